@@ -1,0 +1,6 @@
+# Debian packages the build needs, shared by ./run and ./test.
+BUILD_PACKAGES=(
+    ca-certificates g++ cmake make pkg-config
+    libshp-dev libgtest-dev libgmock-dev libbenchmark-dev
+)
+TEST_PACKAGES=(locales)
