@@ -1,0 +1,69 @@
+#include "bench/BigShapefile.h"
+
+#include <shapefil.h>
+#include <sys/resource.h>
+
+#include <filesystem>
+#include <stdexcept>
+#include <vector>
+
+namespace bench {
+
+namespace {
+
+void WriteBigFile(const std::string& base) {
+    const std::string tmp = base + ".partial";
+    SHPHandle shp = SHPCreate(tmp.c_str(), SHPT_ARC);
+    DBFHandle dbf = DBFCreate(tmp.c_str());
+    if (shp == nullptr || dbf == nullptr) {
+        throw std::runtime_error("cannot write " + tmp);
+    }
+    DBFAddField(dbf, "ID", FTInteger, 10, 0);
+    const int vertices = kBigPartsPerRecord * kBigVerticesPerPart;
+    std::vector<double> xs(vertices);
+    std::vector<double> ys(vertices);
+    std::vector<int> starts(kBigPartsPerRecord);
+    for (int p = 0; p < kBigPartsPerRecord; ++p) {
+        starts[p] = p * kBigVerticesPerPart;
+    }
+    for (int r = 0; r < kBigRecords; ++r) {
+        for (int v = 0; v < vertices; ++v) {
+            // Varied digits, so that formatting is not trivially short.
+            xs[v] = 126.0 + (r % 1000) * 0.001237 + v * 0.000173;
+            ys[v] = 37.0 - (r / 1000) * 0.000911 + v * 0.000319;
+        }
+        SHPObject* obj = SHPCreateObject(SHPT_ARC, -1, kBigPartsPerRecord, starts.data(),
+                                         nullptr, vertices, xs.data(), ys.data(), nullptr,
+                                         nullptr);
+        SHPWriteObject(shp, -1, obj);
+        SHPDestroyObject(obj);
+        DBFWriteIntegerAttribute(dbf, r, 0, r);
+    }
+    SHPClose(shp);
+    DBFClose(dbf);
+    for (const char* ext : {".shp", ".shx", ".dbf"}) {
+        std::filesystem::rename(tmp + ext, base + ext);
+    }
+}
+
+}  // namespace
+
+const std::string& BigPolylineShapefile() {
+    static const std::string path = [] {
+        std::filesystem::create_directories(SENDARO_BENCH_DATA_DIR);
+        const std::string base = std::string(SENDARO_BENCH_DATA_DIR) + "/polyline20m";
+        if (!std::filesystem::exists(base + ".shp") || !std::filesystem::exists(base + ".dbf")) {
+            WriteBigFile(base);
+        }
+        return base + ".shp";
+    }();
+    return path;
+}
+
+std::int64_t PeakResidentBytes() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return std::int64_t{usage.ru_maxrss} * 1024;
+}
+
+}  // namespace bench

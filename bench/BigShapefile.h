@@ -1,0 +1,22 @@
+#pragma once
+// The large polyline file the benchmarks share: 200,000 records of 2 parts of 50 vertices
+// (20 million vertices), written once with shapelib and kept in the build folder.
+
+#include <cstdint>
+#include <string>
+
+namespace bench {
+
+inline constexpr int kBigRecords = 200000;
+inline constexpr int kBigPartsPerRecord = 2;
+inline constexpr int kBigVerticesPerPart = 50;
+inline constexpr std::int64_t kBigVertices =
+    std::int64_t{kBigRecords} * kBigPartsPerRecord * kBigVerticesPerPart;
+
+// The .shp path of the file, written on first use (an .shx and an empty-field .dbf beside it).
+const std::string& BigPolylineShapefile();
+
+// Peak resident set size of this process so far, in bytes.
+std::int64_t PeakResidentBytes();
+
+}  // namespace bench
