@@ -10,13 +10,13 @@
 #include "spatial/Feature.h"
 
 class CRecordBase : public CFeature {
-  public:
+public:
     explicit CRecordBase(std::int32_t id) : CFeature(id) {}
     ~CRecordBase() override = default;
 };
 
 class CAttributeRecord : public CRecordBase {
-  public:
+public:
     explicit CAttributeRecord(std::int32_t id) : CRecordBase(id) {}
     ~CAttributeRecord() override = default;
 
@@ -27,6 +27,6 @@ class CAttributeRecord : public CRecordBase {
     // True when the record has a value at index and it equals value byte for byte.
     bool ValueEquals(std::int64_t index, const std::string& value) const;
 
-  private:
+private:
     std::vector<std::string> m_values;
 };

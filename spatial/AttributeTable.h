@@ -8,7 +8,7 @@
 #include "spatial/TableSource.h"
 
 class CAttributeTable : public CTableSource {
-  public:
+public:
     CAttributeTable(const std::string& name, const std::string& path)
         : CTableSource(name, path, 1) {}
     ~CAttributeTable() override = default;

@@ -13,7 +13,7 @@
 #include "spatial/SectionLock.h"
 
 class CCachedRecordStore : public CRecordStore {
-  public:
+public:
     // Takes ownership of the field definitions and borrows the handle, which the caller
     // closes only after the store is gone or no longer read.
     CCachedRecordStore(CFieldDefList* fieldDefs, DBFHandle hDBF);
@@ -29,7 +29,7 @@ class CCachedRecordStore : public CRecordStore {
 
     static constexpr int kCacheLimit = 1000;
 
-  private:
+private:
     // Holds the borrowed handle; every read of the file goes through it.
     CDbfRecordReader m_reader;
     CSectionLock m_lock;

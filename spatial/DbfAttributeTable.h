@@ -10,7 +10,7 @@
 #include "spatial/AttributeTable.h"
 
 class CDbfAttributeTable : public CAttributeTable {
-  public:
+public:
     CDbfAttributeTable(const std::string& name, std::string path);
     // Closes the file first, then the base deletes the store with its records.
     ~CDbfAttributeTable() override;
@@ -27,7 +27,7 @@ class CDbfAttributeTable : public CAttributeTable {
     // Reads nothing; option is ignored. 0 for a null source or one without a store.
     int Load(CDataSource* source, int option) override;
 
-  private:
+private:
     void Close();
 
     DBFHandle m_hDBF;

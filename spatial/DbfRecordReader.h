@@ -9,7 +9,7 @@
 class CAttributeRecord;
 
 class CDbfRecordReader {
-  public:
+public:
     // Borrows the handle; the caller keeps it open while the reader is used.
     explicit CDbfRecordReader(DBFHandle hDBF);
 
@@ -19,7 +19,7 @@ class CDbfRecordReader {
     // a field cannot be read. Each text is copied before the next read reuses shapelib's buffer.
     CAttributeRecord* Read(std::int32_t id) const;
 
-  private:
+private:
     DBFHandle m_hDBF;
     int m_nRecordCount;
 };

@@ -13,7 +13,7 @@ inline constexpr std::int32_t kFieldReal = 2;
 inline constexpr std::int32_t kFieldOther = 99;
 
 class CFieldDef {
-  public:
+public:
     CFieldDef(const std::string& name, std::int32_t type)
         : m_strName(name), m_nType(type), m_bFlag(true) {}
     virtual ~CFieldDef() = default;
@@ -25,7 +25,7 @@ class CFieldDef {
     std::int32_t GetType() const { return m_nType; }
     bool GetFlag() const { return m_bFlag; }
 
-  private:
+private:
     std::string m_strName;
     std::int32_t m_nType;
     bool m_bFlag;
@@ -33,7 +33,7 @@ class CFieldDef {
 
 // Owns the definitions added to it.
 class CFieldDefList {
-  public:
+public:
     CFieldDefList() = default;
     virtual ~CFieldDefList();
 
@@ -45,6 +45,6 @@ class CFieldDefList {
     // The definition at index, or null past the end.
     const CFieldDef* GetAt(std::size_t index) const;
 
-  private:
+private:
     std::vector<CFieldDef*> m_defs;
 };

@@ -7,7 +7,7 @@
 #include "spatial/FeatureStore.h"
 
 class CMapFeatureStore : public CFeatureStore {
-  public:
+public:
     explicit CMapFeatureStore(std::int32_t storeKind);
     // Deletes every feature still held.
     ~CMapFeatureStore() override;
@@ -21,7 +21,7 @@ class CMapFeatureStore : public CFeatureStore {
     // The feature at the cursor, then steps to the next higher id; null at the end.
     virtual CFeature* MoveNext();
 
-  protected:
+protected:
     using EntryMap = std::map<std::uint32_t, CFeature*>;
 
     EntryMap m_entries;

@@ -11,7 +11,7 @@ class CAttributeRecord;
 class CFieldDefList;
 
 class CRecordStore : public CMapFeatureStore {
-  public:
+public:
     // Takes ownership of the field definitions.
     explicit CRecordStore(CFieldDefList* fieldDefs);
     // Deletes the field definitions, then the records.
@@ -26,6 +26,6 @@ class CRecordStore : public CMapFeatureStore {
 
     const CFieldDefList* GetFieldDefs() const { return m_pFieldDefs; }
 
-  protected:
+protected:
     CFieldDefList* m_pFieldDefs;
 };

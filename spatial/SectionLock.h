@@ -4,7 +4,7 @@
 #include <mutex>
 
 class CSectionLock {
-  public:
+public:
     CSectionLock() = default;
     ~CSectionLock() = default;
 
@@ -14,19 +14,19 @@ class CSectionLock {
     void Lock() { m_mutex.lock(); }
     void Unlock() { m_mutex.unlock(); }
 
-  private:
+private:
     std::mutex m_mutex;
 };
 
 // Holds a section from construction to the end of the scope, also when an exception leaves it.
 class CSectionGuard {
-  public:
+public:
     explicit CSectionGuard(CSectionLock& lock) : m_lock(lock) { m_lock.Lock(); }
     ~CSectionGuard() { m_lock.Unlock(); }
 
     CSectionGuard(const CSectionGuard&) = delete;
     CSectionGuard& operator=(const CSectionGuard&) = delete;
 
-  private:
+private:
     CSectionLock& m_lock;
 };

@@ -8,7 +8,7 @@
 #include "spatial/DataSource.h"
 
 class CTableSource : public CDataSource {
-  public:
+public:
     CTableSource(const std::string& name, const std::string& path, std::int32_t kind)
         : CDataSource(name, path, kind) {}
     ~CTableSource() override = default;

@@ -28,7 +28,7 @@ const std::vector<testsupport::DbfRow> kRows = {
 };
 
 class DbfAttributeTableTest : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override { testsupport::WriteDbf(m_path, kFields, kRows); }
 
     CCachedRecordStore* OpenStore(CDbfAttributeTable& table) {

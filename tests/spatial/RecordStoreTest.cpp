@@ -15,11 +15,11 @@ namespace {
 
 // A feature that counts its destructions, to see what a store deletes and how often.
 class CCountedFeature : public CFeature {
-  public:
+public:
     CCountedFeature(std::int32_t id, int& deletions) : CFeature(id), m_deletions(deletions) {}
     ~CCountedFeature() override { ++m_deletions; }
 
-  private:
+private:
     int& m_deletions;
 };
 
