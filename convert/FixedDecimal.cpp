@@ -86,18 +86,18 @@ Rounded RoundToMillionths(int biasedExponent, std::uint64_t fraction) {
     return {integer + carry, carry ? 0 : millionths};
 }
 
+constexpr std::uint64_t kPowersOfTen[] = {
+    1,        10,        100,        1000,        10000,        100000,        1000000,
+    10000000, 100000000, 1000000000, 10000000000, 100000000000, 1000000000000, 10000000000000};
+
+// From the bit length: 1233 / 4096 is just above log10(2), so the estimate is exact or one
+// too many. value is below 2^40.
 int DigitCount(std::uint64_t value) {
-    static constexpr std::uint64_t kPowers[] = {
-        10,       100,       1000,       10000,       100000,       1000000,
-        10000000, 100000000, 1000000000, 10000000000, 100000000000, 1000000000000};
-    int count = 1;
-    for (const std::uint64_t power : kPowers) {
-        if (value < power) {
-            break;
-        }
-        ++count;
-    }
-    return count;
+    // Zero counts as one, which has the same digit count; the powers above 1 are even, so
+    // setting the lowest bit changes no other comparison.
+    const std::uint64_t nonZero = value | 1;
+    const int estimate = ((64 - std::countl_zero(nonZero)) * 1233 >> 12) + 1;
+    return estimate - (nonZero < kPowersOfTen[estimate - 1]);
 }
 
 char* WriteUnsigned(std::uint64_t value, char* out) {
