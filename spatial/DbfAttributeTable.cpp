@@ -8,6 +8,7 @@
 #include "spatial/DbfRecordReader.h"
 #include "spatial/FieldDef.h"
 #include "spatial/PathHelpers.h"
+#include "spatial/QuietHooks.h"
 
 namespace {
 
@@ -75,7 +76,8 @@ bool CDbfAttributeTable::Open(const bool* /*cancel*/, HWND /*progressWindow*/) {
     if (extension != ".dbf" && extension != ".DBF") {
         return false;
     }
-    m_hDBF = DBFOpen(m_strPath.c_str(), "rb");
+    SAHooks hooks = QuietShapelibHooks();
+    m_hDBF = DBFOpenLL(m_strPath.c_str(), "rb", &hooks);
     if (m_hDBF == nullptr) {
         return false;
     }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "spatial/PathHelpers.h"
+#include "spatial/QuietHooks.h"
 #include "spatial/RecordRanges.h"
 #include "spatial/ShpGeometry.h"
 
@@ -68,7 +69,8 @@ bool CShpFileLayer::Open(const bool* /*cancel*/, HWND /*progressWindow*/, int /*
     if (!FileExists(m_strPath) || !HasExtension(m_strPath, ".shp", ".SHP")) {
         return false;
     }
-    m_hSHP = SHPOpen(m_strPath.c_str(), "rb");
+    SAHooks hooks = QuietShapelibHooks();
+    m_hSHP = SHPOpenLL(m_strPath.c_str(), "rb", &hooks);
     if (m_hSHP == nullptr) {
         return false;
     }

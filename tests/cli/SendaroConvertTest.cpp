@@ -66,6 +66,8 @@ TEST_F(SendaroConvert, ConvertsTheSamplesIntoTheGoldenDocuments) {
 TEST_F(SendaroConvert, FailedConversionsExitWithTheirStatusAndMessages) {
     WriteFileBytes(File("old.kml"), kOldOutput);
     testsupport::WriteShapefile(File("cloud.shp"), SHPT_MULTIPOINT, {{{{1, 2}, {3, 4}}}});
+    testsupport::WriteShapefile(File("unindexed.shp"), SHPT_ARC, testsupport::MakeLineShapes(1));
+    fs::remove(File("unindexed.shx"));
     const struct {
         const char* what;
         Args args;
@@ -75,6 +77,10 @@ TEST_F(SendaroConvert, FailedConversionsExitWithTheirStatusAndMessages) {
         {"missing input", {File("absent.shp"), File("old.kml")}, 1, "Shp File is not found.\n"},
         {"unreadable input",
          {File("cloud.shp"), File("old.kml")},
+         1,
+         "Shp File is not readable.\n"},
+        {"missing index, and shapelib's own complaint not printed",
+         {File("unindexed.shp"), File("old.kml")},
          1,
          "Shp File is not readable.\n"},
         {"missing output folder",
@@ -124,9 +130,8 @@ TEST_F(SendaroConvert, DamagedRecordsAreToldAndTheRestConverted) {
 
     const auto run = Run({shp});
     EXPECT_EQ(run.status, 0);
-    const std::string tail = "Some shapes could not be read and were skipped.\nCompleted\n";
-    ASSERT_GE(run.err.size(), tail.size());
-    EXPECT_EQ(run.err.substr(run.err.size() - tail.size()), tail);
+    // Only the converter's own lines: shapelib's error printer stays silent.
+    EXPECT_EQ(run.err, "Some shapes could not be read and were skipped.\nCompleted\n");
 }
 
 TEST_F(SendaroConvert, ForcedProgressBarIsErasedBeforeEveryMessageLine) {

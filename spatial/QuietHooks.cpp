@@ -1,0 +1,14 @@
+#include "spatial/QuietHooks.h"
+
+namespace {
+
+void DiscardError(const char* /*message*/) {}
+
+}  // namespace
+
+SAHooks QuietShapelibHooks() {
+    SAHooks hooks;
+    SASetupDefaultHooks(&hooks);
+    hooks.Error = DiscardError;
+    return hooks;
+}
