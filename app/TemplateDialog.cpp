@@ -40,17 +40,21 @@ CTemplateDialog::CTemplateDialog(const DialogTemplate& dialogTemplate, QWidget* 
 }
 
 int CTemplateDialog::DoModal() {
-    Create();
-    return exec();
+    Initialize();
+    return exec();  // shows the dialog itself: a window shown before would not be modal
 }
 
 void CTemplateDialog::Create() {
+    Initialize();
+    show();
+}
+
+void CTemplateDialog::Initialize() {
     if (!m_bBuilt) {
         m_bBuilt = true;
         BuildControls();
         m_bFocusFirstTabStop = OnInitDialog();
     }
-    show();
 }
 
 QWidget* CTemplateDialog::GetDlgItem(int id) const {

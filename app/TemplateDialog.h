@@ -41,6 +41,7 @@ class CTemplateDialog : public QDialog {
     void reject() override;
 
   private:
+    void Initialize();
     void BuildControls();
     QWidget* BuildControl(const DialogItem& item);
     void FocusFirstTabStop();
