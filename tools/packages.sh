@@ -2,5 +2,6 @@
 BUILD_PACKAGES=(
     ca-certificates g++ cmake make pkg-config
     libshp-dev libgtest-dev libgmock-dev libbenchmark-dev
+    qt6-base-dev fonts-nanum
 )
 TEST_PACKAGES=(locales)

@@ -1,0 +1,125 @@
+#include "app/SendaroDlg.h"
+
+#include <QFile>
+#include <QLineEdit>
+#include <QPainter>
+#include <QStyle>
+#include <iterator>
+
+#include "app/AppIcon.h"
+#include "app/AppMessageBox.h"
+#include "app/FileChooser.h"
+#include "app/Resource.h"
+#include "convert/ConvertShpToKml.h"
+
+// One row of the dialog's event table: an event of the dialog (control 0) or a button
+// click, and the handler it runs.
+struct CSendaroDlg::MessageEntry {
+    DialogEvent event;
+    int controlId;
+    void (CSendaroDlg::*handler)();
+    QIcon (CSendaroDlg::*query)() const;
+};
+
+const CSendaroDlg::MessageEntry CSendaroDlg::kMessageMap[] = {
+    {DialogEvent::Paint, 0, &CSendaroDlg::OnPaint, nullptr},
+    {DialogEvent::QueryDragIcon, 0, nullptr, &CSendaroDlg::OnQueryDragIcon},
+    {DialogEvent::ButtonClicked, IDC_BUTTON_SHP, &CSendaroDlg::OnBrowseShp, nullptr},
+    {DialogEvent::ButtonClicked, IDC_BUTTON_KML, &CSendaroDlg::OnBrowseKml, nullptr},
+    {DialogEvent::ButtonClicked, IDOK, &CSendaroDlg::OnConvert, nullptr},
+};
+
+namespace {
+
+// The field's text as the narrow path the conversion takes, byte for byte as the file
+// system names it.
+std::string GetWindowText(const QLineEdit& edit) {
+    return QFile::encodeName(edit.text()).toStdString();
+}
+
+}  // namespace
+
+CSendaroDlg::CSendaroDlg(QWidget* parent)
+    : CTemplateDialog(SendaroDialogTemplate(), parent), m_hIcon(LoadAppIcon()) {}
+
+CSendaroDlg::~CSendaroDlg() = default;
+
+QIcon CSendaroDlg::QueryDragIcon() const {
+    const MessageEntry* entry = FindEntry(DialogEvent::QueryDragIcon, 0);
+    return entry != nullptr ? (this->*entry->query)() : QIcon();
+}
+
+const CSendaroDlg::MessageEntry* CSendaroDlg::FindEntry(DialogEvent event, int controlId) {
+    for (const MessageEntry& entry : kMessageMap) {
+        if (entry.event == event && entry.controlId == controlId) {
+            return &entry;
+        }
+    }
+    return nullptr;
+}
+
+void CSendaroDlg::DoDataExchange() {
+    m_editShp = qobject_cast<QLineEdit*>(GetDlgItem(IDC_EDIT_SHP));
+    m_editKml = qobject_cast<QLineEdit*>(GetDlgItem(IDC_EDIT_KML));
+}
+
+bool CSendaroDlg::OnInitDialog() {
+    CTemplateDialog::OnInitDialog();
+    // One icon holds every size, so the window manager takes its big and small icon from it.
+    setWindowIcon(m_hIcon);
+    return true;
+}
+
+void CSendaroDlg::OnCommand(int id) {
+    if (const MessageEntry* entry = FindEntry(DialogEvent::ButtonClicked, id)) {
+        (this->*entry->handler)();
+        return;
+    }
+    CTemplateDialog::OnCommand(id);
+}
+
+void CSendaroDlg::paintEvent(QPaintEvent* event) {
+    if (const MessageEntry* entry = FindEntry(DialogEvent::Paint, 0)) {
+        (this->*entry->handler)();
+        return;
+    }
+    CTemplateDialog::paintEvent(event);
+}
+
+void CSendaroDlg::OnPaint() {
+    if (!isMinimized()) {
+        return;  // the controls paint themselves; the dialog's own face needs nothing more
+    }
+    QPainter painter(this);
+    const int iconSize = style()->pixelMetric(QStyle::PM_LargeIconSize, nullptr, this);
+    const int x = (width() - iconSize + 1) / 2;
+    const int y = (height() - iconSize + 1) / 2;
+    m_hIcon.paint(&painter, x, y, iconSize, iconSize);
+}
+
+QIcon CSendaroDlg::OnQueryDragIcon() const {
+    return m_hIcon;
+}
+
+void CSendaroDlg::OnBrowseShp() {
+    const FileChooserOptions options{
+        QFileDialog::AcceptOpen, {"SHP Files (*.shp)", "All Files (*.*)"}, QString()};
+    if (const std::optional<QString> path = ChooseFile(this, options)) {
+        m_editShp->setText(*path);
+    }
+}
+
+void CSendaroDlg::OnBrowseKml() {
+    const FileChooserOptions options{
+        QFileDialog::AcceptSave, {"KML Files (*.kml)", "All Files (*.*)"}, "kml"};
+    if (const std::optional<QString> path = ChooseFile(this, options)) {
+        m_editKml->setText(*path);
+    }
+}
+
+void CSendaroDlg::OnConvert() {
+    const std::string shpPath = GetWindowText(*m_editShp);
+    const std::string kmlPath = GetWindowText(*m_editKml);
+    ConvertShpToKml(shpPath, kmlPath,
+                    [this](const std::string& text) { AppMessageBox(this, text); });
+}
