@@ -1,7 +1,7 @@
 // Writing the 20-million-vertex store as KML, against loading the same file into the store.
 
 #include <benchmark/benchmark.h>
-#include <shapefil.h>
+#include <malloc.h>
 
 #include <chrono>
 #include <filesystem>
@@ -11,30 +11,27 @@
 
 #include "bench/BigShapefile.h"
 #include "convert/KmlWriter.h"
-#include "spatial/GeometryStore.h"
-#include "spatial/ShpGeometry.h"
+#include "spatial/ShpFileLayer.h"
 
 namespace {
 
-struct LoadedStore {
-    Extent extent{};
-    CGeometryStore store{kGeometryLine, &extent};
-};
+// The shapefile layer, opened and loaded as a conversion does it; the store is its own.
+std::unique_ptr<CShpFileLayer> LoadBigStore() {
+    const std::string& path = bench::BigPolylineShapefile();
+    auto layer = std::make_unique<CShpFileLayer>("shp", path);
+    const bool cancel = false;
+    Extent area{0.0, 0.0, 0.0, 0.0};
+    if (!layer->Open(&cancel, nullptr, 1) ||
+        layer->Load(&area, &cancel, nullptr, 1) != bench::kBigRecords) {
+        throw std::runtime_error("cannot load " + path);
+    }
+    return layer;
+}
 
-// Builds the store as the shapefile layer's load does: one geometry per record, in order.
-std::unique_ptr<LoadedStore> LoadBigStore() {
-    SHPHandle handle = SHPOpen(bench::BigPolylineShapefile().c_str(), "rb");
-    if (handle == nullptr) {
-        throw std::runtime_error("cannot open the benchmark shapefile");
+void DrainProgressMessages() {
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
     }
-    int count = 0;
-    SHPGetInfo(handle, &count, nullptr, nullptr, nullptr);
-    auto loaded = std::make_unique<LoadedStore>();
-    for (int i = 0; i < count; ++i) {
-        loaded->store.Add(new CShpGeometry(i, kGeometryLine, SHPReadObject(handle, i)));
-    }
-    SHPClose(handle);
-    return loaded;
 }
 
 // Beside the benchmark data, so that the document goes to a real disk.
@@ -56,10 +53,12 @@ void BM_WriteKmlVersusLoad(benchmark::State& state) {
     double writeSeconds = 0.0;
     std::uintmax_t bytes = 0;
     for (auto _ : state) {
+        // Unlinking the previous document is no part of writing a new one.
+        std::filesystem::remove(path);
         const auto loadStart = std::chrono::steady_clock::now();
-        std::unique_ptr<LoadedStore> loaded = LoadBigStore();
+        std::unique_ptr<CShpFileLayer> layer = LoadBigStore();
         const auto writeStart = std::chrono::steady_clock::now();
-        if (!WriteKmlDocument(path, &loaded->store)) {
+        if (!WriteKmlDocument(path, layer->GetStore())) {
             state.SkipWithError("the document could not be written");
             break;
         }
@@ -68,6 +67,10 @@ void BM_WriteKmlVersusLoad(benchmark::State& state) {
         loadSeconds += Seconds(writeStart - loadStart);
         writeSeconds += Seconds(writeEnd - writeStart);
         bytes = std::filesystem::file_size(path);
+        layer.reset();
+        DrainProgressMessages();
+        // Each load starts from a heap handed back to the system, as in a fresh conversion.
+        malloc_trim(0);
     }
     const double iterations = static_cast<double>(state.iterations());
     state.counters["load_s"] = loadSeconds / iterations;
@@ -84,9 +87,9 @@ BENCHMARK(BM_WriteKmlVersusLoad)->UseManualTime()->Unit(benchmark::kMillisecond)
 
 // The same write into the null device: the writer's own work without the file system's.
 void BM_WriteKmlToNullDevice(benchmark::State& state) {
-    const std::unique_ptr<LoadedStore> loaded = LoadBigStore();
+    const std::unique_ptr<CShpFileLayer> layer = LoadBigStore();
     for (auto _ : state) {
-        if (!WriteKmlDocument("/dev/null", &loaded->store)) {
+        if (!WriteKmlDocument("/dev/null", layer->GetStore())) {
             state.SkipWithError("the null device could not be written");
             break;
         }

@@ -1,5 +1,8 @@
 #include "convert/KmlWriter.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "convert/FixedDecimal.h"
 #include "convert/OutputFile.h"
 #include "platform/CodePage.h"
@@ -23,34 +26,63 @@ constexpr std::string_view kLineTail = "</LineString>\n";
 constexpr std::string_view kPlacemarkTail = "</Placemark>\n";
 constexpr std::string_view kClosing = "</Document>\n</kml>";
 
-// x, a comma, y and a line feed.
-constexpr std::size_t kMaxCoordinateLine = 2 * kFixed6MaxChars + 2;
+// x, a comma, y, CR and LF.
+constexpr std::size_t kMaxCoordinateLine = 2 * kFixed6MaxChars + 3;
 // Coordinate lines reach WriteUtf8 a batch at a time: the same bytes as a call per line, with
 // the work of a call spread over many lines.
 constexpr std::size_t kCoordinateBatch = 8192;
 
-char* FormatCoordinateLine(const Point& point, char* out) {
-    out = FormatFixed6(point.x, out);
+// Formatted with the line end as it goes to disk: the text is ASCII by construction, so it
+// needs no scan and no translation on its way out.
+char* FormatCoordinateLine(double x, double y, char* out) {
+    out = FormatFixed6(x, out);
     *out++ = ',';
-    out = FormatFixed6(point.y, out);
-    *out++ = '\n';
-    return out;
+    out = FormatFixed6(y, out);
+    std::memcpy(out, "\r\n", 2);
+    return out + 2;
 }
+
+class CCoordinateBatch {
+  public:
+    explicit CCoordinateBatch(CUtf8Stream& stream) : m_stream(stream) {}
+    ~CCoordinateBatch() { Flush(); }
+    CCoordinateBatch(const CCoordinateBatch&) = delete;
+    CCoordinateBatch& operator=(const CCoordinateBatch&) = delete;
+
+    void Add(double x, double y) {
+        m_pEnd = FormatCoordinateLine(x, y, m_pEnd);
+        if (m_pEnd >= m_text + kCoordinateBatch) {
+            Flush();
+        }
+    }
+
+  private:
+    void Flush() {
+        WriteUtf8(m_stream,
+                  DiskAscii{std::string_view(m_text, static_cast<std::size_t>(m_pEnd - m_text))});
+        m_pEnd = m_text;
+    }
+
+    CUtf8Stream& m_stream;
+    char m_text[kCoordinateBatch + kMaxCoordinateLine];
+    char* m_pEnd = m_text;
+};
 
 void WriteCoordinates(CUtf8Stream& stream, const CGeometry& geometry, std::int32_t part) {
     const std::int32_t count = geometry.GetPartPointCount(part);
-    char batch[kCoordinateBatch + kMaxCoordinateLine];
-    char* end = batch;
-    Point point{};
-    for (std::int32_t index = 0; index < count; ++index) {
-        geometry.GetPartPoint(part, index, point);
-        end = FormatCoordinateLine(point, end);
-        if (end >= batch + kCoordinateBatch) {
-            WriteUtf8(stream, std::string_view(batch, static_cast<std::size_t>(end - batch)));
-            end = batch;
-        }
+    VertexRun run{};
+    geometry.GetPartVertices(part, run);
+    // The run never reaches past the part; points beyond it come one call at a time.
+    const std::int32_t inRun = std::clamp(run.count, 0, std::max(count, 0));
+    CCoordinateBatch batch(stream);
+    for (std::int32_t index = 0; index < inRun; ++index) {
+        batch.Add(run.x[index], run.y[index]);
     }
-    WriteUtf8(stream, std::string_view(batch, static_cast<std::size_t>(end - batch)));
+    Point point{};
+    for (std::int32_t index = inRun; index < count; ++index) {
+        geometry.GetPartPoint(part, index, point);
+        batch.Add(point.x, point.y);
+    }
 }
 
 void WriteGeometry(CUtf8Stream& stream, const CGeometry& geometry) {
@@ -97,6 +129,14 @@ bool WriteUtf8(CUtf8Stream& stream, std::string_view text) {
         return false;
     }
     stream.WriteText(utf8);
+    return stream.Good();
+}
+
+bool WriteUtf8(CUtf8Stream& stream, DiskAscii text) {
+    if (!stream.Good()) {
+        return false;
+    }
+    stream.WriteVerbatim(text.bytes);
     return stream.Good();
 }
 

@@ -18,3 +18,12 @@ bool WriteKmlDocument(const std::string& kmlPath, CGeometryStore* store);
 // Writes text, narrow text in the user's code page, to stream as UTF-8. False once the stream
 // has failed or the text is not valid in the code page.
 bool WriteUtf8(CUtf8Stream& stream, std::string_view text);
+
+// Text the writer formats itself in its on-disk form: ASCII with CR LF line ends, such as
+// coordinate lines. It needs neither a conversion nor a line-end translation.
+struct DiskAscii {
+    std::string_view bytes;
+};
+
+// Writes text to stream as it is: ASCII is its own UTF-8. False once the stream has failed.
+bool WriteUtf8(CUtf8Stream& stream, DiskAscii text);

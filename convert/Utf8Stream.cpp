@@ -39,6 +39,18 @@ void CUtf8Stream::WriteText(std::string_view utf8) {
     }
 }
 
+void CUtf8Stream::WriteVerbatim(std::string_view bytes) {
+    while (!bytes.empty() && m_bGood) {
+        if (m_nUsed == kBufferSize && !WriteBuffer()) {
+            return;
+        }
+        const std::size_t size = std::min(bytes.size(), kBufferSize - m_nUsed);
+        std::memcpy(m_pBuffer.get() + m_nUsed, bytes.data(), size);
+        m_nUsed += size;
+        bytes.remove_prefix(size);
+    }
+}
+
 bool CUtf8Stream::WriteBuffer() {
     if (m_nUsed > 0 && std::fwrite(m_pBuffer.get(), 1, m_nUsed, m_pFile) != m_nUsed) {
         m_bGood = false;

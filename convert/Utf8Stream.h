@@ -67,6 +67,8 @@ class CUtf8Stream {
     }
     // Appends UTF-8 text, each line feed as CR LF.
     void WriteText(std::string_view utf8);
+    // Appends text that is already in its on-disk form (ASCII, CR LF line ends) as it is.
+    void WriteVerbatim(std::string_view bytes);
     // Hands everything buffered to the stream and flushes it. False once anything failed.
     bool Flush();
     bool Good() const { return m_bGood; }

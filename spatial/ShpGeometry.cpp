@@ -99,6 +99,17 @@ void CShpGeometry::GetPartPoint(std::int32_t part, std::int32_t index, Point& po
     point.y = m_pShape->padfY[start + index];
 }
 
+// The points GetPartPoint reads from the arrays, ending where it would give NaN instead.
+void CShpGeometry::GetPartVertices(std::int32_t part, VertexRun& run) const {
+    const std::int32_t start = PartStart(part);
+    const std::int32_t count = std::clamp(GetPartPointCount(part), 0, VertexCount() - start);
+    if (count == 0) {
+        run = VertexRun{nullptr, nullptr, 0};
+        return;
+    }
+    run = VertexRun{m_pShape->padfX + start, m_pShape->padfY + start, count};
+}
+
 bool CShpGeometry::IsInnerRing(std::int32_t part) const {
     if (part < 0 || part >= m_pShape->nParts || m_pShape->panPartType == nullptr) {
         return false;

@@ -9,7 +9,7 @@
 // for a record whose part starts are damaged, each part is clamped to the vertex arrays so
 // that no accessor reads outside them.
 class CShpGeometry : public CGeometry {
-public:
+  public:
     CShpGeometry(std::int32_t id, GeometryKind kind, SHPObject* shape)
         : CGeometry(id, kind), m_pShape(shape) {}
     ~CShpGeometry() override;
@@ -23,10 +23,11 @@ public:
     void GetPartPoint(std::int32_t part, std::int32_t index, Point& point) const override;
     bool IsInnerRing(std::int32_t part) const override;
     void SetPoint(std::int32_t index, const Point& point) override;
+    void GetPartVertices(std::int32_t part, VertexRun& run) const override;
 
     const SHPObject* GetShape() const { return m_pShape; }
 
-private:
+  private:
     std::int32_t VertexCount() const;
     std::int32_t PartStart(std::int32_t part) const;
     std::int32_t PartEnd(std::int32_t part) const;

@@ -69,6 +69,17 @@ TEST(FixedDecimal, HardCasesMatchPrintf) {
     EXPECT_EQ(Format(Negative(DBL_MAX)).size(), kFixed6MaxChars);
 }
 
+TEST(FixedDecimal, EveryIntegerLengthAndRoundingIntoTheNextMatchPrintf) {
+    for (int digits = 0; digits <= 15; ++digits) {
+        const double power = std::pow(10.0, digits);
+        for (const double value : {power, std::nextafter(power, 0.0), power - 0.0000005,
+                                   power - 0.0000004, power + 0.0000005, power * 1.234567891}) {
+            EXPECT_EQ(Format(value), Printf(value)) << "value " << value;
+            EXPECT_EQ(Format(-value), Printf(-value)) << "value " << -value;
+        }
+    }
+}
+
 TEST(FixedDecimal, RandomBitPatternsMatchPrintf) {
     std::mt19937_64 random(20240611);
     ExpectSameAsPrintf(1'000'000, [&] { return std::bit_cast<double>(random()); });

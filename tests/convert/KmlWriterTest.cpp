@@ -103,6 +103,49 @@ TEST(KmlWriter, PartAndPointCountsOfZeroOrLessWriteNothingForThem) {
     }
 }
 
+// The same points, the leading ones of each part also offered as arrays: runLength of them,
+// however many points the part has.
+class CArrayRunGeometry : public CCountedGeometry {
+  public:
+    CArrayRunGeometry(std::int32_t parts, std::int32_t pointsPerPart, std::int32_t runLength)
+        : CCountedGeometry(parts, pointsPerPart), m_nRunLength(runLength) {
+        for (std::int32_t i = 0; i < kMaxRun; ++i) {
+            m_index[i] = i;
+            m_part[0][i] = 0;
+            m_part[1][i] = 1;
+        }
+    }
+    void GetPartVertices(std::int32_t part, VertexRun& run) const override {
+        run = VertexRun{m_part[part], m_index, m_nRunLength};
+    }
+
+    static constexpr std::int32_t kMaxRun = 8;
+
+  private:
+    std::int32_t m_nRunLength;
+    double m_index[kMaxRun];
+    double m_part[2][kMaxRun];
+};
+
+TEST(KmlWriter, PointsOfferedAsArraysGiveTheSameLinesAsOneByOne) {
+    struct Case {
+        std::int32_t points;
+        std::int32_t runLength;
+    };
+    // A run shorter than the part, as long, longer (only the part's points are written), and
+    // none at all.
+    for (const Case c :
+         {Case{3, 1}, Case{3, 3}, Case{2, CArrayRunGeometry::kMaxRun}, Case{2, 0}, Case{0, 2}}) {
+        Extent extent{};
+        CGeometryStore byArrays(kGeometryLine, &extent);
+        byArrays.Add(new CArrayRunGeometry(2, c.points, c.runLength));
+        CGeometryStore oneByOne(kGeometryLine, &extent);
+        oneByOne.Add(new CCountedGeometry(2, c.points));
+        EXPECT_EQ(WriteAndRead(byArrays), WriteAndRead(oneByOne))
+            << c.points << " points, run of " << c.runLength;
+    }
+}
+
 TEST(KmlWriter, ShapefileRecordsWithoutPartsOrPointsGiveNoCoordinates) {
     // shapelib gives point shapes no parts; an empty first part is a part with no points.
     auto points = MakeStore({Shape{Part{{1, 2}}}, Shape{Part{{3, 4}}}}, SHPT_POINT);

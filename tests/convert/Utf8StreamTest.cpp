@@ -92,6 +92,27 @@ TEST(Utf8Stream, WriteAsciiRefusesAByteAboveAsciiAnywhereAndWritesNothingOfIt) {
     EXPECT_EQ(testsupport::ReadFileBytes(path), "caf\xC3\xA9\r\n");
 }
 
+TEST(Utf8Stream, VerbatimBytesGoOutUnchangedAcrossBufferBoundaries) {
+    std::string verbatim;
+    while (verbatim.size() < 5 * CUtf8Stream::kBufferSize / 2) {
+        verbatim += "126.978000,37.566500\r\n";
+    }
+    verbatim += "lone\n";  // not translated: verbatim text is already in its on-disk form
+    testsupport::TempDir dir;
+    const std::string path = dir.File("out.txt");
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    {
+        CUtf8Stream stream(file);
+        EXPECT_TRUE(stream.WriteAscii("a\n"));
+        stream.WriteVerbatim(verbatim);
+        stream.WriteVerbatim("");
+        EXPECT_TRUE(stream.WriteAscii("b\n"));
+        EXPECT_TRUE(stream.Flush());
+    }
+    std::fclose(file);
+    EXPECT_EQ(testsupport::ReadFileBytes(path), "a\r\n" + verbatim + "b\r\n");
+}
+
 TEST(Utf8Stream, AFailedWriteIsRemembered) {
     std::FILE* full = std::fopen("/dev/full", "wb");
     ASSERT_NE(full, nullptr);

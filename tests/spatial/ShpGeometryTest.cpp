@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "tests/support/ShapeFixtures.h"
@@ -25,6 +26,26 @@ CShpGeometry* MakeThreePartLine() {
     return new CShpGeometry(3, kGeometryLine, MakeRawShape(SHPT_ARC, {0, 4, 9}, Vertices(12)));
 }
 
+// The arrays a part's vertex run points into give the same points as GetPartPoint, and the
+// run covers the whole part wherever GetPartPoint finds real vertices for all of it.
+void ExpectVertexRunMatchesPartPoints(const CGeometry& geometry, int part) {
+    VertexRun run{};
+    geometry.GetPartVertices(part, run);
+    const int count = geometry.GetPartPointCount(part);
+    EXPECT_GE(run.count, 0);
+    EXPECT_LE(run.count, std::max(count, 0)) << "part " << part;
+    for (int i = 0; i < std::max(count, 0); ++i) {
+        Point p;
+        geometry.GetPartPoint(part, i, p);
+        if (i < run.count) {
+            EXPECT_EQ(run.x[i], p.x) << "part " << part << " point " << i;
+            EXPECT_EQ(run.y[i], p.y) << "part " << part << " point " << i;
+        } else {
+            EXPECT_TRUE(std::isnan(p.x)) << "part " << part << " point " << i;
+        }
+    }
+}
+
 TEST(ShpGeometry, ThreePartRecordCountsAndPoints) {
     std::unique_ptr<CShpGeometry> geometry(MakeThreePartLine());
     EXPECT_EQ(geometry->GetId(), 3);
@@ -40,6 +61,12 @@ TEST(ShpGeometry, ThreePartRecordCountsAndPoints) {
     geometry->GetPartPoint(2, 2, p);
     EXPECT_EQ(p.x, 11.0);
     EXPECT_EQ(p.y, 111.0);
+    for (int part = 0; part < 3; ++part) {
+        VertexRun run{};
+        geometry->GetPartVertices(part, run);
+        EXPECT_EQ(run.count, geometry->GetPartPointCount(part));
+        ExpectVertexRunMatchesPartPoints(*geometry, part);
+    }
 }
 
 TEST(ShpGeometry, SinglePartAndPointRecordsCountAllVertices) {
@@ -81,7 +108,7 @@ TEST(ShpGeometry, ExtentRoundTripsAndLeavesZAndMBounds) {
 
 TEST(ShpGeometry, BaseSetExtentDoesNothing) {
     class Box : public CGeometryBase {
-    public:
+      public:
         Box() : CGeometryBase(0) {}
         void GetExtent(Extent& extent) const override { extent = Extent{1, 2, 3, 4}; }
     };
@@ -109,9 +136,9 @@ TEST(ShpGeometry, SetPointMovesTheVertexButNotTheBounds) {
 
 TEST(ShpGeometry, InnerRingOnlyForInnerRingParts) {
     const Part ring{{0, 0}, {1, 0}, {1, 1}, {0, 0}};
-    CShpGeometry geometry(0, kGeometryPolygon,
-                          MakeShape(SHPT_POLYGON, {ring, ring, ring},
-                                    {SHPP_OUTERRING, SHPP_INNERRING, SHPP_RING}));
+    CShpGeometry geometry(
+        0, kGeometryPolygon,
+        MakeShape(SHPT_POLYGON, {ring, ring, ring}, {SHPP_OUTERRING, SHPP_INNERRING, SHPP_RING}));
     EXPECT_FALSE(geometry.IsInnerRing(0));
     EXPECT_TRUE(geometry.IsInnerRing(1));
     EXPECT_FALSE(geometry.IsInnerRing(2));
@@ -135,11 +162,11 @@ TEST(ShpGeometry, DamagedPartStartsStayInsideTheVertexArrays) {
         std::vector<int> counts;
     };
     const Case cases[] = {
-        {{3}, 5, {2}},             // one part starting at vertex 3 of 5
-        {{2, 3}, 5, {1, 2}},       // first part not at 0
-        {{0, 4, 2}, 6, {4, 0, 4}}, // out of order
-        {{0, 9}, 4, {4, 0}},       // beyond the vertex count
-        {{0, -5}, 4, {0, 4}},      // negative start
+        {{3}, 5, {2}},              // one part starting at vertex 3 of 5
+        {{2, 3}, 5, {1, 2}},        // first part not at 0
+        {{0, 4, 2}, 6, {4, 0, 4}},  // out of order
+        {{0, 9}, 4, {4, 0}},        // beyond the vertex count
+        {{0, -5}, 4, {0, 4}},       // negative start
         {{7}, 3, {0}},
     };
     for (const Case& c : cases) {
@@ -154,6 +181,7 @@ TEST(ShpGeometry, DamagedPartStartsStayInsideTheVertexArrays) {
                 EXPECT_GE(p.x, 0.0);
                 EXPECT_LT(p.x, c.vertices);
             }
+            ExpectVertexRunMatchesPartPoints(geometry, part);
         }
         Point p;
         geometry.GetPartPoint(0, c.vertices + 3, p);
