@@ -14,11 +14,19 @@ namespace {
 using testsupport::DbfRow;
 using testsupport::TempDir;
 
+// "r<index>", the label of record index. Appended rather than built with operator+, which
+// GCC 12's -Wrestrict misreads in optimised builds.
+std::string Label(int index) {
+    std::string label = "r";
+    label += std::to_string(index);
+    return label;
+}
+
 // A table of count records whose fields are "r<index>" and the index as a number.
 std::string WriteNumberedDbf(const TempDir& dir, int count) {
     std::vector<DbfRow> rows;
     for (int i = 0; i < count; ++i) {
-        rows.push_back({"r" + std::to_string(i), std::to_string(i)});
+        rows.push_back({Label(i), std::to_string(i)});
     }
     const std::string path = dir.File("numbered.dbf");
     testsupport::WriteDbf(path, {{"LABEL", 'C', 10, 0}, {"INDEX", 'N', 6, 0}}, rows);
@@ -26,7 +34,7 @@ std::string WriteNumberedDbf(const TempDir& dir, int count) {
 }
 
 class CachedRecordStoreTest : public ::testing::Test {
-protected:
+  protected:
     CCachedRecordStore* OpenStore(int recordCount) {
         m_table =
             std::make_unique<CDbfAttributeTable>("map_attr", WriteNumberedDbf(m_dir, recordCount));
@@ -62,7 +70,7 @@ TEST_F(CachedRecordStoreTest, WalkDropsTheCacheOncePastAThousandRecords) {
         CAttributeRecord* record = store->MoveNext();
         ASSERT_NE(record, nullptr) << call;
         ASSERT_EQ(record->GetId(), call - 1);
-        ASSERT_EQ(record->GetValue(0), "r" + std::to_string(call - 1));
+        ASSERT_EQ(record->GetValue(0), Label(call - 1));
     }
     EXPECT_EQ(store->GetCount(), 1001);
 

@@ -239,7 +239,8 @@ TEST_F(ShpFileLayerTest, ProgressIsPostedEveryTwentiethOfTheRecords) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.records);
-        CShpFileLayer layer("shp", LineFile(c.records, "p" + std::to_string(c.records) + ".shp"));
+        const std::string name = std::to_string(c.records) + "-records.shp";
+        CShpFileLayer layer("shp", LineFile(c.records, name));
         ASSERT_TRUE(layer.Open(nullptr, nullptr, 0));
         ProgressRecorder recorder;
         ASSERT_EQ(layer.Load(nullptr, nullptr, &recorder, 0), c.records);
