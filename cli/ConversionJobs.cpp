@@ -1,6 +1,8 @@
 #include "cli/ConversionJobs.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <set>
 
 #include "convert/ConversionMessages.h"
 #include "convert/ConvertShpToKml.h"
@@ -45,6 +47,16 @@ std::vector<ConversionJob> PlanJobs(const CliOptions& options) {
         jobs.push_back(ConversionJob{input, output});
     }
     return jobs;
+}
+
+std::string FindSharedOutput(const std::vector<ConversionJob>& jobs) {
+    std::set<std::filesystem::path> outputs;
+    for (const ConversionJob& job : jobs) {
+        if (!outputs.insert(std::filesystem::path(job.output).lexically_normal()).second) {
+            return job.output;
+        }
+    }
+    return {};
 }
 
 int ExitStatusOf(const std::string& message) {

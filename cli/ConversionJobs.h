@@ -19,6 +19,10 @@ struct ConversionJob {
 // extension replaced by ".kml".
 std::vector<ConversionJob> PlanJobs(const CliOptions& options);
 
+// The first output that two jobs would both write, or empty when every output is its own: a
+// later conversion would silently replace an earlier one's document.
+std::string FindSharedOutput(const std::vector<ConversionJob>& jobs);
+
 // The exit status that one message of a conversion stands for (kExitOk for the others).
 int ExitStatusOf(const std::string& message);
 

@@ -23,8 +23,15 @@ int Convert(const cli::CliOptions& options) {
                        (options.progress == cli::ProgressMode::Auto && onTerminal);
     const auto delay = options.progress == cli::ProgressMode::Always ? std::chrono::milliseconds{0}
                                                                      : kProgressDelay;
+    const std::vector<cli::ConversionJob> jobs = cli::PlanJobs(options);
+    const std::string shared = cli::FindSharedOutput(jobs);
+    if (!shared.empty()) {
+        std::fprintf(stderr, "sendaro-convert: two inputs would write the same output %s\n%s",
+                     shared.c_str(), cli::UsageLine());
+        return cli::kExitUsage;
+    }
     cli::CTerminalProgress progress(stderr, shown, delay);
-    return cli::RunJobs(cli::PlanJobs(options), options.quiet, progress);
+    return cli::RunJobs(jobs, options.quiet, progress);
 }
 
 }  // namespace

@@ -159,6 +159,24 @@ TEST_F(SendaroConvert, UsageErrorsExitWithAUsageLine) {
     }
 }
 
+TEST_F(SendaroConvert, InputsThatWouldShareAnOutputAreRefusedBeforeAnyConversion) {
+    fs::create_directories(File("a"));
+    fs::create_directories(File("b"));
+    fs::create_directory(File("out"));
+    for (const char* folder : {"a", "b"}) {
+        for (const char* ext : {".shp", ".shx"}) {
+            fs::copy_file(File(std::string("seoul-bridges") + ext),
+                          File(std::string(folder) + "/roads" + ext));
+        }
+    }
+    const auto run = Run({"-o", File("out"), File("a/roads.shp"), File("b/roads.shp")});
+    EXPECT_EQ(run.status, 64);
+    EXPECT_EQ(run.err.rfind("sendaro-convert: two inputs would write the same output ", 0), 0u)
+        << run.err;
+    EXPECT_NE(run.err.find("roads.kml\n"), std::string::npos) << run.err;
+    EXPECT_FALSE(fs::exists(File("out/roads.kml")));
+}
+
 TEST_F(SendaroConvert, DoubleDashEndsTheOptions) {
     fs::copy_file(File("seoul-bridges.shp"), File("-b.shp"));
     fs::copy_file(File("seoul-bridges.shx"), File("-b.shx"));
