@@ -56,7 +56,14 @@ CFeature* CVectorFeatureStore::GetFeature(std::uint32_t id) const {
 }
 
 void CVectorFeatureStore::AddAndGrowExtent(CGeometry* geometry) {
+    // A null geometry would be a hole with no box; a store without an extent only adds.
+    if (geometry == nullptr) {
+        return;
+    }
     Add(geometry);
+    if (m_pExtent == nullptr) {
+        return;
+    }
     Extent box;
     geometry->GetExtent(box);
     if (GetCount() == 1) {

@@ -73,6 +73,18 @@ TEST(GeometryStore, NotANumberNeverReplacesABound) {
     EXPECT_EQ(extent.ymax, 50.0);
 }
 
+TEST(GeometryStore, GrowingWithoutGeometryOrExtentDoesNotCrash) {
+    Extent extent{1, 2, 3, 4};
+    CGeometryStore store(kGeometryLine, &extent);
+    store.AddAndGrowExtent(nullptr);
+    EXPECT_EQ(store.GetCount(), 0);
+    EXPECT_EQ(extent.xmin, 1.0);
+
+    CGeometryStore noExtent(kGeometryLine, nullptr);
+    noExtent.AddAndGrowExtent(MakeWithId(0));
+    EXPECT_EQ(noExtent.GetCount(), 1);
+}
+
 TEST(GeometryStore, LookupByIdFastPathAndScan) {
     Extent extent{};
     CGeometryStore store(kGeometryLine, &extent);

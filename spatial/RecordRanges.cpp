@@ -1,0 +1,40 @@
+#include "spatial/RecordRanges.h"
+
+#include <algorithm>
+#include <iterator>
+
+bool CRecordRanges::Overlaps(std::uint64_t begin, std::uint64_t end) const {
+    if (!m_bUnordered) {
+        if (m_ascending.empty() || begin >= m_ascending.back().end) {
+            return false;
+        }
+        // Held ranges are disjoint and ascending, so their ends ascend too.
+        auto it =
+            std::upper_bound(m_ascending.begin(), m_ascending.end(), begin,
+                             [](std::uint64_t value, const Range& r) { return value < r.end; });
+        return it != m_ascending.end() && it->begin < end;
+    }
+    auto after = m_unordered.upper_bound(begin);
+    if (after != m_unordered.end() && after->first < end) {
+        return true;
+    }
+    if (after == m_unordered.begin()) {
+        return false;
+    }
+    return std::prev(after)->second > begin;
+}
+
+void CRecordRanges::Insert(std::uint64_t begin, std::uint64_t end) {
+    if (!m_bUnordered && (m_ascending.empty() || begin >= m_ascending.back().end)) {
+        m_ascending.push_back(Range{begin, end});
+        return;
+    }
+    if (!m_bUnordered) {
+        for (const Range& r : m_ascending) {
+            m_unordered.emplace_hint(m_unordered.end(), r.begin, r.end);
+        }
+        m_ascending = {};
+        m_bUnordered = true;
+    }
+    m_unordered.emplace(begin, end);
+}

@@ -1,0 +1,146 @@
+#include "spatial/ShpFileLayer.h"
+
+#include <algorithm>
+
+#include "spatial/PathHelpers.h"
+#include "spatial/RecordRanges.h"
+#include "spatial/ShpGeometry.h"
+
+namespace {
+
+// shapelib's shape type to the kind of geometry; false for the types the layer refuses.
+bool KindOfShapeType(int shapeType, GeometryKind& kind) {
+    switch (shapeType) {
+        case SHPT_POLYGON:
+            kind = kGeometryPolygon;
+            return true;
+        case SHPT_ARC:
+            kind = kGeometryLine;
+            return true;
+        case SHPT_POINT:
+            kind = kGeometryPoint;
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool HasExtension(const std::string& path, const char* lower, const char* upper) {
+    const std::string ext = GetFileExtension(path);
+    return ext == lower || ext == upper;
+}
+
+// A load posts about one message per twentieth of the records.
+constexpr int kProgressSteps = 20;
+constexpr int kPercentPerStep = 5;
+constexpr int kRecordHeaderBytes = 8;
+
+}  // namespace
+
+CShpFileLayer::CShpFileLayer(const std::string& name, const std::string& path)
+    : CShapeLayer(name, path, 1),
+      m_hSHP(nullptr),
+      m_nEntities(0),
+      m_nShapeType(SHPT_NULL),
+      m_extent{},
+      m_bLoaded(false),
+      m_nSkippedRecords(0) {}
+
+CShpFileLayer::~CShpFileLayer() {
+    if (m_hSHP != nullptr) {
+        SHPClose(m_hSHP);
+    }
+}
+
+void CShpFileLayer::Close() {
+    if (m_hSHP != nullptr) {
+        SHPClose(m_hSHP);
+        m_hSHP = nullptr;
+    }
+    delete m_pStore;
+    m_pStore = nullptr;
+    m_bLoaded = false;
+    m_nSkippedRecords = 0;
+}
+
+bool CShpFileLayer::Open(const bool* /*cancel*/, HWND /*progressWindow*/, int /*option*/) {
+    Close();
+    if (!FileExists(m_strPath) || !HasExtension(m_strPath, ".shp", ".SHP")) {
+        return false;
+    }
+    m_hSHP = SHPOpen(m_strPath.c_str(), "rb");
+    if (m_hSHP == nullptr) {
+        return false;
+    }
+    double minBound[4] = {};
+    double maxBound[4] = {};
+    SHPGetInfo(m_hSHP, &m_nEntities, &m_nShapeType, minBound, maxBound);
+    m_extent = Extent{minBound[0], minBound[1], maxBound[0], maxBound[1]};
+    GeometryKind kind = kGeometryPoint;
+    if (!KindOfShapeType(m_nShapeType, kind)) {
+        return false;  // the handle stays open until the layer is destroyed or opened again
+    }
+    m_pStore = new CGeometryStore(kind, &m_extent);
+    return true;
+}
+
+int CShpFileLayer::Load(const Extent* /*area*/, const bool* cancel, HWND progressWindow,
+                        int /*option*/) {
+    return LoadAll(cancel, progressWindow);
+}
+
+bool CShpFileLayer::IsDamagedRange(int record, const CRecordRanges& read) const {
+    const std::uint64_t begin = m_hSHP->panRecOffset[record];
+    const std::uint64_t end = begin + m_hSHP->panRecSize[record] + kRecordHeaderBytes;
+    return read.Overlaps(begin, end);
+}
+
+// The record's shape, or null when it is damaged. A record may not reuse the bytes of one
+// read before it: an index pointing many entries at one large record would otherwise
+// multiply the work and memory of a small file without bound.
+SHPObject* CShpFileLayer::ReadRecord(int record, CRecordRanges& read) {
+    if (IsDamagedRange(record, read)) {
+        return nullptr;
+    }
+    SHPObject* shape = SHPReadObject(m_hSHP, record);
+    if (shape != nullptr) {
+        const std::uint64_t begin = m_hSHP->panRecOffset[record];
+        read.Insert(begin, begin + m_hSHP->panRecSize[record] + kRecordHeaderBytes);
+    }
+    return shape;
+}
+
+int CShpFileLayer::LoadAll(const bool* cancel, HWND progressWindow) {
+    CGeometryStore* store = GetStore();
+    if (store == nullptr) {
+        return 0;
+    }
+    if (m_bLoaded) {
+        return store->GetCount();
+    }
+    store->RemoveAll();
+    m_nSkippedRecords = 0;
+    const GeometryKind kind = store->GetGeometryKind();
+    const int count = m_hSHP->nRecords;
+    const int step = std::max(count / kProgressSteps, 1);
+    int posted = 0;
+    CRecordRanges read;
+    for (int i = 0; i < count; ++i) {
+        if (cancel != nullptr && *cancel) {
+            break;
+        }
+        if (SHPObject* shape = ReadRecord(i, read)) {
+            store->Add(new CShpGeometry(i, kind, shape));
+        } else {
+            ++m_nSkippedRecords;
+        }
+        if (i % step == 0) {
+            ++posted;
+            const WPARAM percent = static_cast<WPARAM>(std::min(kPercentPerStep * posted, 100));
+            PostMessageA(progressWindow, WM_LOAD_PROGRESS, percent,
+                         reinterpret_cast<LPARAM>(&m_strName));
+        }
+    }
+    m_bLoaded = true;
+    return store->GetCount();
+}

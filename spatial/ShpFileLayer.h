@@ -1,0 +1,56 @@
+#pragma once
+// The shapefile layer: reads the records of a point, line or polygon shapefile through
+// shapelib into a geometry store, one geometry per record.
+
+#include <shapefil.h>
+
+#include <cstdint>
+#include <string>
+
+#include "platform/WindowMessages.h"
+#include "spatial/GeometryStore.h"
+#include "spatial/ShapeLayer.h"
+
+// Posted during a load: wParam is the progress in percent (steps of 5, at most 100), lParam
+// the address of the layer's name string.
+constexpr UINT WM_LOAD_PROGRESS = WM_USER + 1001;
+
+class CRecordRanges;
+
+class CShpFileLayer : public CShapeLayer {
+  public:
+    CShpFileLayer(const std::string& name, const std::string& path);
+    // Closes the shapefile, then the base frees the store with its geometries.
+    ~CShpFileLayer() override;
+
+    bool IsLoaded() const override { return m_bLoaded; }
+    // The arguments are not used. Opening again closes the first file and frees its store.
+    bool Open(const bool* cancel, HWND progressWindow, int option) override;
+    void GetExtent(Extent* extent) const override { *extent = m_extent; }
+    // The area and the option are not used; returns LoadAll's result.
+    int Load(const Extent* area, const bool* cancel, HWND progressWindow, int option) override;
+    void SetExtent(const Extent* extent) override { m_extent = *extent; }
+
+    // Reads every record once; later calls return the count held. Returns the number of
+    // geometries in the store, 0 when the layer has no store.
+    int LoadAll(const bool* cancel, HWND progressWindow);
+
+    // Null until Open succeeded.
+    CGeometryStore* GetStore() const { return static_cast<CGeometryStore*>(m_pStore); }
+
+    // Records that could not be read, or whose bytes another record had already used, and
+    // that the load left out.
+    int GetSkippedRecordCount() const { return m_nSkippedRecords; }
+
+  private:
+    void Close();
+    bool IsDamagedRange(int record, const CRecordRanges& read) const;
+    SHPObject* ReadRecord(int record, CRecordRanges& read);
+
+    SHPHandle m_hSHP;
+    std::int32_t m_nEntities;
+    std::int32_t m_nShapeType;
+    Extent m_extent;
+    bool m_bLoaded;
+    int m_nSkippedRecords;
+};
