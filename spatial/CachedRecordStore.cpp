@@ -1,0 +1,38 @@
+#include "spatial/CachedRecordStore.h"
+
+#include <limits>
+
+#include "spatial/AttributeRecord.h"
+
+CCachedRecordStore::CCachedRecordStore(CFieldDefList* fieldDefs, DBFHandle hDBF)
+    : CRecordStore(fieldDefs), m_reader(hDBF), m_nNextRecord(0) {}
+
+void CCachedRecordStore::MoveFirst() {
+    m_nNextRecord = 0;
+}
+
+CAttributeRecord* CCachedRecordStore::MoveNext() {
+    if (GetCount() > kCacheLimit) {
+        RemoveAll();
+    }
+    const std::int32_t id = m_nNextRecord;
+    // Stop counting at the largest index instead of overflowing on an endless walk.
+    if (m_nNextRecord < std::numeric_limits<std::int32_t>::max()) {
+        ++m_nNextRecord;
+    }
+    return GetById(static_cast<std::uint32_t>(id));
+}
+
+CAttributeRecord* CCachedRecordStore::GetById(std::uint32_t id) {
+    // Held for the lookup, the reads and the insertion: shapelib hands every read the same
+    // buffer, and the map must not change under a concurrent lookup.
+    CSectionGuard guard(m_lock);
+    CAttributeRecord* record = CRecordStore::GetById(id);
+    if (record == nullptr) {
+        record = m_reader.Read(static_cast<std::int32_t>(id));
+        if (record != nullptr) {
+            Add(record);
+        }
+    }
+    return record;
+}
