@@ -1,0 +1,105 @@
+#include "convert/KmlWriter.h"
+
+#include "convert/FixedDecimal.h"
+#include "convert/OutputFile.h"
+#include "platform/CodePage.h"
+#include "spatial/Geometry.h"
+#include "spatial/GeometryStore.h"
+
+namespace {
+
+constexpr std::string_view kHeader =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+    "<kml xmlns=\"http://www.opengis.net/kml/2.2\">\n"
+    "<Document>\n";
+constexpr std::string_view kStyle =
+    "<Style id=\"symbolLine\"><LineStyle><color>efffaa00</color><width>2</width></LineStyle>"
+    "<PolyStyle><color>efffaa00</color></PolyStyle></Style>\n";
+constexpr std::string_view kPlacemarkHead = "<Placemark>\n<styleUrl>#symbolLine</styleUrl>\n";
+constexpr std::string_view kLineHead = "<LineString>\n";
+constexpr std::string_view kCoordinatesHead = "<coordinates>\n";
+constexpr std::string_view kCoordinatesTail = "</coordinates>\n";
+constexpr std::string_view kLineTail = "</LineString>\n";
+constexpr std::string_view kPlacemarkTail = "</Placemark>\n";
+constexpr std::string_view kClosing = "</Document>\n</kml>";
+
+// x, a comma, y and a line feed.
+constexpr std::size_t kMaxCoordinateLine = 2 * kFixed6MaxChars + 2;
+
+void WriteCoordinates(CUtf8Stream& stream, const CGeometry& geometry, std::int32_t part) {
+    const std::int32_t count = geometry.GetPartPointCount(part);
+    char line[kMaxCoordinateLine];
+    Point point{};
+    for (std::int32_t index = 0; index < count; ++index) {
+        geometry.GetPartPoint(part, index, point);
+        char* end = FormatFixed6(point.x, line);
+        *end++ = ',';
+        end = FormatFixed6(point.y, end);
+        *end++ = '\n';
+        WriteUtf8(stream, std::string_view(line, static_cast<std::size_t>(end - line)));
+    }
+}
+
+void WriteGeometry(CUtf8Stream& stream, const CGeometry& geometry) {
+    const std::int32_t parts = geometry.GetPartCount();
+    for (std::int32_t part = 0; part < parts && stream.Good(); ++part) {
+        WriteUtf8(stream, kPlacemarkHead);
+        WriteUtf8(stream, kLineHead);
+        WriteUtf8(stream, kCoordinatesHead);
+        WriteCoordinates(stream, geometry, part);
+        WriteUtf8(stream, kCoordinatesTail);
+        WriteUtf8(stream, kLineTail);
+        WriteUtf8(stream, kPlacemarkTail);
+    }
+}
+
+bool WriteDocument(CUtf8Stream& stream, const CGeometryStore& store) {
+    WriteUtf8(stream, kHeader);
+    WriteUtf8(stream, kStyle);
+    FeaturePosition position;
+    store.Begin(position);
+    // The store holds only geometries; a hole ends the walk.
+    while (CFeature* feature = store.Next(position)) {
+        if (!stream.Good()) {
+            break;
+        }
+        WriteGeometry(stream, *static_cast<const CGeometry*>(feature));
+    }
+    WriteUtf8(stream, kClosing);
+    return stream.Flush();
+}
+
+}  // namespace
+
+bool WriteUtf8(CUtf8Stream& stream, std::string_view text) {
+    if (!stream.Good()) {
+        return false;
+    }
+    if (IsAscii(text)) {
+        stream.WriteText(text);
+        return stream.Good();
+    }
+    std::string utf8;
+    if (!NarrowToUtf8(text, utf8)) {
+        stream.SetFailed();
+        return false;
+    }
+    stream.WriteText(utf8);
+    return stream.Good();
+}
+
+bool WriteKmlDocument(const std::string& kmlPath, CGeometryStore* store) {
+    if (store == nullptr) {
+        return false;
+    }
+    COutputFile file;
+    if (!file.Open(kmlPath)) {
+        return false;
+    }
+    CUtf8Stream stream(file.GetFile());
+    if (!WriteDocument(stream, *store)) {
+        file.Abandon();
+        return false;
+    }
+    return file.Commit();
+}

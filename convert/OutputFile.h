@@ -1,0 +1,39 @@
+#pragma once
+// The file a document is written to: a new file beside the target that replaces it only once
+// complete, or the target itself where no file can be made beside it or it is no regular file.
+
+#include <cstdio>
+#include <string>
+
+class COutputFile {
+  public:
+    COutputFile() = default;
+    // Abandons a file that was opened and not committed.
+    ~COutputFile();
+    COutputFile(const COutputFile&) = delete;
+    COutputFile& operator=(const COutputFile&) = delete;
+
+    // False when path cannot be written; nothing has then been created or changed.
+    bool Open(const std::string& path);
+    std::FILE* GetFile() const { return m_pFile; }
+    // Closes the file and puts it in place of the target. False on any failure, after which
+    // an existing target is as it was and no file is left beside it.
+    bool Commit();
+    // Closes the file and drops what was written: the file beside the target is removed, a
+    // regular target written in place is emptied rather than left as a partial document.
+    void Abandon();
+
+  private:
+    bool OpenBeside(const std::string& target, bool keepMode, unsigned mode);
+    bool OpenInPlace(const std::string& path);
+    bool AdoptInPlace(int fd);
+    void KeepForEmptying(int fd);
+    bool CloseFile();
+    void ReleaseInPlace();
+    void Discard();
+
+    std::FILE* m_pFile = nullptr;
+    std::string m_strTarget;
+    std::string m_strTemporary;  // empty when the target is written in place
+    int m_nInPlaceFd = -1;       // a regular target written in place, to empty on failure
+};
