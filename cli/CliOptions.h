@@ -1,0 +1,42 @@
+#pragma once
+// The command line of sendaro-convert, parsed into what to do; no environment or settings
+// file takes part.
+
+#include <string>
+#include <vector>
+
+namespace cli {
+
+inline constexpr int kExitOk = 0;
+inline constexpr int kExitInputFailed = 1;
+inline constexpr int kExitOutputFailed = 2;
+inline constexpr int kExitUsage = 64;
+
+enum class Action { Convert, Help, Version };
+enum class ProgressMode { Auto, Always, Never };
+
+struct CliOptions {
+    Action action = Action::Convert;
+    std::vector<std::string> inputs;
+    std::string output;     // the one output path given after the single input, or empty
+    std::string outputDir;  // -o DIR: every input goes to DIR/<name>.kml
+    bool hasOutputDir = false;
+    bool quiet = false;
+    ProgressMode progress = ProgressMode::Auto;
+};
+
+struct ParseResult {
+    CliOptions options;
+    std::string error;  // empty when the command line is valid
+};
+
+// args excludes the program name.
+ParseResult ParseArguments(const std::vector<std::string>& args);
+
+// The one-line synopsis printed with every usage error.
+const char* UsageLine();
+
+// The full --help text.
+const char* HelpText();
+
+}  // namespace cli

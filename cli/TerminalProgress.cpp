@@ -1,0 +1,87 @@
+#include "cli/TerminalProgress.h"
+
+#include <algorithm>
+
+#include "spatial/ShpFileLayer.h"
+
+namespace cli {
+
+namespace {
+
+constexpr int kBarCells = 30;
+
+}  // namespace
+
+CTerminalProgress::CTerminalProgress(std::FILE* out, bool shown, std::chrono::milliseconds delay)
+    : m_pOut(out), m_bShown(shown), m_delay(delay), m_start(std::chrono::steady_clock::now()) {}
+
+CTerminalProgress::~CTerminalProgress() {
+    Erase();
+}
+
+void CTerminalProgress::Begin(const std::string& label) {
+    Erase();
+    m_strLabel = label;
+    m_start = std::chrono::steady_clock::now();
+    m_nLastPercent = -1;
+    m_pLastPhase = nullptr;
+}
+
+void CTerminalProgress::End() {
+    Erase();
+    m_strLabel.clear();
+}
+
+void CTerminalProgress::PrintLine(const std::string& text) {
+    Erase();
+    std::fprintf(m_pOut, "%s\n", text.c_str());
+    std::fflush(m_pOut);
+}
+
+bool CTerminalProgress::Post(UINT message, WPARAM wParam, LPARAM /*lParam*/) noexcept {
+    if (message != WM_LOAD_PROGRESS) {
+        return false;
+    }
+    Draw("loading", static_cast<int>(std::min<WPARAM>(wParam, 100)));
+    return true;
+}
+
+void CTerminalProgress::Draw(const char* phase, int percent) noexcept {
+    if (!m_bShown || (percent == m_nLastPercent && phase == m_pLastPhase)) {
+        return;
+    }
+    if (std::chrono::steady_clock::now() - m_start < m_delay) {
+        return;
+    }
+    m_nLastPercent = percent;
+    m_pLastPhase = phase;
+    char bar[kBarCells + 1];
+    const int filled = percent * kBarCells / 100;
+    std::fill(bar, bar + filled, '#');
+    std::fill(bar + filled, bar + kBarCells, '.');
+    bar[kBarCells] = '\0';
+    const int width =
+        std::fprintf(m_pOut, "\r%s %s [%s] %3d%%", m_strLabel.c_str(), phase, bar, percent);
+    // A shorter line must cover what the previous one left on the screen.
+    const std::size_t drawn = width > 0 ? static_cast<std::size_t>(width - 1) : 0;
+    for (std::size_t i = drawn; i < m_nDrawnWidth; ++i) {
+        std::fputc(' ', m_pOut);
+    }
+    m_nDrawnWidth = std::max(m_nDrawnWidth, drawn);
+    std::fflush(m_pOut);
+}
+
+void CTerminalProgress::Erase() noexcept {
+    if (m_nDrawnWidth == 0) {
+        return;
+    }
+    std::fputc('\r', m_pOut);
+    for (std::size_t i = 0; i < m_nDrawnWidth; ++i) {
+        std::fputc(' ', m_pOut);
+    }
+    std::fputc('\r', m_pOut);
+    std::fflush(m_pOut);
+    m_nDrawnWidth = 0;
+}
+
+}  // namespace cli

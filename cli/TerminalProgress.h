@@ -1,0 +1,45 @@
+#pragma once
+// A one-line progress bar on a terminal, fed by the progress messages that a conversion posts.
+// Message lines printed through it first erase the bar, so the two never mix.
+
+#include <chrono>
+#include <cstdio>
+#include <string>
+
+#include "platform/WindowMessages.h"
+
+namespace cli {
+
+class CTerminalProgress final : public IMessageTarget {
+  public:
+    // shown: false draws nothing at all. delay: how long a conversion must have run before
+    // its bar appears, so that quick conversions do not flicker.
+    CTerminalProgress(std::FILE* out, bool shown, std::chrono::milliseconds delay);
+    ~CTerminalProgress() override;
+    CTerminalProgress(const CTerminalProgress&) = delete;
+    CTerminalProgress& operator=(const CTerminalProgress&) = delete;
+
+    // Starts the bar of one conversion, labelled with the input's name.
+    void Begin(const std::string& label);
+    // Erases the bar and forgets the conversion.
+    void End();
+    // Prints one message line, erasing the bar first; the bar comes back with the next step.
+    void PrintLine(const std::string& text);
+
+    bool Post(UINT message, WPARAM wParam, LPARAM lParam) noexcept override;
+
+  private:
+    void Draw(const char* phase, int percent) noexcept;
+    void Erase() noexcept;
+
+    std::FILE* m_pOut;
+    bool m_bShown;
+    std::chrono::milliseconds m_delay;
+    std::chrono::steady_clock::time_point m_start;
+    std::string m_strLabel;
+    std::size_t m_nDrawnWidth = 0;
+    int m_nLastPercent = -1;
+    const char* m_pLastPhase = nullptr;
+};
+
+}  // namespace cli

@@ -1,0 +1,55 @@
+// sendaro-convert: converts shapefiles into KML documents from a shell.
+
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <exception>
+#include <string>
+#include <vector>
+
+#include "cli/CliOptions.h"
+#include "cli/ConversionJobs.h"
+#include "cli/TerminalProgress.h"
+
+namespace {
+
+// Quick conversions finish before this and never show a bar.
+constexpr std::chrono::milliseconds kProgressDelay{400};
+
+int Convert(const cli::CliOptions& options) {
+    const bool onTerminal = isatty(fileno(stderr)) == 1;
+    const bool shown = options.progress == cli::ProgressMode::Always ||
+                       (options.progress == cli::ProgressMode::Auto && onTerminal);
+    const auto delay = options.progress == cli::ProgressMode::Always ? std::chrono::milliseconds{0}
+                                                                     : kProgressDelay;
+    cli::CTerminalProgress progress(stderr, shown, delay);
+    return cli::RunJobs(cli::PlanJobs(options), options.quiet, progress);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const cli::ParseResult parsed =
+        cli::ParseArguments(std::vector<std::string>(argv + 1, argv + argc));
+    if (!parsed.error.empty()) {
+        std::fprintf(stderr, "sendaro-convert: %s\n%s", parsed.error.c_str(), cli::UsageLine());
+        return cli::kExitUsage;
+    }
+    switch (parsed.options.action) {
+        case cli::Action::Help:
+            std::fputs(cli::HelpText(), stdout);
+            return cli::kExitOk;
+        case cli::Action::Version:
+            std::printf("sendaro-convert %s\n", SENDARO_VERSION);
+            return cli::kExitOk;
+        case cli::Action::Convert:
+            break;
+    }
+    try {
+        return Convert(parsed.options);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "\nsendaro-convert: %s\n", e.what());
+        return cli::kExitInputFailed;
+    }
+}

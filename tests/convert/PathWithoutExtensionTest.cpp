@@ -1,0 +1,28 @@
+#include "convert/PathWithoutExtension.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+TEST(PathWithoutExtension, DropsOnlyTheFinalComponentsExtension) {
+    const std::string longDir(300, 'd');
+    const struct {
+        std::string path;
+        std::string expected;
+    } cases[] = {
+        {"D:\\data\\roads.shp", "D:\\data\\roads"},
+        {"roads.old.SHP", "roads.old"},
+        {"/srv/maps.v2/roads", "/srv/maps.v2/roads"},
+        {"C:roads.shp", "C:roads"},
+        {"", ""},
+        // Longer than any fixed path buffer of the platform.
+        {"/" + longDir + "/" + longDir + ".shp", "/" + longDir + "/" + longDir},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(GetPathWithoutExtension(c.path), c.expected) << c.path;
+    }
+}
+
+}  // namespace
