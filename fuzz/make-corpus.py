@@ -354,6 +354,12 @@ def add_work_bounds():
     offset, words = index[0]
     _, shx2, _ = Shapefile(ARC, [big]).build(index=[(offset, words)] * 1500)
     shapefile_seed("work-many-entries-one-record", shp, shx2)
+    # The same with a record that shapelib reads whole and then refuses (a part start past
+    # its vertices): each entry would read its bytes again.
+    damaged = multipart(ARC, [0, 5000], line(1000))
+    shp, shx, index = Shapefile(ARC, [damaged]).build()
+    _, shx2, _ = Shapefile(ARC, [damaged]).build(index=[index[0]] * 1500)
+    shapefile_seed("work-many-entries-one-damaged-record", shp, shx2)
     # Record ranges that overlap part of the one before.
     parts = Shapefile(ARC, [multipart(ARC, [0], line(40)), multipart(ARC, [0], line(40))])
     shp, shx, index = parts.build()
