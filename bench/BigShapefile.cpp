@@ -12,7 +12,8 @@ namespace bench {
 namespace {
 
 void WriteBigFile(const std::string& base) {
-    const std::string tmp = base + ".partial";
+    // No dot: shapelib would take ".partial" for the extension and write the final names.
+    const std::string tmp = base + "-partial";
     SHPHandle shp = SHPCreate(tmp.c_str(), SHPT_ARC);
     DBFHandle dbf = DBFCreate(tmp.c_str());
     if (shp == nullptr || dbf == nullptr) {
