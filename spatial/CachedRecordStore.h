@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "spatial/AttributeRecord.h"
 #include "spatial/DbfRecordReader.h"
 #include "spatial/RecordStore.h"
 #include "spatial/SectionLock.h"

@@ -18,6 +18,7 @@ bool WriteValue(DBFHandle hDBF, int record, int field, const DbfField& def,
     switch (def.type) {
         case 'N':
         case 'F':
+        case 'D':  // shapelib writes a date field as a number
             if (def.decimals == 0) {
                 return DBFWriteIntegerAttribute(hDBF, record, field, std::stoi(text)) != 0;
             }
@@ -45,8 +46,8 @@ void WriteDbf(const std::string& path, const std::vector<DbfField>& fields,
     }
     bool ok = true;
     for (const DbfField& def : fields) {
-        ok = ok && DBFAddNativeFieldType(hDBF, def.name.c_str(), def.type, def.width,
-                                         def.decimals) >= 0;
+        ok = ok &&
+             DBFAddNativeFieldType(hDBF, def.name.c_str(), def.type, def.width, def.decimals) >= 0;
     }
     for (std::size_t r = 0; ok && r < rows.size(); ++r) {
         for (std::size_t f = 0; ok && f < fields.size(); ++f) {

@@ -18,7 +18,7 @@ struct DbfField {
 using DbfRow = std::vector<std::string>;
 
 // Writes a .dbf at path with the fields and one record per row. Each text is written as the
-// field's type takes it: 'N'/'F' as a number (integer when the field has no decimals), 'L'
+// field's type takes it: 'N'/'F'/'D' as a number (integer when the field has no decimals), 'L'
 // as its first character, others as text. An empty text writes a null value.
 void WriteDbf(const std::string& path, const std::vector<DbfField>& fields,
               const std::vector<DbfRow>& rows);
