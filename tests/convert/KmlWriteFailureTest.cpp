@@ -1,0 +1,182 @@
+#include <grp.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+#include <thread>
+
+#include "convert/KmlWriter.h"
+#include "tests/convert/KmlTestStores.h"
+#include "tests/support/TempDir.h"
+
+namespace {
+
+using testsupport::Part;
+using testsupport::ReadFileBytes;
+using testsupport::Shape;
+using testsupport::TempDir;
+using testsupport::WriteFileBytes;
+
+namespace fs = std::filesystem;
+
+constexpr uid_t kNobody = 65534;
+constexpr rlim_t kFileSizeLimit = 64 * 1024;
+const std::string kOldContent(1000, 'o');
+
+enum ChildResult { kChildFalse = 0, kChildTrue = 1, kChildSetUpFailed = 2 };
+
+// Runs body in a child process, so that limits and a changed user stay there.
+int RunInChild(const std::function<bool()>& body) {
+    std::fflush(nullptr);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        _exit(body() ? kChildTrue : kChildFalse);
+    }
+    int status = 0;
+    if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) {
+        return -1;
+    }
+    return WEXITSTATUS(status);
+}
+
+// Root writes wherever it likes, so a test of permissions drops to an ordinary user.
+bool BecomeOrdinaryUserIfRoot() {
+    if (geteuid() != 0) {
+        return true;
+    }
+    return setgroups(0, nullptr) == 0 && setgid(kNobody) == 0 && setuid(kNobody) == 0;
+}
+
+bool LimitFileSize() {
+    signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{kFileSizeLimit, kFileSizeLimit};
+    return setrlimit(RLIMIT_FSIZE, &limit) == 0;
+}
+
+// About 440 KB of document, well past the file-size limit.
+std::unique_ptr<kmltest::TestStore> LargeStore() {
+    Part part;
+    for (int i = 0; i < 20000; ++i) {
+        part.push_back(Point{126.0 + i * 1e-5, 37.0 - i * 1e-5});
+    }
+    return kmltest::MakeStore({Shape{part}});
+}
+
+std::vector<std::string> FolderEntries(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// A folder that the writing process may not create files in, holding a file it may write.
+struct LockedFolder {
+    LockedFolder() {
+        fs::permissions(dir.Path(), fs::perms(0755));
+        fs::create_directory(folder);
+        WriteFileBytes(target, kOldContent);
+        if (geteuid() == 0) {
+            EXPECT_EQ(chown(target.c_str(), kNobody, kNobody), 0);
+        } else {
+            fs::permissions(folder, fs::perms(0555));
+        }
+    }
+    TempDir dir;
+    fs::path folder = dir.Path() / "locked";
+    std::string target = (folder / "out.kml").string();
+};
+
+TEST(KmlWriteFailure, FileSizeLimitGivesFalseAndLeavesNoPartialDocument) {
+    for (const bool targetExists : {true, false}) {
+        TempDir dir;
+        const std::string path = dir.File("out.kml");
+        if (targetExists) {
+            WriteFileBytes(path, kOldContent);
+        }
+        auto store = LargeStore();
+        const int result =
+            RunInChild([&] { return LimitFileSize() && WriteKmlDocument(path, &store->store); });
+        EXPECT_EQ(result, kChildFalse) << "target exists: " << targetExists;
+        if (targetExists) {
+            EXPECT_EQ(ReadFileBytes(path), kOldContent);
+            EXPECT_EQ(FolderEntries(dir.Path()), std::vector<std::string>{"out.kml"});
+        } else {
+            EXPECT_TRUE(FolderEntries(dir.Path()).empty());
+        }
+    }
+}
+
+TEST(KmlWriteFailure, PathsThatCannotBeOpenedCreateNothing) {
+    TempDir dir;
+    fs::create_directory(dir.Path() / "folder");
+    auto store = kmltest::WorkedExampleStore();
+    for (const std::string& path :
+         {std::string(), dir.File("missing/out.kml"), dir.File("folder"), dir.File("folder/")}) {
+        EXPECT_FALSE(WriteKmlDocument(path, &store->store)) << "path '" << path << "'";
+    }
+    EXPECT_EQ(FolderEntries(dir.Path()), std::vector<std::string>{"folder"});
+    EXPECT_TRUE(FolderEntries(dir.Path() / "folder").empty());
+}
+
+TEST(KmlWriteFailure, ReadOnlyTargetIsNotReplaced) {
+    TempDir dir;
+    fs::permissions(dir.Path(), fs::perms(0755));
+    const fs::path folder = dir.Path() / "open";
+    fs::create_directory(folder);
+    fs::permissions(folder, fs::perms(0777));
+    const std::string target = (folder / "out.kml").string();
+    WriteFileBytes(target, kOldContent);
+    fs::permissions(target, fs::perms(0444));
+    auto store = kmltest::WorkedExampleStore();
+
+    const int result = RunInChild(
+        [&] { return BecomeOrdinaryUserIfRoot() && WriteKmlDocument(target, &store->store); });
+    EXPECT_EQ(result, kChildFalse);
+    EXPECT_EQ(ReadFileBytes(target), kOldContent);
+    EXPECT_EQ(FolderEntries(folder), std::vector<std::string>{"out.kml"});
+}
+
+TEST(KmlWriteFailure, WritableFileInLockedFolderIsWrittenInPlace) {
+    LockedFolder written;
+    auto example = kmltest::WorkedExampleStore();
+    EXPECT_EQ(RunInChild([&] {
+                  return BecomeOrdinaryUserIfRoot() &&
+                         WriteKmlDocument(written.target, &example->store);
+              }),
+              kChildTrue);
+    EXPECT_EQ(ReadFileBytes(written.target), kmltest::kWorkedExampleKml);
+
+    // Failing in place empties the file rather than leave a partial document.
+    LockedFolder failed;
+    auto large = LargeStore();
+    EXPECT_EQ(RunInChild([&] {
+                  return BecomeOrdinaryUserIfRoot() && LimitFileSize() &&
+                         WriteKmlDocument(failed.target, &large->store);
+              }),
+              kChildFalse);
+    EXPECT_EQ(ReadFileBytes(failed.target), "");
+    EXPECT_EQ(FolderEntries(failed.folder), std::vector<std::string>{"out.kml"});
+}
+
+TEST(KmlWriteFailure, FifoTargetIsWrittenDirectly) {
+    TempDir dir;
+    const std::string fifo = dir.File("pipe.kml");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    std::string received;
+    std::thread reader([&] { received = ReadFileBytes(fifo); });
+    auto example = kmltest::WorkedExampleStore();
+    EXPECT_TRUE(WriteKmlDocument(fifo, &example->store));
+    reader.join();
+    EXPECT_EQ(received, kmltest::kWorkedExampleKml);
+    EXPECT_TRUE(fs::is_fifo(fifo));
+    EXPECT_EQ(FolderEntries(dir.Path()), std::vector<std::string>{"pipe.kml"});
+}
+
+}  // namespace
