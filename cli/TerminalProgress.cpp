@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "convert/ConversionMessages.h"
 #include "spatial/ShpFileLayer.h"
 
 namespace cli {
@@ -13,7 +14,9 @@ constexpr int kBarCells = 30;
 }  // namespace
 
 CTerminalProgress::CTerminalProgress(std::FILE* out, bool shown, std::chrono::milliseconds delay)
-    : m_pOut(out), m_bShown(shown), m_delay(delay), m_start(std::chrono::steady_clock::now()) {}
+    : m_pOut(out), m_bShown(shown), m_delay(delay), m_start(std::chrono::steady_clock::now()) {
+    m_strLastState.reserve(kBarCells + 16);
+}
 
 CTerminalProgress::~CTerminalProgress() {
     Erase();
@@ -23,8 +26,7 @@ void CTerminalProgress::Begin(const std::string& label) {
     Erase();
     m_strLabel = label;
     m_start = std::chrono::steady_clock::now();
-    m_nLastPercent = -1;
-    m_pLastPhase = nullptr;
+    m_strLastState.clear();
 }
 
 void CTerminalProgress::End() {
@@ -39,29 +41,34 @@ void CTerminalProgress::PrintLine(const std::string& text) {
 }
 
 bool CTerminalProgress::Post(UINT message, WPARAM wParam, LPARAM /*lParam*/) noexcept {
-    if (message != WM_LOAD_PROGRESS) {
-        return false;
+    if (message == WM_LOAD_PROGRESS) {
+        const int percent = static_cast<int>(std::min<WPARAM>(wParam, 100));
+        char bar[kBarCells + 1];
+        const int filled = percent * kBarCells / 100;
+        std::fill(bar, bar + filled, '#');
+        std::fill(bar + filled, bar + kBarCells, '.');
+        bar[kBarCells] = '\0';
+        char line[kBarCells + 16];
+        std::snprintf(line, sizeof line, "loading [%s] %3d%%", bar, percent);
+        Draw(line);
+        return true;
     }
-    Draw("loading", static_cast<int>(std::min<WPARAM>(wParam, 100)));
-    return true;
+    if (message == WM_CONVERT_WRITING) {
+        Draw("writing");
+        return true;
+    }
+    return false;
 }
 
-void CTerminalProgress::Draw(const char* phase, int percent) noexcept {
-    if (!m_bShown || (percent == m_nLastPercent && phase == m_pLastPhase)) {
+void CTerminalProgress::Draw(const char* state) noexcept {
+    if (!m_bShown || m_strLastState == state) {
         return;
     }
     if (std::chrono::steady_clock::now() - m_start < m_delay) {
         return;
     }
-    m_nLastPercent = percent;
-    m_pLastPhase = phase;
-    char bar[kBarCells + 1];
-    const int filled = percent * kBarCells / 100;
-    std::fill(bar, bar + filled, '#');
-    std::fill(bar + filled, bar + kBarCells, '.');
-    bar[kBarCells] = '\0';
-    const int width =
-        std::fprintf(m_pOut, "\r%s %s [%s] %3d%%", m_strLabel.c_str(), phase, bar, percent);
+    m_strLastState = state;
+    const int width = std::fprintf(m_pOut, "\r%s %s", m_strLabel.c_str(), state);
     // A shorter line must cover what the previous one left on the screen.
     const std::size_t drawn = width > 0 ? static_cast<std::size_t>(width - 1) : 0;
     for (std::size_t i = drawn; i < m_nDrawnWidth; ++i) {

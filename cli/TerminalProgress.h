@@ -29,7 +29,8 @@ class CTerminalProgress final : public IMessageTarget {
     bool Post(UINT message, WPARAM wParam, LPARAM lParam) noexcept override;
 
   private:
-    void Draw(const char* phase, int percent) noexcept;
+    // Draws "<label> <state>" in place of the bar drawn last.
+    void Draw(const char* state) noexcept;
     void Erase() noexcept;
 
     std::FILE* m_pOut;
@@ -38,8 +39,7 @@ class CTerminalProgress final : public IMessageTarget {
     std::chrono::steady_clock::time_point m_start;
     std::string m_strLabel;
     std::size_t m_nDrawnWidth = 0;
-    int m_nLastPercent = -1;
-    const char* m_pLastPhase = nullptr;
+    std::string m_strLastState;  // reserved up front, so that drawing never allocates
 };
 
 }  // namespace cli

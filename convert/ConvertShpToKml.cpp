@@ -41,6 +41,9 @@ void ConvertShpToKml(const std::string& shpPath, const std::string& kmlPath,
     table->Open(&cancel, nullptr);
     layer->SetAttributeTable(table.get());
 
+    if (progressWindow != nullptr) {
+        PostMessageA(progressWindow, WM_CONVERT_WRITING, 0, 0);
+    }
     const bool written = WriteKmlDocument(kmlPath, layer->GetStore());
     const bool skipped = layer->GetSkippedRecordCount() > 0;
     if (!written) {

@@ -3,11 +3,12 @@
 #include <gtest/gtest.h>
 #include <shapefil.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "convert/ConversionMessages.h"
 #include "spatial/ShpFileLayer.h"
 #include "tests/support/ShapeFixtures.h"
 #include "tests/support/TempDir.h"
@@ -211,22 +212,25 @@ TEST(ConvertShpToKml, DamagedRecordsAreSkippedAndToldBeforeCompleted) {
 class RecordingTarget final : public IMessageTarget {
   public:
     bool Post(UINT message, WPARAM wParam, LPARAM) noexcept override {
-        if (message == WM_LOAD_PROGRESS) {
-            percents.push_back(static_cast<int>(wParam));
-        }
+        posted.push_back({message, static_cast<int>(wParam)});
         return true;
     }
-    std::vector<int> percents;
+    std::vector<std::pair<UINT, int>> posted;
 };
 
-TEST(ConvertShpToKml, LoadProgressReachesTheGivenTarget) {
+TEST(ConvertShpToKml, LoadProgressAndTheWriteReachTheGivenTarget) {
     TempDir dir;
     const std::string shp = dir.File("roads.shp");
     WriteShapefile(shp, SHPT_ARC, testsupport::MakeLineShapes(4));
     RecordingTarget target;
 
     EXPECT_EQ(Convert(shp, dir.File("roads.kml"), &target), Messages{kCompleted});
-    EXPECT_EQ(target.percents, (std::vector<int>{5, 10, 15, 20}));
+    const std::vector<std::pair<UINT, int>> expected = {{WM_LOAD_PROGRESS, 5},
+                                                        {WM_LOAD_PROGRESS, 10},
+                                                        {WM_LOAD_PROGRESS, 15},
+                                                        {WM_LOAD_PROGRESS, 20},
+                                                        {WM_CONVERT_WRITING, 0}};
+    EXPECT_EQ(target.posted, expected);
 }
 
 }  // namespace

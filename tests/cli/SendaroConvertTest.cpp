@@ -1,0 +1,179 @@
+#include <gtest/gtest.h>
+#include <shapefil.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/cli/RunProgram.h"
+#include "tests/support/ShapeFixtures.h"
+#include "tests/support/TempDir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testsupport::ReadFileBytes;
+using testsupport::TempDir;
+using testsupport::WriteFileBytes;
+using Args = std::vector<std::string>;
+
+const std::string kOldOutput = "an earlier document";
+
+std::string Golden(const std::string& name) {
+    return ReadFileBytes(std::string(SENDARO_GOLDEN_DIR) + "/" + name);
+}
+
+std::string Sample(const std::string& name) {
+    return std::string(SENDARO_SAMPLES_DIR) + "/" + name;
+}
+
+// A scratch folder with the sample files copied in, so that outputs land beside them.
+class SendaroConvert : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        fs::create_directory(m_scratch.File("run"));
+        for (const char* name : {"seoul-bridges", "seoul-palaces"}) {
+            for (const char* ext : {".shp", ".shx", ".dbf"}) {
+                fs::copy_file(Sample(std::string(name) + ext), File(std::string(name) + ext));
+            }
+        }
+    }
+
+    std::string File(const std::string& name) const { return m_dir.File(name); }
+
+    clitest::RunResult Run(const Args& args) const {
+        return clitest::RunProgram(SENDARO_CONVERT_BIN, args, m_scratch.File("run"));
+    }
+
+    TempDir m_dir;
+    TempDir m_scratch;
+};
+
+TEST_F(SendaroConvert, ConvertsTheSamplesIntoTheGoldenDocuments) {
+    const auto lines = Run({File("seoul-bridges.shp"), File("bridges.kml")});
+    EXPECT_EQ(lines.status, 0);
+    EXPECT_EQ(lines.err, "Completed\n");
+    EXPECT_EQ(lines.out, "");
+    EXPECT_EQ(ReadFileBytes(File("bridges.kml")), Golden("seoul-bridges.kml"));
+
+    // Without an output path the document goes beside the input.
+    const auto polygons = Run({File("seoul-palaces.shp")});
+    EXPECT_EQ(polygons.status, 0);
+    EXPECT_EQ(polygons.err, "Completed\n");
+    EXPECT_EQ(ReadFileBytes(File("seoul-palaces.kml")), Golden("seoul-palaces.kml"));
+}
+
+TEST_F(SendaroConvert, FailedConversionsExitWithTheirStatusAndMessages) {
+    WriteFileBytes(File("old.kml"), kOldOutput);
+    testsupport::WriteShapefile(File("cloud.shp"), SHPT_MULTIPOINT, {{{{1, 2}, {3, 4}}}});
+    const struct {
+        const char* what;
+        Args args;
+        int status;
+        std::string err;
+    } cases[] = {
+        {"missing input", {File("absent.shp"), File("old.kml")}, 1, "Shp File is not found.\n"},
+        {"unreadable input",
+         {File("cloud.shp"), File("old.kml")},
+         1,
+         "Shp File is not readable.\n"},
+        {"missing output folder",
+         {File("seoul-bridges.shp"), File("no/such/dir/out.kml")},
+         2,
+         "Kml file is not accessed.\nCompleted\n"},
+        {"quiet keeps problems only",
+         {"--quiet", File("seoul-bridges.shp"), File("no/such/dir/out.kml")},
+         2,
+         "Kml file is not accessed.\n"},
+    };
+    for (const auto& c : cases) {
+        const auto run = Run(c.args);
+        EXPECT_EQ(run.status, c.status) << c.what;
+        EXPECT_EQ(run.err, c.err) << c.what;
+        EXPECT_EQ(ReadFileBytes(File("old.kml")), kOldOutput) << c.what;
+    }
+}
+
+TEST_F(SendaroConvert, OutputDirectoryTakesEveryInputAndOneBadInputStopsNoOther) {
+    fs::create_directory(File("out"));
+    const Args args = {"-o", File("out"), File("seoul-bridges.shp"), File("absent.shp"),
+                       File("seoul-palaces.shp")};
+    const auto run = Run(args);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, Golden("batch-one-missing.txt"));
+    EXPECT_EQ(ReadFileBytes(File("out/seoul-bridges.kml")), Golden("seoul-bridges.kml"));
+    EXPECT_EQ(ReadFileBytes(File("out/seoul-palaces.kml")), Golden("seoul-palaces.kml"));
+
+    Args quiet = args;
+    quiet.insert(quiet.begin(), "--quiet");
+    EXPECT_EQ(Run(quiet).err, "Shp File is not found.\n");
+}
+
+TEST_F(SendaroConvert, AnUnwritableOutputOutranksAMissingInput) {
+    const auto run = Run({"-o", File("absent-dir"), File("absent.shp"), File("seoul-bridges.shp")});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err, "Shp File is not found.\nKml file is not accessed.\nCompleted\n");
+}
+
+TEST_F(SendaroConvert, DamagedRecordsAreToldAndTheRestConverted) {
+    const std::string shp = File("roads.shp");
+    testsupport::WriteShapefile(shp, SHPT_ARC, testsupport::MakeLineShapes(3));
+    std::string index = ReadFileBytes(File("roads.shx"));
+    index[100 + 8] = 0x7f;  // record 1 now starts past the end of the .shp
+    WriteFileBytes(File("roads.shx"), index);
+
+    const auto run = Run({shp});
+    EXPECT_EQ(run.status, 0);
+    const std::string tail = "Some shapes could not be read and were skipped.\nCompleted\n";
+    ASSERT_GE(run.err.size(), tail.size());
+    EXPECT_EQ(run.err.substr(run.err.size() - tail.size()), tail);
+}
+
+TEST_F(SendaroConvert, ForcedProgressBarIsErasedBeforeEveryMessageLine) {
+    const auto run = Run({"--progress", File("seoul-bridges.shp"), File("bridges.kml")});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, Golden("progress-bridges.txt"));
+    EXPECT_EQ(Run({"--progress", "--no-progress", File("seoul-bridges.shp")}).err, "Completed\n");
+}
+
+TEST_F(SendaroConvert, UsageErrorsExitWithAUsageLine) {
+    const struct {
+        Args args;
+        const char* golden;
+    } cases[] = {
+        {{}, "usage-no-input.txt"},
+        {{"--bogus", File("seoul-bridges.shp")}, "usage-unknown-option.txt"},
+        {{File("seoul-bridges.shp"), "-o"}, "usage-missing-directory.txt"},
+        {{File("a.shp"), File("b.shp"), File("c.kml")}, "usage-too-many-paths.txt"},
+    };
+    for (const auto& c : cases) {
+        const auto run = Run(c.args);
+        EXPECT_EQ(run.status, 64) << c.golden;
+        EXPECT_EQ(run.err, Golden(c.golden)) << c.golden;
+        EXPECT_EQ(run.out, "") << c.golden;
+    }
+}
+
+TEST_F(SendaroConvert, DoubleDashEndsTheOptions) {
+    fs::copy_file(File("seoul-bridges.shp"), File("-b.shp"));
+    fs::copy_file(File("seoul-bridges.shx"), File("-b.shx"));
+    const fs::path before = fs::current_path();
+    fs::current_path(m_dir.Path());
+    const auto run = Run({"--", "-b.shp"});
+    fs::current_path(before);
+    EXPECT_EQ(run.err, "Completed\n");
+    EXPECT_EQ(ReadFileBytes(File("-b.kml")), Golden("seoul-bridges.kml"));
+}
+
+TEST_F(SendaroConvert, HelpAndVersionGoToStandardOutput) {
+    const auto help = Run({"--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.out, Golden("help.txt"));
+    EXPECT_EQ(help.err, "");
+
+    const auto version = Run({"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out, "sendaro-convert 1.0.0.1\n");
+}
+
+}  // namespace
