@@ -33,50 +33,95 @@ char* WriteNonFinite(bool negative, std::uint64_t fraction, char* out) {
     return fraction != 0 ? CopyText("nan", 3, out) : CopyText("inf", 3, out);
 }
 
-// The magnitude times one million, rounded to the nearest integer with ties to even, as the
-// C library rounds the exact binary value. Needs a biased exponent of at most the fast-path
-// limit, so the shift below is at least 7.
-std::uint64_t RoundedMillionths(int biasedExponent, std::uint64_t fraction) {
-    const std::uint64_t mantissa = biasedExponent == 0 ? fraction : (fraction | kHiddenBit);
-    const int exponent = biasedExponent == 0 ? 1 - kExponentBias : biasedExponent - kExponentBias;
-    // value * 10^6 = mantissa * 5^6 * 2^(exponent + 6), and mantissa * 5^6 < 2^67.
-    const int shift = -(exponent + 6);
-    if (shift >= 68) {
-        return 0;  // below half a millionth
+// A finite magnitude below 2^40, rounded to six decimals.
+struct Rounded {
+    std::uint64_t integer;
+    std::uint64_t millionths;  // below one million
+};
+
+// Rounds a fraction of fractionBits binary digits (below 2^51, so that a millionfold of it
+// fits in 64 bits before the shift) to millionths, to nearest with ties to even as the C
+// library rounds the exact binary value. Gives one million when it rounds up to the next
+// integer.
+std::uint64_t RoundFraction(std::uint64_t fraction, int fractionBits) {
+    // fraction / 2^bits * 10^6 = fraction * 5^6 / 2^(bits - 6)
+    const std::uint64_t scaled = fraction * 15625u;
+    const int shift = fractionBits - 6;
+    const std::uint64_t quotient = scaled >> shift;
+    const std::uint64_t remainder = scaled & ((std::uint64_t{1} << shift) - 1);
+    const std::uint64_t half = std::uint64_t{1} << (shift - 1);
+    // Without branches: which way a coordinate rounds is as good as random.
+    const bool up = (remainder > half) | ((remainder == half) & ((quotient & 1) != 0));
+    return quotient + static_cast<std::uint64_t>(up);
+}
+
+// Small magnitudes, below 4, whose fraction has too many binary digits for RoundFraction.
+std::uint64_t RoundSmallToMillionths(std::uint64_t mantissa, int fractionBits) {
+    if (fractionBits >= 74) {
+        return 0;  // below 2^-21, well under half a millionth
     }
     const Uint128 scaled = Uint128{mantissa} * 15625u;
+    const int shift = fractionBits - 6;
     const Uint128 quotient = scaled >> shift;
     const Uint128 remainder = scaled - (quotient << shift);
     const Uint128 half = Uint128{1} << (shift - 1);
-    std::uint64_t rounded = static_cast<std::uint64_t>(quotient);
-    if (remainder > half || (remainder == half && (rounded & 1) != 0)) {
-        ++rounded;
+    const bool up = (remainder > half) | ((remainder == half) & ((quotient & 1) != 0));
+    return static_cast<std::uint64_t>(quotient) + static_cast<std::uint64_t>(up);
+}
+
+// Needs a biased exponent of at most the fast-path limit, so that at least 13 binary digits
+// lie after the point.
+Rounded RoundToMillionths(int biasedExponent, std::uint64_t fraction) {
+    const std::uint64_t mantissa = biasedExponent == 0 ? fraction : (fraction | kHiddenBit);
+    const int fractionBits =
+        biasedExponent == 0 ? kExponentBias - 1 : kExponentBias - biasedExponent;
+    if (fractionBits > 50) {
+        const std::uint64_t millionths = RoundSmallToMillionths(mantissa, fractionBits);
+        return {millionths / kMillion, millionths % kMillion};
     }
-    return rounded;
+    const std::uint64_t integer = mantissa >> fractionBits;
+    const std::uint64_t millionths =
+        RoundFraction(mantissa & ((std::uint64_t{1} << fractionBits) - 1), fractionBits);
+    const bool carry = millionths == kMillion;
+    return {integer + carry, carry ? 0 : millionths};
+}
+
+constexpr std::uint64_t kPowersOfTen[] = {
+    1,        10,        100,        1000,        10000,        100000,        1000000,
+    10000000, 100000000, 1000000000, 10000000000, 100000000000, 1000000000000, 10000000000000};
+
+// From the bit length: 1233 / 4096 is just above log10(2), so the estimate is exact or one
+// too many. value is below 2^40.
+int DigitCount(std::uint64_t value) {
+    // Zero counts as one, which has the same digit count; the powers above 1 are even, so
+    // setting the lowest bit changes no other comparison.
+    const std::uint64_t nonZero = value | 1;
+    const int estimate = ((64 - std::countl_zero(nonZero)) * 1233 >> 12) + 1;
+    return estimate - (nonZero < kPowersOfTen[estimate - 1]);
 }
 
 char* WriteUnsigned(std::uint64_t value, char* out) {
-    char digits[20];
-    char* start = digits + sizeof digits;
+    char* const end = out + DigitCount(value);
+    char* cursor = end;
     while (value >= 100) {
-        start -= 2;
-        std::memcpy(start, kDigitPairs + 2 * (value % 100), 2);
+        cursor -= 2;
+        std::memcpy(cursor, kDigitPairs + 2 * (value % 100), 2);
         value /= 100;
     }
     if (value >= 10) {
-        start -= 2;
-        std::memcpy(start, kDigitPairs + 2 * value, 2);
+        std::memcpy(cursor - 2, kDigitPairs + 2 * value, 2);
     } else {
-        *--start = static_cast<char>('0' + value);
+        cursor[-1] = static_cast<char>('0' + value);
     }
-    return CopyText(start, static_cast<std::size_t>(digits + sizeof digits - start), out);
+    return end;
 }
 
 char* WriteSixDecimals(std::uint64_t millionths, char* out) {
+    const auto m = static_cast<std::uint32_t>(millionths);
     *out++ = '.';
-    std::memcpy(out, kDigitPairs + 2 * (millionths / 10000), 2);
-    std::memcpy(out + 2, kDigitPairs + 2 * (millionths / 100 % 100), 2);
-    std::memcpy(out + 4, kDigitPairs + 2 * (millionths % 100), 2);
+    std::memcpy(out, kDigitPairs + 2 * (m / 10000), 2);
+    std::memcpy(out + 2, kDigitPairs + 2 * (m / 100 % 100), 2);
+    std::memcpy(out + 4, kDigitPairs + 2 * (m % 100), 2);
     return out + 6;
 }
 
@@ -97,7 +142,7 @@ char* FormatFixed6(double value, char* out) noexcept {
     if (negative) {
         *out++ = '-';  // also for -0.0 and for values that round to zero, as printf writes it
     }
-    const std::uint64_t millionths = RoundedMillionths(biasedExponent, fraction);
-    out = WriteUnsigned(millionths / kMillion, out);
-    return WriteSixDecimals(millionths % kMillion, out);
+    const Rounded rounded = RoundToMillionths(biasedExponent, fraction);
+    out = WriteUnsigned(rounded.integer, out);
+    return WriteSixDecimals(rounded.millionths, out);
 }

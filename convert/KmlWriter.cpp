@@ -25,19 +25,32 @@ constexpr std::string_view kClosing = "</Document>\n</kml>";
 
 // x, a comma, y and a line feed.
 constexpr std::size_t kMaxCoordinateLine = 2 * kFixed6MaxChars + 2;
+// Coordinate lines reach WriteUtf8 a batch at a time: the same bytes as a call per line, with
+// the work of a call spread over many lines.
+constexpr std::size_t kCoordinateBatch = 8192;
+
+char* FormatCoordinateLine(const Point& point, char* out) {
+    out = FormatFixed6(point.x, out);
+    *out++ = ',';
+    out = FormatFixed6(point.y, out);
+    *out++ = '\n';
+    return out;
+}
 
 void WriteCoordinates(CUtf8Stream& stream, const CGeometry& geometry, std::int32_t part) {
     const std::int32_t count = geometry.GetPartPointCount(part);
-    char line[kMaxCoordinateLine];
+    char batch[kCoordinateBatch + kMaxCoordinateLine];
+    char* end = batch;
     Point point{};
     for (std::int32_t index = 0; index < count; ++index) {
         geometry.GetPartPoint(part, index, point);
-        char* end = FormatFixed6(point.x, line);
-        *end++ = ',';
-        end = FormatFixed6(point.y, end);
-        *end++ = '\n';
-        WriteUtf8(stream, std::string_view(line, static_cast<std::size_t>(end - line)));
+        end = FormatCoordinateLine(point, end);
+        if (end >= batch + kCoordinateBatch) {
+            WriteUtf8(stream, std::string_view(batch, static_cast<std::size_t>(end - batch)));
+            end = batch;
+        }
     }
+    WriteUtf8(stream, std::string_view(batch, static_cast<std::size_t>(end - batch)));
 }
 
 void WriteGeometry(CUtf8Stream& stream, const CGeometry& geometry) {
@@ -75,8 +88,7 @@ bool WriteUtf8(CUtf8Stream& stream, std::string_view text) {
     if (!stream.Good()) {
         return false;
     }
-    if (IsAscii(text)) {
-        stream.WriteText(text);
+    if (stream.WriteAscii(text)) {
         return stream.Good();
     }
     std::string utf8;

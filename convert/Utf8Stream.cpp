@@ -2,30 +2,37 @@
 
 #include <algorithm>
 
+#include "platform/CodePage.h"
+
 namespace {
 
-// Large enough that the stream sees few, big writes.
-constexpr std::size_t kBufferSize = std::size_t{1} << 20;
 // A line feed becomes two bytes, so this much text always fits in an emptied buffer.
-constexpr std::size_t kChunk = kBufferSize / 2;
+constexpr std::size_t kChunk = CUtf8Stream::kBufferSize / 2;
 
 }  // namespace
 
 CUtf8Stream::CUtf8Stream(std::FILE* file)
     : m_pFile(file), m_pBuffer(std::make_unique_for_overwrite<char[]>(kBufferSize)) {}
 
-void CUtf8Stream::WriteText(std::string_view text) {
-    while (!text.empty() && m_bGood) {
-        const std::string_view chunk = text.substr(0, std::min(text.size(), kChunk));
-        text.remove_prefix(chunk.size());
+bool CUtf8Stream::WriteLongAscii(std::string_view text) {
+    if (!IsAscii(text)) {
+        return false;
+    }
+    WriteText(text);
+    return true;
+}
+
+void CUtf8Stream::WriteText(std::string_view utf8) {
+    while (!utf8.empty() && m_bGood) {
+        const std::string_view chunk = utf8.substr(0, std::min(utf8.size(), kChunk));
+        utf8.remove_prefix(chunk.size());
         if (kBufferSize - m_nUsed < 2 * chunk.size() && !WriteBuffer()) {
             return;
         }
         char* out = m_pBuffer.get() + m_nUsed;
         for (const char c : chunk) {
-            if (c == '\n') {
-                *out++ = '\r';
-            }
+            *out = '\r';
+            out += c == '\n';
             *out++ = c;
         }
         m_nUsed = static_cast<std::size_t>(out - m_pBuffer.get());

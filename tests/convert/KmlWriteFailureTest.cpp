@@ -165,7 +165,7 @@ TEST(KmlWriteFailure, WritableFileInLockedFolderIsWrittenInPlace) {
     EXPECT_EQ(FolderEntries(failed.folder), std::vector<std::string>{"out.kml"});
 }
 
-TEST(KmlWriteFailure, FifoTargetIsWrittenDirectly) {
+TEST(KmlWriteFailure, FifoAndDeviceTargetsAreWrittenDirectly) {
     TempDir dir;
     const std::string fifo = dir.File("pipe.kml");
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
@@ -177,6 +177,9 @@ TEST(KmlWriteFailure, FifoTargetIsWrittenDirectly) {
     EXPECT_EQ(received, kmltest::kWorkedExampleKml);
     EXPECT_TRUE(fs::is_fifo(fifo));
     EXPECT_EQ(FolderEntries(dir.Path()), std::vector<std::string>{"pipe.kml"});
+
+    // A device that refuses every write.
+    EXPECT_FALSE(WriteKmlDocument("/dev/full", &example->store));
 }
 
 }  // namespace
