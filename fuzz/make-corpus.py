@@ -4,7 +4,8 @@ dBASE tables, built byte by byte.
 
 corpus/shapefile/ holds bundles for the shapefile harness: three little-endian 32-bit sizes
 (.shp, .shx, .dbf), then the three files; a size with its top bit set marks the file as
-absent. corpus/dbf/ holds plain .dbf files. Every file this script writes is overwritten on
+absent. corpus/dbf/ holds plain .dbf files, corpus/fixeddecimal/ runs of little-endian
+doubles for the coordinate formatter. Every file this script writes is overwritten on
 the next run; files of other names (regressions found by fuzzing) are left alone.
 
 Usage: fuzz/make-corpus.py [corpus folder]   (default: corpus/ beside this script)
@@ -158,6 +159,7 @@ def bundle(shp, shx=None, dbf_bytes=None, declared=None):
 
 SHAPEFILE_SEEDS = {}
 DBF_SEEDS = {}
+FIXED_DECIMAL_SEEDS = {}
 
 
 def shapefile_seed(name, shp, shx, dbf_bytes=None, **kwargs):
@@ -446,6 +448,33 @@ def add_dbf_seeds():
         DBF_SEEDS["truncated-" + name] = good[:cut]
 
 
+# --- coordinate formatting seeds --------------------------------------------------------
+
+def add_fixed_decimal_seeds():
+    def doubles(*values):
+        return struct.pack("<%dd" % len(values), *values)
+
+    def bits(*patterns):
+        return struct.pack("<%dQ" % len(patterns), *patterns)
+
+    FIXED_DECIMAL_SEEDS["ordinary"] = doubles(0.0, -0.0, 1.0, -1.5, 126.978, 37.5665, 1e-7)
+    FIXED_DECIMAL_SEEDS["rounding-halves"] = doubles(0.0000005, 0.0000015, 0.0000025,
+                                                     2.5e-7, 999999.9999995, 0.9999995,
+                                                     1.0000005, -0.0000005, 9.9999995)
+    FIXED_DECIMAL_SEEDS["powers"] = doubles(*[2.0 ** e for e in (52, 53, 63, 64, 65, 100)],
+                                            *[10.0 ** e for e in (15, 16, 17, 18, 19, 20, 22)])
+    FIXED_DECIMAL_SEEDS["extremes"] = doubles(1.7976931348623157e308, -1.7976931348623157e308,
+                                              2.2250738585072014e-308, 5e-324, 1e308)
+    FIXED_DECIMAL_SEEDS["not-finite"] = bits(0x7FF0000000000000, 0xFFF0000000000000,
+                                             0x7FF8000000000000, 0xFFF8000000000000,
+                                             0x7FF0000000000001, 0xFFFFFFFFFFFFFFFF)
+    FIXED_DECIMAL_SEEDS["uint64-boundaries"] = doubles(18446744073709549568.0,
+                                                       18446744073709551616.0,
+                                                       9223372036854775808.0,
+                                                       18446744073709.551615,
+                                                       18446744073709.5517)
+
+
 def write_all(root):
     add_well_formed()
     add_truncations()
@@ -455,13 +484,16 @@ def write_all(root):
     add_odd_coordinates()
     add_work_bounds()
     add_dbf_seeds()
-    for folder, seeds in (("shapefile", SHAPEFILE_SEEDS), ("dbf", DBF_SEEDS)):
+    add_fixed_decimal_seeds()
+    for folder, seeds in (("shapefile", SHAPEFILE_SEEDS), ("dbf", DBF_SEEDS),
+                          ("fixeddecimal", FIXED_DECIMAL_SEEDS)):
         path = os.path.join(root, folder)
         os.makedirs(path, exist_ok=True)
         for name, data in seeds.items():
             with open(os.path.join(path, name), "wb") as out:
                 out.write(data)
-    print("%d shapefile seeds, %d dbf seeds" % (len(SHAPEFILE_SEEDS), len(DBF_SEEDS)))
+    print("%d shapefile seeds, %d dbf seeds, %d formatting seeds" %
+          (len(SHAPEFILE_SEEDS), len(DBF_SEEDS), len(FIXED_DECIMAL_SEEDS)))
 
 
 if __name__ == "__main__":
