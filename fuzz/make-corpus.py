@@ -6,7 +6,7 @@ corpus/shapefile/ holds bundles for the shapefile harness: three little-endian 3
 (.shp, .shx, .dbf), then the three files; a size with its top bit set marks the file as
 absent. corpus/dbf/ holds plain .dbf files, corpus/fixeddecimal/ runs of little-endian
 doubles for the coordinate formatter. Every file this script writes is overwritten on
-the next run; files of other names (regressions found by fuzzing) are left alone.
+the next run; files of other names (found-* and regress-*, kept from fuzzing) are left alone.
 
 Usage: fuzz/make-corpus.py [corpus folder]   (default: corpus/ beside this script)
 """
