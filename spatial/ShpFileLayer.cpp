@@ -99,17 +99,16 @@ bool CShpFileLayer::IsDamagedRange(int record, const CRecordRanges& read) const 
 
 // The record's shape, or null when it is damaged. A record may not reuse the bytes of one
 // read before it: an index pointing many entries at one large record would otherwise
-// multiply the work and memory of a small file without bound.
+// multiply the work and memory of a small file without bound. The bytes of a record that
+// turned out damaged count as read too, since shapelib reads them all before it refuses
+// the record, and many entries pointing at one large damaged record would multiply the work.
 SHPObject* CShpFileLayer::ReadRecord(int record, CRecordRanges& read) {
     if (IsDamagedRange(record, read)) {
         return nullptr;
     }
-    SHPObject* shape = SHPReadObject(m_hSHP, record);
-    if (shape != nullptr) {
-        const std::uint64_t begin = m_hSHP->panRecOffset[record];
-        read.Insert(begin, begin + m_hSHP->panRecSize[record] + kRecordHeaderBytes);
-    }
-    return shape;
+    const std::uint64_t begin = m_hSHP->panRecOffset[record];
+    read.Insert(begin, begin + m_hSHP->panRecSize[record] + kRecordHeaderBytes);
+    return SHPReadObject(m_hSHP, record);
 }
 
 int CShpFileLayer::LoadAll(const bool* cancel, HWND progressWindow) {

@@ -462,4 +462,26 @@ TEST_F(ShpFileLayerTest, ARecordOverlappingPartOfAnotherIsSkipped) {
     DrainThreadQueue();
 }
 
+TEST_F(ShpFileLayerTest, RecordsInTheBytesOfADamagedRecordAreSkippedToo) {
+    const std::string path = LineFile(3);
+    std::vector<IndexEntry> index = ReadIndex(ReadFileBytes(dir.File("lines.shx")));
+    std::string shp = ReadFileBytes(path);
+    // Record 0 claims a million vertices and a length that runs over all of record 1, so
+    // shapelib reads those bytes and refuses the record; record 1 must not read them again.
+    const std::size_t record0 = static_cast<std::size_t>(index[0].offsetWords) * 2;
+    shp[record0 + kPointCountOffset] = '\x40';
+    shp[record0 + kPointCountOffset + 1] = '\x42';
+    shp[record0 + kPointCountOffset + 2] = '\x0F';
+    WriteFileBytes(path, shp);
+    index[0].lengthWords = index[1].offsetWords + index[1].lengthWords - index[0].offsetWords;
+    RewriteIndex(dir.File("lines.shx"), index);
+
+    CShpFileLayer layer("shp", path);
+    ASSERT_TRUE(layer.Open(nullptr, nullptr, 0));
+    EXPECT_EQ(layer.Load(nullptr, nullptr, nullptr, 0), 1);
+    EXPECT_EQ(layer.GetSkippedRecordCount(), 2);
+    ASSERT_NE(layer.GetFeature(2), nullptr);
+    DrainThreadQueue();
+}
+
 }  // namespace
