@@ -4,7 +4,7 @@
 class QWidget;
 
 class CSendaroApp {
-  public:
+public:
     explicit CSendaroApp(bool smartResourceUpdate = true);
     virtual ~CSendaroApp();
     CSendaroApp(const CSendaroApp&) = delete;
@@ -18,7 +18,7 @@ class CSendaroApp {
     // The dialog while it runs, null otherwise.
     QWidget* m_pMainWnd = nullptr;
 
-  private:
+private:
     struct MessageEntry;
     static const MessageEntry kMessageMap[];
 

@@ -8,20 +8,20 @@
 class QLineEdit;
 
 class CSendaroDlg : public CTemplateDialog {
-  public:
+public:
     explicit CSendaroDlg(QWidget* parent = nullptr);
     ~CSendaroDlg() override;
 
     // What the window shows while it is dragged minimised.
     QIcon QueryDragIcon() const;
 
-  protected:
+protected:
     void DoDataExchange() override;
     bool OnInitDialog() override;
     void OnCommand(int id) override;
     void paintEvent(QPaintEvent* event) override;
 
-  private:
+private:
     enum class DialogEvent { Paint, QueryDragIcon, ButtonClicked };
     struct MessageEntry;
     static const MessageEntry kMessageMap[];

@@ -13,7 +13,7 @@
 class QAbstractButton;
 
 class CTemplateDialog : public QDialog {
-  public:
+public:
     explicit CTemplateDialog(const DialogTemplate& dialogTemplate, QWidget* parent = nullptr);
 
     // Builds the controls, initialises the dialog and runs it modally; returns the id of
@@ -26,7 +26,7 @@ class CTemplateDialog : public QDialog {
     QWidget* GetDlgItem(int id) const;
     DialogBaseUnits BaseUnits() const;
 
-  protected:
+protected:
     // Binds members to controls; runs once the controls exist.
     virtual void DoDataExchange() {}
     // True gives the focus to the first tab stop.
@@ -40,7 +40,7 @@ class CTemplateDialog : public QDialog {
     void showEvent(QShowEvent* event) override;
     void reject() override;
 
-  private:
+private:
     void Initialize();
     void BuildControls();
     QWidget* BuildControl(const DialogItem& item);

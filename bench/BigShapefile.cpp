@@ -33,9 +33,8 @@ void WriteBigFile(const std::string& base) {
             xs[v] = 126.0 + (r % 1000) * 0.001237 + v * 0.000173;
             ys[v] = 37.0 - (r / 1000) * 0.000911 + v * 0.000319;
         }
-        SHPObject* obj = SHPCreateObject(SHPT_ARC, -1, kBigPartsPerRecord, starts.data(),
-                                         nullptr, vertices, xs.data(), ys.data(), nullptr,
-                                         nullptr);
+        SHPObject* obj = SHPCreateObject(SHPT_ARC, -1, kBigPartsPerRecord, starts.data(), nullptr,
+                                         vertices, xs.data(), ys.data(), nullptr, nullptr);
         SHPWriteObject(shp, -1, obj);
         SHPDestroyObject(obj);
         DBFWriteIntegerAttribute(dbf, r, 0, r);

@@ -102,7 +102,7 @@ BENCHMARK(BM_LayerLoad)->Unit(benchmark::kMillisecond)->Repetitions(7);
 
 // Keeps the median real time of each benchmark while printing as usual.
 class MedianRecorder : public benchmark::ConsoleReporter {
-  public:
+public:
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs) {
             if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {

@@ -5,7 +5,7 @@ namespace cli {
 namespace {
 
 class Parser {
-  public:
+public:
     explicit Parser(const std::vector<std::string>& arguments) : m_args(arguments) {}
 
     ParseResult Run() {
@@ -26,7 +26,7 @@ class Parser {
         return m_result;
     }
 
-  private:
+private:
     bool Fail(const std::string& error) {
         m_result.error = error;
         return false;

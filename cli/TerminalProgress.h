@@ -11,7 +11,7 @@
 namespace cli {
 
 class CTerminalProgress final : public IMessageTarget {
-  public:
+public:
     // shown: false draws nothing at all. delay: how long a conversion must have run before
     // its bar appears, so that quick conversions do not flicker.
     CTerminalProgress(std::FILE* out, bool shown, std::chrono::milliseconds delay);
@@ -28,7 +28,7 @@ class CTerminalProgress final : public IMessageTarget {
 
     bool Post(UINT message, WPARAM wParam, LPARAM lParam) noexcept override;
 
-  private:
+private:
     // Draws "<label> <state>" in place of the bar drawn last.
     void Draw(const char* state) noexcept;
     void Erase() noexcept;

@@ -43,7 +43,7 @@ char* FormatCoordinateLine(double x, double y, char* out) {
 }
 
 class CCoordinateBatch {
-  public:
+public:
     explicit CCoordinateBatch(CUtf8Stream& stream) : m_stream(stream) {}
     ~CCoordinateBatch() { Flush(); }
     CCoordinateBatch(const CCoordinateBatch&) = delete;
@@ -56,7 +56,7 @@ class CCoordinateBatch {
         }
     }
 
-  private:
+private:
     void Flush() {
         WriteUtf8(m_stream,
                   DiskAscii{std::string_view(m_text, static_cast<std::size_t>(m_pEnd - m_text))});

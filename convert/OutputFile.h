@@ -6,7 +6,7 @@
 #include <string>
 
 class COutputFile {
-  public:
+public:
     COutputFile() = default;
     // Abandons a file that was opened and not committed.
     ~COutputFile();
@@ -23,7 +23,7 @@ class COutputFile {
     // regular target written in place is emptied rather than left as a partial document.
     void Abandon();
 
-  private:
+private:
     bool OpenBeside(const std::string& target, bool keepMode, unsigned mode);
     bool OpenInPlace(const std::string& path);
     bool AdoptInPlace(int fd);

@@ -11,7 +11,7 @@
 #include <string_view>
 
 class CUtf8Stream {
-  public:
+public:
     // Large enough that the stream sees few, big writes.
     static constexpr std::size_t kBufferSize = std::size_t{1} << 20;
 
@@ -74,7 +74,7 @@ class CUtf8Stream {
     bool Good() const { return m_bGood; }
     void SetFailed() { m_bGood = false; }
 
-  private:
+private:
     // The lowest set bit marks the first line feed or byte above 0x7F of the word, in memory
     // order; zero when there is none. Bits above it may be set spuriously.
     static std::uint64_t SpecialBytes(std::uint64_t word) {

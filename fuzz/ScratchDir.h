@@ -7,7 +7,7 @@
 namespace fuzzsupport {
 
 class ScratchDir {
-  public:
+public:
     ScratchDir();
     ~ScratchDir();
     ScratchDir(const ScratchDir&) = delete;
@@ -18,7 +18,7 @@ class ScratchDir {
     // The names of the folder's entries, sorted.
     std::string ListEntries() const;
 
-  private:
+private:
     std::filesystem::path m_path;
 };
 

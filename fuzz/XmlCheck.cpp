@@ -51,7 +51,7 @@ bool IsNameChar(char c) {
 
 // A cursor over the document; every Read/Skip operation fails without moving on bad input.
 class XmlReader {
-  public:
+public:
     explicit XmlReader(std::string_view text) : m_text(text) {}
 
     bool ReadDocument() {
@@ -69,7 +69,7 @@ class XmlReader {
 
     const std::string& RootName() const { return m_root; }
 
-  private:
+private:
     bool AtEnd() const { return m_pos >= m_text.size(); }
     char Peek() const { return m_text[m_pos]; }
     bool Starts(std::string_view prefix) const {

@@ -20,8 +20,8 @@ int _access(const char* path, int mode) {
     return access(path, how) == 0 ? 0 : -1;
 }
 
-void _splitpath_s(const std::string& path, std::string* drive, std::string* dir,
-                  std::string* fname, std::string* ext) {
+void _splitpath_s(const std::string& path, std::string* drive, std::string* dir, std::string* fname,
+                  std::string* ext) {
     std::size_t pos = 0;
     const bool hasDrive =
         path.size() >= 2 && path[1] == ':' && std::isalpha(static_cast<unsigned char>(path[0]));

@@ -13,7 +13,7 @@ int _access(const char* path, int mode);
 // Like the run-time's _splitpath_s, without its buffer limits. Any output may be null.
 // drive: a leading letter and colon; dir: up to and including the last '/' or '\';
 // ext: from the last '.' of the final component, dot included; fname: what lies between.
-void _splitpath_s(const std::string& path, std::string* drive, std::string* dir,
-                  std::string* fname, std::string* ext);
+void _splitpath_s(const std::string& path, std::string* drive, std::string* dir, std::string* fname,
+                  std::string* ext);
 
 }  // namespace crt

@@ -11,7 +11,7 @@
 class CAttributeTable;
 
 class CFeatureLayer : public CDataSource {
-  public:
+public:
     CFeatureLayer(const std::string& name, const std::string& path, std::int32_t kind)
         : CDataSource(name, path, kind), m_pAttributeTable(nullptr) {}
     ~CFeatureLayer() override = default;
@@ -27,6 +27,6 @@ class CFeatureLayer : public CDataSource {
     void SetAttributeTable(CAttributeTable* table) { m_pAttributeTable = table; }
     CAttributeTable* GetAttributeTable() const { return m_pAttributeTable; }
 
-  protected:
+protected:
     CAttributeTable* m_pAttributeTable;
 };

@@ -70,8 +70,7 @@ bool CGeometry::AnyHitTestSegment(const Point& query, Point& foot, double tolera
             GetPartPoint(part, j, a);
             GetPartPoint(part, j + 1, b);
             double distance;
-            if (math->ProjectPointToSegment(a, b, query, distance, foot) &&
-                distance < tolerance) {
+            if (math->ProjectPointToSegment(a, b, query, distance, foot) && distance < tolerance) {
                 return true;
             }
         }

@@ -8,7 +8,7 @@
 #include "spatial/SpatialTypes.h"
 
 class CGeometryBase : public CFeature {
-  public:
+public:
     explicit CGeometryBase(std::int32_t id) : CFeature(id) {}
     ~CGeometryBase() override = default;
 
@@ -25,7 +25,7 @@ struct VertexRun {
 
 // Accessors trust their part and index arguments to lie within the counts reported.
 class CGeometry : public CGeometryBase, public IHitTest {
-  public:
+public:
     CGeometry(std::int32_t id, GeometryKind kind) : CGeometryBase(id), m_nKind(kind) {}
     ~CGeometry() override = default;
 
@@ -49,7 +49,7 @@ class CGeometry : public CGeometryBase, public IHitTest {
 
     GeometryKind GetKind() const { return m_nKind; }
 
-  private:
+private:
     bool PointHitTestVertex(const Point& query, Point& vertex, double tolerance) const;
     bool PointHitTestSegment(const Point& query, Point& foot, double tolerance) const;
     bool LineHitTestVertex(const Point& query, Point& vertex, double tolerance) const;

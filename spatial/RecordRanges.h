@@ -7,13 +7,13 @@
 #include <vector>
 
 class CRecordRanges {
-  public:
+public:
     // Half-open byte range [begin, end) of the .shp file.
     bool Overlaps(std::uint64_t begin, std::uint64_t end) const;
     // The range must not overlap one already held.
     void Insert(std::uint64_t begin, std::uint64_t end);
 
-  private:
+private:
     struct Range {
         std::uint64_t begin;
         std::uint64_t end;

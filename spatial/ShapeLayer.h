@@ -8,7 +8,7 @@
 #include "spatial/VectorFeatureStore.h"
 
 class CShapeLayer : public CFeatureLayer {
-  public:
+public:
     CShapeLayer(const std::string& name, const std::string& path, std::int32_t format)
         : CFeatureLayer(name, path, 0), m_nShapeFormat(format) {}
     ~CShapeLayer() override = default;
@@ -20,6 +20,6 @@ class CShapeLayer : public CFeatureLayer {
         return store == nullptr ? nullptr : store->GetFeature(static_cast<std::uint32_t>(id));
     }
 
-  protected:
+protected:
     std::int32_t m_nShapeFormat;
 };

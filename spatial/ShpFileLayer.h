@@ -18,7 +18,7 @@ constexpr UINT WM_LOAD_PROGRESS = WM_USER + 1001;
 class CRecordRanges;
 
 class CShpFileLayer : public CShapeLayer {
-  public:
+public:
     CShpFileLayer(const std::string& name, const std::string& path);
     // Closes the shapefile, then the base frees the store with its geometries.
     ~CShpFileLayer() override;
@@ -42,7 +42,7 @@ class CShpFileLayer : public CShapeLayer {
     // that the load left out.
     int GetSkippedRecordCount() const { return m_nSkippedRecords; }
 
-  private:
+private:
     void Close();
     bool IsDamagedRange(int record, const CRecordRanges& read) const;
     SHPObject* ReadRecord(int record, CRecordRanges& read);

@@ -9,7 +9,7 @@
 // for a record whose part starts are damaged, each part is clamped to the vertex arrays so
 // that no accessor reads outside them.
 class CShpGeometry : public CGeometry {
-  public:
+public:
     CShpGeometry(std::int32_t id, GeometryKind kind, SHPObject* shape)
         : CGeometry(id, kind), m_pShape(shape) {}
     ~CShpGeometry() override;
@@ -27,7 +27,7 @@ class CShpGeometry : public CGeometry {
 
     const SHPObject* GetShape() const { return m_pShape; }
 
-  private:
+private:
     std::int32_t VertexCount() const;
     std::int32_t PartStart(std::int32_t part) const;
     std::int32_t PartEnd(std::int32_t part) const;

@@ -39,7 +39,7 @@ const Chooser kChoosers[] = {
 };
 
 class Browse : public testing::Test {
-  protected:
+protected:
     void SetUp() override {
         m_dialog.Create();
         Edit(m_dialog, IDC_EDIT_SHP).setText("typed.shp");

@@ -81,7 +81,7 @@ TEST(SendaroApp, EscapeOrCloseEndsTheDialogWithoutAMessage) {
 }
 
 class SendaroDialog : public testing::Test {
-  protected:
+protected:
     void SetUp() override {
         testsupport::WriteRoads(m_shpPath);
         m_dialog.Create();

@@ -25,7 +25,7 @@ struct ShownMessage {
 };
 
 class ModalDriver : public QObject {
-  public:
+public:
     // A step sees the active modal window and returns false to be offered the next one.
     using Step = std::function<bool(QWidget* modal)>;
 
@@ -40,7 +40,7 @@ class ModalDriver : public QObject {
     QStringList MessageTexts() const;
     bool StepsDone() const { return m_steps.empty(); }
 
-  private:
+private:
     void Poll();
     void Answer(QMessageBox& box);
     void GiveUp(QWidget* modal);

@@ -29,7 +29,7 @@ std::string Sample(const std::string& name) {
 
 // A scratch folder with the sample files copied in, so that outputs land beside them.
 class SendaroConvert : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         fs::create_directory(m_scratch.File("run"));
         for (const char* name : {"seoul-bridges", "seoul-palaces"}) {

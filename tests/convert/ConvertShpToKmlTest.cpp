@@ -210,7 +210,7 @@ TEST(ConvertShpToKml, DamagedRecordsAreSkippedAndToldBeforeCompleted) {
 }
 
 class RecordingTarget final : public IMessageTarget {
-  public:
+public:
     bool Post(UINT message, WPARAM wParam, LPARAM) noexcept override {
         posted.push_back({message, static_cast<int>(wParam)});
         return true;

@@ -25,7 +25,7 @@ using testsupport::TempDir;
 // Reports counts as given, negative ones included, which no shapefile record produces; every
 // point is (part, index).
 class CCountedGeometry : public CGeometry {
-  public:
+public:
     CCountedGeometry(std::int32_t parts, std::int32_t pointsPerPart)
         : CGeometry(0, kGeometryLine), m_nParts(parts), m_nPointsPerPart(pointsPerPart) {}
 
@@ -40,7 +40,7 @@ class CCountedGeometry : public CGeometry {
     bool IsInnerRing(std::int32_t) const override { return false; }
     void SetPoint(std::int32_t, const Point&) override {}
 
-  private:
+private:
     std::int32_t m_nParts;
     std::int32_t m_nPointsPerPart;
 };
@@ -106,7 +106,7 @@ TEST(KmlWriter, PartAndPointCountsOfZeroOrLessWriteNothingForThem) {
 // The same points, the leading ones of each part also offered as arrays: runLength of them,
 // however many points the part has.
 class CArrayRunGeometry : public CCountedGeometry {
-  public:
+public:
     CArrayRunGeometry(std::int32_t parts, std::int32_t pointsPerPart, std::int32_t runLength)
         : CCountedGeometry(parts, pointsPerPart), m_nRunLength(runLength) {
         for (std::int32_t i = 0; i < kMaxRun; ++i) {
@@ -121,7 +121,7 @@ class CArrayRunGeometry : public CCountedGeometry {
 
     static constexpr std::int32_t kMaxRun = 8;
 
-  private:
+private:
     std::int32_t m_nRunLength;
     double m_index[kMaxRun];
     double m_part[2][kMaxRun];
@@ -210,7 +210,7 @@ TEST(KmlWriter, NewFileGetsTheUmaskModeAndALinkedTargetIsWrittenThroughTheLink) 
 
 // Makes a comma-decimal locale the process locale for the test, and C again afterwards.
 class KmlWriterInCommaLocale : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         if (std::setlocale(LC_ALL, "de_DE.UTF-8") != nullptr) {
             return;

@@ -34,7 +34,7 @@ std::string WriteNumberedDbf(const TempDir& dir, int count) {
 }
 
 class CachedRecordStoreTest : public ::testing::Test {
-  protected:
+protected:
     CCachedRecordStore* OpenStore(int recordCount) {
         m_table =
             std::make_unique<CDbfAttributeTable>("map_attr", WriteNumberedDbf(m_dir, recordCount));

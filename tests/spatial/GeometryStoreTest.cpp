@@ -16,8 +16,7 @@ using testsupport::Part;
 // A geometry whose extent is the box given; its shape has the box's two corners.
 CShpGeometry* MakeBox(std::int32_t id, Extent box) {
     return new CShpGeometry(
-        id, kGeometryLine,
-        MakeShape(SHPT_ARC, {Part{{box.xmin, box.ymin}, {box.xmax, box.ymax}}}));
+        id, kGeometryLine, MakeShape(SHPT_ARC, {Part{{box.xmin, box.ymin}, {box.xmax, box.ymax}}}));
 }
 
 CShpGeometry* MakeWithId(std::int32_t id) {

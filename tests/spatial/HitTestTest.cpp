@@ -25,12 +25,12 @@ TEST(HitTest, VertexBoxIsClosedAndFirstVertexWins) {
     };
     // Vertices (0,0), (1,0), (1,1).
     const Case cases[] = {
-        {{0, 0}, 0.0, true, {0, 0}},       // tolerance 0 hits only an equal point
+        {{0, 0}, 0.0, true, {0, 0}},  // tolerance 0 hits only an equal point
         {{0.1, 0}, 0.0, false, {}},
-        {{0.5, 0.2}, 0.5, true, {0, 0}},   // both (0,0) and (1,0) in the box: lowest index
-        {{1.5, 0.2}, 0.5, true, {1, 0}},   // exactly tolerance away on x
+        {{0.5, 0.2}, 0.5, true, {0, 0}},  // both (0,0) and (1,0) in the box: lowest index
+        {{1.5, 0.2}, 0.5, true, {1, 0}},  // exactly tolerance away on x
         {{1.5001, 0}, 0.5, false, {}},
-        {{0, 0}, -1.0, false, {}},         // negative tolerance never hits
+        {{0, 0}, -1.0, false, {}},  // negative tolerance never hits
         {{std::nan(""), 0}, 10.0, false, {}},
     };
     for (GeometryKind kind : {kGeometryPoint, kGeometryLine, kGeometryPolygon}) {
@@ -58,10 +58,10 @@ TEST(HitTest, SegmentDistanceIsStrictAndFootMustLieOnTheSegment) {
     };
     const Case cases[] = {
         {{4, 0.5}, 1.0, true, {4, 0}},
-        {{4, 0.5}, 0.5, false, {}},     // distance equal to the tolerance
-        {{4, 0}, 0.0, false, {}},       // tolerance 0 never hits
-        {{10.1, 0}, 5.0, false, {}},    // foot beyond the end
-        {{10, 0.2}, 1.0, true, {10, 0}}, // foot on the end point
+        {{4, 0.5}, 0.5, false, {}},       // distance equal to the tolerance
+        {{4, 0}, 0.0, false, {}},         // tolerance 0 never hits
+        {{10.1, 0}, 5.0, false, {}},      // foot beyond the end
+        {{10, 0.2}, 1.0, true, {10, 0}},  // foot on the end point
         {{-0.01, 0}, 5.0, false, {}},
     };
     CShpGeometry line = MakeLine(kGeometryLine, {Part{{0, 0}, {10, 0}}});

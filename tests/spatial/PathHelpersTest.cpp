@@ -8,9 +8,15 @@ namespace {
 
 TEST(PathHelpers, ExtensionOfTheFinalComponent) {
     const std::pair<std::string, std::string> cases[] = {
-        {"roads.shp", ".shp"},      {"roads.SHP", ".SHP"},      {"roads.Shp", ".Shp"},
-        {"roads", ""},              {"a.b/roads", ""},          {"a.b\\roads", ""},
-        {"D:roads.old.dbf", ".dbf"}, {"/x/y/.hidden", ".hidden"}, {"roads.", "."},
+        {"roads.shp", ".shp"},
+        {"roads.SHP", ".SHP"},
+        {"roads.Shp", ".Shp"},
+        {"roads", ""},
+        {"a.b/roads", ""},
+        {"a.b\\roads", ""},
+        {"D:roads.old.dbf", ".dbf"},
+        {"/x/y/.hidden", ".hidden"},
+        {"roads.", "."},
     };
     for (const auto& [path, ext] : cases) {
         EXPECT_EQ(GetFileExtension(path), ext) << path;

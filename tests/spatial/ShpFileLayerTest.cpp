@@ -23,7 +23,7 @@ using testsupport::WriteShapefile;
 
 // Records every progress message; optionally raises a cancel flag at the n-th one.
 class ProgressRecorder : public IMessageTarget {
-  public:
+public:
     bool Post(UINT message, WPARAM wParam, LPARAM lParam) noexcept override {
         messages.push_back(MSG{this, message, wParam, lParam});
         if (cancel != nullptr && messages.size() == cancelAt) {
@@ -107,7 +107,7 @@ void RewriteIndex(const std::string& shxPath, const std::vector<IndexEntry>& ent
 }
 
 class ShpFileLayerTest : public ::testing::Test {
-  protected:
+protected:
     // A line file of count one-part records; record i starts at (i, -i).
     std::string LineFile(int count, const std::string& name = "lines.shp") {
         const std::string path = dir.File(name);

@@ -108,7 +108,7 @@ TEST(ShpGeometry, ExtentRoundTripsAndLeavesZAndMBounds) {
 
 TEST(ShpGeometry, BaseSetExtentDoesNothing) {
     class Box : public CGeometryBase {
-      public:
+    public:
         Box() : CGeometryBase(0) {}
         void GetExtent(Extent& extent) const override { extent = Extent{1, 2, 3, 4}; }
     };

@@ -46,9 +46,9 @@ SHPObject* MakeRawShape(int shapeType, const std::vector<int>& partStarts,
     }
     std::vector<int> starts = partStarts;
     std::vector<int> types(starts.size(), SHPP_RING);
-    SHPObject* shape = SHPCreateObject(shapeType, -1, static_cast<int>(starts.size()),
-                                       starts.data(), types.data(), static_cast<int>(xs.size()),
-                                       xs.data(), ys.data(), nullptr, nullptr);
+    SHPObject* shape =
+        SHPCreateObject(shapeType, -1, static_cast<int>(starts.size()), starts.data(), types.data(),
+                        static_cast<int>(xs.size()), xs.data(), ys.data(), nullptr, nullptr);
     // SHPCreateObject forces the first start to 0; a damaged record need not have it.
     for (std::size_t i = 0; i < starts.size(); ++i) {
         shape->panPartStart[i] = starts[i];
