@@ -69,11 +69,7 @@ void CDbfAttributeTable::Close() {
 
 bool CDbfAttributeTable::Open(const bool* /*cancel*/, HWND /*progressWindow*/) {
     Close();
-    if (!FileExists(m_strPath)) {
-        return false;
-    }
-    const std::string extension = GetFileExtension(m_strPath);
-    if (extension != ".dbf" && extension != ".DBF") {
+    if (!FileExists(m_strPath) || !HasExactExtension(m_strPath, ".dbf", ".DBF")) {
         return false;
     }
     SAHooks hooks = QuietShapelibHooks();

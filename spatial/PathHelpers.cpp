@@ -11,3 +11,8 @@ std::string GetFileExtension(const std::string& path) {
     crt::_splitpath_s(path, nullptr, nullptr, nullptr, &ext);
     return ext;
 }
+
+bool HasExactExtension(const std::string& path, const char* lower, const char* upper) {
+    const std::string extension = GetFileExtension(path);
+    return extension == lower || extension == upper;
+}

@@ -26,11 +26,6 @@ bool KindOfShapeType(int shapeType, GeometryKind& kind) {
     }
 }
 
-bool HasExtension(const std::string& path, const char* lower, const char* upper) {
-    const std::string ext = GetFileExtension(path);
-    return ext == lower || ext == upper;
-}
-
 // A load posts about one message per twentieth of the records.
 constexpr int kProgressSteps = 20;
 constexpr int kPercentPerStep = 5;
@@ -66,7 +61,7 @@ void CShpFileLayer::Close() {
 
 bool CShpFileLayer::Open(const bool* /*cancel*/, HWND /*progressWindow*/, int /*option*/) {
     Close();
-    if (!FileExists(m_strPath) || !HasExtension(m_strPath, ".shp", ".SHP")) {
+    if (!FileExists(m_strPath) || !HasExactExtension(m_strPath, ".shp", ".SHP")) {
         return false;
     }
     SAHooks hooks = QuietShapelibHooks();
