@@ -37,64 +37,41 @@ std::size_t SequenceLength(std::string_view text, std::size_t& bad) noexcept {
     return length;
 }
 
-}  // namespace
-
-bool IsValidUtf8(std::string_view text) noexcept {
-    std::size_t i = 0;
+// The position of the first ill-formed sequence at or after from (npos when there is none),
+// with the length of its maximal ill-formed subpart in bad.
+std::size_t FindIllFormed(std::string_view text, std::size_t from, std::size_t& bad) noexcept {
+    std::size_t i = from;
     while (i < text.size()) {
         if (static_cast<unsigned char>(text[i]) < 0x80) {
             ++i;
             continue;
         }
-        std::size_t bad = 0;
         const std::size_t length = SequenceLength(text.substr(i), bad);
         if (length == 0) {
-            return false;
+            return i;
         }
         i += length;
     }
-    return true;
+    return std::string_view::npos;
+}
+
+}  // namespace
+
+bool IsValidUtf8(std::string_view text) noexcept {
+    std::size_t bad = 0;
+    return FindIllFormed(text, 0, bad) == std::string_view::npos;
 }
 
 bool AppendRepairedUtf8(std::string_view text, std::string& out) {
     bool clean = true;
-    std::size_t plainStart = 0;
-    std::size_t i = 0;
-    while (i < text.size()) {
-        if (static_cast<unsigned char>(text[i]) < 0x80) {
-            ++i;
-            continue;
-        }
-        std::size_t bad = 0;
-        const std::size_t length = SequenceLength(text.substr(i), bad);
-        if (length != 0) {
-            i += length;
-            continue;
-        }
-        out.append(text.substr(plainStart, i - plainStart));
+    std::size_t from = 0;
+    std::size_t bad = 0;
+    for (std::size_t at; (at = FindIllFormed(text, from, bad)) != std::string_view::npos;) {
+        out.append(text.substr(from, at - from));
         out.append(kReplacementCharacter);
         clean = false;
-        i += bad;
-        plainStart = i;
+        from = at + bad;
     }
-    out.append(text.substr(plainStart));
+    out.append(text.substr(from));
     return clean;
-}
-
-void AppendCodePoint(char32_t codePoint, std::string& out) {
-    if (codePoint < 0x80) {
-        out += static_cast<char>(codePoint);
-    } else if (codePoint < 0x800) {
-        out += static_cast<char>(0xC0 | (codePoint >> 6));
-        out += static_cast<char>(0x80 | (codePoint & 0x3F));
-    } else if (codePoint < 0x10000) {
-        out += static_cast<char>(0xE0 | (codePoint >> 12));
-        out += static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (codePoint & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (codePoint >> 18));
-        out += static_cast<char>(0x80 | ((codePoint >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (codePoint & 0x3F));
-    }
 }

@@ -13,7 +13,4 @@ bool IsValidUtf8(std::string_view text) noexcept;
 // ill-formed subpart, as Unicode recommends). True when nothing had to be replaced.
 bool AppendRepairedUtf8(std::string_view text, std::string& out);
 
-// Appends the UTF-8 form of the code point to out.
-void AppendCodePoint(char32_t codePoint, std::string& out);
-
 inline constexpr std::string_view kReplacementCharacter = "\xEF\xBF\xBD";

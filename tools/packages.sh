@@ -4,4 +4,4 @@ BUILD_PACKAGES=(
     libshp-dev libgtest-dev libgmock-dev libbenchmark-dev
     qt6-base-dev fonts-nanum
 )
-TEST_PACKAGES=(locales)
+TEST_PACKAGES=(locales libxml2-utils)
