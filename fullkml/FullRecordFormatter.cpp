@@ -73,16 +73,26 @@ void CFullRecordFormatter::AppendExtendedData(std::string_view row, std::string&
     }
 }
 
-void CFullRecordFormatter::AppendRecord(const ShapeArrays& shape, std::string_view row,
-                                        std::string& out) {
+void CFullRecordFormatter::AppendPlacemarkHead(std::string_view row, std::string& out) {
     out.append("<Placemark>\r\n");
     AppendName(row, out);
     out.append("<styleUrl>").append(kStyleUrl).append("</styleUrl>\r\n");
     AppendExtendedData(row, out);
-    ShapeArrays geometry = shape;
-    if (!m_document.Options().altitude || !HasZ(shape.shapeType)) {
-        geometry.z = nullptr;
-    }
-    AppendGeometryKml(geometry, out);
+}
+
+void CFullRecordFormatter::AppendPlacemarkTail(std::string& out) {
     out.append("</Placemark>\r\n");
+}
+
+bool CFullRecordFormatter::WritesAltitude(int shapeType) const {
+    return m_document.Options().altitude && HasZ(shapeType);
+}
+
+void CFullRecordFormatter::AppendRecord(const ShapeArrays& shape, std::string_view row,
+                                        std::string& out) {
+    AppendPlacemarkHead(row, out);
+    ShapeArrays geometry = shape;
+    geometry.z = AltitudesFor(shape.shapeType, shape.z);
+    AppendGeometryKml(geometry, out);
+    AppendPlacemarkTail(out);
 }

@@ -18,6 +18,17 @@ public:
     // a placemark without geometry.
     void AppendRecord(const ShapeArrays& shape, std::string_view row, std::string& out);
 
+    // The same placemark in pieces, for records whose vertices arrive a batch at a time: the
+    // head (name, style, attributes), then the geometry, then the tail.
+    void AppendPlacemarkHead(std::string_view row, std::string& out);
+    static void AppendPlacemarkTail(std::string& out);
+    // True when altitudes are written for records of the shape type.
+    bool WritesAltitude(int shapeType) const;
+    // z when altitudes are written for the shape type; null otherwise.
+    const double* AltitudesFor(int shapeType, const double* z) const {
+        return WritesAltitude(shapeType) ? z : nullptr;
+    }
+
     const TextNotes& Notes() const { return m_notes; }
 
 private:

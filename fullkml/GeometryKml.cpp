@@ -59,8 +59,8 @@ std::vector<RingSpan> PartSpans(const ShapeArrays& shape) {
 }
 
 // The altitude mode, or tessellation for geometry on the ground; a point needs neither.
-void AppendHeightMode(const ShapeArrays& shape, bool tessellate, std::string& out) {
-    if (shape.z != nullptr) {
+void AppendHeightMode(bool altitude, bool tessellate, std::string& out) {
+    if (altitude) {
         out.append(kAbsolute);
     } else if (tessellate) {
         out.append(kTessellate);
@@ -68,21 +68,14 @@ void AppendHeightMode(const ShapeArrays& shape, bool tessellate, std::string& ou
 }
 
 void AppendPoint(const ShapeArrays& shape, int index, std::string& out) {
-    out.append("<Point>\r\n");
-    AppendHeightMode(shape, false, out);
-    out.append(kCoordinatesHead);
-    AppendCoordinateLines(shape.x, shape.y, shape.z, index, 1, false, out);
-    out.append(kCoordinatesTail);
-    out.append("</Point>\r\n");
+    AppendPointKml(shape.x[index], shape.y[index], shape.z != nullptr ? shape.z + index : nullptr,
+                   out);
 }
 
 void AppendLine(const ShapeArrays& shape, const RingSpan& part, std::string& out) {
-    out.append("<LineString>\r\n");
-    AppendHeightMode(shape, true, out);
-    out.append(kCoordinatesHead);
+    AppendLineHead(shape.z != nullptr, out);
     AppendCoordinateLines(shape.x, shape.y, shape.z, part.start, part.count, false, out);
-    out.append(kCoordinatesTail);
-    out.append("</LineString>\r\n");
+    AppendLineTail(out);
 }
 
 bool SameVertex(const ShapeArrays& shape, int a, int b) {
@@ -111,7 +104,7 @@ void AppendRing(const ShapeArrays& shape, const RingSpan& ring, bool counterCloc
 void AppendPolygon(const ShapeArrays& shape, const std::vector<RingSpan>& rings,
                    const RingGroup& group, std::string& out) {
     out.append("<Polygon>\r\n");
-    AppendHeightMode(shape, true, out);
+    AppendHeightMode(shape.z != nullptr, true, out);
     AppendRing(shape, rings[group.outer], true, "outerBoundaryIs", out);
     for (const int hole : group.holes) {
         AppendRing(shape, rings[hole], false, "innerBoundaryIs", out);
@@ -121,22 +114,46 @@ void AppendPolygon(const ShapeArrays& shape, const std::vector<RingSpan>& rings,
 
 // Several geometries go into one MultiGeometry; a single one stands alone.
 template <typename AppendOne>
-void AppendOneOrMany(std::size_t count, std::string& out, AppendOne appendOne) {
+void AppendOneOrMany(std::size_t count, bool multi, std::string& out, AppendOne appendOne) {
     if (count == 0) {
         return;
     }
-    if (count > 1) {
-        out.append("<MultiGeometry>\r\n");
+    if (multi) {
+        out.append(kMultiGeometryHead);
     }
     for (std::size_t i = 0; i < count; ++i) {
         appendOne(i);
     }
-    if (count > 1) {
-        out.append("</MultiGeometry>\r\n");
+    if (multi) {
+        out.append(kMultiGeometryTail);
     }
 }
 
 }  // namespace
+
+void AppendPointKml(double x, double y, const double* z, std::string& out) {
+    out.append("<Point>\r\n");
+    AppendHeightMode(z != nullptr, false, out);
+    out.append(kCoordinatesHead);
+    AppendCoordinateLines(&x, &y, z, 0, 1, false, out);
+    out.append(kCoordinatesTail);
+    out.append("</Point>\r\n");
+}
+
+void AppendLineHead(bool altitude, std::string& out) {
+    out.append("<LineString>\r\n");
+    AppendHeightMode(altitude, true, out);
+    out.append(kCoordinatesHead);
+}
+
+void AppendLineTail(std::string& out) {
+    out.append(kCoordinatesTail);
+    out.append("</LineString>\r\n");
+}
+
+bool IsPolygonType(int shapeType) {
+    return FamilyOf(shapeType) == Family::polygon;
+}
 
 bool HasZ(int shapeType) {
     return shapeType == SHPT_POINTZ || shapeType == SHPT_ARCZ || shapeType == SHPT_POLYGONZ ||
@@ -153,22 +170,22 @@ void AppendGeometryKml(const ShapeArrays& shape, std::string& out) {
             break;
         case Family::multipoint:
             // Always a MultiGeometry, even of one point: the record is a multipoint.
-            out.append("<MultiGeometry>\r\n");
+            out.append(kMultiGeometryHead);
             for (int i = 0; i < shape.vertexCount; ++i) {
                 AppendPoint(shape, i, out);
             }
-            out.append("</MultiGeometry>\r\n");
+            out.append(kMultiGeometryTail);
             break;
         case Family::line: {
             const std::vector<RingSpan> parts = PartSpans(shape);
-            AppendOneOrMany(parts.size(), out,
+            AppendOneOrMany(parts.size(), shape.partCount > 1, out,
                             [&](std::size_t i) { AppendLine(shape, parts[i], out); });
             break;
         }
         case Family::polygon: {
             const std::vector<RingSpan> rings = PartSpans(shape);
             const std::vector<RingGroup> groups = GroupRings(shape.x, shape.y, rings);
-            AppendOneOrMany(groups.size(), out,
+            AppendOneOrMany(groups.size(), groups.size() > 1, out,
                             [&](std::size_t i) { AppendPolygon(shape, rings, groups[i], out); });
             break;
         }

@@ -178,8 +178,9 @@ TEST(GeometryKmlTest, PartStartsOutsideTheVerticesAreClamped) {
     ShapeArrays shape{SHPT_ARC, starts.data(), 3, x.data(), y.data(), nullptr, 2};
     std::string out;
     AppendGeometryKml(shape, out);
-    EXPECT_EQ(out, WithCrLf("<LineString>\n<tessellate>1</tessellate>\n<coordinates>\n" +
-                            Lines({{1, 2}, {3, 4}}) + "</coordinates>\n</LineString>\n"));
+    // Three parts make a MultiGeometry even when only one of them has vertices left.
+    EXPECT_EQ(out, WithCrLf(Multi("<LineString>\n<tessellate>1</tessellate>\n<coordinates>\n" +
+                                  Lines({{1, 2}, {3, 4}}) + "</coordinates>\n</LineString>\n")));
 }
 
 TEST(RingGroupsTest, OrientationFromTheSignedArea) {
