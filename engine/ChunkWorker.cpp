@@ -54,6 +54,8 @@ void CChunkWorker::FormatPiece(const Chunk& chunk, const RecordPiece& piece) {
     CByteBuffer& out = *m_pOut;
     if (piece.beginsRecord) {
         m_pFormatter->BeginRecord(view, out);
+    } else {
+        m_pFormatter->ResumeRecord(view);
     }
     const std::int32_t pieceBegin = piece.firstVertex;
     const std::int32_t pieceEnd = piece.firstVertex + piece.vertexCount;

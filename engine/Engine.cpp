@@ -90,8 +90,10 @@ bool MakeWorkers(Plugins& plugins, unsigned count,
 EngineReport ConvertWithEngine(const std::string& shpPath, const std::string& outputPath,
                                const EngineSettings& settings, const EnginePlugins& given,
                                const EngineProgressFn& progress) {
+    Plugins plugins(given);
+    const FormatNeeds needs = plugins.format->Needs();
     CShapefileSource source;
-    switch (source.Open(shpPath)) {
+    switch (source.Open(shpPath, needs)) {
         case SourceOpen::NotFound:
             return Refused(EngineOutcome::InputNotFound);
         case SourceOpen::NotReadable:
@@ -103,7 +105,6 @@ EngineReport ConvertWithEngine(const std::string& shpPath, const std::string& ou
     info.dbfPath = CompanionPath(shpPath, ".dbf");
     info.prjPath = CompanionPath(shpPath, ".prj");
 
-    Plugins plugins(given);
     std::string reason;
     if (!plugins.format->Prepare(info, reason) ||
         (plugins.transform != nullptr && !plugins.transform->Prepare(info, reason))) {
@@ -114,7 +115,6 @@ EngineReport ConvertWithEngine(const std::string& shpPath, const std::string& ou
     if (!MakeWorkers(plugins, workerCount, workers, reason)) {
         return Refused(EngineOutcome::InputNotReadable, reason);
     }
-    const FormatNeeds needs = plugins.format->Needs();
     CChunkReader reader(source, needs, settings.chunkBytes);
     if (needs.dbfRows) {
         reader.OpenTable(info.dbfPath);
@@ -144,6 +144,11 @@ EngineReport ConvertWithEngine(const std::string& shpPath, const std::string& ou
     report.skippedRecords = reader.SkippedRecords();
     report.outcome = report.skippedRecords > 0 ? EngineOutcome::CompletedWithSkippedRecords
                                                : EngineOutcome::Completed;
+    if (source.IndexedFromShp()) {
+        report.notes.push_back(
+            "no usable index (.shx) beside the shapefile: its records were "
+            "indexed by reading the .shp through");
+    }
     plugins.format->AddNotes(report.notes);
     if (plugins.transform != nullptr) {
         plugins.transform->AddNotes(run.failedVertices, report.notes);

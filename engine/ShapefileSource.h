@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/ReadFile.h"
+#include "engine/RecordFormatter.h"
 #include "engine/SourceInfo.h"
 
 namespace engine {
@@ -23,8 +24,8 @@ class CShapefileSource {
 public:
     // NotFound when shpPath does not exist; NotReadable for whatever the layer's Open refuses
     // (extension, missing or broken .shx, shape type) or an I/O error, with Reason() set
-    // where there is more to say.
-    SourceOpen Open(const std::string& shpPath);
+    // where there is more to say. needs may widen the shape types and allow a missing .shx.
+    SourceOpen Open(const std::string& shpPath, const FormatNeeds& needs = {});
 
     const SourceInfo& Info() const { return m_info; }
     const CReadFile& Shp() const { return m_shp; }
@@ -33,16 +34,21 @@ public:
     // False on an I/O error.
     bool ReadEntries(std::int32_t first, std::int32_t count, std::vector<IndexEntry>& out);
     const std::string& Reason() const { return m_strReason; }
+    // True when the index was built in memory from the .shp, there being no usable .shx.
+    bool IndexedFromShp() const { return m_bIndexedFromShp; }
 
 private:
-    bool OpenFiles(const std::string& shpPath);
-    bool ReadIndexHeader();
+    bool OpenFiles(const std::string& shpPath, bool indexWithoutShx);
+    bool IndexShp();
+    bool ReadIndexHeader(bool everyShapeType);
     bool CheckEntries();
 
     CReadFile m_shp;
     CReadFile m_shx;
     SourceInfo m_info;
     std::string m_strReason;
+    bool m_bIndexedFromShp = false;
+    std::vector<IndexEntry> m_shpIndex;  // when indexed from the .shp
 };
 
 }  // namespace engine

@@ -34,6 +34,16 @@ public:
         Flush(out);
     }
 
+    // A later piece of a large line or multipoint record: the part it continues has vertices,
+    // and a MultiGeometry is open wherever the record has one.
+    void ResumeRecord(const engine::RecordView& record) override {
+        m_nShapeType = record.shapeType;
+        m_nPartCount = record.partCount;
+        m_bPolygon = IsPolygonType(record.shapeType);
+        m_bPartHasVertices = true;
+        m_bMultiOpen = IsMultipoint() || m_nPartCount > 1;
+    }
+
     void BeginPart(const engine::RecordView& /*record*/, const engine::PartView& part,
                    engine::CByteBuffer& out) override {
         m_bPartHasVertices = part.vertexCount > 0;
@@ -164,14 +174,13 @@ engine::FormatNeeds CFullKmlFormat::Needs() const {
     needs.dbfRows = true;
     needs.zValues = m_settings.altitude;
     needs.partlessVertices = true;
+    needs.everyShapeType = true;
+    needs.indexWithoutShx = true;
+    needs.wholePolygons = true;
     return needs;
 }
 
 bool CFullKmlFormat::Prepare(const engine::SourceInfo& source, std::string& reason) {
-    if (source.shapeType == SHPT_MULTIPATCH) {
-        reason = "shape type MultiPatch (31) has no KML geometry and is not converted";
-        return false;
-    }
     m_table = DescribeTable(source.dbfPath, CpgPathFor(source.dbfPath), m_settings.encoding);
     FullDocumentOptions options;
     options.attributes = m_settings.attributes;

@@ -30,8 +30,8 @@ public:
     ~CFullKmlFormat() override;
 
     engine::FormatNeeds Needs() const override;
-    // Reads the table's fields and decides its code page. Refuses multipatch files and a
-    // name field the table does not have.
+    // Reads the table's fields and decides its code page. Refuses a name field the table
+    // does not have.
     bool Prepare(const engine::SourceInfo& source, std::string& reason) override;
     std::unique_ptr<engine::IRecordFormatter> NewFormatter() override;
     void AddNotes(std::vector<std::string>& notes) const override;
