@@ -106,7 +106,9 @@ const char* HelpText() {
            "\n"
            "Without OUTPUT.kml the document is written beside the input, with the extension\n"
            "\".kml\". With -o DIR every input becomes DIR/<name>.kml; each conversion runs on\n"
-           "its own, and a failed one does not stop the others.\n"
+           "its own, and a failed one does not stop the others. An output that is the input,\n"
+           "one of its companion files or any file ending in .shp, .shx, .dbf, .prj or\n"
+           ".cpg is refused before anything is written.\n"
            "\n"
            "options:\n"
            "  -o, --output-dir DIR  write the documents into DIR\n"
@@ -118,9 +120,11 @@ const char* HelpText() {
            "      --version         print the version\n"
            "  --                    end of options: every later argument is an input\n"
            "\n"
-           "Messages go to standard error, one line each. Exit status: 0 when every document\n"
-           "was written, 1 when an input was not found or not readable, 2 when an output could\n"
-           "not be written (2 wins when both happened), 64 for a usage error.\n";
+           "Messages go to standard error, one line each; with several inputs each line\n"
+           "starts with the input's name (\"roads.shp: Completed\"). A file that cannot be\n"
+           "read or written gets one more line that says why. Exit status: 0 when every\n"
+           "document was written, 1 when an input was not found or not readable, 2 when an\n"
+           "output could not be written (2 wins when both happened), 64 for a usage error.\n";
 }
 
 }  // namespace cli
