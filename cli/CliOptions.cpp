@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <memory>
 
 #include "cli/OptionParser.h"
 #include "spatial/PathHelpers.h"
@@ -81,6 +82,28 @@ void RegisterPathOptions(COptionParser& parser, CliOptions& o) {
     });
 }
 
+// -j N / --jobs N: a whole number of workers, at least 1. Parsed here rather than by CLI11, so
+// that a bad value gets a message of its own.
+void RegisterJobOptions(COptionParser& parser, CliOptions& o) {
+    auto text = std::make_shared<std::string>();
+    CLI::Option* jobs = parser.AddValueOption("-j,--jobs", *text, "-j", "a number of workers");
+    parser.AddCheck([&o, jobs, text]() -> std::string {
+        if (jobs->count() == 0) {
+            return {};
+        }
+        const bool digits = !text->empty() && text->size() <= 4 &&
+                            std::all_of(text->begin(), text->end(),
+                                        [](unsigned char c) { return std::isdigit(c) != 0; });
+        const unsigned workers = digits ? static_cast<unsigned>(std::stoul(*text)) : 0;
+        if (workers < 1 || workers > kMaxJobs) {
+            return "option -j needs a number of workers from 1 to " + std::to_string(kMaxJobs) +
+                   ", not " + *text;
+        }
+        o.jobs = workers;
+        return {};
+    });
+}
+
 }  // namespace
 
 ParseResult ParseArguments(const std::vector<std::string>& args) {
@@ -89,13 +112,16 @@ ParseResult ParseArguments(const std::vector<std::string>& args) {
     RegisterGeneralOptions(parser, result.options);
     RegisterProgressOptions(parser, result.options);
     RegisterPathOptions(parser, result.options);
+    RegisterJobOptions(parser, result.options);
     result.error = parser.Parse(args);
     return result;
 }
 
 const char* UsageLine() {
-    return "usage: sendaro-convert [--quiet] [--progress|--no-progress] INPUT.shp [OUTPUT.kml]\n"
-           "       sendaro-convert [--quiet] [--progress|--no-progress] -o DIR INPUT.shp...\n";
+    return "usage: sendaro-convert [--quiet] [--progress|--no-progress] [-j N] INPUT.shp "
+           "[OUTPUT.kml]\n"
+           "       sendaro-convert [--quiet] [--progress|--no-progress] [-j N] -o DIR "
+           "INPUT.shp...\n";
 }
 
 const char* HelpText() {
@@ -106,12 +132,14 @@ const char* HelpText() {
            "\n"
            "Without OUTPUT.kml the document is written beside the input, with the extension\n"
            "\".kml\". With -o DIR every input becomes DIR/<name>.kml; each conversion runs on\n"
-           "its own, and a failed one does not stop the others. An output that is the input,\n"
+           "its own (several side by side), and a failed one does not stop the others; the\n"
+           "messages come in the order of the inputs. An output that is the input,\n"
            "one of its companion files or any file ending in .shp, .shx, .dbf, .prj or\n"
            ".cpg is refused before anything is written.\n"
            "\n"
            "options:\n"
            "  -o, --output-dir DIR  write the documents into DIR\n"
+           "  -j, --jobs N          convert with N worker threads (default: one per core)\n"
            "  -q, --quiet           print only the messages that tell of a problem\n"
            "      --progress        always draw a progress bar on standard error\n"
            "      --no-progress     never draw it (by default it is drawn on a terminal\n"

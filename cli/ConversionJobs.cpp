@@ -4,8 +4,8 @@
 #include <filesystem>
 #include <set>
 
+#include "cli/EngineJobs.h"
 #include "cli/ReportLines.h"
-#include "convert/ConvertShpToKml.h"
 #include "convert/OutputClash.h"
 #include "convert/PathWithoutExtension.h"
 #include "spatial/PathHelpers.h"
@@ -91,21 +91,21 @@ int ExitStatusOf(ConversionOutcome outcome) {
     return kExitOk;
 }
 
-int RunJobs(const std::vector<ConversionJob>& jobs, bool quiet, CTerminalProgress& progress) {
+int RunJobs(const std::vector<ConversionJob>& jobs, bool quiet, unsigned workers,
+            CTerminalProgress& progress) {
     int status = kExitOk;
     const bool prefixed = jobs.size() > 1;
-    for (const ConversionJob& job : jobs) {
+    CEngineJobs running(jobs, workers, progress);
+    for (std::size_t index = 0; index < jobs.size(); ++index) {
         // Several inputs come only with -o DIR, which refuses two of the same name.
-        const std::string name = GetFileName(job.input);
-        progress.Begin(name);
-        const ConversionReport report = ConvertShapefile(job.input, job.output, &progress);
+        const std::string name = GetFileName(jobs[index].input);
+        const ConversionReport report = running.WaitFor(index, name);
         status = std::max(status, ExitStatusOf(report.outcome));
         for (const ReportLine& line : ReportLines(report)) {
             if (!quiet || line.problem) {
-                progress.PrintLine(prefixed ? name + ": " + line.text : line.text);
+                running.PrintLine(prefixed ? name + ": " + line.text : line.text);
             }
         }
-        progress.End();
     }
     return status;
 }

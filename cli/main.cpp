@@ -31,7 +31,7 @@ int Convert(const cli::CliOptions& options) {
         return cli::kExitUsage;
     }
     cli::CTerminalProgress progress(stderr, shown, delay);
-    return cli::RunJobs(jobs, options.quiet, progress);
+    return cli::RunJobs(jobs, options.quiet, options.jobs, progress);
 }
 
 }  // namespace

@@ -1,15 +1,13 @@
 #include "convert/ConvertShpToKml.h"
 
-#include <cstring>
 #include <memory>
 
 #include "convert/ConversionMessages.h"
+#include "convert/ConversionReasons.h"
 #include "convert/KmlWriter.h"
-#include "convert/OutputClash.h"
 #include "spatial/Companions.h"
 #include "spatial/DbfAttributeTable.h"
 #include "spatial/PathHelpers.h"
-#include "spatial/ShapeTypeName.h"
 #include "spatial/ShpFileLayer.h"
 
 namespace {
@@ -19,24 +17,6 @@ ConversionReport Report(ConversionOutcome outcome, std::string reason = {}) {
     report.outcome = outcome;
     report.reason = std::move(reason);
     return report;
-}
-
-std::string NotWrittenReason(const std::string& kmlPath, int error) {
-    return "cannot write " + kmlPath + (error != 0 ? ": " + std::string(std::strerror(error)) : "");
-}
-
-// Only the input and its companions: the command line refuses more before it converts.
-bool WouldOverwriteInput(const std::string& shpPath, const std::string& kmlPath) {
-    const OutputClash clash = FindOutputClash(shpPath, kmlPath);
-    return clash == OutputClash::Input || clash == OutputClash::Companion;
-}
-
-std::string UnreadableReason(const CShpFileLayer& layer) {
-    const int type = layer.GetShapeType();
-    if (type == SHPT_NULL || type == SHPT_POINT || type == SHPT_ARC || type == SHPT_POLYGON) {
-        return {};
-    }
-    return ShapeTypeName(type) + " shapes are not written in this document";
 }
 
 }  // namespace
@@ -51,11 +31,11 @@ ConversionReport ConvertShapefile(const std::string& shpPath, const std::string&
     // Without a store there is nothing to write: an unreadable input must not replace the
     // output with an empty document.
     if (!layer->Open(&cancel, nullptr, 1) || layer->GetStore() == nullptr) {
-        return Report(ConversionOutcome::InputNotReadable, UnreadableReason(*layer));
+        return Report(ConversionOutcome::InputNotReadable,
+                      RefusedShapeTypeReason(layer->GetShapeType()));
     }
     if (WouldOverwriteInput(shpPath, kmlPath)) {
-        return Report(ConversionOutcome::OutputNotWritten,
-                      "refused to write " + kmlPath + ": it is a file of the input shapefile");
+        return Report(ConversionOutcome::OutputNotWritten, OverwriteRefusedReason(kmlPath));
     }
     Extent area{0.0, 0.0, 0.0, 0.0};
     layer->Load(&area, &cancel, progressWindow, 1);

@@ -88,12 +88,10 @@ int CShpFileLayer::Load(const Extent* /*area*/, const bool* cancel, HWND progres
 }
 
 // The content length in the record's own header, in bytes, when the 8 header bytes lie inside
-// the file and the length is not negative.
+// the file and the length is not negative. The file's own size decides, not the one its
+// header claims: a read past the end finds fewer than 8 bytes.
 std::optional<std::uint64_t> CShpFileLayer::HeaderContentBytes(int record) const {
     const std::uint64_t offset = m_hSHP->panRecOffset[record];
-    if (offset + kRecordHeaderBytes > m_hSHP->nFileSize) {
-        return std::nullopt;
-    }
     unsigned char header[kRecordHeaderBytes];
     SAHooks& io = m_hSHP->sHooks;
     if (io.FSeek(m_hSHP->fpSHP, static_cast<SAOffset>(offset), SEEK_SET) != 0 ||
