@@ -6,8 +6,9 @@
 #include <climits>
 #include <cstring>
 
-#include "convert/PathWithoutExtension.h"
+#include "convert/ConversionReasons.h"
 #include "engine/ShapefileBytes.h"
+#include "spatial/Companions.h"
 #include "spatial/PathHelpers.h"
 
 namespace engine {
@@ -48,19 +49,6 @@ bool IsNativeShapeType(std::int32_t type) {
     }
 }
 
-std::string ShapeTypeReason(std::int32_t type) {
-    if (type == SHPT_MULTIPATCH) {
-        return "shape type 31 (MultiPatch)";
-    }
-    return "shape type " + std::to_string(type);
-}
-
-// Opens base + lower, or base + upper where that fails, as shapelib does.
-bool OpenEitherCase(CReadFile& file, const std::string& base, const char* lower,
-                    const char* upper) {
-    return file.Open(base + lower) || file.Open(base + upper);
-}
-
 }  // namespace
 
 SourceOpen CShapefileSource::Open(const std::string& shpPath, const FormatNeeds& needs) {
@@ -68,7 +56,13 @@ SourceOpen CShapefileSource::Open(const std::string& shpPath, const FormatNeeds&
         return SourceOpen::NotFound;
     }
     if (!HasExactExtension(shpPath, ".shp", ".SHP") || !OpenFiles(shpPath, needs.indexWithoutShx) ||
-        !ReadIndexHeader(needs.everyShapeType) || !CheckEntries()) {
+        !ReadIndexHeader() || !CheckEntries()) {
+        return SourceOpen::NotReadable;
+    }
+    // Only a file that opened has a type to refuse.
+    if (!(needs.everyShapeType ? IsNativeShapeType(m_info.shapeType)
+                               : IsLayerShapeType(m_info.shapeType))) {
+        m_strReason = RefusedShapeTypeReason(m_info.shapeType);
         return SourceOpen::NotReadable;
     }
     m_info.shpPath = shpPath;
@@ -76,12 +70,11 @@ SourceOpen CShapefileSource::Open(const std::string& shpPath, const FormatNeeds&
 }
 
 bool CShapefileSource::OpenFiles(const std::string& shpPath, bool indexWithoutShx) {
-    const std::string base = GetPathWithoutExtension(shpPath);
-    if (!OpenEitherCase(m_shp, base, ".shp", ".SHP")) {
+    if (!m_shp.Open(CompanionPath(shpPath, ".shp"))) {
         return false;
     }
     unsigned char header[kHeaderBytes];
-    if (OpenEitherCase(m_shx, base, ".shx", ".SHX") && m_shx.ReadAt(0, header, kHeaderBytes)) {
+    if (m_shx.Open(CompanionPath(shpPath, ".shx")) && m_shx.ReadAt(0, header, kHeaderBytes)) {
         return true;
     }
     return indexWithoutShx && IndexShp();
@@ -107,7 +100,7 @@ bool CShapefileSource::IndexShp() {
     return true;
 }
 
-bool CShapefileSource::ReadIndexHeader(bool everyShapeType) {
+bool CShapefileSource::ReadIndexHeader() {
     unsigned char header[kHeaderBytes];
     if (!m_shp.ReadAt(0, header, kHeaderBytes) ||
         (!m_bIndexedFromShp && !m_shx.ReadAt(0, header, kHeaderBytes))) {
@@ -142,11 +135,6 @@ bool CShapefileSource::ReadIndexHeader(bool everyShapeType) {
         bounds[i] = LittleEndianDouble(header + 36 + 8 * i);
     }
     m_info.extent = Extent{bounds[0], bounds[1], bounds[2], bounds[3]};
-    if (!(everyShapeType ? IsNativeShapeType(m_info.shapeType)
-                         : IsLayerShapeType(m_info.shapeType))) {
-        m_strReason = ShapeTypeReason(m_info.shapeType);
-        return false;
-    }
     return true;
 }
 
@@ -161,7 +149,6 @@ bool CShapefileSource::CheckEntries() {
         bytes.resize(static_cast<std::size_t>(count) * kEntryBytes);
         if (!m_shx.ReadAt(kHeaderBytes + std::uint64_t{kEntryBytes} * first, bytes.data(),
                           bytes.size())) {
-            m_strReason = m_shx.Error();
             return false;
         }
         for (std::int32_t i = 0; i < count; ++i) {
