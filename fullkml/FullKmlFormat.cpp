@@ -7,6 +7,7 @@
 #include "fullkml/CoordinateText.h"
 #include "fullkml/FullRecordFormatter.h"
 #include "fullkml/GeometryKml.h"
+#include "spatial/Companions.h"
 
 namespace {
 
@@ -142,28 +143,7 @@ private:
     std::vector<double> m_z;
 };
 
-std::string WithExtension(const std::string& path, std::string_view extension) {
-    const std::size_t dot = path.find_last_of('.');
-    const std::size_t slash = path.find_last_of('/');
-    const std::size_t stemEnd =
-        dot != std::string::npos && (slash == std::string::npos || dot > slash) ? dot : path.size();
-    return path.substr(0, stemEnd) + std::string(extension);
-}
-
 }  // namespace
-
-std::string CpgPathFor(const std::string& dbfPath) {
-    if (dbfPath.empty()) {
-        return {};
-    }
-    const bool upper = dbfPath.ends_with(".DBF");
-    const std::string same = WithExtension(dbfPath, upper ? ".CPG" : ".cpg");
-    if (std::FILE* file = std::fopen(same.c_str(), "rb")) {
-        std::fclose(file);
-        return same;
-    }
-    return WithExtension(dbfPath, upper ? ".cpg" : ".CPG");
-}
 
 CFullKmlFormat::CFullKmlFormat(FullKmlSettings settings) : m_settings(std::move(settings)) {}
 
@@ -181,7 +161,8 @@ engine::FormatNeeds CFullKmlFormat::Needs() const {
 }
 
 bool CFullKmlFormat::Prepare(const engine::SourceInfo& source, std::string& reason) {
-    m_table = DescribeTable(source.dbfPath, CpgPathFor(source.dbfPath), m_settings.encoding);
+    m_table =
+        DescribeTable(source.dbfPath, CompanionPath(source.shpPath, ".cpg"), m_settings.encoding);
     FullDocumentOptions options;
     options.attributes = m_settings.attributes;
     options.altitude = m_settings.altitude;

@@ -46,6 +46,3 @@ private:
     mutable std::mutex m_notesLock;
     TextNotes m_notes;
 };
-
-// The .cpg file beside a .dbf, in the .dbf's own case when it exists, else the other case.
-std::string CpgPathFor(const std::string& dbfPath);

@@ -4,12 +4,14 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cstdio>
 #include <filesystem>
 #include <memory>
 
+#include <unistd.h>
+
 #include "encoding/TextDecoder.h"
 #include "encoding/TextDetector.h"
+#include "spatial/Companions.h"
 #include "spatial/QuietHooks.h"
 
 namespace {
@@ -24,14 +26,17 @@ std::optional<std::string> ReadCpgText(const std::string& cpgPath) {
     if (cpgPath.empty()) {
         return std::nullopt;
     }
-    std::FILE* file = std::fopen(cpgPath.c_str(), "rb");
-    if (file == nullptr) {
+    const int descriptor = OpenRegularFile(cpgPath);
+    if (descriptor < 0) {
         return std::nullopt;
     }
     char buffer[256];
-    const std::size_t size = std::fread(buffer, 1, sizeof buffer, file);
-    std::fclose(file);
-    std::string text(buffer, size);
+    const ssize_t size = ::read(descriptor, buffer, sizeof buffer);
+    ::close(descriptor);
+    if (size < 0) {
+        return std::nullopt;
+    }
+    std::string text(buffer, static_cast<std::size_t>(size));
     text = text.substr(0, text.find_first_of("\r\n"));
     return text;
 }
