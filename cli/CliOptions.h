@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "fullkml/FullKmlFormat.h"
+
 namespace cli {
 
 inline constexpr int kExitOk = 0;
@@ -28,6 +30,10 @@ struct CliOptions {
     ProgressMode progress = ProgressMode::Auto;
     // -j N: the workers all conversions share; 0 for one per core.
     unsigned jobs = 0;
+    // --geometry native or --full: the native document, as document describes it; otherwise
+    // the plain document, and document is not used.
+    bool nativeGeometry = false;
+    FullKmlSettings document;
 };
 
 struct ParseResult {
