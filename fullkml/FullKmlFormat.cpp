@@ -197,6 +197,9 @@ void CFullKmlFormat::AddNotes(std::vector<std::string>& notes) const {
     if (m_settings.verbose && m_table.present) {
         notes.push_back(m_table.codePage.reason);
     }
+    if (m_settings.attributes && !m_table.present) {
+        notes.push_back("no table (.dbf) beside the shapefile: the placemarks have no attributes");
+    }
     if (m_notes.undecodable) {
         notes.push_back("table text that is not valid " + m_table.codePage.codePage +
                         " is written with U+FFFD in its place");

@@ -151,6 +151,9 @@ TEST_F(FullKmlFormatTest, WithoutATablePlacemarksHaveNoAttributes) {
     EXPECT_EQ(converted.report.outcome, engine::EngineOutcome::Completed);
     EXPECT_EQ(converted.kml, fullkmltest::WriteFullKml(shp, "UTF-8", FullOptions()).kml);
     EXPECT_EQ(converted.kml.find("Schema"), std::string::npos);
+    EXPECT_EQ(converted.report.notes,
+              std::vector<std::string>{
+                  "no table (.dbf) beside the shapefile: the placemarks have no attributes"});
 }
 
 TEST_F(FullKmlFormatTest, MultiPatchIsRefusedNamingTheType) {
