@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/cli/RunProgram.h"
+#include "tests/cli/ConverterTest.h"
 #include "tests/support/DbfFixtures.h"
 #include "tests/support/ShapeFixtures.h"
 #include "tests/support/TempDir.h"
@@ -19,7 +19,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using testsupport::ReadFileBytes;
-using testsupport::TempDir;
 using testsupport::WriteFileBytes;
 using Args = std::vector<std::string>;
 
@@ -40,10 +39,10 @@ const std::string kDdomBanggakha = "\x8C\x63\xB9\xE6\xB0\xA2\xC7\xCF";
 const std::string kSeoulAndBusan = "\xBC\xAD\xBF\xEF\x20\x26\x20\xBA\xCE\xBB\xEA";
 const std::string kDistrictField = "\xB1\xB8";
 
-class NativeDocument : public ::testing::Test {
+class NativeDocument : public clitest::ConverterTest {
 protected:
     void SetUp() override {
-        fs::create_directory(m_scratch.File("run"));
+        ConverterTest::SetUp();
         // Points with a table: a Korean name, a Korean field name, a number and a null row.
         testsupport::WriteShapefile(File("palaces.shp"), SHPT_POINT,
                                     {{{{126.977, 37.5796}}}, {{{126.991, 37.5794}}}, {{{1, 2}}}});
@@ -59,15 +58,6 @@ protected:
         testsupport::WriteShapefile(File("roads.shp"), SHPT_ARCZ,
                                     {{{{0, 0}, {1, 1}}, {{2, 2}, {3, 3}}}});
     }
-
-    std::string File(const std::string& name) const { return m_dir.File(name); }
-
-    clitest::RunResult Run(const Args& args) const {
-        return clitest::RunProgram(SENDARO_CONVERT_BIN, args, m_scratch.File("run"));
-    }
-
-    TempDir m_dir;
-    TempDir m_scratch;
 };
 
 TEST_F(NativeDocument, FullWritesNamesAndAttributesFromACp949Table) {

@@ -83,15 +83,4 @@ FullKml WriteFullKml(const std::string& shpPath, const std::string& codePage,
     return result;
 }
 
-std::string WithCrLf(const std::string& text) {
-    std::string out;
-    for (const char c : text) {
-        if (c == '\n') {
-            out += '\r';
-        }
-        out += c;
-    }
-    return out;
-}
-
 }  // namespace fullkmltest

@@ -28,7 +28,4 @@ struct FullKml {
 FullKml WriteFullKml(const std::string& shpPath, const std::string& codePage,
                      const FullDocumentOptions& options);
 
-// The document with CR LF line ends for LF.
-std::string WithCrLf(const std::string& text);
-
 }  // namespace fullkmltest

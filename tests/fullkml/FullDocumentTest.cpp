@@ -8,12 +8,13 @@
 
 #include "tests/fullkml/FullDocumentFixture.h"
 #include "tests/support/DbfFixtures.h"
+#include "tests/support/LineEnds.h"
 #include "tests/support/TempDir.h"
 
 namespace {
 
-using fullkmltest::WithCrLf;
 using testsupport::DbfField;
+using testsupport::WithCrLf;
 
 const std::vector<DbfField> kFields = {
     {"NAME", 'C', 12, 0}, {"POP", 'N', 9, 0},   {"AREA", 'N', 12, 3},

@@ -9,10 +9,11 @@
 
 #include "fullkml/RingGroups.h"
 #include "tests/fullkml/FullDocumentFixture.h"
+#include "tests/support/LineEnds.h"
 
 namespace {
 
-using fullkmltest::WithCrLf;
+using testsupport::WithCrLf;
 using Vertices = std::vector<std::pair<double, double>>;
 
 struct TestShape {
