@@ -63,8 +63,15 @@ same "options of the manual page and of --help" \
     "$("$converter" --help | option_names)" \
     "$(man_option_lines "$root/usr/share/man/man1/sendaro-convert.1.gz" | option_names)"
 [[ -n $("$converter" --help | option_names) ]] || fail "no option found in --help"
-zcat "$root/usr/share/man/man1/sendaro-convert.1.gz" | grep -q "^\.TH .*\"sendaro-convert $version\"" ||
-    fail "the manual page of sendaro-convert does not name version $version"
+# Every text that names the version names the program's.
+same "version of sendaro-convert" "sendaro-convert $version" "$("$converter" --version)"
+same "version in the manual pages" "Sendaro $version
+sendaro-convert $version" "$(zcat "$root"/usr/share/man/man1/*.gz | sed -nE 's/^\.TH .*"([^"]+ [0-9.]+)".*/\1/p')"
+same "newest changelog entry" "sendaro ($version)" \
+    "$(zcat "$root/usr/share/doc/sendaro/changelog.gz" | head -1 | cut -d' ' -f1,2)"
+same "newest AppStream release" "$version" \
+    "$(grep -oE '<release version="[^"]+"' "$root/usr/share/metainfo/$app_id.metainfo.xml" |
+        head -1 | cut -d'"' -f2)"
 for page in "$root"/usr/share/man/man1/*.gz; do
     # The check lintian makes: groff's and man's warnings while formatting the page.
     warnings=$(LC_ALL=C.UTF-8 MANROFFSEQ='' MANWIDTH=80 \
