@@ -11,7 +11,7 @@ namespace bench {
 
 namespace {
 
-void WriteBigFile(const std::string& base) {
+void WriteBigFile(const std::string& base, int records) {
     // No dot: shapelib would take ".partial" for the extension and write the final names.
     const std::string tmp = base + "-partial";
     SHPHandle shp = SHPCreate(tmp.c_str(), SHPT_ARC);
@@ -27,7 +27,7 @@ void WriteBigFile(const std::string& base) {
     for (int p = 0; p < kBigPartsPerRecord; ++p) {
         starts[p] = p * kBigVerticesPerPart;
     }
-    for (int r = 0; r < kBigRecords; ++r) {
+    for (int r = 0; r < records; ++r) {
         for (int v = 0; v < vertices; ++v) {
             // Varied digits, so that formatting is not trivially short.
             xs[v] = 126.0 + (r % 1000) * 0.001237 + v * 0.000173;
@@ -48,15 +48,21 @@ void WriteBigFile(const std::string& base) {
 
 }  // namespace
 
+std::string PolylineShapefile(int records) {
+    std::filesystem::create_directories(SENDARO_BENCH_DATA_DIR);
+    const std::int64_t vertices = std::int64_t{records} * kBigPartsPerRecord * kBigVerticesPerPart;
+    // The 20-million-vertex file keeps the name it always had.
+    const std::string name = vertices % 1000000 == 0 ? std::to_string(vertices / 1000000) + "m"
+                                                     : std::to_string(vertices);
+    const std::string base = std::string(SENDARO_BENCH_DATA_DIR) + "/polyline" + name;
+    if (!std::filesystem::exists(base + ".shp") || !std::filesystem::exists(base + ".dbf")) {
+        WriteBigFile(base, records);
+    }
+    return base + ".shp";
+}
+
 const std::string& BigPolylineShapefile() {
-    static const std::string path = [] {
-        std::filesystem::create_directories(SENDARO_BENCH_DATA_DIR);
-        const std::string base = std::string(SENDARO_BENCH_DATA_DIR) + "/polyline20m";
-        if (!std::filesystem::exists(base + ".shp") || !std::filesystem::exists(base + ".dbf")) {
-            WriteBigFile(base);
-        }
-        return base + ".shp";
-    }();
+    static const std::string path = PolylineShapefile(kBigRecords);
     return path;
 }
 

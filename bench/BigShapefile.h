@@ -16,6 +16,10 @@ inline constexpr std::int64_t kBigVertices =
 // The .shp path of the file, written on first use (an .shx and an empty-field .dbf beside it).
 const std::string& BigPolylineShapefile();
 
+// A file of the same records, records of them (vertices: 100 per record), written on first
+// use; BigPolylineShapefile is the one of kBigRecords.
+std::string PolylineShapefile(int records);
+
 // Peak resident set size of this process so far, in bytes.
 std::int64_t PeakResidentBytes();
 

@@ -1,0 +1,167 @@
+#include "engine/Engine.h"
+
+#include <algorithm>
+#include <thread>
+
+#include "convert/ConversionReasons.h"
+#include "engine/ChunkReader.h"
+#include "engine/ChunkWorker.h"
+#include "engine/FileSink.h"
+#include "engine/KmlLinesFormat.h"
+#include "engine/Pipeline.h"
+#include "engine/ShapefileSource.h"
+#include "spatial/Companions.h"
+
+namespace engine {
+
+namespace {
+
+constexpr std::size_t kMaxChunksInFlight = 32;
+
+unsigned WorkerCount(const EngineSettings& settings) {
+    if (settings.workers > 0) {
+        return settings.workers;
+    }
+    return std::max(1u, std::thread::hardware_concurrency());
+}
+
+std::size_t ChunksInFlight(const EngineSettings& settings, unsigned workers) {
+    if (settings.chunksInFlight > 0) {
+        return settings.chunksInFlight;
+    }
+    return std::clamp<std::size_t>(2 * std::size_t{workers} + 2, 4, kMaxChunksInFlight);
+}
+
+class CIdentityEncoderFactory final : public IChunkEncoderFactory {
+public:
+    std::unique_ptr<IChunkEncoder> NewEncoder() override {
+        return std::make_unique<CIdentityEncoder>();
+    }
+};
+
+EngineReport Refused(EngineOutcome outcome, std::string reason = {}) {
+    EngineReport report;
+    report.outcome = outcome;
+    report.reason = std::move(reason);
+    return report;
+}
+
+// The companion the conversion would open, or empty when there is no such regular file.
+std::string ExistingCompanion(const std::string& shpPath, const char* extension) {
+    std::string path = CompanionPath(shpPath, extension);
+    return IsRegularFile(path) ? path : std::string{};
+}
+
+// The plug-ins of one conversion, with the plain defaults for those not given.
+struct Plugins {
+    CKmlLinesFormat defaultFormat;
+    CIdentityEncoderFactory defaultEncoder;
+    CFileSinkFactory defaultSink;
+    IDocumentFormat* format;
+    IVertexTransformFactory* transform;
+    IChunkEncoderFactory* encoder;
+    IOutputSinkFactory* sink;
+
+    explicit Plugins(const EnginePlugins& given)
+        : format(given.format != nullptr ? given.format : &defaultFormat),
+          transform(given.transform),
+          encoder(given.encoder != nullptr ? given.encoder : &defaultEncoder),
+          sink(given.sink != nullptr ? given.sink : &defaultSink) {}
+};
+
+bool MakeWorkers(Plugins& plugins, unsigned count,
+                 std::vector<std::unique_ptr<CChunkWorker>>& workers, std::string& reason) {
+    for (unsigned i = 0; i < count; ++i) {
+        std::unique_ptr<IVertexTransform> transform;
+        if (plugins.transform != nullptr) {
+            transform = plugins.transform->NewTransform(reason);
+            if (!transform) {
+                return false;
+            }
+        }
+        workers.push_back(std::make_unique<CChunkWorker>(
+            plugins.format->NewFormatter(), std::move(transform), plugins.encoder->NewEncoder()));
+    }
+    return true;
+}
+
+}  // namespace
+
+EngineReport ConvertWithEngine(const std::string& shpPath, const std::string& outputPath,
+                               const EngineSettings& settings, const EnginePlugins& given,
+                               const EngineProgressFn& progress) {
+    CShapefileSource source;
+    switch (source.Open(shpPath)) {
+        case SourceOpen::NotFound:
+            return Refused(EngineOutcome::InputNotFound);
+        case SourceOpen::NotReadable:
+            return Refused(EngineOutcome::InputNotReadable, source.Reason());
+        case SourceOpen::Opened:
+            break;
+    }
+    SourceInfo info = source.Info();
+    info.dbfPath = ExistingCompanion(shpPath, ".dbf");
+    info.prjPath = ExistingCompanion(shpPath, ".prj");
+    if (WouldOverwriteInput(shpPath, outputPath)) {
+        return Refused(EngineOutcome::OutputNotWritten, OverwriteRefusedReason(outputPath));
+    }
+
+    Plugins plugins(given);
+    std::string reason;
+    if (!plugins.format->Prepare(info, reason) ||
+        (plugins.transform != nullptr && !plugins.transform->Prepare(info, reason))) {
+        return Refused(EngineOutcome::InputNotReadable, reason);
+    }
+    const unsigned workerCount = WorkerCount(settings);
+    std::vector<std::unique_ptr<CChunkWorker>> workers;
+    if (!MakeWorkers(plugins, workerCount, workers, reason)) {
+        return Refused(EngineOutcome::InputNotReadable, reason);
+    }
+    const FormatNeeds needs = plugins.format->Needs();
+    CChunkReader reader(source, needs, settings.chunkBytes);
+    if (needs.dbfRows) {
+        reader.OpenTable(info.dbfPath);
+    }
+
+    std::unique_ptr<IOutputSink> sink = plugins.sink->NewSink();
+    if (!sink->Open(outputPath)) {
+        return Refused(EngineOutcome::OutputNotWritten,
+                       NotWrittenReason(outputPath, sink->ErrorNumber()));
+    }
+    const std::uint64_t total = source.Shp().Size();
+    const PipelineRun run = RunPipeline(
+        reader, workers, *sink, ChunksInFlight(settings, workerCount), [&](std::uint64_t done) {
+            if (progress) {
+                progress(std::min(done, total), total);
+            }
+        });
+    workers.clear();
+    if (run.result == PipelineResult::ReadFailed) {
+        sink->Abandon();
+        return Refused(EngineOutcome::InputNotReadable, run.reason);
+    }
+    if (run.result == PipelineResult::WriteFailed || !sink->Commit()) {
+        const int error = sink->ErrorNumber();
+        sink->Abandon();
+        return Refused(EngineOutcome::OutputNotWritten, NotWrittenReason(outputPath, error));
+    }
+    EngineReport report;
+    report.skippedRecords = static_cast<int>(reader.SkippedRecords());
+    report.outcome = report.skippedRecords > 0 ? EngineOutcome::CompletedWithSkippedRecords
+                                               : EngineOutcome::Completed;
+    plugins.format->AddNotes(report.notes);
+    if (plugins.transform != nullptr) {
+        plugins.transform->AddNotes(run.failedVertices, report.notes);
+    }
+    return report;
+}
+
+std::vector<std::string> DesignMessagesOf(const EngineReport& report) {
+    std::vector<std::string> messages;
+    for (const std::string_view message : OutcomeMessages(report.outcome)) {
+        messages.emplace_back(message);
+    }
+    return messages;
+}
+
+}  // namespace engine
