@@ -123,6 +123,8 @@ cases=(
     "-o r                         | rivers roads"
     "--output-dir=ri              | rivers"
     "-q --progress b              | bridges.shp"
+    "-j ''                        |"
+    "--jobs 4 bridges.shp ''      | old.kml rivers roads"
     "-- -                         | -dash.shp"
     "notes.txt old.kml PALACES.SHP --no-pro | --no-progress"
 )
