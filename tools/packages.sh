@@ -3,5 +3,9 @@ BUILD_PACKAGES=(
     ca-certificates g++ cmake make pkg-config
     libshp-dev libcli11-dev libgtest-dev libgmock-dev libbenchmark-dev
     qt6-base-dev fonts-nanum
+    # the manual page of sendaro-convert, and cpack's Debian package (dpkg-shlibdeps, file)
+    help2man dpkg-dev file
 )
-TEST_PACKAGES=(locales)
+# The packaging checks: lintian, the desktop entry's and AppStream validators, the completion
+# framework and man for formatting the manual pages.
+TEST_PACKAGES=(locales lintian desktop-file-utils appstream bash-completion man-db)
