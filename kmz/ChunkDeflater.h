@@ -5,19 +5,9 @@
 #include <zlib.h>
 
 #include <cstdint>
-#include <string>
 #include <string_view>
 
-// One chunk's piece of the stream with what the zip container needs to know of its input.
-struct DeflatedChunk {
-    std::string bytes;         // raw deflate data
-    std::uint32_t crc = 0;     // CRC-32 of the uncompressed chunk
-    std::uint64_t length = 0;  // length of the uncompressed chunk
-    bool last = false;         // ends the stream with a final block
-};
-
-// Whether a chunk continues the stream or finishes it.
-enum class ChunkEnd { Flush, Finish };
+#include "engine/ByteBuffer.h"
 
 // One per thread: holds a zlib stream that each chunk reuses.
 class CChunkDeflater {
@@ -27,21 +17,23 @@ public:
     CChunkDeflater(const CChunkDeflater&) = delete;
     CChunkDeflater& operator=(const CChunkDeflater&) = delete;
 
-    // Compresses data into chunk with no history from earlier chunks. A chunk that does not
-    // finish the stream ends on a sync flush: byte-aligned, with no final block. False only
-    // when zlib could not get its memory.
-    bool Deflate(std::string_view data, ChunkEnd end, DeflatedChunk& chunk);
+    // Replaces out with data compressed with no history from earlier chunks, ending on a sync
+    // flush: byte-aligned, with no final block, so that the next chunk's data can follow and
+    // kDeflateFinalBlock can end the stream. False only when zlib could not get its memory.
+    bool Deflate(std::string_view data, engine::CByteBuffer& out);
 
 private:
-    bool Run(int flush, std::string& out);
+    bool Run(int flush, engine::CByteBuffer& out);
 
     z_stream m_stream{};
     bool m_bReady = false;
 };
 
+std::uint32_t Crc32(std::string_view data);
 // The CRC-32 of two pieces one after the other, from the pieces' own CRCs.
 std::uint32_t CombineCrc(std::uint32_t first, std::uint32_t second, std::uint64_t secondLength);
 
-// An empty final block (fixed Huffman codes, end of block only): finishes a stream whose
-// chunks all ended on a flush.
+// An empty final block (fixed Huffman codes, end of block only): ends a stream of chunks that
+// all ended on a flush. Ending the stream apart from the chunks lets the container finish it
+// without knowing which chunk came last.
 inline constexpr std::string_view kDeflateFinalBlock{"\x03\x00", 2};

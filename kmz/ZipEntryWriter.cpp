@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <climits>
 
+#include "kmz/ChunkDeflater.h"
+
 namespace {
 
 // Made on Unix (host 3), so the attributes below are read as a mode.
@@ -110,30 +112,21 @@ bool CZipEntryWriter::Begin(const std::string& name, int level, std::time_t modi
     return m_bGood;
 }
 
-bool CZipEntryWriter::Append(const DeflatedChunk& chunk) {
-    if (!m_bGood || m_pZip == nullptr || m_bStreamEnded) {
+bool CZipEntryWriter::Append(std::string_view deflated, std::uint32_t crc, std::uint64_t length) {
+    if (m_pZip == nullptr || !WriteRaw(deflated)) {
         m_bGood = false;
         return false;
     }
-    if (!WriteRaw(chunk.bytes)) {
-        return false;
-    }
-    m_nCrc = CombineCrc(m_nCrc, chunk.crc, chunk.length);
-    m_nLength += chunk.length;
-    m_bStreamEnded = chunk.last;
+    m_nCrc = CombineCrc(m_nCrc, crc, length);
+    m_nLength += length;
     return true;
 }
 
-bool CZipEntryWriter::WriteRaw(const std::string& bytes) {
-    return WriteRaw(bytes.data(), bytes.size());
-}
-
-bool CZipEntryWriter::WriteRaw(const char* data, std::size_t size) {
-    while (size > 0 && m_bGood) {
-        const std::size_t piece = std::min(size, kMaxWrite);
-        m_bGood = zipWriteInFileInZip(m_pZip, data, static_cast<unsigned>(piece)) == ZIP_OK;
-        data += piece;
-        size -= piece;
+bool CZipEntryWriter::WriteRaw(std::string_view bytes) {
+    while (!bytes.empty() && m_bGood) {
+        const std::size_t piece = std::min(bytes.size(), kMaxWrite);
+        m_bGood = zipWriteInFileInZip(m_pZip, bytes.data(), static_cast<unsigned>(piece)) == ZIP_OK;
+        bytes.remove_prefix(piece);
     }
     return m_bGood;
 }
@@ -142,10 +135,7 @@ bool CZipEntryWriter::Finish() {
     if (m_pZip == nullptr) {
         return false;
     }
-    if (m_bGood && !m_bStreamEnded) {
-        m_bStreamEnded = WriteRaw(kDeflateFinalBlock.data(), kDeflateFinalBlock.size());
-    }
-    if (!m_bGood) {
+    if (!m_bGood || !WriteRaw(kDeflateFinalBlock)) {
         Drop();
         return false;
     }

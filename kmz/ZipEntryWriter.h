@@ -6,8 +6,7 @@
 #include <cstdio>
 #include <ctime>
 #include <string>
-
-#include "kmz/ChunkDeflater.h"
+#include <string_view>
 
 class CZipEntryWriter {
 public:
@@ -22,12 +21,11 @@ public:
     // Starts the entry; level is the deflate level the pieces were made with (the archive
     // records it). False when the archive cannot be started.
     bool Begin(const std::string& name, int level, std::time_t modified);
-    // Appends the next piece of the entry's deflate stream. False once anything failed or a
-    // piece arrives after the one that finished the stream.
-    bool Append(const DeflatedChunk& chunk);
-    // Finishes the deflate stream if no piece did, then writes the sizes, the CRC and the
-    // central directory (with Zip64 records where sizes or offsets pass 4 GiB). False on any
-    // failure.
+    // Appends the next piece of the entry's deflate stream (ending on a flush), made from
+    // length bytes whose CRC-32 is crc. False once anything failed.
+    bool Append(std::string_view deflated, std::uint32_t crc, std::uint64_t length);
+    // Ends the deflate stream, then writes the sizes, the CRC and the central directory (with
+    // Zip64 records where sizes or offsets pass 4 GiB). False on any failure.
     bool Finish();
 
     std::uint64_t Length() const { return m_nLength; }
@@ -40,14 +38,12 @@ public:
     };
 
 private:
-    bool WriteRaw(const std::string& bytes);
-    bool WriteRaw(const char* data, std::size_t size);
+    bool WriteRaw(std::string_view bytes);
     void Drop();
 
     Io m_io;
     void* m_pZip = nullptr;  // minizip's zipFile
     std::uint64_t m_nLength = 0;
     std::uint32_t m_nCrc = 0;
-    bool m_bStreamEnded = false;
     bool m_bGood = true;
 };

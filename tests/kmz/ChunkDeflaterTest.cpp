@@ -4,6 +4,7 @@
 
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -49,59 +50,44 @@ std::uint32_t Crc(const std::string& text) {
         crc32_z(0, reinterpret_cast<const Bytef*>(text.data()), text.size()));
 }
 
-struct Split {
-    const char* name;
-    std::vector<std::size_t> sizes;
-    bool lastFinishes;  // otherwise the stream is ended with the empty final block
-};
-
-TEST(ChunkDeflater, ChunksConcatenateIntoOneStreamWithTheWholesCrc) {
-    const std::vector<Split> splits = {
-        {"one chunk", {5000}, true},
-        {"one chunk, ended apart", {5000}, false},
-        {"empty document", {0}, true},
-        {"empty chunks among others", {0, 3000, 0, 70000, 0}, true},
-        {"many chunks", std::vector<std::size_t>(20, 50000), true},
-        {"many chunks, ended apart", std::vector<std::size_t>(20, 50000), false},
-    };
-    for (const Split& split : splits) {
-        for (const int level : {1, 6}) {
-            CChunkDeflater deflater(level);
-            std::string whole;
-            std::string stream;
-            std::uint32_t crc = 0;
-            for (std::size_t i = 0; i < split.sizes.size(); ++i) {
-                const std::string text = SampleText(split.sizes[i], static_cast<unsigned>(i));
-                const bool finishes = split.lastFinishes && i + 1 == split.sizes.size();
-                DeflatedChunk chunk;
-                ASSERT_TRUE(
-                    deflater.Deflate(text, finishes ? ChunkEnd::Finish : ChunkEnd::Flush, chunk));
-                EXPECT_EQ(chunk.length, text.size());
-                EXPECT_EQ(chunk.crc, Crc(text));
-                EXPECT_EQ(chunk.last, finishes);
-                crc = CombineCrc(crc, chunk.crc, chunk.length);
-                whole += text;
-                stream += chunk.bytes;
-            }
-            if (!split.lastFinishes) {
-                stream += kDeflateFinalBlock;
-            }
-            bool done = false;
-            EXPECT_EQ(Inflate(stream, done), whole) << split.name << ", level " << level;
-            EXPECT_TRUE(done) << split.name << ", level " << level;
-            EXPECT_EQ(crc, Crc(whole)) << split.name;
-        }
+// Deflates each text as one chunk, as workers do, and joins the pieces in order.
+std::string DeflateJoined(const std::vector<std::string>& texts, int level) {
+    CChunkDeflater deflater(level);
+    std::string stream;
+    engine::CByteBuffer out;
+    for (const std::string& text : texts) {
+        EXPECT_TRUE(deflater.Deflate(text, out));
+        stream += out.View();
     }
+    return stream;
 }
 
-// A flushed chunk leaves the stream open: without its end the inflater asks for more.
-TEST(ChunkDeflater, FlushedChunkDoesNotEndTheStream) {
-    CChunkDeflater deflater(1);
-    DeflatedChunk chunk;
-    ASSERT_TRUE(deflater.Deflate(SampleText(1000, 1), ChunkEnd::Flush, chunk));
-    bool done = true;
-    EXPECT_EQ(Inflate(chunk.bytes, done), SampleText(1000, 1));
-    EXPECT_FALSE(done);
+TEST(ChunkDeflater, ChunksConcatenateIntoOneStreamWithTheWholesCrc) {
+    const std::vector<std::pair<const char*, std::vector<std::size_t>>> splits = {
+        {"one chunk", {5000}},
+        {"empty document", {0}},
+        {"empty chunks among others", {0, 3000, 0, 70000, 0}},
+        {"many chunks", std::vector<std::size_t>(20, 50000)},
+    };
+    for (const auto& [name, sizes] : splits) {
+        std::vector<std::string> texts;
+        std::string whole;
+        std::uint32_t crc = 0;
+        for (std::size_t i = 0; i < sizes.size(); ++i) {
+            texts.push_back(SampleText(sizes[i], static_cast<unsigned>(i)));
+            crc = CombineCrc(crc, Crc32(texts.back()), texts.back().size());
+            whole += texts.back();
+        }
+        EXPECT_EQ(crc, Crc(whole)) << name;
+        for (const int level : {1, 6}) {
+            const std::string stream = DeflateJoined(texts, level);
+            bool done = true;
+            EXPECT_EQ(Inflate(stream, done), whole) << name << ", level " << level;
+            EXPECT_FALSE(done) << "a flushed chunk left the stream open";
+            EXPECT_EQ(Inflate(stream + std::string(kDeflateFinalBlock), done), whole);
+            EXPECT_TRUE(done) << name << ", level " << level;
+        }
+    }
 }
 
 // Workers each compress their own chunks; the pieces still join in order.
@@ -112,14 +98,13 @@ TEST(ConcurrentChunkDeflater, ChunksCompressedOnSeveralThreadsJoinInOrder) {
     for (int i = 0; i < kChunks; ++i) {
         texts.push_back(SampleText(20000 + 1000 * i, static_cast<unsigned>(i)));
     }
-    std::vector<DeflatedChunk> chunks(kChunks);
+    std::vector<engine::CByteBuffer> pieces(kChunks);
     std::vector<std::thread> workers;
     for (int t = 0; t < kThreads; ++t) {
         workers.emplace_back([&, t] {
             CChunkDeflater deflater(1);
             for (int i = t; i < kChunks; i += kThreads) {
-                const ChunkEnd end = i + 1 == kChunks ? ChunkEnd::Finish : ChunkEnd::Flush;
-                EXPECT_TRUE(deflater.Deflate(texts[i], end, chunks[i]));
+                EXPECT_TRUE(deflater.Deflate(texts[i], pieces[i]));
             }
         });
     }
@@ -130,10 +115,10 @@ TEST(ConcurrentChunkDeflater, ChunksCompressedOnSeveralThreadsJoinInOrder) {
     std::string stream;
     for (int i = 0; i < kChunks; ++i) {
         whole += texts[i];
-        stream += chunks[i].bytes;
+        stream += pieces[i].View();
     }
     bool done = false;
-    EXPECT_EQ(Inflate(stream, done), whole);
+    EXPECT_EQ(Inflate(stream + std::string(kDeflateFinalBlock), done), whole);
     EXPECT_TRUE(done);
 }
 

@@ -1,10 +1,14 @@
-#include "kmz/KmzFile.h"
+#include "kmz/KmzSink.h"
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "kmz/ChunkDeflater.h"
+#include "kmz/KmzEncoder.h"
 #include "tests/kmz/ZipReadBack.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/TempDir.h"
@@ -32,22 +36,34 @@ std::string DocumentLines(int first, int count) {
     return text;
 }
 
-// Writes the pieces as chunks of doc.kml, the last finishing the stream when asked.
-bool WriteKmz(const std::string& path, const std::vector<std::string>& pieces, bool lastFinishes) {
-    CKmzFile file;
-    if (!file.Open(path, kLevel)) {
+// Encodes one piece as a worker does.
+engine::EncodedChunk Encoded(engine::IChunkEncoder& encoder, const std::string& piece) {
+    engine::CByteBuffer formatted;
+    formatted.Append(piece);
+    engine::EncodedChunk chunk;
+    encoder.Encode(formatted, engine::ChunkPlace{}, chunk);
+    return chunk;
+}
+
+std::unique_ptr<engine::IOutputSink> OpenSink(const std::string& path) {
+    auto sink = CKmzSinkFactory(kLevel).NewSink();
+    return sink->Open(path) ? std::move(sink) : nullptr;
+}
+
+// Writes the pieces as chunks of doc.kml, as the engine's workers and writer do.
+bool WriteKmz(const std::string& path, const std::vector<std::string>& pieces) {
+    auto sink = OpenSink(path);
+    if (sink == nullptr) {
         return false;
     }
-    CChunkDeflater deflater(kLevel);
-    for (std::size_t i = 0; i < pieces.size(); ++i) {
-        const bool finishes = lastFinishes && i + 1 == pieces.size();
-        DeflatedChunk chunk;
-        if (!deflater.Deflate(pieces[i], finishes ? ChunkEnd::Finish : ChunkEnd::Flush, chunk) ||
-            !file.Write(chunk)) {
+    auto encoder = CKmzEncoderFactory(kLevel).NewEncoder();
+    for (const std::string& piece : pieces) {
+        if (!sink->Write(Encoded(*encoder, piece))) {
+            sink->Abandon();
             return false;
         }
     }
-    return file.Commit();
+    return sink->Commit();
 }
 
 void ExpectArchiveHolds(const std::string& path, const std::string& document) {
@@ -64,31 +80,24 @@ void ExpectArchiveHolds(const std::string& path, const std::string& document) {
     EXPECT_TRUE(UnzipTestsClean(path));
 }
 
-TEST(KmzFile, ArchiveHoldsTheDocumentAsDocKml) {
+TEST(KmzSink, ArchiveHoldsTheDocumentAsDocKml) {
     const std::string small = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<kml/>\r\n";
     std::vector<std::string> many;
     for (int i = 0; i < 60; ++i) {
         many.push_back(DocumentLines(i * 2000, 2000));
     }
-    struct Case {
-        const char* name;
-        std::vector<std::string> pieces;
-        bool lastFinishes;
+    const std::vector<std::pair<const char*, std::vector<std::string>>> cases = {
+        {"small", {small}},
+        {"empty", {}},
+        {"many chunks", many},
     };
-    const std::vector<Case> cases = {
-        {"small", {small}, true},
-        {"small, ended by the archive", {small}, false},
-        {"empty", {}, false},
-        {"many chunks", many, true},
-        {"many chunks, ended by the archive", many, false},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
+    for (const auto& [name, pieces] : cases) {
+        SCOPED_TRACE(name);
         TempDir dir;
         const std::string path = dir.File("out.kmz");
-        ASSERT_TRUE(WriteKmz(path, c.pieces, c.lastFinishes));
+        ASSERT_TRUE(WriteKmz(path, pieces));
         std::string document;
-        for (const std::string& piece : c.pieces) {
+        for (const std::string& piece : pieces) {
             document += piece;
         }
         ExpectArchiveHolds(path, document);
@@ -96,32 +105,31 @@ TEST(KmzFile, ArchiveHoldsTheDocumentAsDocKml) {
     }
 }
 
-TEST(KmzFile, ReplacesAnExistingFileOnCommit) {
+TEST(KmzSink, ReplacesAnExistingFileOnCommit) {
     TempDir dir;
     const std::string path = dir.File("out.kmz");
     WriteFileBytes(path, kOldContent);
     const std::string document = DocumentLines(0, 100);
-    ASSERT_TRUE(WriteKmz(path, {document}, true));
+    ASSERT_TRUE(WriteKmz(path, {document}));
     ExpectArchiveHolds(path, document);
 }
 
-// Sizes past 4 GiB need the Zip64 records. Zeros deflate to almost nothing, so one piece
-// repeated makes such an entry from a few megabytes of archive.
-TEST(KmzFile, EntryPastFourGibibytesHasZip64Sizes) {
+// Sizes past 4 GiB need the Zip64 records. Zeros deflate to almost nothing, so one chunk
+// written again and again makes such an entry from a few megabytes of archive.
+TEST(KmzSink, EntryPastFourGibibytesHasZip64Sizes) {
     constexpr std::size_t kPiece = std::size_t{64} << 20;
     constexpr int kPieces = 65;
     TempDir dir;
     const std::string path = dir.File("big.kmz");
     {
-        CKmzFile file;
-        ASSERT_TRUE(file.Open(path, kLevel));
-        CChunkDeflater deflater(kLevel);
-        DeflatedChunk chunk;
-        ASSERT_TRUE(deflater.Deflate(std::string(kPiece, '\0'), ChunkEnd::Flush, chunk));
+        auto sink = OpenSink(path);
+        ASSERT_NE(sink, nullptr);
+        auto encoder = CKmzEncoderFactory(kLevel).NewEncoder();
+        const engine::EncodedChunk chunk = Encoded(*encoder, std::string(kPiece, '\0'));
         for (int i = 0; i < kPieces; ++i) {
-            ASSERT_TRUE(file.Write(chunk));
+            ASSERT_TRUE(sink->Write(chunk));
         }
-        ASSERT_TRUE(file.Commit());
+        ASSERT_TRUE(sink->Commit());
     }
     const ZipReport report = ReadWithPython(path);
     ASSERT_TRUE(report.read);
@@ -134,7 +142,7 @@ TEST(KmzFile, EntryPastFourGibibytesHasZip64Sizes) {
     EXPECT_NE(listing.find(std::to_string(report.size) + "  "), std::string::npos) << listing;
 }
 
-TEST(KmzFileFailure, FailedWriteLeavesNoPartialArchive) {
+TEST(KmzSinkFailure, FailedWriteLeavesNoPartialArchive) {
     constexpr rlim_t kFileSizeLimit = 64 * 1024;
     std::vector<std::string> pieces;
     for (int i = 0; i < 20; ++i) {
@@ -147,9 +155,8 @@ TEST(KmzFileFailure, FailedWriteLeavesNoPartialArchive) {
         if (targetExists) {
             WriteFileBytes(path, kOldContent);
         }
-        const int result = testsupport::RunInChild([&] {
-            return testsupport::LimitFileSize(kFileSizeLimit) && WriteKmz(path, pieces, true);
-        });
+        const int result = testsupport::RunInChild(
+            [&] { return testsupport::LimitFileSize(kFileSizeLimit) && WriteKmz(path, pieces); });
         EXPECT_EQ(result, testsupport::kChildFalse);
         if (targetExists) {
             EXPECT_EQ(ReadFileBytes(path), kOldContent);
@@ -160,46 +167,44 @@ TEST(KmzFileFailure, FailedWriteLeavesNoPartialArchive) {
     }
 }
 
-TEST(KmzFileFailure, FullDeviceReportsFailure) {
-    EXPECT_FALSE(WriteKmz("/dev/full", {DocumentLines(0, 100)}, true));
+TEST(KmzSinkFailure, FullDeviceReportsFailure) {
+    EXPECT_FALSE(WriteKmz("/dev/full", {DocumentLines(0, 100)}));
 }
 
-TEST(KmzFileFailure, AbandonedArchiveLeavesTheOldFile) {
+TEST(KmzSinkFailure, AbandonedArchiveLeavesTheOldFile) {
     TempDir dir;
     const std::string path = dir.File("out.kmz");
     WriteFileBytes(path, kOldContent);
     {
-        CKmzFile file;
-        ASSERT_TRUE(file.Open(path, kLevel));
-        CChunkDeflater deflater(kLevel);
-        DeflatedChunk chunk;
-        ASSERT_TRUE(deflater.Deflate(DocumentLines(0, 1000), ChunkEnd::Flush, chunk));
-        ASSERT_TRUE(file.Write(chunk));
+        auto sink = OpenSink(path);
+        ASSERT_NE(sink, nullptr);
+        auto encoder = CKmzEncoderFactory(kLevel).NewEncoder();
+        ASSERT_TRUE(sink->Write(Encoded(*encoder, DocumentLines(0, 1000))));
         // Destroyed without Commit: an interrupted conversion.
     }
     EXPECT_EQ(ReadFileBytes(path), kOldContent);
     EXPECT_EQ(FolderEntries(dir.Path()), std::vector<std::string>{"out.kmz"});
 }
 
-TEST(KmzFileFailure, PieceAfterTheFinalOneIsRefused) {
+// A plain chunk carries no CRC: the archive could not vouch for its entry.
+TEST(KmzSinkFailure, ChunkWithoutCrcIsRefused) {
     TempDir dir;
-    const std::string path = dir.File("out.kmz");
-    CKmzFile file;
-    ASSERT_TRUE(file.Open(path, kLevel));
-    CChunkDeflater deflater(kLevel);
-    DeflatedChunk chunk;
-    ASSERT_TRUE(deflater.Deflate("end", ChunkEnd::Finish, chunk));
-    EXPECT_TRUE(file.Write(chunk));
-    EXPECT_FALSE(file.Write(chunk));
-    EXPECT_FALSE(file.Commit());
+    auto sink = OpenSink(dir.File("out.kmz"));
+    ASSERT_NE(sink, nullptr);
+    engine::CByteBuffer formatted;
+    formatted.Append("<kml/>");
+    engine::EncodedChunk plain;
+    engine::CIdentityEncoder().Encode(formatted, engine::ChunkPlace{}, plain);
+    EXPECT_FALSE(sink->Write(plain));
+    sink->Abandon();
     EXPECT_TRUE(FolderEntries(dir.Path()).empty());
 }
 
-TEST(KmzFileFailure, UnwritablePathCreatesNothing) {
+TEST(KmzSinkFailure, UnwritablePathCreatesNothing) {
     TempDir dir;
-    CKmzFile file;
-    EXPECT_FALSE(file.Open(dir.File("missing/out.kmz"), kLevel));
-    EXPECT_FALSE(file.Commit());
+    auto sink = CKmzSinkFactory(kLevel).NewSink();
+    EXPECT_FALSE(sink->Open(dir.File("missing/out.kmz")));
+    EXPECT_FALSE(sink->Commit());
     EXPECT_TRUE(FolderEntries(dir.Path()).empty());
 }
 
