@@ -19,6 +19,7 @@ namespace {
 
 using testsupport::FolderEntries;
 using testsupport::kChildFalse;
+using testsupport::kChildSetUpFailed;
 using testsupport::kChildTrue;
 using testsupport::LimitFileSize;
 using testsupport::Part;
