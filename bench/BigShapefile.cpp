@@ -11,7 +11,7 @@ namespace bench {
 
 namespace {
 
-void WriteBigFile(const std::string& base) {
+void WritePolylineFile(const std::string& base, int records) {
     // No dot: shapelib would take ".partial" for the extension and write the final names.
     const std::string tmp = base + "-partial";
     SHPHandle shp = SHPCreate(tmp.c_str(), SHPT_ARC);
@@ -27,7 +27,7 @@ void WriteBigFile(const std::string& base) {
     for (int p = 0; p < kBigPartsPerRecord; ++p) {
         starts[p] = p * kBigVerticesPerPart;
     }
-    for (int r = 0; r < kBigRecords; ++r) {
+    for (int r = 0; r < records; ++r) {
         for (int v = 0; v < vertices; ++v) {
             // Varied digits, so that formatting is not trivially short.
             xs[v] = 126.0 + (r % 1000) * 0.001237 + v * 0.000173;
@@ -46,17 +46,24 @@ void WriteBigFile(const std::string& base) {
     }
 }
 
+std::string PolylineShapefile(const std::string& name, int records) {
+    std::filesystem::create_directories(SENDARO_BENCH_DATA_DIR);
+    const std::string base = std::string(SENDARO_BENCH_DATA_DIR) + "/" + name;
+    if (!std::filesystem::exists(base + ".shp") || !std::filesystem::exists(base + ".dbf")) {
+        WritePolylineFile(base, records);
+    }
+    return base + ".shp";
+}
+
 }  // namespace
 
 const std::string& BigPolylineShapefile() {
-    static const std::string path = [] {
-        std::filesystem::create_directories(SENDARO_BENCH_DATA_DIR);
-        const std::string base = std::string(SENDARO_BENCH_DATA_DIR) + "/polyline20m";
-        if (!std::filesystem::exists(base + ".shp") || !std::filesystem::exists(base + ".dbf")) {
-            WriteBigFile(base);
-        }
-        return base + ".shp";
-    }();
+    static const std::string path = PolylineShapefile("polyline20m", kBigRecords);
+    return path;
+}
+
+const std::string& SmallPolylineShapefile() {
+    static const std::string path = PolylineShapefile("polyline100k", kSmallRecords);
     return path;
 }
 
