@@ -11,7 +11,7 @@ namespace bench {
 
 namespace {
 
-void WritePolylineFile(const std::string& base, int records) {
+void WriteBigFile(const std::string& base, int records) {
     // No dot: shapelib would take ".partial" for the extension and write the final names.
     const std::string tmp = base + "-partial";
     SHPHandle shp = SHPCreate(tmp.c_str(), SHPT_ARC);
@@ -46,24 +46,23 @@ void WritePolylineFile(const std::string& base, int records) {
     }
 }
 
-std::string PolylineShapefile(const std::string& name, int records) {
+}  // namespace
+
+std::string PolylineShapefile(int records) {
     std::filesystem::create_directories(SENDARO_BENCH_DATA_DIR);
-    const std::string base = std::string(SENDARO_BENCH_DATA_DIR) + "/" + name;
+    const std::int64_t vertices = std::int64_t{records} * kBigPartsPerRecord * kBigVerticesPerPart;
+    // The 20-million-vertex file keeps the name it always had.
+    const std::string name = vertices % 1000000 == 0 ? std::to_string(vertices / 1000000) + "m"
+                                                     : std::to_string(vertices);
+    const std::string base = std::string(SENDARO_BENCH_DATA_DIR) + "/polyline" + name;
     if (!std::filesystem::exists(base + ".shp") || !std::filesystem::exists(base + ".dbf")) {
-        WritePolylineFile(base, records);
+        WriteBigFile(base, records);
     }
     return base + ".shp";
 }
 
-}  // namespace
-
 const std::string& BigPolylineShapefile() {
-    static const std::string path = PolylineShapefile("polyline20m", kBigRecords);
-    return path;
-}
-
-const std::string& SmallPolylineShapefile() {
-    static const std::string path = PolylineShapefile("polyline100k", kSmallRecords);
+    static const std::string path = PolylineShapefile(kBigRecords);
     return path;
 }
 

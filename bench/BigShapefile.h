@@ -16,9 +16,9 @@ inline constexpr std::int64_t kBigVertices =
 // The .shp path of the file, written on first use (an .shx and an empty-field .dbf beside it).
 const std::string& BigPolylineShapefile();
 
-// The same records, 1,000 of them (100,000 vertices): for tools too slow for the big file.
-inline constexpr int kSmallRecords = 1000;
-const std::string& SmallPolylineShapefile();
+// A file of the same records, records of them (vertices: 100 per record), written on first
+// use; BigPolylineShapefile is the one of kBigRecords.
+std::string PolylineShapefile(int records);
 
 // Peak resident set size of this process so far, in bytes.
 std::int64_t PeakResidentBytes();

@@ -22,7 +22,7 @@ struct EngineSettings {
     unsigned workers = 0;
     // Bytes of .shp records per chunk. A record larger than this is a chunk of its own and is
     // formatted in pieces of this many output bytes.
-    std::size_t chunkBytes = std::size_t{1} << 20;
+    std::size_t chunkBytes = std::size_t{64} << 10;
     // Chunks read but not yet written, at most; 0 means twice the workers plus two.
     std::size_t chunksInFlight = 0;
 };
