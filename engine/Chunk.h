@@ -54,6 +54,7 @@ struct Chunk {
     std::uint64_t failedVertices = 0;
 
     void Reset() {
+        progressBytes = 0;
         input.clear();
         pieces.clear();
         parts.clear();

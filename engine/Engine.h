@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "convert/ConversionReport.h"
 #include "engine/ChunkEncoder.h"
 #include "engine/OutputSink.h"
 #include "engine/RecordFormatter.h"
@@ -37,22 +38,9 @@ struct EnginePlugins {
     IOutputSinkFactory* sink = nullptr;
 };
 
-enum class EngineOutcome {
-    Completed,
-    CompletedWithSkippedRecords,
-    InputNotFound,
-    InputNotReadable,
-    OutputNotWritten,
-};
-
-struct EngineReport {
-    EngineOutcome outcome = EngineOutcome::Completed;
-    std::int64_t skippedRecords = 0;
-    // Why the input was not readable or the output not written, when known.
-    std::string reason;
-    // Lines from the plug-ins that tell of the document, in order.
-    std::vector<std::string> notes;
-};
+// The engine reports as every conversion does.
+using EngineOutcome = ConversionOutcome;
+using EngineReport = ConversionReport;
 
 // Called on the writer thread after each chunk is written: .shp bytes done and in all.
 using EngineProgressFn = std::function<void(std::uint64_t doneBytes, std::uint64_t totalBytes)>;
