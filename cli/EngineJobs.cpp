@@ -8,6 +8,7 @@
 #include "convert/ConversionMessages.h"
 #include "convert/InterruptCleanup.h"
 #include "engine/Engine.h"
+#include "kmz/KmzOutput.h"
 
 namespace cli {
 
@@ -58,11 +59,15 @@ void CEngineJobs::Convert() {
         }
         engine::EngineSettings settings;
         settings.workers = m_nWorkersEach;
+        engine::EnginePlugins plugins;
+        KmzPlugins kmz;
+        if (IsKmzPath(m_jobs[job].output)) {
+            kmz.ApplyTo(plugins);
+        }
         ConversionReport report;
         try {
             // A format keeps the state of one conversion.
             std::unique_ptr<CFullKmlFormat> native;
-            engine::EnginePlugins plugins;
             if (m_pNative != nullptr) {
                 native = std::make_unique<CFullKmlFormat>(*m_pNative);
                 plugins.format = native.get();

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "tests/cli/ConverterTest.h"
+#include "tests/kmz/ZipReadBack.h"
 #include "tests/support/DbfFixtures.h"
 #include "tests/support/ShapeFixtures.h"
 #include "tests/support/TempDir.h"
@@ -70,6 +71,12 @@ TEST_F(NativeDocument, FullWritesNamesAndAttributesFromACp949Table) {
     const auto quiet = Run({"--full", "--encoding", "EUC-KR", File("palaces.shp"), File("k.kml")});
     EXPECT_EQ(quiet.err, "Completed\n");
     EXPECT_EQ(ReadFileBytes(File("k.kml")), Golden("palaces-full.kml"));
+    // A KMZ archive holds the same document.
+    ASSERT_EQ(Run({"--full", File("palaces.shp"), File("palaces.kmz")}).status, 0);
+    const kmztest::ZipReport zip =
+        kmztest::ReadWithPython(File("palaces.kmz"), File("extracted.kml"));
+    EXPECT_EQ(zip.entries, std::vector<std::string>{"doc.kml"});
+    EXPECT_EQ(ReadFileBytes(File("extracted.kml")), Golden("palaces-full.kml"));
     const auto latin =
         Run({"--full", "--verbose", "--encoding", "1252", File("palaces.shp"), File("latin.kml")});
     EXPECT_EQ(latin.err, "table text read as CP1252 (--encoding 1252)\nCompleted\n");
