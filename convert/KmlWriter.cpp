@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "convert/FixedDecimal.h"
+#include "convert/KmlPieces.h"
 #include "convert/OutputFile.h"
 #include "platform/CodePage.h"
 #include "spatial/Geometry.h"
@@ -11,36 +11,12 @@
 
 namespace {
 
-constexpr std::string_view kHeader =
-    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-    "<kml xmlns=\"http://www.opengis.net/kml/2.2\">\n"
-    "<Document>\n";
-constexpr std::string_view kStyle =
-    "<Style id=\"symbolLine\"><LineStyle><color>efffaa00</color><width>2</width></LineStyle>"
-    "<PolyStyle><color>efffaa00</color></PolyStyle></Style>\n";
-constexpr std::string_view kPlacemarkHead = "<Placemark>\n<styleUrl>#symbolLine</styleUrl>\n";
-constexpr std::string_view kLineHead = "<LineString>\n";
-constexpr std::string_view kCoordinatesHead = "<coordinates>\n";
-constexpr std::string_view kCoordinatesTail = "</coordinates>\n";
-constexpr std::string_view kLineTail = "</LineString>\n";
-constexpr std::string_view kPlacemarkTail = "</Placemark>\n";
-constexpr std::string_view kClosing = "</Document>\n</kml>";
+using kml::FormatCoordinateLine;
+using kml::kMaxCoordinateLine;
 
-// x, a comma, y, CR and LF.
-constexpr std::size_t kMaxCoordinateLine = 2 * kFixed6MaxChars + 3;
 // Coordinate lines reach WriteUtf8 a batch at a time: the same bytes as a call per line, with
 // the work of a call spread over many lines.
 constexpr std::size_t kCoordinateBatch = 8192;
-
-// Formatted with the line end as it goes to disk: the text is ASCII by construction, so it
-// needs no scan and no translation on its way out.
-char* FormatCoordinateLine(double x, double y, char* out) {
-    out = FormatFixed6(x, out);
-    *out++ = ',';
-    out = FormatFixed6(y, out);
-    std::memcpy(out, "\r\n", 2);
-    return out + 2;
-}
 
 class CCoordinateBatch {
 public:
@@ -88,19 +64,19 @@ void WriteCoordinates(CUtf8Stream& stream, const CGeometry& geometry, std::int32
 void WriteGeometry(CUtf8Stream& stream, const CGeometry& geometry) {
     const std::int32_t parts = geometry.GetPartCount();
     for (std::int32_t part = 0; part < parts && stream.Good(); ++part) {
-        WriteUtf8(stream, kPlacemarkHead);
-        WriteUtf8(stream, kLineHead);
-        WriteUtf8(stream, kCoordinatesHead);
+        WriteUtf8(stream, kml::kPlacemarkHead);
+        WriteUtf8(stream, kml::kLineHead);
+        WriteUtf8(stream, kml::kCoordinatesHead);
         WriteCoordinates(stream, geometry, part);
-        WriteUtf8(stream, kCoordinatesTail);
-        WriteUtf8(stream, kLineTail);
-        WriteUtf8(stream, kPlacemarkTail);
+        WriteUtf8(stream, kml::kCoordinatesTail);
+        WriteUtf8(stream, kml::kLineTail);
+        WriteUtf8(stream, kml::kPlacemarkTail);
     }
 }
 
 bool WriteDocument(CUtf8Stream& stream, const CGeometryStore& store) {
-    WriteUtf8(stream, kHeader);
-    WriteUtf8(stream, kStyle);
+    WriteUtf8(stream, kml::kHeader);
+    WriteUtf8(stream, kml::kStyle);
     FeaturePosition position;
     store.Begin(position);
     // The store holds only geometries; a hole ends the walk.
@@ -110,7 +86,7 @@ bool WriteDocument(CUtf8Stream& stream, const CGeometryStore& store) {
         }
         WriteGeometry(stream, *static_cast<const CGeometry*>(feature));
     }
-    WriteUtf8(stream, kClosing);
+    WriteUtf8(stream, kml::kClosing);
     return stream.Flush();
 }
 

@@ -1,0 +1,68 @@
+#pragma once
+// The streaming conversion of one shapefile: a reader cuts the records into chunks by bytes,
+// a pool of workers formats them, one writer puts them out in order. Memory is bounded by the
+// chunks in flight, whatever the size of the input. Without plug-ins it writes the plain KML
+// document, byte for byte as WriteKmlDocument does.
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/ChunkEncoder.h"
+#include "engine/OutputSink.h"
+#include "engine/RecordFormatter.h"
+#include "engine/VertexTransform.h"
+
+namespace engine {
+
+struct EngineSettings {
+    // Worker threads; 0 means one per core (std::thread::hardware_concurrency).
+    unsigned workers = 0;
+    // Bytes of .shp records per chunk. A record larger than this is a chunk of its own and is
+    // formatted in pieces of this many output bytes.
+    std::size_t chunkBytes = std::size_t{1} << 20;
+    // Chunks read but not yet written, at most; 0 means twice the workers plus two.
+    std::size_t chunksInFlight = 0;
+};
+
+// The extension points of one conversion; each null one takes the plain default (the KML
+// document, no transform, bytes as they are, the file at the output path). Borrowed: they
+// outlive the conversion.
+struct EnginePlugins {
+    IDocumentFormat* format = nullptr;
+    IVertexTransformFactory* transform = nullptr;
+    IChunkEncoderFactory* encoder = nullptr;
+    IOutputSinkFactory* sink = nullptr;
+};
+
+enum class EngineOutcome {
+    Completed,
+    CompletedWithSkippedRecords,
+    InputNotFound,
+    InputNotReadable,
+    OutputNotWritten,
+};
+
+struct EngineReport {
+    EngineOutcome outcome = EngineOutcome::Completed;
+    std::int64_t skippedRecords = 0;
+    // Why the input was not readable or the output not written, when known.
+    std::string reason;
+    // Lines from the plug-ins that tell of the document, in order.
+    std::vector<std::string> notes;
+};
+
+// Called on the writer thread after each chunk is written: .shp bytes done and in all.
+using EngineProgressFn = std::function<void(std::uint64_t doneBytes, std::uint64_t totalBytes)>;
+
+EngineReport ConvertWithEngine(const std::string& shpPath, const std::string& outputPath,
+                               const EngineSettings& settings = {},
+                               const EnginePlugins& plugins = {},
+                               const EngineProgressFn& progress = {});
+
+// The messages ConvertShpToKml shows for the same outcome, in order.
+std::vector<std::string> DesignMessagesOf(const EngineReport& report);
+
+}  // namespace engine

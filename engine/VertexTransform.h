@@ -1,0 +1,46 @@
+#pragma once
+// The vertex transform extension point: changes decoded vertices in place, a batch at a
+// time, before they are formatted (for example from the file's coordinate system to WGS 84).
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/SourceInfo.h"
+
+namespace engine {
+
+// Arrays of count vertices, the worker's own, to change in place.
+struct TransformBatch {
+    double* x = nullptr;
+    double* y = nullptr;
+    double* z = nullptr;  // null when the record has no z values or the format needs none
+    std::size_t count = 0;
+};
+
+// Per worker (a PROJ context per worker, say); never shared between threads.
+class IVertexTransform {
+public:
+    virtual ~IVertexTransform() = default;
+    // Returns the number of vertices that could not be transformed; what they hold afterwards
+    // is the transform's choice and is formatted as it is.
+    virtual std::size_t Transform(const TransformBatch& batch) = 0;
+};
+
+class IVertexTransformFactory {
+public:
+    virtual ~IVertexTransformFactory() = default;
+    // Once per conversion, before the first NewTransform. False refuses the input, with a
+    // line for the user in reason.
+    virtual bool Prepare(const SourceInfo& /*source*/, std::string& /*reason*/) { return true; }
+    // One per worker, from the thread that starts the conversion; null is a failure to set
+    // up (the input is then refused with reason).
+    virtual std::unique_ptr<IVertexTransform> NewTransform(std::string& reason) = 0;
+    // After the conversion, with the sum of what Transform returned over all workers.
+    virtual void AddNotes(std::uint64_t /*failedVertices*/,
+                          std::vector<std::string>& /*notes*/) const {}
+};
+
+}  // namespace engine
