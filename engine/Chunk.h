@@ -1,0 +1,70 @@
+#pragma once
+// One unit of work of the pipeline: the bytes of consecutive accepted records (or of a vertex
+// range of one large record) as the reader cut them, and what the worker made of them.
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "engine/ByteBuffer.h"
+#include "engine/ChunkEncoder.h"
+#include "engine/RecordFormatter.h"
+
+namespace engine {
+
+// A part's vertex range within its record, [begin, end).
+struct PartSpan {
+    std::int32_t index;
+    std::int32_t type;
+    std::int32_t begin;
+    std::int32_t end;
+};
+
+// A record, or the vertex range [firstVertex, firstVertex + vertexCount) of one, within a
+// chunk: the parts it touches and where its vertex bytes lie in the chunk's input.
+struct RecordPiece {
+    RecordView view;  // dbfRow is set by the worker from dbfOffset and dbfSize
+    std::uint32_t dbfOffset = 0;
+    std::uint32_t dbfSize = 0;
+    bool beginsRecord = true;
+    bool endsRecord = true;
+    std::int32_t firstVertex = 0;
+    std::int32_t vertexCount = 0;
+    std::size_t vertexBytes = 0;  // x/y pairs of firstVertex on, in input
+    std::size_t zBytes = 0;       // z values of firstVertex on, in input
+    bool hasZ = false;
+    std::size_t partsBegin = 0;  // the parts the piece touches, in Chunk::parts
+    std::size_t partsEnd = 0;
+};
+
+enum class ChunkKind { Header, Records, Footer };
+
+struct Chunk {
+    std::uint64_t sequence = 0;
+    ChunkKind kind = ChunkKind::Records;
+    std::vector<unsigned char> input;
+    std::vector<RecordPiece> pieces;
+    std::vector<PartSpan> parts;
+    std::vector<unsigned char> dbf;
+    // .shp bytes dealt with once this chunk is written, for progress.
+    std::uint64_t progressBytes = 0;
+
+    CByteBuffer formatted;
+    EncodedChunk encoded;
+    std::uint64_t failedVertices = 0;
+
+    void Reset() {
+        input.clear();
+        pieces.clear();
+        parts.clear();
+        dbf.clear();
+        formatted.Clear();
+        encoded.bytes.Clear();
+        encoded.rawSize = 0;
+        encoded.rawCrc32 = 0;
+        encoded.hasCrc32 = false;
+        failedVertices = 0;
+    }
+};
+
+}  // namespace engine

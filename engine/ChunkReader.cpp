@@ -1,0 +1,342 @@
+#include "engine/ChunkReader.h"
+
+#include <shapefil.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "engine/ShapefileBytes.h"
+
+namespace engine {
+
+namespace {
+
+constexpr std::int32_t kEntriesPerRead = 65536;
+constexpr std::size_t kWindowBytes = std::size_t{1} << 20;
+constexpr std::uint64_t kRecordHeaderBytes = 8;
+
+// The record's content length as its own header in the .shp gives it, when those 8 bytes lie
+// inside the file and the length is not negative.
+std::optional<std::uint64_t> HeaderBytesOf(const unsigned char* header) {
+    const auto words = static_cast<std::int32_t>(BigEndian32(header + 4));
+    if (words < 0) {
+        return std::nullopt;
+    }
+    return std::uint64_t{2} * static_cast<std::uint64_t>(words);
+}
+
+std::uint64_t MeasuredBytes(std::uint64_t indexBytes, std::optional<std::uint64_t> headerBytes) {
+    return headerBytes ? std::min(indexBytes, *headerBytes) : indexBytes;
+}
+
+}  // namespace
+
+CChunkReader::CChunkReader(CShapefileSource& source, const FormatNeeds& needs,
+                           std::size_t chunkBytes)
+    : m_source(source),
+      m_needs(needs),
+      m_nChunkBytes(std::max<std::size_t>(chunkBytes, kRecordHeadBytes)),
+      m_window(source.Shp(), std::max(kWindowBytes, chunkBytes)) {}
+
+void CChunkReader::OpenTable(const std::string& dbfPath) {
+    unsigned char header[32];
+    if (dbfPath.empty() || !m_table.Open(dbfPath) || !m_table.ReadAt(0, header, sizeof header)) {
+        return;
+    }
+    m_nTableRecords = LittleEndian32(header + 4);
+    m_nTableHeader = LittleEndian16(header + 8);
+    m_nRowBytes = LittleEndian16(header + 10);
+}
+
+void CChunkReader::Fail(const std::string& why) {
+    m_strError = why.empty() ? "read error" : why;
+}
+
+bool CChunkReader::Entry(std::int32_t record, IndexEntry& entry) {
+    if (record < m_nEntriesFirst ||
+        record >= m_nEntriesFirst + static_cast<std::int32_t>(m_entries.size())) {
+        const std::int32_t count = std::min(kEntriesPerRead, m_source.RecordCount() - record);
+        if (!m_source.ReadEntries(record, count, m_entries)) {
+            Fail(m_source.Reason());
+            return false;
+        }
+        m_nEntriesFirst = record;
+    }
+    entry = m_entries[static_cast<std::size_t>(record - m_nEntriesFirst)];
+    return true;
+}
+
+// The acceptance rule: the record's range is its header and the smaller of the index's and
+// its own header's content length. A range that overlaps one used before is damaged; any
+// other range is used from now on, whether or not its record then decodes.
+std::optional<CChunkReader::Accepted> CChunkReader::Accept(std::int32_t record) {
+    IndexEntry entry{};
+    if (!Entry(record, entry)) {
+        return std::nullopt;
+    }
+    const std::uint64_t fileSize = m_source.Shp().Size();
+    std::optional<std::uint64_t> headerBytes;
+    if (entry.offset + kRecordHeaderBytes <= fileSize) {
+        const unsigned char* header = m_window.Get(entry.offset, kRecordHeaderBytes);
+        if (header == nullptr) {
+            Fail(m_source.Shp().Error());
+            return std::nullopt;
+        }
+        headerBytes = HeaderBytesOf(header);
+    }
+    const std::uint64_t entitySize =
+        kRecordHeaderBytes + MeasuredBytes(entry.indexBytes, headerBytes);
+    const std::uint64_t end = entry.offset + entitySize;
+    if (m_used.Overlaps(entry.offset, end)) {
+        return std::nullopt;
+    }
+    m_used.Insert(entry.offset, end);
+    m_nProgress = std::max(m_nProgress, std::min(end, fileSize));
+    // shapelib reads the whole record before it decodes any of it.
+    if (end > fileSize) {
+        return std::nullopt;
+    }
+    const std::size_t headBytes =
+        static_cast<std::size_t>(std::min<std::uint64_t>(entitySize, kRecordHeadBytes));
+    const unsigned char* head = m_window.Get(entry.offset, headBytes);
+    if (head == nullptr) {
+        Fail(m_source.Shp().Error());
+        return std::nullopt;
+    }
+    const std::optional<RecordLayout> layout = LayOutRecord(head, entitySize);
+    if (!layout) {
+        return std::nullopt;
+    }
+    Accepted accepted{record, entry.offset, entitySize, *layout};
+    if (entitySize <= m_nChunkBytes) {
+        const unsigned char* bytes =
+            m_window.Get(entry.offset, static_cast<std::size_t>(entitySize));
+        if (bytes == nullptr) {
+            Fail(m_source.Shp().Error());
+            return std::nullopt;
+        }
+        std::int64_t previous = -1;
+        if (!CheckPartStarts(bytes + layout->partStarts, layout->partCount, layout->vertexCount,
+                             previous)) {
+            return std::nullopt;
+        }
+    } else if (!CheckLargePartStarts(accepted)) {
+        return std::nullopt;
+    }
+    return accepted;
+}
+
+bool CChunkReader::CheckLargePartStarts(const Accepted& record) {
+    const std::int32_t perRead = static_cast<std::int32_t>(kWindowBytes / 4);
+    std::int64_t previous = -1;
+    for (std::int32_t first = 0; first < record.layout.partCount; first += perRead) {
+        const std::int32_t count = std::min(perRead, record.layout.partCount - first);
+        const unsigned char* starts =
+            m_window.Get(record.offset + record.layout.partStarts + 4ull * first,
+                         4 * static_cast<std::size_t>(count));
+        if (starts == nullptr) {
+            Fail(m_source.Shp().Error());
+            return false;
+        }
+        if (!CheckPartStarts(starts, count, record.layout.vertexCount, previous)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+RecordPiece CChunkReader::PieceOf(const Accepted& record) const {
+    RecordPiece piece;
+    piece.view.index = record.index;
+    piece.view.shapeType = record.layout.shapeType;
+    piece.view.partCount = record.layout.partCount;
+    piece.view.vertexCount = record.layout.vertexCount;
+    piece.view.bounds = record.layout.bounds;
+    piece.hasZ = m_needs.zValues && record.layout.zValues != 0;
+    return piece;
+}
+
+void CChunkReader::AddWhole(const Accepted& record, Chunk& chunk) {
+    const std::size_t base = chunk.input.size();
+    const auto size = static_cast<std::size_t>(record.entitySize);
+    // Accept left the record's bytes in the window.
+    const unsigned char* bytes = m_window.Get(record.offset, size);
+    chunk.input.insert(chunk.input.end(), bytes, bytes + size);
+    RecordPiece piece = PieceOf(record);
+    const RecordLayout& layout = record.layout;
+    piece.vertexCount = layout.vertexCount;
+    piece.vertexBytes = base + layout.vertices;
+    piece.zBytes = base + layout.zValues;
+    piece.partsBegin = chunk.parts.size();
+    for (std::int32_t part = 0; part < layout.partCount; ++part) {
+        const auto begin =
+            static_cast<std::int32_t>(LittleEndian32(bytes + layout.partStarts + 4 * part));
+        const std::int32_t end = part + 1 < layout.partCount
+                                     ? static_cast<std::int32_t>(
+                                           LittleEndian32(bytes + layout.partStarts + 4 * part + 4))
+                                     : layout.vertexCount;
+        const std::int32_t type =
+            layout.partTypes != 0
+                ? static_cast<std::int32_t>(LittleEndian32(bytes + layout.partTypes + 4 * part))
+                : SHPP_RING;
+        chunk.parts.push_back(PartSpan{part, type, begin, end});
+    }
+    if (layout.partCount == 0 && layout.vertexCount > 0 && m_needs.partlessVertices) {
+        chunk.parts.push_back(PartSpan{kNoPart, 0, 0, layout.vertexCount});
+    }
+    piece.partsEnd = chunk.parts.size();
+    chunk.pieces.push_back(piece);
+}
+
+bool CChunkReader::PartStartOf(const Accepted& record, std::int32_t part, std::int32_t& start) {
+    if (part >= record.layout.partCount) {
+        start = record.layout.vertexCount;
+        return true;
+    }
+    const unsigned char* bytes =
+        m_window.Get(record.offset + record.layout.partStarts + 4ull * part, 4);
+    if (bytes == nullptr) {
+        Fail(m_source.Shp().Error());
+        return false;
+    }
+    start = static_cast<std::int32_t>(LittleEndian32(bytes));
+    return true;
+}
+
+bool CChunkReader::PartTypeOf(const Accepted& record, std::int32_t part, std::int32_t& type) {
+    if (record.layout.partTypes == 0) {
+        type = SHPP_RING;
+        return true;
+    }
+    const unsigned char* bytes =
+        m_window.Get(record.offset + record.layout.partTypes + 4ull * part, 4);
+    if (bytes == nullptr) {
+        Fail(m_source.Shp().Error());
+        return false;
+    }
+    type = static_cast<std::int32_t>(LittleEndian32(bytes));
+    return true;
+}
+
+// One vertex range of a large record, with the parts it touches, as a chunk of its own.
+bool CChunkReader::AddLargePiece(Chunk& chunk) {
+    LargeRecord& large = *m_large;
+    const Accepted& record = large.record;
+    const RecordLayout& layout = record.layout;
+    RecordPiece piece = PieceOf(record);
+    const std::size_t vertexBytes = piece.hasZ ? 24 : 16;
+    const auto perPiece =
+        static_cast<std::int32_t>(std::max<std::size_t>(m_nChunkBytes / vertexBytes, 1));
+    const std::int32_t first = large.nextVertex;
+    const std::int32_t last = std::min(layout.vertexCount, first + perPiece);
+    piece.beginsRecord = first == 0;
+    piece.endsRecord = last == layout.vertexCount;
+    piece.firstVertex = first;
+    piece.vertexCount = last - first;
+    const std::size_t count = static_cast<std::size_t>(last - first);
+    chunk.input.resize(count * vertexBytes);
+    if (!m_source.Shp().ReadAt(record.offset + layout.vertices + 16ull * first, chunk.input.data(),
+                               16 * count) ||
+        (piece.hasZ && !m_source.Shp().ReadAt(record.offset + layout.zValues + 8ull * first,
+                                              chunk.input.data() + 16 * count, 8 * count))) {
+        Fail(m_source.Shp().Error());
+        return false;
+    }
+    piece.vertexBytes = 0;
+    piece.zBytes = 16 * count;
+    piece.partsBegin = chunk.parts.size();
+    if (layout.partCount == 0) {
+        if (layout.vertexCount > 0 && m_needs.partlessVertices) {
+            chunk.parts.push_back(PartSpan{kNoPart, 0, 0, layout.vertexCount});
+        }
+    }
+    for (std::int32_t part = large.partCursor; part < layout.partCount; ++part) {
+        std::int32_t begin = 0;
+        std::int32_t end = 0;
+        std::int32_t type = 0;
+        if (!PartStartOf(record, part, begin) || !PartStartOf(record, part + 1, end) ||
+            !PartTypeOf(record, part, type)) {
+            return false;
+        }
+        if (begin >= last && !(begin == last && last == first)) {
+            break;
+        }
+        chunk.parts.push_back(PartSpan{part, type, begin, end});
+        if (end <= last) {
+            large.partCursor = part + 1;
+        }
+    }
+    piece.partsEnd = chunk.parts.size();
+    chunk.pieces.push_back(piece);
+    large.nextVertex = last;
+    if (piece.endsRecord) {
+        m_large.reset();
+    }
+    return true;
+}
+
+bool CChunkReader::Next(Chunk& chunk) {
+    if (Failed()) {
+        return false;
+    }
+    if (m_large) {
+        return AddLargePiece(chunk) && (ReadRows(chunk), true);
+    }
+    while (true) {
+        if (!m_pending) {
+            if (m_nNext >= m_source.RecordCount()) {
+                break;
+            }
+            m_pending = Accept(m_nNext++);
+            if (Failed()) {
+                return false;
+            }
+            if (!m_pending) {
+                ++m_nSkipped;
+                continue;
+            }
+        }
+        if (m_pending->entitySize > m_nChunkBytes) {
+            if (!chunk.pieces.empty()) {
+                break;
+            }
+            m_large = LargeRecord{*m_pending};
+            m_pending.reset();
+            return AddLargePiece(chunk) && (ReadRows(chunk), true);
+        }
+        if (!chunk.pieces.empty() && chunk.input.size() + m_pending->entitySize > m_nChunkBytes) {
+            break;
+        }
+        AddWhole(*m_pending, chunk);
+        m_pending.reset();
+    }
+    if (chunk.pieces.empty()) {
+        return false;
+    }
+    ReadRows(chunk);
+    return true;
+}
+
+void CChunkReader::ReadRows(Chunk& chunk) {
+    if (!m_needs.dbfRows || !m_table.IsOpen() || m_nRowBytes == 0) {
+        return;
+    }
+    const std::int32_t first = chunk.pieces.front().view.index;
+    const std::int32_t last = chunk.pieces.back().view.index;
+    const std::uint32_t rows = static_cast<std::uint32_t>(
+        std::max<std::int64_t>(0, std::min<std::int64_t>(last + 1, m_nTableRecords) - first));
+    chunk.dbf.resize(std::size_t{rows} * m_nRowBytes);
+    const std::int64_t got = m_table.ReadUpTo(
+        m_nTableHeader + std::uint64_t{m_nRowBytes} * static_cast<std::uint64_t>(first),
+        chunk.dbf.data(), chunk.dbf.size());
+    const std::size_t whole = got > 0 ? static_cast<std::size_t>(got) / m_nRowBytes : 0;
+    for (RecordPiece& piece : chunk.pieces) {
+        const auto row = static_cast<std::size_t>(piece.view.index - first);
+        if (row < whole) {
+            piece.dbfOffset = static_cast<std::uint32_t>(row * m_nRowBytes);
+            piece.dbfSize = m_nRowBytes;
+        }
+    }
+}
+
+}  // namespace engine

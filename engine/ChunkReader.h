@@ -1,0 +1,85 @@
+#pragma once
+// The reader of the pipeline: walks the index in record order, applies the record acceptance
+// rule of the shapefile layer (damaged and overlapping records are skipped and counted), and
+// cuts the accepted records into chunks of about a given number of bytes. A record larger
+// than a chunk is cut into vertex ranges, each a chunk of its own, so that no record is ever
+// held whole.
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/Chunk.h"
+#include "engine/RecordFormatter.h"
+#include "engine/RecordLayout.h"
+#include "engine/ShapefileSource.h"
+#include "engine/ShpWindow.h"
+#include "spatial/RecordRanges.h"
+
+namespace engine {
+
+class CChunkReader {
+public:
+    CChunkReader(CShapefileSource& source, const FormatNeeds& needs, std::size_t chunkBytes);
+
+    // The .dbf rows to hand to the formatter, when the format asked for them. A table that
+    // cannot be opened or is no dBASE file gives no rows.
+    void OpenTable(const std::string& dbfPath);
+
+    // Fills chunk (Reset, its sequence and kind set by the caller) with the next records.
+    // False when there are none left, or reading failed (see Failed).
+    bool Next(Chunk& chunk);
+
+    bool Failed() const { return !m_strError.empty(); }
+    const std::string& Error() const { return m_strError; }
+    std::int64_t SkippedRecords() const { return m_nSkipped; }
+    // .shp bytes dealt with so far (the end of the furthest record), for progress.
+    std::uint64_t ProgressBytes() const { return m_nProgress; }
+
+private:
+    struct Accepted {
+        std::int32_t index;
+        std::uint64_t offset;
+        std::uint64_t entitySize;
+        RecordLayout layout;
+    };
+    struct LargeRecord {
+        Accepted record;
+        std::int32_t nextVertex = 0;
+        std::int32_t partCursor = 0;
+    };
+
+    bool Entry(std::int32_t record, IndexEntry& entry);
+    std::optional<Accepted> Accept(std::int32_t record);
+    bool CheckLargePartStarts(const Accepted& record);
+    void AddWhole(const Accepted& record, Chunk& chunk);
+    bool AddLargePiece(Chunk& chunk);
+    bool PartStartOf(const Accepted& record, std::int32_t part, std::int32_t& start);
+    bool PartTypeOf(const Accepted& record, std::int32_t part, std::int32_t& type);
+    RecordPiece PieceOf(const Accepted& record) const;
+    void ReadRows(Chunk& chunk);
+    void Fail(const std::string& why);
+
+    CShapefileSource& m_source;
+    FormatNeeds m_needs;
+    std::size_t m_nChunkBytes;
+    CShpWindow m_window;
+    CRecordRanges m_used;
+    std::vector<IndexEntry> m_entries;
+    std::int32_t m_nEntriesFirst = 0;
+    std::int32_t m_nNext = 0;
+    std::optional<Accepted> m_pending;  // taken from the index, not yet in a chunk
+    std::optional<LargeRecord> m_large;
+    std::int64_t m_nSkipped = 0;
+    std::uint64_t m_nProgress = 0;
+    std::string m_strError;
+
+    CReadFile m_table;
+    std::uint32_t m_nTableRecords = 0;
+    std::uint32_t m_nTableHeader = 0;
+    std::uint32_t m_nRowBytes = 0;
+};
+
+}  // namespace engine

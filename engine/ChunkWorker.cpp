@@ -1,0 +1,109 @@
+#include "engine/ChunkWorker.h"
+
+#include <algorithm>
+#include <string_view>
+
+#include "engine/ShapefileBytes.h"
+
+namespace engine {
+
+namespace {
+
+// Vertices decoded per batch: a few thousand, so that a batch stays in the cache.
+constexpr std::int32_t kBatchVertices = 4096;
+
+}  // namespace
+
+CChunkWorker::CChunkWorker(std::unique_ptr<IRecordFormatter> formatter,
+                           std::unique_ptr<IVertexTransform> transform,
+                           std::unique_ptr<IChunkEncoder> encoder)
+    : m_pFormatter(std::move(formatter)),
+      m_pTransform(std::move(transform)),
+      m_pEncoder(std::move(encoder)),
+      m_x(kBatchVertices),
+      m_y(kBatchVertices),
+      m_z(kBatchVertices) {}
+
+void CChunkWorker::Process(Chunk& chunk, ChunkPlace place) {
+    m_pOut = &chunk.formatted;
+    m_nFailed = 0;
+    switch (chunk.kind) {
+        case ChunkKind::Header:
+            m_pFormatter->Header(chunk.formatted);
+            break;
+        case ChunkKind::Footer:
+            m_pFormatter->Footer(chunk.formatted);
+            break;
+        case ChunkKind::Records:
+            for (const RecordPiece& piece : chunk.pieces) {
+                FormatPiece(chunk, piece);
+            }
+            break;
+    }
+    chunk.failedVertices = m_nFailed;
+    m_pEncoder->Encode(chunk.formatted, place, chunk.encoded);
+    chunk.formatted.Clear();
+}
+
+void CChunkWorker::FormatPiece(const Chunk& chunk, const RecordPiece& piece) {
+    RecordView view = piece.view;
+    if (piece.dbfSize > 0) {
+        view.dbfRow = std::string_view(
+            reinterpret_cast<const char*>(chunk.dbf.data()) + piece.dbfOffset, piece.dbfSize);
+    }
+    CByteBuffer& out = *m_pOut;
+    if (piece.beginsRecord) {
+        m_pFormatter->BeginRecord(view, out);
+    }
+    const std::int32_t pieceBegin = piece.firstVertex;
+    const std::int32_t pieceEnd = piece.firstVertex + piece.vertexCount;
+    for (std::size_t p = piece.partsBegin; p < piece.partsEnd; ++p) {
+        const PartSpan& part = chunk.parts[p];
+        if (part.begin >= pieceBegin) {
+            m_pFormatter->BeginPart(view, PartView{part.index, part.type, part.end - part.begin},
+                                    out);
+        }
+        FormatVertices(chunk, piece, part.begin, std::max(part.begin, pieceBegin),
+                       std::min(part.end, pieceEnd), m_nFailed);
+        if (part.end <= pieceEnd) {
+            m_pFormatter->EndPart(out);
+        }
+    }
+    if (piece.endsRecord) {
+        m_pFormatter->EndRecord(out);
+    }
+}
+
+// The record's vertices [from, to) in batches; partBegin is the part's first vertex.
+void CChunkWorker::FormatVertices(const Chunk& chunk, const RecordPiece& piece,
+                                  std::int32_t partBegin, std::int32_t from, std::int32_t to,
+                                  std::uint64_t& failed) {
+    const unsigned char* xy = chunk.input.data() + piece.vertexBytes +
+                              16 * static_cast<std::size_t>(from - piece.firstVertex);
+    const unsigned char* z =
+        chunk.input.data() + piece.zBytes + 8 * static_cast<std::size_t>(from - piece.firstVertex);
+    for (std::int32_t at = from; at < to; at += kBatchVertices) {
+        const std::int32_t count = std::min(kBatchVertices, to - at);
+        for (std::int32_t i = 0; i < count; ++i) {
+            m_x[i] = LittleEndianDouble(xy + 16 * i);
+            m_y[i] = LittleEndianDouble(xy + 16 * i + 8);
+        }
+        xy += 16 * static_cast<std::size_t>(count);
+        double* zValues = nullptr;
+        if (piece.hasZ) {
+            for (std::int32_t i = 0; i < count; ++i) {
+                m_z[i] = LittleEndianDouble(z + 8 * i);
+            }
+            z += 8 * static_cast<std::size_t>(count);
+            zValues = m_z.data();
+        }
+        if (m_pTransform) {
+            failed += m_pTransform->Transform(
+                TransformBatch{m_x.data(), m_y.data(), zValues, static_cast<std::size_t>(count)});
+        }
+        m_pFormatter->Vertices(VertexBatch{m_x.data(), m_y.data(), zValues, at - partBegin, count},
+                               *m_pOut);
+    }
+}
+
+}  // namespace engine

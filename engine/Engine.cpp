@@ -1,0 +1,171 @@
+#include "engine/Engine.h"
+
+#include <algorithm>
+#include <thread>
+
+#include "convert/ConversionMessages.h"
+#include "convert/PathWithoutExtension.h"
+#include "engine/ChunkReader.h"
+#include "engine/ChunkWorker.h"
+#include "engine/FileSink.h"
+#include "engine/KmlLinesFormat.h"
+#include "engine/Pipeline.h"
+#include "engine/ShapefileSource.h"
+#include "spatial/PathHelpers.h"
+
+namespace engine {
+
+namespace {
+
+constexpr std::size_t kMaxChunksInFlight = 32;
+
+unsigned WorkerCount(const EngineSettings& settings) {
+    if (settings.workers > 0) {
+        return settings.workers;
+    }
+    return std::max(1u, std::thread::hardware_concurrency());
+}
+
+std::size_t ChunksInFlight(const EngineSettings& settings, unsigned workers) {
+    if (settings.chunksInFlight > 0) {
+        return settings.chunksInFlight;
+    }
+    return std::clamp<std::size_t>(2 * std::size_t{workers} + 2, 4, kMaxChunksInFlight);
+}
+
+class CIdentityEncoderFactory final : public IChunkEncoderFactory {
+public:
+    std::unique_ptr<IChunkEncoder> NewEncoder() override {
+        return std::make_unique<CIdentityEncoder>();
+    }
+};
+
+EngineReport Refused(EngineOutcome outcome, std::string reason = {}) {
+    EngineReport report;
+    report.outcome = outcome;
+    report.reason = std::move(reason);
+    return report;
+}
+
+std::string CompanionPath(const std::string& shpPath, const char* extension) {
+    const std::string path = GetPathWithoutExtension(shpPath) + extension;
+    return FileExists(path) ? path : std::string{};
+}
+
+// The plug-ins of one conversion, with the plain defaults for those not given.
+struct Plugins {
+    CKmlLinesFormat defaultFormat;
+    CIdentityEncoderFactory defaultEncoder;
+    CFileSinkFactory defaultSink;
+    IDocumentFormat* format;
+    IVertexTransformFactory* transform;
+    IChunkEncoderFactory* encoder;
+    IOutputSinkFactory* sink;
+
+    explicit Plugins(const EnginePlugins& given)
+        : format(given.format != nullptr ? given.format : &defaultFormat),
+          transform(given.transform),
+          encoder(given.encoder != nullptr ? given.encoder : &defaultEncoder),
+          sink(given.sink != nullptr ? given.sink : &defaultSink) {}
+};
+
+bool MakeWorkers(Plugins& plugins, unsigned count,
+                 std::vector<std::unique_ptr<CChunkWorker>>& workers, std::string& reason) {
+    for (unsigned i = 0; i < count; ++i) {
+        std::unique_ptr<IVertexTransform> transform;
+        if (plugins.transform != nullptr) {
+            transform = plugins.transform->NewTransform(reason);
+            if (!transform) {
+                return false;
+            }
+        }
+        workers.push_back(std::make_unique<CChunkWorker>(
+            plugins.format->NewFormatter(), std::move(transform), plugins.encoder->NewEncoder()));
+    }
+    return true;
+}
+
+}  // namespace
+
+EngineReport ConvertWithEngine(const std::string& shpPath, const std::string& outputPath,
+                               const EngineSettings& settings, const EnginePlugins& given,
+                               const EngineProgressFn& progress) {
+    CShapefileSource source;
+    switch (source.Open(shpPath)) {
+        case SourceOpen::NotFound:
+            return Refused(EngineOutcome::InputNotFound);
+        case SourceOpen::NotReadable:
+            return Refused(EngineOutcome::InputNotReadable, source.Reason());
+        case SourceOpen::Opened:
+            break;
+    }
+    SourceInfo info = source.Info();
+    info.dbfPath = CompanionPath(shpPath, ".dbf");
+    info.prjPath = CompanionPath(shpPath, ".prj");
+
+    Plugins plugins(given);
+    std::string reason;
+    if (!plugins.format->Prepare(info, reason) ||
+        (plugins.transform != nullptr && !plugins.transform->Prepare(info, reason))) {
+        return Refused(EngineOutcome::InputNotReadable, reason);
+    }
+    const unsigned workerCount = WorkerCount(settings);
+    std::vector<std::unique_ptr<CChunkWorker>> workers;
+    if (!MakeWorkers(plugins, workerCount, workers, reason)) {
+        return Refused(EngineOutcome::InputNotReadable, reason);
+    }
+    const FormatNeeds needs = plugins.format->Needs();
+    CChunkReader reader(source, needs, settings.chunkBytes);
+    if (needs.dbfRows) {
+        reader.OpenTable(info.dbfPath);
+    }
+
+    std::unique_ptr<IOutputSink> sink = plugins.sink->NewSink();
+    if (!sink->Open(outputPath)) {
+        return Refused(EngineOutcome::OutputNotWritten);
+    }
+    const std::uint64_t total = source.Shp().Size();
+    const PipelineRun run = RunPipeline(
+        reader, workers, *sink, ChunksInFlight(settings, workerCount), [&](std::uint64_t done) {
+            if (progress) {
+                progress(std::min(done, total), total);
+            }
+        });
+    workers.clear();
+    if (run.result == PipelineResult::ReadFailed) {
+        sink->Abandon();
+        return Refused(EngineOutcome::InputNotReadable, run.reason);
+    }
+    if (run.result == PipelineResult::WriteFailed || !sink->Commit()) {
+        sink->Abandon();
+        return Refused(EngineOutcome::OutputNotWritten, run.reason);
+    }
+    EngineReport report;
+    report.skippedRecords = reader.SkippedRecords();
+    report.outcome = report.skippedRecords > 0 ? EngineOutcome::CompletedWithSkippedRecords
+                                               : EngineOutcome::Completed;
+    plugins.format->AddNotes(report.notes);
+    if (plugins.transform != nullptr) {
+        plugins.transform->AddNotes(run.failedVertices, report.notes);
+    }
+    return report;
+}
+
+std::vector<std::string> DesignMessagesOf(const EngineReport& report) {
+    auto text = [](std::string_view message) { return std::string(message); };
+    switch (report.outcome) {
+        case EngineOutcome::Completed:
+            return {text(kMessageCompleted)};
+        case EngineOutcome::CompletedWithSkippedRecords:
+            return {text(kMessageShapesSkipped), text(kMessageCompleted)};
+        case EngineOutcome::InputNotFound:
+            return {text(kMessageShpNotFound)};
+        case EngineOutcome::InputNotReadable:
+            return {text(kMessageShpNotReadable)};
+        case EngineOutcome::OutputNotWritten:
+            return {text(kMessageKmlNotAccessed), text(kMessageCompleted)};
+    }
+    return {};
+}
+
+}  // namespace engine

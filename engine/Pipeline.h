@@ -1,0 +1,36 @@
+#pragma once
+// The threads of one conversion: a reader thread that cuts chunks, a pool of workers that
+// format and encode them, and the ordered writer (the calling thread) that hands them to the
+// sink in sequence. A fixed pool of chunks circulates between them, which bounds memory.
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/ChunkReader.h"
+#include "engine/ChunkWorker.h"
+#include "engine/OutputSink.h"
+
+namespace engine {
+
+enum class PipelineResult { Written, ReadFailed, WriteFailed };
+
+struct PipelineRun {
+    PipelineResult result = PipelineResult::Written;
+    std::string reason;
+    std::uint64_t failedVertices = 0;
+};
+
+// Called by the writer after each chunk: .shp bytes dealt with so far.
+using ChunkWrittenFn = std::function<void(std::uint64_t progressBytes)>;
+
+// Runs reader and workers (one per element of workers) until the footer is written or
+// something failed. sink is open; the caller commits or abandons it.
+PipelineRun RunPipeline(CChunkReader& reader, std::vector<std::unique_ptr<CChunkWorker>>& workers,
+                        IOutputSink& sink, std::size_t chunksInFlight,
+                        const ChunkWrittenFn& written);
+
+}  // namespace engine

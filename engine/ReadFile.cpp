@@ -1,0 +1,68 @@
+#include "engine/ReadFile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+namespace engine {
+
+CReadFile::~CReadFile() {
+    if (m_nFd >= 0) {
+        ::close(m_nFd);
+    }
+}
+
+bool CReadFile::Open(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        return false;
+    }
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) {
+        ::close(fd);
+        return false;
+    }
+    m_nFd = fd;
+    // Non-blocking, so that opening a FIFO cannot hang. Anything but a regular file reads as
+    // empty: its reads then fail as those of a short file would.
+    m_nSize = S_ISREG(info.st_mode) ? static_cast<std::uint64_t>(info.st_size) : 0;
+    return true;
+}
+
+bool CReadFile::ReadAt(std::uint64_t offset, void* out, std::size_t count) const {
+    return ReadUpTo(offset, out, count) == static_cast<std::int64_t>(count) &&
+           offset + count <= m_nSize;
+}
+
+std::int64_t CReadFile::ReadUpTo(std::uint64_t offset, void* out, std::size_t count) const {
+    if (offset >= m_nSize) {
+        return 0;
+    }
+    const std::size_t wanted =
+        static_cast<std::size_t>(std::min<std::uint64_t>(count, m_nSize - offset));
+    auto* bytes = static_cast<char*>(out);
+    std::size_t done = 0;
+    while (done < wanted) {
+        const ssize_t got =
+            ::pread(m_nFd, bytes + done, wanted - done, static_cast<off_t>(offset + done));
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got < 0) {
+            m_strError = std::strerror(errno);
+            return -1;
+        }
+        if (got == 0) {
+            m_strError = "the file became shorter while it was read";
+            return -1;
+        }
+        done += static_cast<std::size_t>(got);
+    }
+    return static_cast<std::int64_t>(done);
+}
+
+}  // namespace engine

@@ -1,0 +1,134 @@
+#include "engine/ShapefileSource.h"
+
+#include <shapefil.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+
+#include "convert/PathWithoutExtension.h"
+#include "engine/ShapefileBytes.h"
+#include "spatial/PathHelpers.h"
+
+namespace engine {
+
+namespace {
+
+constexpr std::size_t kHeaderBytes = 100;
+constexpr std::size_t kEntryBytes = 8;
+// shapelib's sanity limits on the index.
+constexpr std::int32_t kMaxRecords = 256000000;
+constexpr std::int32_t kRecordsWorthASizeCheck = 1024 * 1024;
+constexpr std::uint32_t kMaxOffsetWords = INT_MAX;
+constexpr std::uint32_t kMaxLengthWords = INT_MAX / 2 - 4;
+// Index entries checked per read at open.
+constexpr std::int32_t kEntriesPerRead = 65536;
+
+bool IsLayerShapeType(std::int32_t type) {
+    return type == SHPT_POINT || type == SHPT_ARC || type == SHPT_POLYGON;
+}
+
+// Opens base + lower, or base + upper where that fails, as shapelib does.
+bool OpenEitherCase(CReadFile& file, const std::string& base, const char* lower,
+                    const char* upper) {
+    return file.Open(base + lower) || file.Open(base + upper);
+}
+
+}  // namespace
+
+SourceOpen CShapefileSource::Open(const std::string& shpPath) {
+    if (!FileExists(shpPath)) {
+        return SourceOpen::NotFound;
+    }
+    if (!HasExactExtension(shpPath, ".shp", ".SHP") || !OpenFiles(shpPath) || !ReadIndexHeader() ||
+        !CheckEntries()) {
+        return SourceOpen::NotReadable;
+    }
+    m_info.shpPath = shpPath;
+    return SourceOpen::Opened;
+}
+
+bool CShapefileSource::OpenFiles(const std::string& shpPath) {
+    const std::string base = GetPathWithoutExtension(shpPath);
+    return OpenEitherCase(m_shp, base, ".shp", ".SHP") &&
+           OpenEitherCase(m_shx, base, ".shx", ".SHX");
+}
+
+bool CShapefileSource::ReadIndexHeader() {
+    unsigned char header[kHeaderBytes];
+    if (!m_shp.ReadAt(0, header, kHeaderBytes) || !m_shx.ReadAt(0, header, kHeaderBytes)) {
+        return false;
+    }
+    if (header[0] != 0 || header[1] != 0 || header[2] != 0x27 ||
+        (header[3] != 0x0a && header[3] != 0x0d)) {
+        return false;
+    }
+    const auto words = static_cast<std::int32_t>(BigEndian32(header + 24) & 0x7FFFFFFFu);
+    std::int32_t records = (words - 50) / 4;
+    if (records < 0 || records > kMaxRecords) {
+        return false;
+    }
+    // A large count must fit the index's actual size; shapelib trims it to what the file
+    // holds rather than refusing the file.
+    const std::uint64_t shxSize = m_shx.Size();
+    if (records >= kRecordsWorthASizeCheck && shxSize > kHeaderBytes &&
+        shxSize / 2 < static_cast<std::uint64_t>(records) * 4 + 50) {
+        records = static_cast<std::int32_t>((shxSize - kHeaderBytes) / kEntryBytes);
+    }
+    if (kHeaderBytes + static_cast<std::uint64_t>(records) * kEntryBytes > shxSize) {
+        return false;
+    }
+    m_info.recordCount = records;
+    // One byte, as shapelib reads it.
+    m_info.shapeType = header[32];
+    double bounds[8];
+    for (int i = 0; i < 8; ++i) {
+        bounds[i] = LittleEndianDouble(header + 36 + 8 * i);
+    }
+    m_info.extent = Extent{bounds[0], bounds[1], bounds[2], bounds[3]};
+    if (!IsLayerShapeType(m_info.shapeType)) {
+        m_strReason = "shape type " + std::to_string(m_info.shapeType);
+        return false;
+    }
+    return true;
+}
+
+// shapelib refuses the whole file for one entry out of its limits.
+bool CShapefileSource::CheckEntries() {
+    std::vector<unsigned char> bytes;
+    for (std::int32_t first = 0; first < m_info.recordCount; first += kEntriesPerRead) {
+        const std::int32_t count = std::min(kEntriesPerRead, m_info.recordCount - first);
+        bytes.resize(static_cast<std::size_t>(count) * kEntryBytes);
+        if (!m_shx.ReadAt(kHeaderBytes + std::uint64_t{kEntryBytes} * first, bytes.data(),
+                          bytes.size())) {
+            m_strReason = m_shx.Error();
+            return false;
+        }
+        for (std::int32_t i = 0; i < count; ++i) {
+            const unsigned char* entry = bytes.data() + kEntryBytes * i;
+            if (BigEndian32(entry) > kMaxOffsetWords || BigEndian32(entry + 4) > kMaxLengthWords) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+bool CShapefileSource::ReadEntries(std::int32_t first, std::int32_t count,
+                                   std::vector<IndexEntry>& out) {
+    std::vector<unsigned char> bytes(static_cast<std::size_t>(count) * kEntryBytes);
+    if (!m_shx.ReadAt(kHeaderBytes + std::uint64_t{kEntryBytes} * first, bytes.data(),
+                      bytes.size())) {
+        m_strReason = m_shx.Error();
+        return false;
+    }
+    out.clear();
+    for (std::int32_t i = 0; i < count; ++i) {
+        const unsigned char* entry = bytes.data() + kEntryBytes * i;
+        out.push_back(IndexEntry{std::uint64_t{BigEndian32(entry)} * 2,
+                                 std::uint64_t{BigEndian32(entry + 4)} * 2});
+    }
+    return true;
+}
+
+}  // namespace engine

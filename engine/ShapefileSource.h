@@ -1,0 +1,48 @@
+#pragma once
+// An opened shapefile as the engine reads it: the .shp and its index, with the header and
+// index checks shapelib's SHPOpen makes and the shape types the shapefile layer accepts, so
+// that the engine refuses exactly the inputs the layer's Open refuses.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/ReadFile.h"
+#include "engine/SourceInfo.h"
+
+namespace engine {
+
+struct IndexEntry {
+    std::uint64_t offset;      // of the record header in the .shp, in bytes
+    std::uint64_t indexBytes;  // the content length the index gives, in bytes
+};
+
+enum class SourceOpen { Opened, NotFound, NotReadable };
+
+class CShapefileSource {
+public:
+    // NotFound when shpPath does not exist; NotReadable for whatever the layer's Open refuses
+    // (extension, missing or broken .shx, shape type) or an I/O error, with Reason() set
+    // where there is more to say.
+    SourceOpen Open(const std::string& shpPath);
+
+    const SourceInfo& Info() const { return m_info; }
+    const CReadFile& Shp() const { return m_shp; }
+    std::int32_t RecordCount() const { return m_info.recordCount; }
+    // The index entries from first on, up to count of them, read from the .shx in one piece.
+    // False on an I/O error.
+    bool ReadEntries(std::int32_t first, std::int32_t count, std::vector<IndexEntry>& out);
+    const std::string& Reason() const { return m_strReason; }
+
+private:
+    bool OpenFiles(const std::string& shpPath);
+    bool ReadIndexHeader();
+    bool CheckEntries();
+
+    CReadFile m_shp;
+    CReadFile m_shx;
+    SourceInfo m_info;
+    std::string m_strReason;
+};
+
+}  // namespace engine

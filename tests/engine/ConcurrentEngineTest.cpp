@@ -1,0 +1,66 @@
+// Run under ThreadSanitizer too: every test here starts the engine's threads.
+
+#include <gtest/gtest.h>
+#include <shapefil.h>
+
+#include <string>
+#include <vector>
+
+#include "convert/ConvertShpToKml.h"
+#include "engine/Engine.h"
+#include "tests/engine/EngineTestFiles.h"
+#include "tests/support/ShapeFixtures.h"
+#include "tests/support/TempDir.h"
+
+namespace {
+
+using testsupport::ReadFileBytes;
+using testsupport::TempDir;
+
+std::string DesignDocument(const TempDir& dir, const std::string& shp) {
+    ConvertShpToKml(shp, dir.File("design.kml"), [](const std::string&) {});
+    return ReadFileBytes(dir.File("design.kml"));
+}
+
+// Workers and chunk sizes from one worker with records on every chunk edge to many workers
+// with one large record split over hundreds of chunks.
+TEST(ConcurrentEngine, EveryWorkerCountAndChunkSizeWritesTheSameDocument) {
+    TempDir dir;
+    const std::string shp = dir.File("mixed.shp");
+    testsupport::WriteShapefile(shp, SHPT_ARC, enginetest::MixedLineShapes(300, 20000));
+    const std::string expected = DesignDocument(dir, shp);
+    const engine::EngineSettings settings[] = {
+        {1, 52, 2}, {2, 100, 0}, {4, 1000, 3}, {8, 4096, 0}, {3, 1 << 16, 0}, {0, 1 << 20, 0},
+    };
+    for (const engine::EngineSettings& s : settings) {
+        SCOPED_TRACE(std::to_string(s.workers) + " workers, chunks of " +
+                     std::to_string(s.chunkBytes));
+        const engine::EngineReport report =
+            engine::ConvertWithEngine(shp, dir.File("engine.kml"), s);
+        EXPECT_EQ(report.outcome, engine::EngineOutcome::Completed);
+        EXPECT_TRUE(ReadFileBytes(dir.File("engine.kml")) == expected);
+    }
+}
+
+TEST(ConcurrentEngine, PolygonRingsAndEmptyFilesMatchTheDesign) {
+    TempDir dir;
+    const std::string polygons = dir.File("rings.shp");
+    std::vector<testsupport::Shape> shapes;
+    for (int r = 0; r < 50; ++r) {
+        shapes.push_back(
+            {{{0, 0}, {0, 10.0 + r}, {10, 10}, {0, 0}}, {{2, 2}, {4, 2}, {4, 4}, {2, 2}}});
+    }
+    testsupport::WriteShapefile(polygons, SHPT_POLYGON, shapes);
+    const std::string empty = dir.File("empty.shp");
+    testsupport::WriteShapefile(empty, SHPT_ARC, {});
+    const std::string points = dir.File("points.shp");
+    testsupport::WriteShapefile(points, SHPT_POINT, {{{Point{1, 2}}}, {{Point{3, 4}}}});
+    for (const std::string& shp : {polygons, empty, points}) {
+        SCOPED_TRACE(shp);
+        const std::string expected = DesignDocument(dir, shp);
+        engine::ConvertWithEngine(shp, dir.File("engine.kml"), {4, 64, 0});
+        EXPECT_EQ(ReadFileBytes(dir.File("engine.kml")), expected);
+    }
+}
+
+}  // namespace
