@@ -48,7 +48,10 @@ enum class EngineOutcome {
 struct EngineReport {
     EngineOutcome outcome = EngineOutcome::Completed;
     std::int64_t skippedRecords = 0;
-    // Why the input was not readable or the output not written, when known.
+    // Of the skipped records, those with a vertex the vertex transform could not transform.
+    std::int64_t untransformedRecords = 0;
+    // Why the input was not readable or the output not written, when known; with records
+    // skipped for the vertex transform, a line that says how many.
     std::string reason;
     // Lines from the plug-ins that tell of the document, in order.
     std::vector<std::string> notes;

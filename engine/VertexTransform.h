@@ -24,8 +24,8 @@ struct TransformBatch {
 class IVertexTransform {
 public:
     virtual ~IVertexTransform() = default;
-    // Returns the number of vertices that could not be transformed; what they hold afterwards
-    // is the transform's choice and is formatted as it is.
+    // Returns the number of vertices that could not be transformed. A record with such a
+    // vertex is left out of the document, skipped and counted.
     virtual std::size_t Transform(const TransformBatch& batch) = 0;
 };
 
