@@ -8,8 +8,12 @@
 
 #include "app/AppIcon.h"
 #include "app/AppMessageBox.h"
+#include "app/BusyCursor.h"
+#include "app/DroppedFiles.h"
 #include "app/FileChooser.h"
+#include "app/FileDropFilter.h"
 #include "app/Resource.h"
+#include "app/SuggestedOutput.h"
 #include "convert/ConvertShpToKml.h"
 
 // One row of the dialog's event table: an event of the dialog (control 0) or a button
@@ -67,6 +71,10 @@ bool CSendaroDlg::OnInitDialog() {
     CTemplateDialog::OnInitDialog();
     // One icon holds every size, so the window manager takes its big and small icon from it.
     setWindowIcon(m_hIcon);
+    auto* dropFilter =
+        new CFileDropFilter(this, [this](const DroppedFiles& files) { OnDropFiles(files); });
+    dropFilter->Watch(m_editShp);
+    dropFilter->Watch(m_editKml);
     return true;
 }
 
@@ -105,7 +113,7 @@ void CSendaroDlg::OnBrowseShp() {
     const FileChooserOptions options{
         QFileDialog::AcceptOpen, {"SHP Files (*.shp)", "All Files (*.*)"}, QString()};
     if (const std::optional<QString> path = ChooseFile(this, options)) {
-        m_editShp->setText(*path);
+        SetShpPath(*path);
     }
 }
 
@@ -113,13 +121,44 @@ void CSendaroDlg::OnBrowseKml() {
     const FileChooserOptions options{
         QFileDialog::AcceptSave, {"KML Files (*.kml)", "All Files (*.*)"}, "kml"};
     if (const std::optional<QString> path = ChooseFile(this, options)) {
-        m_editKml->setText(*path);
+        SetKmlPath(*path);
     }
 }
 
 void CSendaroDlg::OnConvert() {
     const std::string shpPath = GetWindowText(*m_editShp);
     const std::string kmlPath = GetWindowText(*m_editKml);
-    ConvertShpToKml(shpPath, kmlPath,
-                    [this](const std::string& text) { AppMessageBox(this, text); });
+    CBusyCursor busyCursor;
+    ConvertShpToKml(shpPath, kmlPath, [this, &busyCursor](const std::string& text) {
+        busyCursor.WithNormalCursor([this, &text] { AppMessageBox(this, text); });
+    });
+}
+
+void CSendaroDlg::OnDropFiles(const DroppedFiles& files) {
+    // The output first: a dropped one is chosen, not to be replaced by an offer.
+    if (files.kmlPath) {
+        SetKmlPath(*files.kmlPath);
+    }
+    if (files.shpPath) {
+        SetShpPath(*files.shpPath);
+    }
+}
+
+void CSendaroDlg::SetShpPath(const QString& path) {
+    m_editShp->setText(path);
+    const std::optional<QString> suggestion = SuggestKmlPath(path);
+    if (suggestion && !HoldsChosenKml()) {
+        m_editKml->setText(*suggestion);
+        m_strSuggestedKml = *suggestion;
+    }
+}
+
+bool CSendaroDlg::HoldsChosenKml() const {
+    const QString text = m_editKml->text();
+    return !text.isEmpty() && text != m_strSuggestedKml;
+}
+
+void CSendaroDlg::SetKmlPath(const QString& path) {
+    m_editKml->setText(path);
+    m_strSuggestedKml.clear();
 }

@@ -1,9 +1,13 @@
 #pragma once
 // The main dialog: two path fields with their browse buttons, OK to convert, Close to end.
+// Files dropped on it fill the fields as if chosen with the browse buttons.
 
 #include <QIcon>
+#include <QString>
 
 #include "app/TemplateDialog.h"
+
+struct DroppedFiles;
 
 class QLineEdit;
 
@@ -32,8 +36,17 @@ private:
     void OnBrowseShp();
     void OnBrowseKml();
     void OnConvert();
+    void OnDropFiles(const DroppedFiles& files);
+
+    // A chosen input also fills an output field that is empty or still holds the output
+    // offered for the previous input; a chosen output replaces the field.
+    void SetShpPath(const QString& path);
+    void SetKmlPath(const QString& path);
+    // True when the output field holds a path that was typed or chosen, not offered.
+    bool HoldsChosenKml() const;
 
     QIcon m_hIcon;
     QLineEdit* m_editShp = nullptr;
     QLineEdit* m_editKml = nullptr;
+    QString m_strSuggestedKml;  // the output last offered; empty once one was chosen
 };

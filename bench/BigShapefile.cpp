@@ -30,7 +30,7 @@ constexpr const char* kKoreaPrj =
     "PARAMETER[\"Scale_Factor\",1.0],PARAMETER[\"Latitude_Of_Origin\",38.0],"
     "UNIT[\"Meter\",1.0]]";
 
-void WriteBigFile(const std::string& base, const Layout& layout) {
+void WriteBigFile(const std::string& base, int records, const Layout& layout) {
     // No dot: shapelib would take ".partial" for the extension and write the final names.
     const std::string tmp = base + "-partial";
     SHPHandle shp = SHPCreate(tmp.c_str(), SHPT_ARC);
@@ -46,7 +46,7 @@ void WriteBigFile(const std::string& base, const Layout& layout) {
     for (int p = 0; p < kBigPartsPerRecord; ++p) {
         starts[p] = p * kBigVerticesPerPart;
     }
-    for (int r = 0; r < kBigRecords; ++r) {
+    for (int r = 0; r < records; ++r) {
         for (int v = 0; v < vertices; ++v) {
             // Varied digits, so that formatting is not trivially short.
             xs[v] = layout.x0 + (r % 1000) * layout.xPerRecord + v * layout.xPerVertex;
@@ -65,25 +65,34 @@ void WriteBigFile(const std::string& base, const Layout& layout) {
     }
 }
 
-std::string BigShapefile(const std::string& name, const Layout& layout) {
+std::string BigShapefile(const std::string& name, int records, const Layout& layout) {
     std::filesystem::create_directories(SENDARO_BENCH_DATA_DIR);
     const std::string base = std::string(SENDARO_BENCH_DATA_DIR) + "/" + name;
     if (!std::filesystem::exists(base + ".shp") || !std::filesystem::exists(base + ".dbf")) {
-        WriteBigFile(base, layout);
+        WriteBigFile(base, records, layout);
     }
     return base + ".shp";
 }
 
 }  // namespace
 
+std::string PolylineShapefile(int records) {
+    std::filesystem::create_directories(SENDARO_BENCH_DATA_DIR);
+    const std::int64_t vertices = std::int64_t{records} * kBigPartsPerRecord * kBigVerticesPerPart;
+    // The 20-million-vertex file keeps the name it always had.
+    const std::string name = vertices % 1000000 == 0 ? std::to_string(vertices / 1000000) + "m"
+                                                     : std::to_string(vertices);
+    return BigShapefile("polyline" + name, records, kLonLatLayout);
+}
+
 const std::string& BigPolylineShapefile() {
-    static const std::string path = BigShapefile("polyline20m", kLonLatLayout);
+    static const std::string path = PolylineShapefile(kBigRecords);
     return path;
 }
 
 const std::string& BigKoreaShapefile() {
     static const std::string path = [] {
-        std::string shp = BigShapefile("polyline20m-korea2000", kKoreaLayout);
+        std::string shp = BigShapefile("polyline20m-korea2000", kBigRecords, kKoreaLayout);
         std::ofstream(std::filesystem::path(shp).replace_extension(".prj")) << kKoreaPrj;
         return shp;
     }();

@@ -21,6 +21,10 @@ const std::string& BigPolylineShapefile();
 // ArcGIS writes for that system.
 const std::string& BigKoreaShapefile();
 
+// A file of the same records, records of them (vertices: 100 per record), written on first
+// use; BigPolylineShapefile is the one of kBigRecords.
+std::string PolylineShapefile(int records);
+
 // Peak resident set size of this process so far, in bytes.
 std::int64_t PeakResidentBytes();
 

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchSupport.h"
 #include "bench/BigShapefile.h"
 #include "spatial/ShpFileLayer.h"
 
@@ -21,28 +22,6 @@ namespace {
 
 const char* const kLayerName = "BM_LayerLoad";
 const char* const kBareName = "BM_BareReadLoop";
-
-// The bare loop keeps its objects, as the layer does, so that both hold the same data.
-std::vector<SHPObject*> ReadAllObjects(const std::string& path) {
-    SHPHandle handle = SHPOpen(path.c_str(), "rb");
-    if (handle == nullptr) {
-        throw std::runtime_error("cannot open " + path);
-    }
-    std::vector<SHPObject*> objects;
-    objects.reserve(static_cast<std::size_t>(handle->nRecords));
-    for (int i = 0; i < handle->nRecords; ++i) {
-        objects.push_back(SHPReadObject(handle, i));
-    }
-    SHPClose(handle);
-    return objects;
-}
-
-void DestroyObjects(std::vector<SHPObject*>& objects) {
-    for (SHPObject* object : objects) {
-        SHPDestroyObject(object);
-    }
-    objects.clear();
-}
 
 // Every iteration starts from a heap handed back to the system, as a fresh conversion does;
 // otherwise whichever run happens to reuse faulted-in pages looks twice as fast.
@@ -74,9 +53,9 @@ void SetVertexRate(benchmark::State& state) {
 void BM_BareReadLoop(benchmark::State& state) {
     const std::string& path = bench::BigPolylineShapefile();
     for (auto _ : state) {
-        std::vector<SHPObject*> objects = ReadAllObjects(path);
+        std::vector<SHPObject*> objects = bench::ReadAllObjects(path);
         state.PauseTiming();
-        DestroyObjects(objects);
+        bench::DestroyObjects(objects);
         objects.shrink_to_fit();
         ReturnFreedMemory();
         state.ResumeTiming();
@@ -100,48 +79,6 @@ void BM_LayerLoad(benchmark::State& state) {
 BENCHMARK(BM_BareReadLoop)->Unit(benchmark::kMillisecond)->Repetitions(7);
 BENCHMARK(BM_LayerLoad)->Unit(benchmark::kMillisecond)->Repetitions(7);
 
-// Keeps the median real time of each benchmark while printing as usual.
-class MedianRecorder : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
-                medians[run.run_name.function_name] = run.GetAdjustedRealTime();
-            }
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> medians;
-};
-
-// Peak resident bytes of a fresh child that runs load once, so that neither load's memory
-// hides the other's.
-std::int64_t PeakBytesInChild(const std::function<void()>& load) {
-    int fds[2];
-    if (pipe(fds) != 0) {
-        throw std::runtime_error("pipe failed");
-    }
-    const pid_t child = fork();
-    if (child == 0) {
-        close(fds[0]);
-        load();
-        const std::int64_t peak = bench::PeakResidentBytes();
-        const bool written = write(fds[1], &peak, sizeof peak) == sizeof peak;
-        _exit(written ? 0 : 1);
-    }
-    close(fds[1]);
-    std::int64_t peak = -1;
-    if (child < 0 || read(fds[0], &peak, sizeof peak) != sizeof peak) {
-        peak = -1;
-    }
-    close(fds[0]);
-    int status = 0;
-    if (child > 0) {
-        waitpid(child, &status, 0);
-    }
-    return peak;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -152,14 +89,14 @@ int main(int argc, char** argv) {
     const std::string& path = bench::BigPolylineShapefile();
 
     // Children fork from a small parent, before any load has grown it.
-    const std::int64_t base = PeakBytesInChild([] {});
-    const std::int64_t bare = PeakBytesInChild([&] {
-        std::vector<SHPObject*> objects = ReadAllObjects(path);
-        DestroyObjects(objects);
+    const std::int64_t base = bench::PeakBytesInChild([] {});
+    const std::int64_t bare = bench::PeakBytesInChild([&] {
+        std::vector<SHPObject*> objects = bench::ReadAllObjects(path);
+        bench::DestroyObjects(objects);
     });
-    const std::int64_t layer = PeakBytesInChild([&] { delete LoadLayer(path); });
+    const std::int64_t layer = bench::PeakBytesInChild([&] { delete LoadLayer(path); });
 
-    MedianRecorder reporter;
+    bench::MedianRecorder reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
 

@@ -1,93 +1,127 @@
 #include "cli/CliOptions.h"
 
+#include <algorithm>
+#include <cctype>
+#include <memory>
+
+#include "cli/OptionParser.h"
+#include "spatial/PathHelpers.h"
+
 namespace cli {
 
 namespace {
 
-class Parser {
-public:
-    explicit Parser(const std::vector<std::string>& arguments) : m_args(arguments) {}
+bool HasShapefileExtension(const std::string& path) {
+    std::string extension = GetFileExtension(path);
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return extension == ".shp";
+}
 
-    ParseResult Run() {
-        bool optionsEnded = false;
-        while (m_nNext < m_args.size()) {
-            const std::string& arg = m_args[m_nNext++];
-            if (!optionsEnded && arg == "--") {
-                optionsEnded = true;
-            } else if (!optionsEnded && arg.size() > 1 && arg[0] == '-') {
-                if (!Option(arg)) {
-                    return m_result;
-                }
-            } else {
-                m_result.options.inputs.push_back(arg);
-            }
-        }
-        Check();
-        return m_result;
-    }
-
-private:
-    bool Fail(const std::string& error) {
-        m_result.error = error;
-        return false;
-    }
-
-    // Handles one option; false on a usage error.
-    bool Option(const std::string& arg) {
-        CliOptions& o = m_result.options;
-        if (arg == "--help" || arg == "-h") {
-            o.action = Action::Help;
-        } else if (arg == "--version") {
+// --help, --version and --quiet.
+void RegisterGeneralOptions(COptionParser& parser, CliOptions& o) {
+    CLI::App& app = parser.App();
+    app.add_flag_callback("-h,--help", [&o] { o.action = Action::Help; });
+    app.add_flag_callback("--version", [&o] {
+        if (o.action != Action::Help) {
             o.action = Action::Version;
-        } else if (arg == "--quiet" || arg == "-q") {
-            o.quiet = true;
-        } else if (arg == "--progress") {
-            o.progress = ProgressMode::Always;
-        } else if (arg == "--no-progress") {
-            o.progress = ProgressMode::Never;
-        } else if (arg == "-o" || arg == "--output-dir") {
-            if (m_nNext >= m_args.size()) {
-                return Fail("option " + arg + " needs a directory");
-            }
-            o.outputDir = m_args[m_nNext++];
-            o.hasOutputDir = true;
-        } else {
-            return Fail("unknown option " + arg);
         }
-        return true;
-    }
+    });
+    app.add_flag("-q,--quiet", o.quiet);
+}
 
-    bool Check() {
-        CliOptions& o = m_result.options;
+// --progress and --no-progress: the one given last wins.
+void RegisterProgressOptions(COptionParser& parser, CliOptions& o) {
+    CLI::App& app = parser.App();
+    CLI::Option* always = app.add_flag("--progress");
+    CLI::Option* never = app.add_flag("--no-progress");
+    parser.AddCheck([&app, &o, always, never] {
+        for (const CLI::Option* option : app.parse_order()) {
+            if (option == always) {
+                o.progress = ProgressMode::Always;
+            } else if (option == never) {
+                o.progress = ProgressMode::Never;
+            }
+        }
+        return std::string();
+    });
+}
+
+// The input paths, the output path after a single input, and -o DIR.
+void RegisterPathOptions(COptionParser& parser, CliOptions& o) {
+    CLI::Option* outputDir =
+        parser.AddValueOption("-o,--output-dir", o.outputDir, "-o", "a directory");
+    parser.App().add_option("paths", o.inputs);
+    parser.AddCheck([&o, outputDir]() -> std::string {
+        o.hasOutputDir = outputDir->count() > 0;
         if (o.action != Action::Convert) {
-            return true;
+            return {};
+        }
+        if (o.hasOutputDir && o.outputDir.empty()) {
+            return "option -o needs a directory, not an empty name";
         }
         if (o.inputs.empty()) {
-            return Fail("no input shapefile given");
+            return "no input shapefile given";
         }
         if (!o.hasOutputDir && o.inputs.size() > 2) {
-            return Fail("several inputs need -o DIR");
+            return "several inputs need -o DIR";
         }
         if (!o.hasOutputDir && o.inputs.size() == 2) {
             o.output = o.inputs.back();
             o.inputs.pop_back();
+            return {};
         }
-        return true;
-    }
-    const std::vector<std::string>& m_args;
-    std::size_t m_nNext = 0;
-    ParseResult m_result;
-};
+        // With -o every path is an input: an output path given out of habit is no shapefile.
+        for (std::size_t i = 1; i < o.inputs.size(); ++i) {
+            if (!HasShapefileExtension(o.inputs[i])) {
+                return "with -o DIR every path is an input shapefile, and " + o.inputs[i] +
+                       " is not one";
+            }
+        }
+        return {};
+    });
+}
+
+// -j N / --jobs N: a whole number of workers, at least 1. Parsed here rather than by CLI11, so
+// that a bad value gets a message of its own.
+void RegisterJobOptions(COptionParser& parser, CliOptions& o) {
+    auto text = std::make_shared<std::string>();
+    CLI::Option* jobs = parser.AddValueOption("-j,--jobs", *text, "-j", "a number of workers");
+    parser.AddCheck([&o, jobs, text]() -> std::string {
+        if (jobs->count() == 0) {
+            return {};
+        }
+        const bool digits = !text->empty() && text->size() <= 4 &&
+                            std::all_of(text->begin(), text->end(),
+                                        [](unsigned char c) { return std::isdigit(c) != 0; });
+        const unsigned workers = digits ? static_cast<unsigned>(std::stoul(*text)) : 0;
+        if (workers < 1 || workers > kMaxJobs) {
+            return "option -j needs a number of workers from 1 to " + std::to_string(kMaxJobs) +
+                   ", not " + *text;
+        }
+        o.jobs = workers;
+        return {};
+    });
+}
 
 }  // namespace
 
 ParseResult ParseArguments(const std::vector<std::string>& args) {
-    return Parser(args).Run();
+    ParseResult result;
+    COptionParser parser;
+    RegisterGeneralOptions(parser, result.options);
+    RegisterProgressOptions(parser, result.options);
+    RegisterPathOptions(parser, result.options);
+    RegisterJobOptions(parser, result.options);
+    result.error = parser.Parse(args);
+    return result;
 }
 
 const char* UsageLine() {
-    return "usage: sendaro-convert [--quiet] [--progress|--no-progress] INPUT.shp [OUTPUT.kml]\n"
-           "       sendaro-convert [--quiet] [--progress|--no-progress] -o DIR INPUT.shp...\n";
+    return "usage: sendaro-convert [--quiet] [--progress|--no-progress] [-j N] INPUT.shp "
+           "[OUTPUT.kml]\n"
+           "       sendaro-convert [--quiet] [--progress|--no-progress] [-j N] -o DIR "
+           "INPUT.shp...\n";
 }
 
 const char* HelpText() {
@@ -98,10 +132,14 @@ const char* HelpText() {
            "\n"
            "Without OUTPUT.kml the document is written beside the input, with the extension\n"
            "\".kml\". With -o DIR every input becomes DIR/<name>.kml; each conversion runs on\n"
-           "its own, and a failed one does not stop the others.\n"
+           "its own (several side by side), and a failed one does not stop the others; the\n"
+           "messages come in the order of the inputs. An output that is the input,\n"
+           "one of its companion files or any file ending in .shp, .shx, .dbf, .prj or\n"
+           ".cpg is refused before anything is written.\n"
            "\n"
            "options:\n"
            "  -o, --output-dir DIR  write the documents into DIR\n"
+           "  -j, --jobs N          convert with N worker threads (default: one per core)\n"
            "  -q, --quiet           print only the messages that tell of a problem\n"
            "      --progress        always draw a progress bar on standard error\n"
            "      --no-progress     never draw it (by default it is drawn on a terminal\n"
@@ -110,9 +148,11 @@ const char* HelpText() {
            "      --version         print the version\n"
            "  --                    end of options: every later argument is an input\n"
            "\n"
-           "Messages go to standard error, one line each. Exit status: 0 when every document\n"
-           "was written, 1 when an input was not found or not readable, 2 when an output could\n"
-           "not be written (2 wins when both happened), 64 for a usage error.\n";
+           "Messages go to standard error, one line each; with several inputs each line\n"
+           "starts with the input's name (\"roads.shp: Completed\"). A file that cannot be\n"
+           "read or written gets one more line that says why. Exit status: 0 when every\n"
+           "document was written, 1 when an input was not found or not readable, 2 when an\n"
+           "output could not be written (2 wins when both happened), 64 for a usage error.\n";
 }
 
 }  // namespace cli

@@ -12,6 +12,9 @@ inline constexpr int kExitInputFailed = 1;
 inline constexpr int kExitOutputFailed = 2;
 inline constexpr int kExitUsage = 64;
 
+// The most workers -j takes.
+inline constexpr unsigned kMaxJobs = 1024;
+
 enum class Action { Convert, Help, Version };
 enum class ProgressMode { Auto, Always, Never };
 
@@ -23,6 +26,8 @@ struct CliOptions {
     bool hasOutputDir = false;
     bool quiet = false;
     ProgressMode progress = ProgressMode::Auto;
+    // -j N: the workers all conversions share; 0 for one per core.
+    unsigned jobs = 0;
 };
 
 struct ParseResult {

@@ -4,31 +4,45 @@
 #include <filesystem>
 #include <set>
 
-#include "convert/ConversionMessages.h"
-#include "convert/ConvertShpToKml.h"
+#include "cli/EngineJobs.h"
+#include "cli/ReportLines.h"
+#include "convert/OutputClash.h"
 #include "convert/PathWithoutExtension.h"
-#include "platform/CrtPath.h"
+#include "spatial/PathHelpers.h"
 
 namespace cli {
 
 namespace {
 
 std::string OutputInDirectory(const std::string& dir, const std::string& input) {
-    std::string name;
-    crt::_splitpath_s(input, nullptr, nullptr, &name, nullptr);
-    const bool endsWithSeparator = !dir.empty() && (dir.back() == '/' || dir.back() == '\\');
+    const std::string name = GetPathWithoutExtension(GetFileName(input));
+    const bool endsWithSeparator = !dir.empty() && dir.back() == '/';
     return dir + (endsWithSeparator ? "" : "/") + name + ".kml";
 }
 
-std::string FileNameOf(const std::string& path) {
-    std::string name;
-    std::string ext;
-    crt::_splitpath_s(path, nullptr, nullptr, &name, &ext);
-    return name + ext;
+std::string ClashMessage(OutputClash clash, const ConversionJob& job, const CliOptions& options) {
+    switch (clash) {
+        case OutputClash::None:
+            break;
+        case OutputClash::Input:
+            return "refusing to write " + job.output + ": it is the input itself";
+        case OutputClash::Companion:
+            return "refusing to write " + job.output + ": it is a file of the input " + job.input;
+        case OutputClash::ShapefileExtension:
+            return "refusing to write " + job.output + ": it is named like a shapefile's file" +
+                   (options.hasOutputDir ? "" : "; use -o DIR to convert several files");
+    }
+    return {};
 }
 
-bool IsProblem(const std::string& message) {
-    return message != kMessageCompleted;
+std::string FindSharedOutput(const std::vector<ConversionJob>& jobs) {
+    std::set<std::filesystem::path> outputs;
+    for (const ConversionJob& job : jobs) {
+        if (!outputs.insert(std::filesystem::path(job.output).lexically_normal()).second) {
+            return job.output;
+        }
+    }
+    return {};
 }
 
 }  // namespace
@@ -49,40 +63,49 @@ std::vector<ConversionJob> PlanJobs(const CliOptions& options) {
     return jobs;
 }
 
-std::string FindSharedOutput(const std::vector<ConversionJob>& jobs) {
-    std::set<std::filesystem::path> outputs;
+std::string RefuseJobs(const std::vector<ConversionJob>& jobs, const CliOptions& options) {
     for (const ConversionJob& job : jobs) {
-        if (!outputs.insert(std::filesystem::path(job.output).lexically_normal()).second) {
-            return job.output;
+        const OutputClash clash = FindOutputClash(job.input, job.output);
+        if (clash != OutputClash::None) {
+            return ClashMessage(clash, job, options);
         }
+    }
+    const std::string shared = FindSharedOutput(jobs);
+    if (!shared.empty()) {
+        return "two inputs would write the same output " + shared;
     }
     return {};
 }
 
-int ExitStatusOf(const std::string& message) {
-    if (message == kMessageShpNotFound || message == kMessageShpNotReadable) {
-        return kExitInputFailed;
-    }
-    if (message == kMessageKmlNotAccessed) {
-        return kExitOutputFailed;
+int ExitStatusOf(ConversionOutcome outcome) {
+    switch (outcome) {
+        case ConversionOutcome::InputNotFound:
+        case ConversionOutcome::InputNotReadable:
+            return kExitInputFailed;
+        case ConversionOutcome::OutputNotWritten:
+            return kExitOutputFailed;
+        case ConversionOutcome::Completed:
+        case ConversionOutcome::CompletedWithSkippedRecords:
+            break;
     }
     return kExitOk;
 }
 
-int RunJobs(const std::vector<ConversionJob>& jobs, bool quiet, CTerminalProgress& progress) {
+int RunJobs(const std::vector<ConversionJob>& jobs, bool quiet, unsigned workers,
+            CTerminalProgress& progress) {
     int status = kExitOk;
-    for (const ConversionJob& job : jobs) {
-        progress.Begin(FileNameOf(job.input));
-        ConvertShpToKml(
-            job.input, job.output,
-            [&](const std::string& message) {
-                status = std::max(status, ExitStatusOf(message));
-                if (!quiet || IsProblem(message)) {
-                    progress.PrintLine(message);
-                }
-            },
-            &progress);
-        progress.End();
+    const bool prefixed = jobs.size() > 1;
+    CEngineJobs running(jobs, workers, progress);
+    for (std::size_t index = 0; index < jobs.size(); ++index) {
+        // Several inputs come only with -o DIR, which refuses two of the same name.
+        const std::string name = GetFileName(jobs[index].input);
+        const ConversionReport report = running.WaitFor(index, name);
+        status = std::max(status, ExitStatusOf(report.outcome));
+        for (const ReportLine& line : ReportLines(report)) {
+            if (!quiet || line.problem) {
+                running.PrintLine(prefixed ? name + ": " + line.text : line.text);
+            }
+        }
     }
     return status;
 }

@@ -7,6 +7,7 @@
 
 #include "cli/CliOptions.h"
 #include "cli/TerminalProgress.h"
+#include "convert/ConversionReport.h"
 
 namespace cli {
 
@@ -19,15 +20,20 @@ struct ConversionJob {
 // extension replaced by ".kml".
 std::vector<ConversionJob> PlanJobs(const CliOptions& options);
 
-// The first output that two jobs would both write, or empty when every output is its own: a
-// later conversion would silently replace an earlier one's document.
-std::string FindSharedOutput(const std::vector<ConversionJob>& jobs);
+// Why the jobs may not run, in one line, or empty when they may: an output that would
+// overwrite a shapefile (the input, a companion of it, or any file named like a shapefile
+// component), or one that two jobs would both write.
+std::string RefuseJobs(const std::vector<ConversionJob>& jobs, const CliOptions& options);
 
-// The exit status that one message of a conversion stands for (kExitOk for the others).
-int ExitStatusOf(const std::string& message);
+// The exit status that one conversion's outcome stands for.
+int ExitStatusOf(ConversionOutcome outcome);
 
-// Runs every job, printing its messages through progress (all of them, or with quiet only those
-// that tell of a problem). Returns the highest exit status of all jobs.
-int RunJobs(const std::vector<ConversionJob>& jobs, bool quiet, CTerminalProgress& progress);
+// Runs every job on the streaming engine, several side by side where the worker budget allows
+// (workers: 0 for one per core), printing each report's lines through progress in the order
+// of the jobs (all of them, or with quiet only those that tell of a problem), each prefixed
+// with the input's file name and ": " when there are several jobs. Returns the highest exit
+// status of all jobs.
+int RunJobs(const std::vector<ConversionJob>& jobs, bool quiet, unsigned workers,
+            CTerminalProgress& progress);
 
 }  // namespace cli

@@ -15,7 +15,7 @@ constexpr int kBarCells = 30;
 
 CTerminalProgress::CTerminalProgress(std::FILE* out, bool shown, std::chrono::milliseconds delay)
     : m_pOut(out), m_bShown(shown), m_delay(delay), m_start(std::chrono::steady_clock::now()) {
-    m_strLastState.reserve(kBarCells + 16);
+    m_strLastState.reserve(kBarCells + 24);
 }
 
 CTerminalProgress::~CTerminalProgress() {
@@ -41,15 +41,16 @@ void CTerminalProgress::PrintLine(const std::string& text) {
 }
 
 bool CTerminalProgress::Post(UINT message, WPARAM wParam, LPARAM /*lParam*/) noexcept {
-    if (message == WM_LOAD_PROGRESS) {
+    if (message == WM_LOAD_PROGRESS || message == WM_CONVERT_PROGRESS) {
         const int percent = static_cast<int>(std::min<WPARAM>(wParam, 100));
         char bar[kBarCells + 1];
         const int filled = percent * kBarCells / 100;
         std::fill(bar, bar + filled, '#');
         std::fill(bar + filled, bar + kBarCells, '.');
         bar[kBarCells] = '\0';
-        char line[kBarCells + 16];
-        std::snprintf(line, sizeof line, "loading [%s] %3d%%", bar, percent);
+        char line[kBarCells + 24];
+        std::snprintf(line, sizeof line, "%s [%s] %3d%%",
+                      message == WM_LOAD_PROGRESS ? "loading" : "converting", bar, percent);
         Draw(line);
         return true;
     }

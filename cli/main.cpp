@@ -11,6 +11,7 @@
 #include "cli/CliOptions.h"
 #include "cli/ConversionJobs.h"
 #include "cli/TerminalProgress.h"
+#include "convert/InterruptCleanup.h"
 
 namespace {
 
@@ -24,19 +25,19 @@ int Convert(const cli::CliOptions& options) {
     const auto delay = options.progress == cli::ProgressMode::Always ? std::chrono::milliseconds{0}
                                                                      : kProgressDelay;
     const std::vector<cli::ConversionJob> jobs = cli::PlanJobs(options);
-    const std::string shared = cli::FindSharedOutput(jobs);
-    if (!shared.empty()) {
-        std::fprintf(stderr, "sendaro-convert: two inputs would write the same output %s\n%s",
-                     shared.c_str(), cli::UsageLine());
+    const std::string refused = cli::RefuseJobs(jobs, options);
+    if (!refused.empty()) {
+        std::fprintf(stderr, "sendaro-convert: %s\n%s", refused.c_str(), cli::UsageLine());
         return cli::kExitUsage;
     }
     cli::CTerminalProgress progress(stderr, shown, delay);
-    return cli::RunJobs(jobs, options.quiet, progress);
+    return cli::RunJobs(jobs, options.quiet, options.jobs, progress);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    interrupt::InstallHandlers();
     const cli::ParseResult parsed =
         cli::ParseArguments(std::vector<std::string>(argv + 1, argv + argc));
     if (!parsed.error.empty()) {

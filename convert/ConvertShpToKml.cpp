@@ -3,40 +3,44 @@
 #include <memory>
 
 #include "convert/ConversionMessages.h"
+#include "convert/ConversionReasons.h"
 #include "convert/KmlWriter.h"
-#include "convert/PathWithoutExtension.h"
+#include "spatial/Companions.h"
 #include "spatial/DbfAttributeTable.h"
 #include "spatial/PathHelpers.h"
 #include "spatial/ShpFileLayer.h"
 
 namespace {
 
-void Show(const ShowMessageFn& showMessage, std::string_view text) {
-    showMessage(std::string(text));
+ConversionReport Report(ConversionOutcome outcome, std::string reason = {}) {
+    ConversionReport report;
+    report.outcome = outcome;
+    report.reason = std::move(reason);
+    return report;
 }
 
 }  // namespace
 
-void ConvertShpToKml(const std::string& shpPath, const std::string& kmlPath,
-                     const ShowMessageFn& showMessage, HWND progressWindow) {
+ConversionReport ConvertShapefile(const std::string& shpPath, const std::string& kmlPath,
+                                  HWND progressWindow) {
     if (!FileExists(shpPath)) {
-        Show(showMessage, kMessageShpNotFound);
-        return;
+        return Report(ConversionOutcome::InputNotFound);
     }
     auto layer = std::make_unique<CShpFileLayer>("shp", shpPath);
     const bool cancel = false;
     // Without a store there is nothing to write: an unreadable input must not replace the
     // output with an empty document.
     if (!layer->Open(&cancel, nullptr, 1) || layer->GetStore() == nullptr) {
-        layer.reset();
-        Show(showMessage, kMessageShpNotReadable);
-        return;
+        return Report(ConversionOutcome::InputNotReadable,
+                      RefusedShapeTypeReason(layer->GetShapeType()));
+    }
+    if (WouldOverwriteInput(shpPath, kmlPath)) {
+        return Report(ConversionOutcome::OutputNotWritten, OverwriteRefusedReason(kmlPath));
     }
     Extent area{0.0, 0.0, 0.0, 0.0};
     layer->Load(&area, &cancel, progressWindow, 1);
 
-    const std::string dbfPath = GetPathWithoutExtension(shpPath) + ".dbf";
-    auto table = std::make_unique<CDbfAttributeTable>("map_attr", dbfPath);
+    auto table = std::make_unique<CDbfAttributeTable>("map_attr", CompanionPath(shpPath, ".dbf"));
     // A missing or broken table does not stop the run: the document carries geometry only.
     table->Open(&cancel, nullptr);
     layer->SetAttributeTable(table.get());
@@ -44,16 +48,26 @@ void ConvertShpToKml(const std::string& shpPath, const std::string& kmlPath,
     if (progressWindow != nullptr) {
         PostMessageA(progressWindow, WM_CONVERT_WRITING, 0, 0);
     }
-    const bool written = WriteKmlDocument(kmlPath, layer->GetStore());
-    const bool skipped = layer->GetSkippedRecordCount() > 0;
-    if (!written) {
-        Show(showMessage, kMessageKmlNotAccessed);
-    }
+    int error = 0;
+    const bool written = WriteKmlDocument(kmlPath, layer->GetStore(), &error);
+    ConversionReport report;
+    report.skippedRecords = layer->GetSkippedRecordCount();
     // The layer keeps a pointer to the table but never uses it, so the table goes first.
     table.reset();
     layer.reset();
-    if (written && skipped) {
-        Show(showMessage, kMessageShapesSkipped);
+    if (!written) {
+        report.outcome = ConversionOutcome::OutputNotWritten;
+        report.reason = NotWrittenReason(kmlPath, error);
+    } else if (report.skippedRecords > 0) {
+        report.outcome = ConversionOutcome::CompletedWithSkippedRecords;
     }
-    Show(showMessage, kMessageCompleted);
+    return report;
+}
+
+void ConvertShpToKml(const std::string& shpPath, const std::string& kmlPath,
+                     const ShowMessageFn& showMessage, HWND progressWindow) {
+    const ConversionReport report = ConvertShapefile(shpPath, kmlPath, progressWindow);
+    for (const std::string_view message : OutcomeMessages(report.outcome)) {
+        showMessage(std::string(message));
+    }
 }

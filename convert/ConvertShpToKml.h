@@ -1,15 +1,22 @@
 #pragma once
-// The conversion of one shapefile into one KML document, reporting through ShowMessage.
+// The conversion of one shapefile into one KML document, reporting through ShowMessage or as a
+// structured report.
 
 #include <functional>
 #include <string>
 
+#include "convert/ConversionReport.h"
 #include "platform/WindowMessages.h"
 
 // Shows one message to the user and returns once it has been seen.
 using ShowMessageFn = std::function<void(const std::string& text)>;
 
-// Converts shpPath into a KML document at kmlPath. Every outcome is told through
-// showMessage; progress of the load goes to progressWindow when one is named.
+// Converts shpPath into a KML document at kmlPath and tells how it went. Progress of the load
+// goes to progressWindow when one is named. An output that would overwrite the input or one of
+// its companion files is not written.
+ConversionReport ConvertShapefile(const std::string& shpPath, const std::string& kmlPath,
+                                  HWND progressWindow = nullptr);
+
+// The same conversion, telling its outcome through showMessage in the fixed texts only.
 void ConvertShpToKml(const std::string& shpPath, const std::string& kmlPath,
                      const ShowMessageFn& showMessage, HWND progressWindow = nullptr);

@@ -1,6 +1,7 @@
 #include "convert/KmlWriter.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 #include "convert/KmlPieces.h"
@@ -101,7 +102,7 @@ bool WriteUtf8(CUtf8Stream& stream, std::string_view text) {
     }
     std::string utf8;
     if (!NarrowToUtf8(text, utf8)) {
-        stream.SetFailed();
+        stream.SetFailed(EILSEQ);
         return false;
     }
     stream.WriteText(utf8);
@@ -116,18 +117,27 @@ bool WriteUtf8(CUtf8Stream& stream, DiskAscii text) {
     return stream.Good();
 }
 
-bool WriteKmlDocument(const std::string& kmlPath, CGeometryStore* store) {
+bool WriteKmlDocument(const std::string& kmlPath, CGeometryStore* store, int* error) {
+    int ignored = 0;
+    int& why = error != nullptr ? *error : ignored;
+    why = 0;
     if (store == nullptr) {
         return false;
     }
     COutputFile file;
     if (!file.Open(kmlPath)) {
+        why = file.GetError();
         return false;
     }
     CUtf8Stream stream(file.GetFile());
     if (!WriteDocument(stream, *store)) {
+        why = stream.GetError();
         file.Abandon();
         return false;
     }
-    return file.Commit();
+    if (!file.Commit()) {
+        why = file.GetError();
+        return false;
+    }
+    return true;
 }

@@ -12,8 +12,8 @@ class CGeometryStore;
 // Writes the document for store (borrowed, unchanged) to kmlPath. True once it is complete on
 // disk. False when the file cannot be written or any write fails; an existing file at kmlPath
 // is then as it was (or, where it had to be written in place, emptied) and nothing is left
-// beside it.
-bool WriteKmlDocument(const std::string& kmlPath, CGeometryStore* store);
+// beside it. On failure, error (when given) receives the errno value that tells why, or 0.
+bool WriteKmlDocument(const std::string& kmlPath, CGeometryStore* store, int* error = nullptr);
 
 // Writes text, narrow text in the user's code page, to stream as UTF-8. False once the stream
 // has failed or the text is not valid in the code page.

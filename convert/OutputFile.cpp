@@ -9,6 +9,8 @@
 #include <memory>
 #include <random>
 
+#include "convert/InterruptCleanup.h"
+
 namespace {
 
 constexpr int kNameAttempts = 64;
@@ -37,14 +39,52 @@ bool IsDanglingLink(const std::string& path) {
     return lstat(path.c_str(), &status) == 0;
 }
 
+// Only a refusal of permission may send a document to the target itself: the folder takes no
+// new file, yet the target may be writable. After any other failure (a full disk, no inodes,
+// no descriptors) the in-place write would fail too, once it had emptied the target.
+bool IsPermissionRefusal(int error) {
+    return error == EACCES || error == EPERM || error == EROFS;
+}
+
+std::string FolderOf(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos) {
+        return ".";
+    }
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// In a sticky folder only the owner of the file or of the folder may replace the file, even
+// where the file itself is writable (rename fails with EPERM).
+bool IsReplacementRefused(const std::string& target, const struct stat& targetStatus) {
+    const uid_t user = geteuid();
+    if (user == 0 || targetStatus.st_uid == user) {
+        return false;
+    }
+    struct stat folder {};
+    return stat(FolderOf(target).c_str(), &folder) == 0 && (folder.st_mode & S_ISVTX) != 0 &&
+           folder.st_uid != user;
+}
+
 }  // namespace
 
 COutputFile::~COutputFile() {
     Abandon();
 }
 
+bool COutputFile::Fail() {
+    m_nError = errno;
+    return false;
+}
+
 bool COutputFile::Open(const std::string& path) {
-    if (path.empty() || m_pFile != nullptr) {
+    m_nError = 0;
+    if (m_pFile != nullptr) {
+        m_nError = EBUSY;
+        return false;
+    }
+    if (path.empty()) {
+        m_nError = ENOENT;
         return false;
     }
     struct stat status {};
@@ -52,21 +92,39 @@ bool COutputFile::Open(const std::string& path) {
         if (!S_ISREG(status.st_mode)) {
             return OpenInPlace(path);  // a FIFO or a device cannot be replaced
         }
-        // Replacing would bypass the target's own permission, so it must be writable itself.
-        const int probe = open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
-        if (probe < 0) {
+        return OpenExisting(path, status.st_mode & 0777);
+    }
+    if (errno == ENOENT && !IsDanglingLink(path)) {
+        if (OpenBeside(path, false, 0)) {
+            return true;
+        }
+        if (!IsPermissionRefusal(m_nError)) {
             return false;
         }
-        if (OpenBeside(ResolvedPath(path), true, status.st_mode & 0777)) {
+    }
+    return OpenInPlace(path);
+}
+
+bool COutputFile::OpenExisting(const std::string& path, unsigned mode) {
+    // Replacing would bypass the target's own permission, so it must be writable itself.
+    const int probe = open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+    if (probe < 0) {
+        return Fail();
+    }
+    const std::string target = ResolvedPath(path);
+    struct stat status {};
+    const bool refused = fstat(probe, &status) == 0 && IsReplacementRefused(target, status);
+    if (!refused) {
+        if (OpenBeside(target, true, mode)) {
             close(probe);
             return true;
         }
-        return AdoptInPlace(probe);
+        if (!IsPermissionRefusal(m_nError)) {
+            close(probe);
+            return false;
+        }
     }
-    if (errno == ENOENT && !IsDanglingLink(path) && OpenBeside(path, false, 0)) {
-        return true;
-    }
-    return OpenInPlace(path);
+    return AdoptInPlace(probe);
 }
 
 bool COutputFile::OpenBeside(const std::string& target, bool keepMode, unsigned mode) {
@@ -74,30 +132,39 @@ bool COutputFile::OpenBeside(const std::string& target, bool keepMode, unsigned 
     const std::string folder = slash == std::string::npos ? "" : target.substr(0, slash + 1);
     const std::string base = target.substr(slash == std::string::npos ? 0 : slash + 1);
     if (base.empty()) {
+        m_nError = EISDIR;
         return false;
     }
     std::random_device random;
     for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
         std::string name =
             folder + "." + base.substr(0, kMaxBaseInName) + "." + RandomSuffix(random) + ".tmp";
+        // Covered before it exists, so that no interruption can leave it behind.
+        const int slot = interrupt::Cover(name);
         // Exclusive creation never follows a link planted under the name; 0666 lets the umask
         // give a new document the usual permission bits.
         const int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
         if (fd < 0) {
-            if (errno == EEXIST) {
+            m_nError = errno;
+            interrupt::Release(slot);
+            if (m_nError == EEXIST) {
                 continue;
             }
             return false;
         }
         std::FILE* file = (!keepMode || fchmod(fd, mode) == 0) ? fdopen(fd, "wb") : nullptr;
         if (file == nullptr) {
+            m_nError = errno;
             close(fd);
             unlink(name.c_str());
+            interrupt::Release(slot);
             return false;
         }
+        m_nError = 0;
         m_pFile = file;
         m_strTarget = target;
         m_strTemporary = std::move(name);
+        m_nCleanupSlot = slot;
         return true;
     }
     return false;
@@ -106,8 +173,9 @@ bool COutputFile::OpenBeside(const std::string& target, bool keepMode, unsigned 
 bool COutputFile::OpenInPlace(const std::string& path) {
     m_pFile = std::fopen(path.c_str(), "wb");
     if (m_pFile == nullptr) {
-        return false;
+        return Fail();
     }
+    m_nError = 0;
     struct stat status {};
     if (fstat(fileno(m_pFile), &status) == 0 && S_ISREG(status.st_mode)) {
         KeepForEmptying(fileno(m_pFile));
@@ -118,9 +186,11 @@ bool COutputFile::OpenInPlace(const std::string& path) {
 bool COutputFile::AdoptInPlace(int fd) {
     std::FILE* file = ftruncate(fd, 0) == 0 ? fdopen(fd, "wb") : nullptr;
     if (file == nullptr) {
+        Fail();
         close(fd);
         return false;
     }
+    m_nError = 0;
     m_pFile = file;
     KeepForEmptying(fd);
     return true;
@@ -147,18 +217,20 @@ void COutputFile::ReleaseInPlace() {
 
 bool COutputFile::Commit() {
     if (m_pFile == nullptr) {
+        m_nError = EBADF;
         return false;
     }
-    if (!CloseFile()) {
-        Discard();
-        return false;
-    }
-    if (!m_strTemporary.empty() && std::rename(m_strTemporary.c_str(), m_strTarget.c_str()) != 0) {
+    if (!CloseFile() || (!m_strTemporary.empty() &&
+                         std::rename(m_strTemporary.c_str(), m_strTarget.c_str()) != 0)) {
+        Fail();
         Discard();
         return false;
     }
     m_strTemporary.clear();
+    interrupt::Release(m_nCleanupSlot);
+    m_nCleanupSlot = -1;
     ReleaseInPlace();
+    m_nError = 0;
     return true;
 }
 
@@ -174,6 +246,8 @@ void COutputFile::Discard() {
     if (!m_strTemporary.empty()) {
         unlink(m_strTemporary.c_str());
         m_strTemporary.clear();
+        interrupt::Release(m_nCleanupSlot);
+        m_nCleanupSlot = -1;
     }
     if (m_nInPlaceFd >= 0) {
         [[maybe_unused]] const int ignored = ftruncate(m_nInPlaceFd, 0);

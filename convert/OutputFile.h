@@ -1,6 +1,7 @@
 #pragma once
 // The file a document is written to: a new file beside the target that replaces it only once
-// complete, or the target itself where no file can be made beside it or it is no regular file.
+// complete, or the target itself where the folder refuses new files or the replacement, or the
+// target is no regular file. Every other failure leaves the target exactly as it was.
 
 #include <cstdio>
 #include <string>
@@ -22,8 +23,11 @@ public:
     // Closes the file and drops what was written: the file beside the target is removed, a
     // regular target written in place is emptied rather than left as a partial document.
     void Abandon();
+    // Why the last Open or Commit failed, as an errno value (0 when it did not fail).
+    int GetError() const { return m_nError; }
 
 private:
+    bool OpenExisting(const std::string& path, unsigned mode);
     bool OpenBeside(const std::string& target, bool keepMode, unsigned mode);
     bool OpenInPlace(const std::string& path);
     bool AdoptInPlace(int fd);
@@ -31,9 +35,12 @@ private:
     bool CloseFile();
     void ReleaseInPlace();
     void Discard();
+    bool Fail();
 
     std::FILE* m_pFile = nullptr;
     std::string m_strTarget;
     std::string m_strTemporary;  // empty when the target is written in place
+    int m_nCleanupSlot = -1;     // the temporary's slot in the interrupt cleanup
     int m_nInPlaceFd = -1;       // a regular target written in place, to empty on failure
+    int m_nError = 0;
 };

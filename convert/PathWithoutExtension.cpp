@@ -1,11 +1,7 @@
 #include "convert/PathWithoutExtension.h"
 
-#include "platform/CrtPath.h"
+#include "spatial/PathHelpers.h"
 
 std::string GetPathWithoutExtension(const std::string& path) {
-    std::string drive;
-    std::string dir;
-    std::string fname;
-    crt::_splitpath_s(path, &drive, &dir, &fname, nullptr);
-    return drive + dir + fname;
+    return path.substr(0, path.size() - GetFileExtension(path).size());
 }

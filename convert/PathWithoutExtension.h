@@ -3,6 +3,7 @@
 
 #include <string>
 
-// Drive, directory and file name of path, without the extension of its final component:
-// "D:\data\roads.shp" gives "D:\data\roads", "roads.old.SHP" gives "roads.old".
+// path without the extension of its final component: "/data/roads.shp" gives "/data/roads",
+// "roads.old.SHP" gives "roads.old"; '\' is a character of a name, so "maps.v2\roads" gives
+// "maps".
 std::string GetPathWithoutExtension(const std::string& path);

@@ -1,6 +1,7 @@
 #include "convert/Utf8Stream.h"
 
 #include <algorithm>
+#include <cerrno>
 
 #include "platform/CodePage.h"
 
@@ -53,7 +54,7 @@ void CUtf8Stream::WriteVerbatim(std::string_view bytes) {
 
 bool CUtf8Stream::WriteBuffer() {
     if (m_nUsed > 0 && std::fwrite(m_pBuffer.get(), 1, m_nUsed, m_pFile) != m_nUsed) {
-        m_bGood = false;
+        SetFailed(errno);
     }
     m_nUsed = 0;
     return m_bGood;
@@ -61,7 +62,7 @@ bool CUtf8Stream::WriteBuffer() {
 
 bool CUtf8Stream::Flush() {
     if (m_bGood && WriteBuffer() && std::fflush(m_pFile) != 0) {
-        m_bGood = false;
+        SetFailed(errno);
     }
     return m_bGood;
 }

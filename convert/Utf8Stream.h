@@ -72,7 +72,15 @@ public:
     // Hands everything buffered to the stream and flushes it. False once anything failed.
     bool Flush();
     bool Good() const { return m_bGood; }
-    void SetFailed() { m_bGood = false; }
+    // The first failure wins; error is the errno value that tells why (0 when none does).
+    void SetFailed(int error = 0) {
+        if (m_bGood) {
+            m_nError = error;
+        }
+        m_bGood = false;
+    }
+    // Why the stream failed, as an errno value; 0 while it is good or when nothing told.
+    int GetError() const { return m_nError; }
 
 private:
     // The lowest set bit marks the first line feed or byte above 0x7F of the word, in memory
@@ -90,4 +98,5 @@ private:
     std::unique_ptr<char[]> m_pBuffer;
     std::size_t m_nUsed = 0;
     bool m_bGood = true;
+    int m_nError = 0;
 };

@@ -55,6 +55,7 @@ struct Chunk {
     std::uint64_t untransformedRecords = 0;  // left out for a vertex that did not transform
 
     void Reset() {
+        progressBytes = 0;
         input.clear();
         pieces.clear();
         parts.clear();

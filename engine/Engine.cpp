@@ -3,15 +3,14 @@
 #include <algorithm>
 #include <thread>
 
-#include "convert/ConversionMessages.h"
-#include "convert/PathWithoutExtension.h"
+#include "convert/ConversionReasons.h"
 #include "engine/ChunkReader.h"
 #include "engine/ChunkWorker.h"
 #include "engine/FileSink.h"
 #include "engine/KmlLinesFormat.h"
 #include "engine/Pipeline.h"
 #include "engine/ShapefileSource.h"
-#include "spatial/PathHelpers.h"
+#include "spatial/Companions.h"
 
 namespace engine {
 
@@ -47,9 +46,10 @@ EngineReport Refused(EngineOutcome outcome, std::string reason = {}) {
     return report;
 }
 
-std::string CompanionPath(const std::string& shpPath, const char* extension) {
-    const std::string path = GetPathWithoutExtension(shpPath) + extension;
-    return FileExists(path) ? path : std::string{};
+// The companion the conversion would open, or empty when there is no such regular file.
+std::string ExistingCompanion(const std::string& shpPath, const char* extension) {
+    std::string path = CompanionPath(shpPath, extension);
+    return IsRegularFile(path) ? path : std::string{};
 }
 
 std::string UntransformedLine(std::int64_t records) {
@@ -105,8 +105,11 @@ EngineReport ConvertWithEngine(const std::string& shpPath, const std::string& ou
             break;
     }
     SourceInfo info = source.Info();
-    info.dbfPath = CompanionPath(shpPath, ".dbf");
-    info.prjPath = CompanionPath(shpPath, ".prj");
+    info.dbfPath = ExistingCompanion(shpPath, ".dbf");
+    info.prjPath = ExistingCompanion(shpPath, ".prj");
+    if (WouldOverwriteInput(shpPath, outputPath)) {
+        return Refused(EngineOutcome::OutputNotWritten, OverwriteRefusedReason(outputPath));
+    }
 
     Plugins plugins(given);
     std::string reason;
@@ -136,7 +139,8 @@ EngineReport ConvertWithEngine(const std::string& shpPath, const std::string& ou
 
     std::unique_ptr<IOutputSink> sink = plugins.sink->NewSink();
     if (!sink->Open(outputPath)) {
-        return Refused(EngineOutcome::OutputNotWritten);
+        return Refused(EngineOutcome::OutputNotWritten,
+                       NotWrittenReason(outputPath, sink->ErrorNumber()));
     }
     const std::uint64_t total = source.Shp().Size();
     const PipelineRun run = RunPipeline(
@@ -151,14 +155,15 @@ EngineReport ConvertWithEngine(const std::string& shpPath, const std::string& ou
         return Refused(EngineOutcome::InputNotReadable, run.reason);
     }
     if (run.result == PipelineResult::WriteFailed || !sink->Commit()) {
+        const int error = sink->ErrorNumber();
         sink->Abandon();
-        return Refused(EngineOutcome::OutputNotWritten, run.reason);
+        return Refused(EngineOutcome::OutputNotWritten, NotWrittenReason(outputPath, error));
     }
     EngineReport report;
+    // The reader's count already holds the large records it found untransformable.
     report.untransformedRecords =
-        reader.UntransformedRecords() + static_cast<std::int64_t>(run.untransformedRecords);
-    report.skippedRecords =
-        reader.SkippedRecords() + static_cast<std::int64_t>(run.untransformedRecords);
+        static_cast<int>(reader.UntransformedRecords() + run.untransformedRecords);
+    report.skippedRecords = static_cast<int>(reader.SkippedRecords() + run.untransformedRecords);
     if (report.untransformedRecords > 0) {
         report.reason = UntransformedLine(report.untransformedRecords);
     }
@@ -172,20 +177,11 @@ EngineReport ConvertWithEngine(const std::string& shpPath, const std::string& ou
 }
 
 std::vector<std::string> DesignMessagesOf(const EngineReport& report) {
-    auto text = [](std::string_view message) { return std::string(message); };
-    switch (report.outcome) {
-        case EngineOutcome::Completed:
-            return {text(kMessageCompleted)};
-        case EngineOutcome::CompletedWithSkippedRecords:
-            return {text(kMessageShapesSkipped), text(kMessageCompleted)};
-        case EngineOutcome::InputNotFound:
-            return {text(kMessageShpNotFound)};
-        case EngineOutcome::InputNotReadable:
-            return {text(kMessageShpNotReadable)};
-        case EngineOutcome::OutputNotWritten:
-            return {text(kMessageKmlNotAccessed), text(kMessageCompleted)};
+    std::vector<std::string> messages;
+    for (const std::string_view message : OutcomeMessages(report.outcome)) {
+        messages.emplace_back(message);
     }
-    return {};
+    return messages;
 }
 
 }  // namespace engine

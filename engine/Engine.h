@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "convert/ConversionReport.h"
 #include "engine/ChunkEncoder.h"
 #include "engine/OutputSink.h"
 #include "engine/RecordFormatter.h"
@@ -22,7 +23,7 @@ struct EngineSettings {
     unsigned workers = 0;
     // Bytes of .shp records per chunk. A record larger than this is a chunk of its own and is
     // formatted in pieces of this many output bytes.
-    std::size_t chunkBytes = std::size_t{1} << 20;
+    std::size_t chunkBytes = std::size_t{64} << 10;
     // Chunks read but not yet written, at most; 0 means twice the workers plus two.
     std::size_t chunksInFlight = 0;
 };
@@ -37,25 +38,9 @@ struct EnginePlugins {
     IOutputSinkFactory* sink = nullptr;
 };
 
-enum class EngineOutcome {
-    Completed,
-    CompletedWithSkippedRecords,
-    InputNotFound,
-    InputNotReadable,
-    OutputNotWritten,
-};
-
-struct EngineReport {
-    EngineOutcome outcome = EngineOutcome::Completed;
-    std::int64_t skippedRecords = 0;
-    // Of the skipped records, those with a vertex the vertex transform could not transform.
-    std::int64_t untransformedRecords = 0;
-    // Why the input was not readable or the output not written, when known; with records
-    // skipped for the vertex transform, a line that says how many.
-    std::string reason;
-    // Lines from the plug-ins that tell of the document, in order.
-    std::vector<std::string> notes;
-};
+// The engine reports as every conversion does.
+using EngineOutcome = ConversionOutcome;
+using EngineReport = ConversionReport;
 
 // Called on the writer thread after each chunk is written: .shp bytes done and in all.
 using EngineProgressFn = std::function<void(std::uint64_t doneBytes, std::uint64_t totalBytes)>;

@@ -1,12 +1,13 @@
 #include "engine/ReadFile.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+
+#include "spatial/Companions.h"
 
 namespace engine {
 
@@ -17,7 +18,7 @@ CReadFile::~CReadFile() {
 }
 
 bool CReadFile::Open(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    const int fd = OpenRegularFile(path);
     if (fd < 0) {
         return false;
     }
@@ -27,9 +28,7 @@ bool CReadFile::Open(const std::string& path) {
         return false;
     }
     m_nFd = fd;
-    // Non-blocking, so that opening a FIFO cannot hang. Anything but a regular file reads as
-    // empty: its reads then fail as those of a short file would.
-    m_nSize = S_ISREG(info.st_mode) ? static_cast<std::uint64_t>(info.st_size) : 0;
+    m_nSize = static_cast<std::uint64_t>(info.st_size);
     return true;
 }
 

@@ -16,7 +16,7 @@ public:
     CReadFile(const CReadFile&) = delete;
     CReadFile& operator=(const CReadFile&) = delete;
 
-    // False when path cannot be opened for reading.
+    // False when path cannot be opened for reading or is no regular file.
     bool Open(const std::string& path);
     bool IsOpen() const { return m_nFd >= 0; }
     std::uint64_t Size() const { return m_nSize; }

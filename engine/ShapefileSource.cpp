@@ -6,8 +6,9 @@
 #include <climits>
 #include <cstring>
 
-#include "convert/PathWithoutExtension.h"
+#include "convert/ConversionReasons.h"
 #include "engine/ShapefileBytes.h"
+#include "spatial/Companions.h"
 #include "spatial/PathHelpers.h"
 
 namespace engine {
@@ -28,12 +29,6 @@ bool IsLayerShapeType(std::int32_t type) {
     return type == SHPT_POINT || type == SHPT_ARC || type == SHPT_POLYGON;
 }
 
-// Opens base + lower, or base + upper where that fails, as shapelib does.
-bool OpenEitherCase(CReadFile& file, const std::string& base, const char* lower,
-                    const char* upper) {
-    return file.Open(base + lower) || file.Open(base + upper);
-}
-
 }  // namespace
 
 SourceOpen CShapefileSource::Open(const std::string& shpPath) {
@@ -44,14 +39,17 @@ SourceOpen CShapefileSource::Open(const std::string& shpPath) {
         !CheckEntries()) {
         return SourceOpen::NotReadable;
     }
+    // Only a file that opened has a type to refuse.
+    if (!IsLayerShapeType(m_info.shapeType)) {
+        m_strReason = RefusedShapeTypeReason(m_info.shapeType);
+        return SourceOpen::NotReadable;
+    }
     m_info.shpPath = shpPath;
     return SourceOpen::Opened;
 }
 
 bool CShapefileSource::OpenFiles(const std::string& shpPath) {
-    const std::string base = GetPathWithoutExtension(shpPath);
-    return OpenEitherCase(m_shp, base, ".shp", ".SHP") &&
-           OpenEitherCase(m_shx, base, ".shx", ".SHX");
+    return m_shp.Open(CompanionPath(shpPath, ".shp")) && m_shx.Open(CompanionPath(shpPath, ".shx"));
 }
 
 bool CShapefileSource::ReadIndexHeader() {
@@ -86,10 +84,6 @@ bool CShapefileSource::ReadIndexHeader() {
         bounds[i] = LittleEndianDouble(header + 36 + 8 * i);
     }
     m_info.extent = Extent{bounds[0], bounds[1], bounds[2], bounds[3]};
-    if (!IsLayerShapeType(m_info.shapeType)) {
-        m_strReason = "shape type " + std::to_string(m_info.shapeType);
-        return false;
-    }
     return true;
 }
 
@@ -101,7 +95,6 @@ bool CShapefileSource::CheckEntries() {
         bytes.resize(static_cast<std::size_t>(count) * kEntryBytes);
         if (!m_shx.ReadAt(kHeaderBytes + std::uint64_t{kEntryBytes} * first, bytes.data(),
                           bytes.size())) {
-            m_strReason = m_shx.Error();
             return false;
         }
         for (std::int32_t i = 0; i < count; ++i) {

@@ -1,7 +1,8 @@
 #pragma once
-// An opened shapefile as the engine reads it: the .shp and its index, with the header and
-// index checks shapelib's SHPOpen makes and the shape types the shapefile layer accepts, so
-// that the engine refuses exactly the inputs the layer's Open refuses.
+// An opened shapefile as the engine reads it: the .shp and its index (the companion files the
+// layer opens, regular files only), with the header and index checks shapelib's SHPOpen makes
+// and the shape types the shapefile layer accepts, so that the engine refuses exactly the
+// inputs the layer's Open refuses.
 
 #include <cstdint>
 #include <string>
@@ -22,8 +23,8 @@ enum class SourceOpen { Opened, NotFound, NotReadable };
 class CShapefileSource {
 public:
     // NotFound when shpPath does not exist; NotReadable for whatever the layer's Open refuses
-    // (extension, missing or broken .shx, shape type) or an I/O error, with Reason() set
-    // where there is more to say.
+    // (extension, missing or broken .shx, shape type), with Reason() set as the conversion
+    // sets it.
     SourceOpen Open(const std::string& shpPath);
 
     const SourceInfo& Info() const { return m_info; }

@@ -12,6 +12,9 @@ void CCachedRecordStore::MoveFirst() {
 }
 
 CAttributeRecord* CCachedRecordStore::MoveNext() {
+    // Held for the count, the eviction and the advance too, so that threads sharing a walk
+    // take distinct records and never evict under one another's lookup.
+    CSectionGuard guard(m_lock);
     if (GetCount() > kCacheLimit) {
         RemoveAll();
     }
@@ -20,13 +23,17 @@ CAttributeRecord* CCachedRecordStore::MoveNext() {
     if (m_nNextRecord < std::numeric_limits<std::int32_t>::max()) {
         ++m_nNextRecord;
     }
-    return GetById(static_cast<std::uint32_t>(id));
+    return FindOrRead(static_cast<std::uint32_t>(id));
 }
 
 CAttributeRecord* CCachedRecordStore::GetById(std::uint32_t id) {
     // Held for the lookup, the reads and the insertion: shapelib hands every read the same
     // buffer, and the map must not change under a concurrent lookup.
     CSectionGuard guard(m_lock);
+    return FindOrRead(id);
+}
+
+CAttributeRecord* CCachedRecordStore::FindOrRead(std::uint32_t id) {
     CAttributeRecord* record = CRecordStore::GetById(id);
     if (record == nullptr) {
         record = m_reader.Read(static_cast<std::int32_t>(id));

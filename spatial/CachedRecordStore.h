@@ -1,7 +1,8 @@
 #pragma once
 // A record store over an open dBASE file: records are read on demand and cached, a
-// sequential walk drops the cache once it grows past 1000 records, and lookups by id are
-// serialised so that threads may share one store.
+// sequential walk drops the cache once it grows past 1000 records. GetById and MoveNext are
+// serialised, so threads may share them; a record another thread's MoveNext may evict is
+// valid only until then, and Add, RemoveAll and MoveFirst are for one thread at a time.
 
 #include <shapefil.h>
 
@@ -22,6 +23,7 @@ public:
     void MoveFirst() override;
     // The next record of the file; drops the whole cache first when it holds more than
     // kCacheLimit records, so records from earlier calls may be gone. Null past the end.
+    // Safe to call from several threads at once: each call takes the next record.
     CAttributeRecord* MoveNext() override;
     // The cached record, or else the record read from the file and cached; null when it
     // cannot be read whole. Safe to call from several threads at once.
@@ -30,6 +32,9 @@ public:
     static constexpr int kCacheLimit = 1000;
 
 private:
+    // The cached record, or else the one read and cached; the caller holds the lock.
+    CAttributeRecord* FindOrRead(std::uint32_t id);
+
     // Holds the borrowed handle; every read of the file goes through it.
     CDbfRecordReader m_reader;
     CSectionLock m_lock;

@@ -6,9 +6,9 @@
 #include "spatial/AttributeRecord.h"
 #include "spatial/CachedRecordStore.h"
 #include "spatial/DbfRecordReader.h"
+#include "spatial/ExactOpen.h"
 #include "spatial/FieldDef.h"
 #include "spatial/PathHelpers.h"
-#include "spatial/QuietHooks.h"
 
 namespace {
 
@@ -72,8 +72,7 @@ bool CDbfAttributeTable::Open(const bool* /*cancel*/, HWND /*progressWindow*/) {
     if (!FileExists(m_strPath) || !HasExactExtension(m_strPath, ".dbf", ".DBF")) {
         return false;
     }
-    SAHooks hooks = QuietShapelibHooks();
-    m_hDBF = DBFOpenLL(m_strPath.c_str(), "rb", &hooks);
+    m_hDBF = OpenDbfExactly(m_strPath);
     if (m_hDBF == nullptr) {
         return false;
     }

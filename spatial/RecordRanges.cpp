@@ -3,6 +3,21 @@
 #include <algorithm>
 #include <iterator>
 
+namespace {
+
+constexpr std::uint64_t kRecordHeaderBytes = 8;
+
+}  // namespace
+
+std::uint64_t MeasuredRecordBytes(std::uint64_t indexBytes,
+                                  std::optional<std::uint64_t> headerBytes) {
+    return headerBytes ? std::min(indexBytes, *headerBytes) : indexBytes;
+}
+
+RecordByteRange RecordRange(std::uint64_t offset, std::uint64_t measuredBytes) {
+    return RecordByteRange{offset, offset + kRecordHeaderBytes + measuredBytes};
+}
+
 bool CRecordRanges::Overlaps(std::uint64_t begin, std::uint64_t end) const {
     if (!m_bUnordered) {
         if (m_ascending.empty() || begin >= m_ascending.back().end) {

@@ -4,7 +4,24 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <vector>
+
+// The bytes of a record's content that are decoded: the index entry's length, bounded by the
+// length in the record's own header when that header lies inside the file. An index that
+// overstates a length then neither hides the next record nor widens the work.
+// indexBytes: the .shx content length in bytes; headerBytes: twice the header's big-endian
+// content length, when the header could be read and the length is not negative.
+std::uint64_t MeasuredRecordBytes(std::uint64_t indexBytes,
+                                  std::optional<std::uint64_t> headerBytes);
+
+struct RecordByteRange {
+    std::uint64_t begin;
+    std::uint64_t end;  // past the 8 header bytes and the measured content
+};
+
+// The half-open byte range of the .shp that a record at offset with measuredBytes uses.
+RecordByteRange RecordRange(std::uint64_t offset, std::uint64_t measuredBytes);
 
 class CRecordRanges {
 public:

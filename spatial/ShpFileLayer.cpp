@@ -1,9 +1,10 @@
 #include "spatial/ShpFileLayer.h"
 
 #include <algorithm>
+#include <cstdio>
 
+#include "spatial/ExactOpen.h"
 #include "spatial/PathHelpers.h"
-#include "spatial/QuietHooks.h"
 #include "spatial/RecordRanges.h"
 #include "spatial/ShpGeometry.h"
 
@@ -55,6 +56,7 @@ void CShpFileLayer::Close() {
     }
     delete m_pStore;
     m_pStore = nullptr;
+    m_nShapeType = SHPT_NULL;
     m_bLoaded = false;
     m_nSkippedRecords = 0;
 }
@@ -64,8 +66,7 @@ bool CShpFileLayer::Open(const bool* /*cancel*/, HWND /*progressWindow*/, int /*
     if (!FileExists(m_strPath) || !HasExactExtension(m_strPath, ".shp", ".SHP")) {
         return false;
     }
-    SAHooks hooks = QuietShapelibHooks();
-    m_hSHP = SHPOpenLL(m_strPath.c_str(), "rb", &hooks);
+    m_hSHP = OpenShapefileExactly(m_strPath);
     if (m_hSHP == nullptr) {
         return false;
     }
@@ -86,23 +87,42 @@ int CShpFileLayer::Load(const Extent* /*area*/, const bool* cancel, HWND progres
     return LoadAll(cancel, progressWindow);
 }
 
-bool CShpFileLayer::IsDamagedRange(int record, const CRecordRanges& read) const {
-    const std::uint64_t begin = m_hSHP->panRecOffset[record];
-    const std::uint64_t end = begin + m_hSHP->panRecSize[record] + kRecordHeaderBytes;
-    return read.Overlaps(begin, end);
+// The content length in the record's own header, in bytes, when the 8 header bytes lie inside
+// the file and the length is not negative. The file's own size decides, not the one its
+// header claims: a read past the end finds fewer than 8 bytes.
+std::optional<std::uint64_t> CShpFileLayer::HeaderContentBytes(int record) const {
+    const std::uint64_t offset = m_hSHP->panRecOffset[record];
+    unsigned char header[kRecordHeaderBytes];
+    SAHooks& io = m_hSHP->sHooks;
+    if (io.FSeek(m_hSHP->fpSHP, static_cast<SAOffset>(offset), SEEK_SET) != 0 ||
+        io.FRead(header, kRecordHeaderBytes, 1, m_hSHP->fpSHP) != 1) {
+        return std::nullopt;
+    }
+    const std::int32_t words = static_cast<std::int32_t>(
+        (std::uint32_t{header[4]} << 24) | (std::uint32_t{header[5]} << 16) |
+        (std::uint32_t{header[6]} << 8) | std::uint32_t{header[7]});
+    if (words < 0) {
+        return std::nullopt;
+    }
+    return std::uint64_t{2} * static_cast<std::uint64_t>(words);
 }
 
 // The record's shape, or null when it is damaged. A record may not reuse the bytes of one
 // read before it: an index pointing many entries at one large record would otherwise
 // multiply the work and memory of a small file without bound. The bytes of a record that
 // turned out damaged count as read too, since shapelib reads them all before it refuses
-// the record, and many entries pointing at one large damaged record would multiply the work.
+// the record. Only the bytes actually decoded count, so an index entry that overstates a
+// length does not make the next record look reused.
 SHPObject* CShpFileLayer::ReadRecord(int record, CRecordRanges& read) {
-    if (IsDamagedRange(record, read)) {
+    const std::uint64_t measured =
+        MeasuredRecordBytes(m_hSHP->panRecSize[record], HeaderContentBytes(record));
+    const RecordByteRange range = RecordRange(m_hSHP->panRecOffset[record], measured);
+    if (read.Overlaps(range.begin, range.end)) {
         return nullptr;
     }
-    const std::uint64_t begin = m_hSHP->panRecOffset[record];
-    read.Insert(begin, begin + m_hSHP->panRecSize[record] + kRecordHeaderBytes);
+    read.Insert(range.begin, range.end);
+    // shapelib decodes as many bytes as the index gives; measured never exceeds that.
+    m_hSHP->panRecSize[record] = static_cast<unsigned int>(measured);
     return SHPReadObject(m_hSHP, record);
 }
 

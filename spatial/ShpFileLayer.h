@@ -5,6 +5,7 @@
 #include <shapefil.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "platform/WindowMessages.h"
@@ -35,6 +36,10 @@ public:
     // geometries in the store, 0 when the layer has no store.
     int LoadAll(const bool* cancel, HWND progressWindow);
 
+    // The shape type the file's header gives, in shapelib's numbering; SHPT_NULL before a
+    // header was read.
+    int GetShapeType() const { return m_nShapeType; }
+
     // Null until Open succeeded.
     CGeometryStore* GetStore() const { return static_cast<CGeometryStore*>(m_pStore); }
 
@@ -44,7 +49,7 @@ public:
 
 private:
     void Close();
-    bool IsDamagedRange(int record, const CRecordRanges& read) const;
+    std::optional<std::uint64_t> HeaderContentBytes(int record) const;
     SHPObject* ReadRecord(int record, CRecordRanges& read);
 
     SHPHandle m_hSHP;

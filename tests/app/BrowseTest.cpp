@@ -99,6 +99,22 @@ TEST_F(Browse, ChosenFileReplacesTheWholeField) {
     EXPECT_TRUE(m_messages.isEmpty());
 }
 
+TEST_F(Browse, AChosenShapefileOffersTheOutputOnlyWhenItsFieldIsEmpty) {
+    const std::string shpPath = m_dir.File("roads.shp");
+    testsupport::WriteRoads(shpPath);
+    const auto chooseRoads = [&] {
+        Choose(kChoosers[0], [&](QFileDialog& dialog) {
+            testsupport::EnterFileName(dialog, QString::fromStdString(shpPath));
+        });
+    };
+    chooseRoads();
+    EXPECT_EQ(Edit(m_dialog, IDC_EDIT_KML).text(), "typed.kml");
+
+    Edit(m_dialog, IDC_EDIT_KML).clear();
+    chooseRoads();
+    EXPECT_EQ(Edit(m_dialog, IDC_EDIT_KML).text().toStdString(), m_dir.File("roads.kml"));
+}
+
 TEST_F(Browse, ChoosingAnExistingOutputAsksBeforeReplacingIt) {
     const std::string kmlPath = m_dir.File("old.kml");
     testsupport::WriteFileBytes(kmlPath, "old");

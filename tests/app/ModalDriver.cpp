@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCursor>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QPushButton>
@@ -79,8 +80,12 @@ void ModalDriver::Answer(QMessageBox& box) {
     if (!box.isVisible()) {
         return;
     }
-    m_messages.push_back(
-        {box.text(), box.windowTitle(), box.icon(), box.parentWidget(), box.standardButtons()});
+    std::optional<Qt::CursorShape> cursor;
+    if (const QCursor* overrideCursor = QGuiApplication::overrideCursor()) {
+        cursor = overrideCursor->shape();
+    }
+    m_messages.push_back({box.text(), box.windowTitle(), box.icon(), box.parentWidget(),
+                          box.standardButtons(), cursor});
     // A question (such as "replace the file?") is answered yes, a notice acknowledged.
     QAbstractButton* answer = box.button(QMessageBox::Yes);
     if (answer == nullptr) {

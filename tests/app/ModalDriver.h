@@ -10,6 +10,7 @@
 #include <chrono>
 #include <deque>
 #include <functional>
+#include <optional>
 #include <vector>
 
 class QFileDialog;
@@ -22,6 +23,7 @@ struct ShownMessage {
     QMessageBox::Icon icon;
     QWidget* owner;
     QMessageBox::StandardButtons buttons;
+    std::optional<Qt::CursorShape> overrideCursor;  // the program's cursor over the box
 };
 
 class ModalDriver : public QObject {

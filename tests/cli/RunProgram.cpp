@@ -12,8 +12,8 @@ extern char** environ;
 
 namespace clitest {
 
-RunResult RunProgram(const std::string& program, const std::vector<std::string>& args,
-                     const std::string& scratchDir) {
+pid_t StartProgram(const std::string& program, const std::vector<std::string>& args,
+                   const std::string& scratchDir) {
     const std::string outPath = scratchDir + "/stdout.txt";
     const std::string errPath = scratchDir + "/stderr.txt";
     posix_spawn_file_actions_t actions;
@@ -35,14 +35,25 @@ RunResult RunProgram(const std::string& program, const std::vector<std::string>&
     if (spawned != 0) {
         throw std::runtime_error("cannot run " + program);
     }
+    return pid;
+}
+
+RunResult WaitForProgram(pid_t pid, const std::string& scratchDir, int* signal) {
     int wstatus = 0;
     waitpid(pid, &wstatus, 0);
-
+    if (signal != nullptr) {
+        *signal = WIFSIGNALED(wstatus) ? WTERMSIG(wstatus) : 0;
+    }
     RunResult result;
     result.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
-    result.out = testsupport::ReadFileBytes(outPath);
-    result.err = testsupport::ReadFileBytes(errPath);
+    result.out = testsupport::ReadFileBytes(scratchDir + "/stdout.txt");
+    result.err = testsupport::ReadFileBytes(scratchDir + "/stderr.txt");
     return result;
+}
+
+RunResult RunProgram(const std::string& program, const std::vector<std::string>& args,
+                     const std::string& scratchDir) {
+    return WaitForProgram(StartProgram(program, args, scratchDir), scratchDir);
 }
 
 }  // namespace clitest

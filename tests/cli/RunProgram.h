@@ -1,6 +1,8 @@
 #pragma once
 // Runs a built program to completion and captures its exit status and output, for tests.
 
+#include <sys/types.h>
+
 #include <string>
 #include <vector>
 
@@ -15,5 +17,13 @@ struct RunResult {
 // Runs program with args; its standard output and error go to files in scratchDir.
 RunResult RunProgram(const std::string& program, const std::vector<std::string>& args,
                      const std::string& scratchDir);
+
+// Starts program as RunProgram does and returns its process id without waiting.
+pid_t StartProgram(const std::string& program, const std::vector<std::string>& args,
+                   const std::string& scratchDir);
+
+// Waits for a program that StartProgram started; signal receives the signal that ended it,
+// or 0 when it exited.
+RunResult WaitForProgram(pid_t pid, const std::string& scratchDir, int* signal = nullptr);
 
 }  // namespace clitest

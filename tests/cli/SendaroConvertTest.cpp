@@ -75,10 +75,10 @@ TEST_F(SendaroConvert, FailedConversionsExitWithTheirStatusAndMessages) {
         std::string err;
     } cases[] = {
         {"missing input", {File("absent.shp"), File("old.kml")}, 1, "Shp File is not found.\n"},
-        {"unreadable input",
+        {"unreadable input, with the type named",
          {File("cloud.shp"), File("old.kml")},
          1,
-         "Shp File is not readable.\n"},
+         "Shp File is not readable.\nMultiPoint shapes are not written in this document\n"},
         {"missing index, and shapelib's own complaint not printed",
          {File("unindexed.shp"), File("old.kml")},
          1,
@@ -86,11 +86,13 @@ TEST_F(SendaroConvert, FailedConversionsExitWithTheirStatusAndMessages) {
         {"missing output folder",
          {File("seoul-bridges.shp"), File("no/such/dir/out.kml")},
          2,
-         "Kml file is not accessed.\nCompleted\n"},
+         "Kml file is not accessed.\ncannot write " + File("no/such/dir/out.kml") +
+             ": No such file or directory\nCompleted\n"},
         {"quiet keeps problems only",
          {"--quiet", File("seoul-bridges.shp"), File("no/such/dir/out.kml")},
          2,
-         "Kml file is not accessed.\n"},
+         "Kml file is not accessed.\ncannot write " + File("no/such/dir/out.kml") +
+             ": No such file or directory\n"},
     };
     for (const auto& c : cases) {
         const auto run = Run(c.args);
@@ -112,13 +114,19 @@ TEST_F(SendaroConvert, OutputDirectoryTakesEveryInputAndOneBadInputStopsNoOther)
 
     Args quiet = args;
     quiet.insert(quiet.begin(), "--quiet");
-    EXPECT_EQ(Run(quiet).err, "Shp File is not found.\n");
+    EXPECT_EQ(Run(quiet).err, "absent.shp: Shp File is not found.\n");
 }
 
 TEST_F(SendaroConvert, AnUnwritableOutputOutranksAMissingInput) {
     const auto run = Run({"-o", File("absent-dir"), File("absent.shp"), File("seoul-bridges.shp")});
     EXPECT_EQ(run.status, 2);
-    EXPECT_EQ(run.err, "Shp File is not found.\nKml file is not accessed.\nCompleted\n");
+    EXPECT_EQ(run.err,
+              "absent.shp: Shp File is not found.\n"
+              "seoul-bridges.shp: Kml file is not accessed.\n"
+              "seoul-bridges.shp: cannot write " +
+                  File("absent-dir/seoul-bridges.kml") +
+                  ": No such file or directory\n"
+                  "seoul-bridges.shp: Completed\n");
 }
 
 TEST_F(SendaroConvert, DamagedRecordsAreToldAndTheRestConverted) {

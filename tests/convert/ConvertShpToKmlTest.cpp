@@ -234,3 +234,22 @@ TEST(ConvertShpToKml, LoadProgressAndTheWriteReachTheGivenTarget) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ConvertShpToKml, AnOutputNamingTheInputOrACompanionIsNotWritten) {
+    TempDir dir;
+    const std::string shp = dir.File("roads.shp");
+    WriteShapefile(shp, SHPT_ARC, testsupport::MakeLineShapes(2));
+    for (const char* name : {"roads.shp", "roads.shx", "roads.dbf", "roads.SHX"}) {
+        SCOPED_TRACE(name);
+        const std::string shx = ReadFileBytes(dir.File("roads.shx"));
+        const std::string shpBytes = ReadFileBytes(shp);
+        EXPECT_EQ(Convert(shp, dir.File(name)), (Messages{kNotAccessed, kCompleted}));
+        EXPECT_EQ(ReadFileBytes(dir.File("roads.shx")), shx);
+        EXPECT_EQ(ReadFileBytes(shp), shpBytes);
+        EXPECT_FALSE(std::filesystem::exists(dir.File("roads.dbf")));
+    }
+}
+
+}  // namespace

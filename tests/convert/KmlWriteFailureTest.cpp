@@ -1,6 +1,8 @@
 #include <grp.h>
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <signal.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -180,6 +182,99 @@ TEST(KmlWriteFailure, FifoAndDeviceTargetsAreWrittenDirectly) {
 
     // A device that refuses every write.
     EXPECT_FALSE(WriteKmlDocument("/dev/full", &example->store));
+}
+
+// Fills a file system's space and inodes, as a full disk is.
+bool FillFileSystem(const fs::path& folder) {
+    const std::string block(4096, 'f');
+    std::FILE* filler = std::fopen((folder / "filler").c_str(), "wb");
+    if (filler == nullptr) {
+        return false;
+    }
+    while (std::fwrite(block.data(), 1, block.size(), filler) == block.size()) {
+    }
+    std::fclose(filler);
+    for (int i = 0;; ++i) {
+        std::FILE* empty = std::fopen((folder / ("inode" + std::to_string(i))).c_str(), "wb");
+        if (empty == nullptr) {
+            return errno == ENOSPC;
+        }
+        std::fclose(empty);
+    }
+}
+
+TEST(KmlWriteFailure, FullFileSystemLeavesThePreviousDocumentAsItWas) {
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "mounting a small file system needs root";
+    }
+    TempDir dir;
+    const fs::path mountPoint = dir.Path() / "small";
+    fs::create_directory(mountPoint);
+    const std::string target = (mountPoint / "out.kml").string();
+    auto store = kmltest::WorkedExampleStore();
+    // In a mount namespace of the child's own, so that nothing stays mounted after it.
+    const int result = RunInChild([&] {
+        if (unshare(CLONE_NEWNS) != 0 ||
+            mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            mount("tmpfs", mountPoint.c_str(), "tmpfs", 0, "size=64k,nr_inodes=16") != 0) {
+            _exit(kChildSetUpFailed);
+        }
+        WriteFileBytes(target, kOldContent);
+        if (!FillFileSystem(mountPoint)) {
+            _exit(kChildSetUpFailed);
+        }
+        const auto before = FolderEntries(mountPoint);
+        return !WriteKmlDocument(target, &store->store) && ReadFileBytes(target) == kOldContent &&
+               FolderEntries(mountPoint) == before;
+    });
+    if (result == kChildSetUpFailed) {
+        GTEST_SKIP() << "no small file system could be mounted here";
+    }
+    EXPECT_EQ(result, kChildTrue);
+}
+
+TEST(KmlWriteFailure, NoDescriptorLeftLeavesThePreviousDocumentAsItWas) {
+    TempDir dir;
+    const std::string target = dir.File("out.kml");
+    WriteFileBytes(target, kOldContent);
+    auto store = kmltest::WorkedExampleStore();
+    const int result = RunInChild([&] {
+        // One descriptor left: the target can be opened, no file beside it can.
+        const int lowestFree = dup(0);
+        close(lowestFree);
+        const rlimit limit{static_cast<rlim_t>(lowestFree + 1),
+                           static_cast<rlim_t>(lowestFree + 1)};
+        if (setrlimit(RLIMIT_NOFILE, &limit) != 0) {
+            _exit(kChildSetUpFailed);
+        }
+        return WriteKmlDocument(target, &store->store);
+    });
+    EXPECT_EQ(result, kChildFalse);
+    EXPECT_EQ(ReadFileBytes(target), kOldContent);
+    EXPECT_EQ(FolderEntries(dir.Path()), std::vector<std::string>{"out.kml"});
+}
+
+TEST(KmlWriteFailure, WritableFileOfAnotherUserInAStickyFolderIsWrittenInPlace) {
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "files of two users need root to set up";
+    }
+    TempDir dir;
+    fs::permissions(dir.Path(), fs::perms(0755));
+    const fs::path folder = dir.Path() / "shared";
+    fs::create_directory(folder);
+    fs::permissions(folder, fs::perms(01777));
+    const std::string target = (folder / "out.kml").string();
+    WriteFileBytes(target, kOldContent);
+    ASSERT_EQ(chown(target.c_str(), kNobody - 1, kNobody - 1), 0);
+    fs::permissions(target, fs::perms(0666));
+    auto store = kmltest::WorkedExampleStore();
+
+    EXPECT_EQ(RunInChild([&] {
+                  return BecomeOrdinaryUserIfRoot() && WriteKmlDocument(target, &store->store);
+              }),
+              kChildTrue);
+    EXPECT_EQ(ReadFileBytes(target), kmltest::kWorkedExampleKml);
+    EXPECT_EQ(FolderEntries(folder), std::vector<std::string>{"out.kml"});
 }
 
 }  // namespace

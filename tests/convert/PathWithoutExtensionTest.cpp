@@ -12,7 +12,9 @@ TEST(PathWithoutExtension, DropsOnlyTheFinalComponentsExtension) {
         std::string path;
         std::string expected;
     } cases[] = {
-        {"D:\\data\\roads.shp", "D:\\data\\roads"},
+        {"/data/roads.shp", "/data/roads"},
+        {"b\\c.shp", "b\\c"},
+        {"maps.v2\\roads", "maps"},
         {"roads.old.SHP", "roads.old"},
         {"/srv/maps.v2/roads", "/srv/maps.v2/roads"},
         {"C:roads.shp", "C:roads"},

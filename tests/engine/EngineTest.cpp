@@ -59,14 +59,19 @@ TEST(Engine, RefusesWhatTheDesignRefusesWithTheSameMessages) {
         {dir.File("folder.shp"), dir.File("out.kml"), engine::EngineOutcome::InputNotReadable},
         {dir.File("lines.shp"), dir.File("missing/out.kml"),
          engine::EngineOutcome::OutputNotWritten},
+        {dir.File("lines.shp"), dir.File("lines.shx"), engine::EngineOutcome::OutputNotWritten},
     };
+    const std::string index = ReadFileBytes(dir.File("lines.shx"));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.input + " -> " + c.output);
         const engine::EngineReport report = engine::ConvertWithEngine(c.input, c.output);
         EXPECT_EQ(report.outcome, c.outcome);
-        EXPECT_EQ(engine::DesignMessagesOf(report), DesignMessages(c.input, c.output));
+        const ConversionReport design = ConvertShapefile(c.input, c.output);
+        EXPECT_EQ(report.outcome, design.outcome);
+        EXPECT_EQ(report.reason, design.reason);
         EXPECT_FALSE(std::filesystem::exists(dir.File("out.kml")));
     }
+    EXPECT_EQ(ReadFileBytes(dir.File("lines.shx")), index);
 }
 
 // A sink that cuts the input short once the header is out, while the reader, held back by

@@ -62,4 +62,36 @@ TEST(ConcurrentRecordStore, ThreadsSharingGetByIdEachGetWholeCorrectRecords) {
     EXPECT_EQ(store->GetCount(), kRecords);
 }
 
+TEST(ConcurrentRecordStore, ThreadsSharingAWalkTakeEveryRecordOnceAcrossEvictions) {
+    // More records than the cache holds, so the walk evicts while other threads read.
+    constexpr int kWalked = 2500;
+    testsupport::TempDir dir;
+    std::vector<testsupport::DbfRow> rows;
+    for (int i = 0; i < kWalked; ++i) {
+        rows.push_back({std::to_string(i)});
+    }
+    const std::string path = dir.File("walk.dbf");
+    testsupport::WriteDbf(path, {{"ID", 'N', 8, 0}}, rows);
+    CDbfAttributeTable table("map_attr", path);
+    ASSERT_TRUE(table.Open(nullptr, nullptr));
+    auto* store = static_cast<CCachedRecordStore*>(table.GetStore());
+    store->MoveFirst();
+
+    // A record may be evicted by another thread's next call, so only the results are counted.
+    std::atomic<int> taken{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&] {
+            while (store->MoveNext() != nullptr) {
+                ++taken;
+            }
+        });
+    }
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+    EXPECT_EQ(taken.load(), kWalked);
+    EXPECT_LE(store->GetCount(), CCachedRecordStore::kCacheLimit + 1);
+}
+
 }  // namespace

@@ -13,7 +13,9 @@ TEST(PathHelpers, ExtensionOfTheFinalComponent) {
         {"roads.Shp", ".Shp"},
         {"roads", ""},
         {"a.b/roads", ""},
-        {"a.b\\roads", ""},
+        // POSIX names: a backslash and a drive-like prefix are ordinary characters.
+        {"a.b\\roads", ".b\\roads"},
+        {"a\\b.shp", ".shp"},
         {"D:roads.old.dbf", ".dbf"},
         {"/x/y/.hidden", ".hidden"},
         {"roads.", "."},

@@ -451,14 +451,36 @@ TEST_F(ShpFileLayerTest, ARecordOverlappingPartOfAnotherIsSkipped) {
     const std::string path = LineFile(3);
     std::vector<IndexEntry> index = ReadIndex(ReadFileBytes(dir.File("lines.shx")));
     // Entries back to front, all disjoint, except that the last claims a length running on
-    // into the bytes of the record read before it.
+    // into the bytes of the record read before it, in its index entry and its own header.
     std::swap(index[0], index[2]);
     index[2].lengthWords = index[1].offsetWords - index[2].offsetWords + 8;
     RewriteIndex(dir.File("lines.shx"), index);
+    std::string shp = ReadFileBytes(path);
+    WriteBigEndian(shp, static_cast<std::size_t>(index[2].offsetWords) * 2 + 4,
+                   index[2].lengthWords);
+    WriteFileBytes(path, shp);
     CShpFileLayer layer("shp", path);
     ASSERT_TRUE(layer.Open(nullptr, nullptr, 0));
     layer.Load(nullptr, nullptr, nullptr, 0);
     EXPECT_EQ(layer.GetSkippedRecordCount(), 1);
+    DrainThreadQueue();
+}
+
+TEST_F(ShpFileLayerTest, AnIndexOverstatingALengthLosesNoRecord) {
+    const std::string path = LineFile(3);
+    std::vector<IndexEntry> index = ReadIndex(ReadFileBytes(dir.File("lines.shx")));
+    // Four bytes more than record 0 holds: only its own header's length is decoded, so
+    // record 1, right after it, does not reuse its bytes.
+    index[0].lengthWords += 2;
+    RewriteIndex(dir.File("lines.shx"), index);
+    CShpFileLayer layer("shp", path);
+    ASSERT_TRUE(layer.Open(nullptr, nullptr, 0));
+    EXPECT_EQ(layer.Load(nullptr, nullptr, nullptr, 0), 3);
+    EXPECT_EQ(layer.GetSkippedRecordCount(), 0);
+    for (int id : {0, 1, 2}) {
+        ASSERT_NE(layer.GetFeature(id), nullptr);
+        EXPECT_EQ(FirstPoint(layer.GetFeature(id)).x, id);
+    }
     DrainThreadQueue();
 }
 
@@ -472,8 +494,9 @@ TEST_F(ShpFileLayerTest, RecordsInTheBytesOfADamagedRecordAreSkippedToo) {
     shp[record0 + kPointCountOffset] = '\x40';
     shp[record0 + kPointCountOffset + 1] = '\x42';
     shp[record0 + kPointCountOffset + 2] = '\x0F';
-    WriteFileBytes(path, shp);
     index[0].lengthWords = index[1].offsetWords + index[1].lengthWords - index[0].offsetWords;
+    WriteBigEndian(shp, record0 + 4, index[0].lengthWords);
+    WriteFileBytes(path, shp);
     RewriteIndex(dir.File("lines.shx"), index);
 
     CShpFileLayer layer("shp", path);

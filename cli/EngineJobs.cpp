@@ -1,0 +1,101 @@
+#include "cli/EngineJobs.h"
+
+#include <algorithm>
+#include <exception>
+
+#include "cli/ConversionJobs.h"
+#include "convert/ConversionMessages.h"
+#include "convert/InterruptCleanup.h"
+#include "engine/Engine.h"
+
+namespace cli {
+
+namespace {
+
+unsigned Budget(unsigned workers) {
+    return workers > 0 ? workers : std::max(1u, std::thread::hardware_concurrency());
+}
+
+}  // namespace
+
+CEngineJobs::CEngineJobs(const std::vector<ConversionJob>& jobs, unsigned workers,
+                         CTerminalProgress& progress)
+    : m_jobs(jobs), m_progress(progress), m_reports(jobs.size()) {
+    const unsigned budget = Budget(workers);
+    // Every conversion holds one temporary output that an interruption must be able to remove.
+    const std::size_t sideBySide =
+        std::min<std::size_t>({budget, jobs.size(), interrupt::kTemporaryFileSlots});
+    if (sideBySide == 0) {
+        return;
+    }
+    m_nWorkersEach = std::max(1u, budget / static_cast<unsigned>(sideBySide));
+    for (std::size_t i = 0; i < sideBySide; ++i) {
+        m_threads.emplace_back([this] { Convert(); });
+    }
+}
+
+CEngineJobs::~CEngineJobs() {
+    {
+        // Jobs not started yet are not started any more.
+        std::lock_guard lock(m_mutex);
+        m_nNextJob = m_jobs.size();
+    }
+    for (std::thread& thread : m_threads) {
+        thread.join();
+    }
+}
+
+void CEngineJobs::Convert() {
+    while (true) {
+        std::size_t job = 0;
+        {
+            std::lock_guard lock(m_mutex);
+            if (m_nNextJob >= m_jobs.size()) {
+                return;
+            }
+            job = m_nNextJob++;
+        }
+        engine::EngineSettings settings;
+        settings.workers = m_nWorkersEach;
+        ConversionReport report;
+        try {
+            report =
+                engine::ConvertWithEngine(m_jobs[job].input, m_jobs[job].output, settings, {},
+                                          [this, job](std::uint64_t done, std::uint64_t total) {
+                                              Progress(job, done, total);
+                                          });
+        } catch (const std::exception& e) {
+            report.outcome = ConversionOutcome::InputNotReadable;
+            report.reason = e.what();
+        }
+        std::lock_guard lock(m_mutex);
+        m_reports[job] = std::move(report);
+        m_done.notify_all();
+    }
+}
+
+void CEngineJobs::Progress(std::size_t job, std::uint64_t done, std::uint64_t total) {
+    const WPARAM percent = total > 0 ? static_cast<WPARAM>(done * 100 / total) : 100;
+    std::lock_guard lock(m_mutex);
+    if (job == m_nShownJob) {
+        m_progress.Post(WM_CONVERT_PROGRESS, percent, 0);
+    }
+}
+
+ConversionReport CEngineJobs::WaitFor(std::size_t index, const std::string& name) {
+    std::unique_lock lock(m_mutex);
+    m_nShownJob = index;
+    m_progress.Begin(name);
+    m_done.wait(lock, [&] { return m_reports[index].has_value(); });
+    m_progress.End();
+    ConversionReport report = std::move(*m_reports[index]);
+    m_reports[index].reset();
+    return report;
+}
+
+void CEngineJobs::PrintLine(const std::string& text) {
+    std::lock_guard lock(m_mutex);
+    m_progress.PrintLine(text);
+}
+
+}  // namespace cli

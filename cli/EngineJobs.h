@@ -1,0 +1,54 @@
+#pragma once
+// The conversions of one command line on the streaming engine: started as soon as the worker
+// budget has room for them, several side by side, and handed back one at a time in the order
+// of the jobs, with the progress bar showing the one that is waited for.
+
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "cli/TerminalProgress.h"
+#include "convert/ConversionReport.h"
+
+namespace cli {
+
+struct ConversionJob;
+
+class CEngineJobs {
+public:
+    // Starts converting at once; workers: the budget, 0 for one per core. jobs and progress
+    // are borrowed until destruction.
+    CEngineJobs(const std::vector<ConversionJob>& jobs, unsigned workers,
+                CTerminalProgress& progress);
+    // Waits for the conversions still running.
+    ~CEngineJobs();
+    CEngineJobs(const CEngineJobs&) = delete;
+    CEngineJobs& operator=(const CEngineJobs&) = delete;
+
+    // The report of job index once it is done, its bar labelled name meanwhile. Jobs are
+    // waited for in order.
+    ConversionReport WaitFor(std::size_t index, const std::string& name);
+    // Prints a line through the progress bar.
+    void PrintLine(const std::string& text);
+
+private:
+    void Convert();
+    void Progress(std::size_t job, std::uint64_t done, std::uint64_t total);
+
+    const std::vector<ConversionJob>& m_jobs;
+    CTerminalProgress& m_progress;
+    unsigned m_nWorkersEach = 1;
+    std::mutex m_mutex;
+    std::condition_variable m_done;
+    std::vector<std::optional<ConversionReport>> m_reports;
+    std::size_t m_nNextJob = 0;
+    std::size_t m_nShownJob = 0;  // the job whose progress the bar shows
+    std::vector<std::thread> m_threads;
+};
+
+}  // namespace cli

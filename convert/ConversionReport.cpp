@@ -1,0 +1,23 @@
+#include "convert/ConversionReport.h"
+
+#include "convert/ConversionMessages.h"
+
+bool IsProblem(ConversionOutcome outcome) {
+    return outcome != ConversionOutcome::Completed;
+}
+
+std::vector<std::string_view> OutcomeMessages(ConversionOutcome outcome) {
+    switch (outcome) {
+        case ConversionOutcome::Completed:
+            return {kMessageCompleted};
+        case ConversionOutcome::CompletedWithSkippedRecords:
+            return {kMessageShapesSkipped, kMessageCompleted};
+        case ConversionOutcome::InputNotFound:
+            return {kMessageShpNotFound};
+        case ConversionOutcome::InputNotReadable:
+            return {kMessageShpNotReadable};
+        case ConversionOutcome::OutputNotWritten:
+            return {kMessageKmlNotAccessed, kMessageCompleted};
+    }
+    return {};
+}

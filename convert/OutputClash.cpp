@@ -1,0 +1,85 @@
+#include "convert/OutputClash.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <filesystem>
+#include <string_view>
+#include <system_error>
+
+#include "convert/PathWithoutExtension.h"
+#include "spatial/PathHelpers.h"
+
+namespace {
+
+constexpr std::array<std::string_view, 5> kComponentExtensions = {".shp", ".shx", ".dbf", ".prj",
+                                                                  ".cpg"};
+
+std::string Lower(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+}
+
+std::string Upper(std::string_view text) {
+    std::string result(text);
+    std::transform(result.begin(), result.end(), result.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    return result;
+}
+
+std::filesystem::path Normalised(const std::string& path) {
+    std::error_code error;
+    std::filesystem::path resolved = std::filesystem::weakly_canonical(path, error);
+    if (error) {
+        return std::filesystem::absolute(path, error).lexically_normal();
+    }
+    return resolved;
+}
+
+class CSameFileTest {
+public:
+    explicit CSameFileTest(const std::string& output) : m_output(Normalised(output)) {
+        m_bExists = stat(output.c_str(), &m_status) == 0;
+    }
+
+    bool Matches(const std::string& candidate) const {
+        if (m_bExists) {
+            struct stat status {};
+            return stat(candidate.c_str(), &status) == 0 && status.st_dev == m_status.st_dev &&
+                   status.st_ino == m_status.st_ino;
+        }
+        return Normalised(candidate) == m_output;
+    }
+
+private:
+    std::filesystem::path m_output;
+    struct stat m_status {};
+    bool m_bExists = false;
+};
+
+}  // namespace
+
+OutputClash FindOutputClash(const std::string& shpPath, const std::string& kmlPath) {
+    const CSameFileTest sameAsOutput(kmlPath);
+    if (sameAsOutput.Matches(shpPath)) {
+        return OutputClash::Input;
+    }
+    const std::string base = GetPathWithoutExtension(shpPath);
+    for (const std::string_view extension : kComponentExtensions) {
+        for (const std::string& candidate :
+             {base + std::string(extension), base + Upper(extension)}) {
+            if (sameAsOutput.Matches(candidate)) {
+                return OutputClash::Companion;
+            }
+        }
+    }
+    const std::string outputExtension = Lower(GetFileExtension(kmlPath));
+    if (std::find(kComponentExtensions.begin(), kComponentExtensions.end(), outputExtension) !=
+        kComponentExtensions.end()) {
+        return OutputClash::ShapefileExtension;
+    }
+    return OutputClash::None;
+}

@@ -1,0 +1,77 @@
+#include "spatial/Companions.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+
+#include "spatial/PathHelpers.h"
+
+namespace {
+
+bool IsUpperCase(std::string_view text) {
+    const bool hasUpper =
+        std::any_of(text.begin(), text.end(), [](unsigned char c) { return std::isupper(c) != 0; });
+    const bool hasLower =
+        std::any_of(text.begin(), text.end(), [](unsigned char c) { return std::islower(c) != 0; });
+    return hasUpper && !hasLower;
+}
+
+std::string InCase(std::string_view extension, bool upper) {
+    std::string result(extension);
+    for (char& c : result) {
+        const auto byte = static_cast<unsigned char>(c);
+        c = static_cast<char>(upper ? std::toupper(byte) : std::tolower(byte));
+    }
+    return result;
+}
+
+bool Exists(const std::string& path) {
+    struct stat status {};
+    return stat(path.c_str(), &status) == 0 || errno != ENOENT;
+}
+
+}  // namespace
+
+std::string CompanionPath(const std::string& path, std::string_view lowerExtension) {
+    const std::string extension = GetFileExtension(path);
+    const std::string base = path.substr(0, path.size() - extension.size());
+    const bool upper = IsUpperCase(extension);
+    std::string sameCase = base + InCase(lowerExtension, upper);
+    if (Exists(sameCase)) {
+        return sameCase;
+    }
+    std::string otherCase = base + InCase(lowerExtension, !upper);
+    return Exists(otherCase) ? otherCase : sameCase;
+}
+
+bool IsRegularFile(const std::string& path) {
+    struct stat status {};
+    return stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
+}
+
+int OpenRegularFile(const std::string& path) {
+    // O_NONBLOCK keeps the open of a FIFO from waiting for a writer; the type is then checked
+    // on the open descriptor, so nothing can be swapped in between.
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        return -1;
+    }
+    struct stat status {};
+    if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+        close(fd);
+        errno = EINVAL;
+        return -1;
+    }
+    const int flags = fcntl(fd, F_GETFL);
+    if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        const int error = errno;
+        close(fd);
+        errno = error;
+        return -1;
+    }
+    return fd;
+}

@@ -1,0 +1,18 @@
+#pragma once
+// The files that make up one shapefile, found beside the file the user named, and opened for
+// reading only when they are regular files (a FIFO or a device would block a read for ever).
+
+#include <string>
+#include <string_view>
+
+// The file beside path with the extension lowerExtension (".shp", ".shx", ".dbf", ".prj",
+// ".cpg") in the case of path's own extension (".SHP" gives ".SHX"), or in the other case
+// when only that file exists. Nothing else of the path changes.
+std::string CompanionPath(const std::string& path, std::string_view lowerExtension);
+
+// True when path names a regular file (a symbolic link is followed).
+bool IsRegularFile(const std::string& path);
+
+// A read-only descriptor of path when it is a regular file, opened without waiting on FIFOs
+// or devices; -1 otherwise, with errno telling why (EINVAL for a file that is not regular).
+int OpenRegularFile(const std::string& path);

@@ -1,0 +1,76 @@
+#include "spatial/ExactOpen.h"
+
+#include <unistd.h>
+
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <string_view>
+
+#include "spatial/Companions.h"
+#include "spatial/QuietHooks.h"
+
+namespace {
+
+// The file named for the duration of one open: shapelib's hooks carry no context of their
+// own, and each thread opens its own files.
+thread_local const std::string* t_pNamedPath = nullptr;
+
+class CNamedPathScope {
+public:
+    explicit CNamedPathScope(const std::string& path) { t_pNamedPath = &path; }
+    ~CNamedPathScope() { t_pNamedPath = nullptr; }
+    CNamedPathScope(const CNamedPathScope&) = delete;
+    CNamedPathScope& operator=(const CNamedPathScope&) = delete;
+};
+
+// shapelib asks for "<base>.ext" and then "<base>.EXT"; the first request is answered with the
+// companion of the named file, the second with nothing, since that file was the one chosen.
+SAFile OpenCompanion(const char* filename, const char* access) {
+    if (t_pNamedPath == nullptr || std::strpbrk(access, "wa+") != nullptr) {
+        return nullptr;
+    }
+    const std::string_view name(filename);
+    const std::size_t dot = name.rfind('.');
+    if (dot == std::string_view::npos) {
+        return nullptr;
+    }
+    std::string extension(name.substr(dot));
+    bool lowerCase = true;
+    for (char& c : extension) {
+        lowerCase = lowerCase && std::isupper(static_cast<unsigned char>(c)) == 0;
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    if (!lowerCase) {
+        return nullptr;
+    }
+    const int fd = OpenRegularFile(CompanionPath(*t_pNamedPath, extension));
+    if (fd < 0) {
+        return nullptr;
+    }
+    std::FILE* file = fdopen(fd, "rb");
+    if (file == nullptr) {
+        close(fd);
+    }
+    return reinterpret_cast<SAFile>(file);
+}
+
+SAHooks ExactHooks() {
+    SAHooks hooks = QuietShapelibHooks();
+    hooks.FOpen = OpenCompanion;
+    return hooks;
+}
+
+}  // namespace
+
+SHPHandle OpenShapefileExactly(const std::string& shpPath) {
+    const CNamedPathScope named(shpPath);
+    SAHooks hooks = ExactHooks();
+    return SHPOpenLL(shpPath.c_str(), "rb", &hooks);
+}
+
+DBFHandle OpenDbfExactly(const std::string& dbfPath) {
+    const CNamedPathScope named(dbfPath);
+    SAHooks hooks = ExactHooks();
+    return DBFOpenLL(dbfPath.c_str(), "rb", &hooks);
+}

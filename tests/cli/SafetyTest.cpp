@@ -1,0 +1,219 @@
+// The command line never loses a file: refused outputs, exact inputs, and interruptions.
+#include <gtest/gtest.h>
+#include <shapefil.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/cli/RunProgram.h"
+#include "tests/support/ShapeFixtures.h"
+#include "tests/support/TempDir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testsupport::ReadFileBytes;
+using testsupport::TempDir;
+using testsupport::WriteFileBytes;
+using Args = std::vector<std::string>;
+using Snapshot = std::map<std::string, std::string>;
+
+std::string Golden(const std::string& name) {
+    return ReadFileBytes(std::string(SENDARO_GOLDEN_DIR) + "/" + name);
+}
+
+std::string Usage() {
+    const std::string usage = Golden("usage-no-input.txt");
+    return usage.substr(usage.find('\n') + 1);
+}
+
+void CopyShapefile(const std::string& sample, const fs::path& to, const std::string& shp,
+                   const std::string& shx) {
+    const std::string from = std::string(SENDARO_SAMPLES_DIR) + "/" + sample;
+    fs::copy_file(from + ".shp", to / shp);
+    fs::copy_file(from + ".shx", to / shx);
+}
+
+// Every regular file under folder with its bytes (a FIFO cannot be read without a writer).
+Snapshot Take(const fs::path& folder) {
+    Snapshot files;
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+        if (entry.is_regular_file()) {
+            files[fs::relative(entry.path(), folder).string()] = ReadFileBytes(entry.path());
+        }
+    }
+    return files;
+}
+
+class SendaroConvertSafety : public ::testing::Test {
+protected:
+    void SetUp() override { fs::create_directory(m_scratch.File("run")); }
+
+    clitest::RunResult Run(const Args& args) const {
+        return clitest::RunProgram(SENDARO_CONVERT_BIN, args, m_scratch.File("run"));
+    }
+
+    TempDir m_dir;
+    TempDir m_scratch;
+};
+
+TEST_F(SendaroConvertSafety, OutputsThatWouldLoseAFileAreRefusedAndNamedInputsAreTheOnesRead) {
+    const fs::path& dir = m_dir.Path();
+    CopyShapefile("seoul-bridges", dir, "a.shp", "a.shx");
+    CopyShapefile("seoul-palaces", dir, "b.shp", "b.shx");
+    CopyShapefile("seoul-palaces", dir, "A.SHP", "A.SHX");
+    CopyShapefile("seoul-bridges", dir, "fifo.shp", "fifo.shx");
+    CopyShapefile("seoul-bridges", dir, "b\\c.shp", "b\\c.shx");
+    ASSERT_EQ(mkfifo((dir / "fifo.dbf").c_str(), 0600), 0);
+    fs::create_hard_link(dir / "a.shp", dir / "same.kml");
+    fs::create_directory(dir / "out");
+
+    const struct {
+        const char* what;
+        Args args;
+        int status;
+        std::string err;
+        std::string created;  // the one new file, or empty
+        std::string golden;   // what it holds
+    } cases[] = {
+        {"a second shapefile as the output, as a.shp b.shp from *.shp",
+         {"a.shp", "b.shp"},
+         64,
+         "sendaro-convert: refusing to write b.shp: it is named like a shapefile's file; use "
+         "-o DIR to convert several files\n" +
+             Usage(),
+         "",
+         ""},
+        {"the input's own index",
+         {"a.shp", "a.shx"},
+         64,
+         "sendaro-convert: refusing to write a.shx: it is a file of the input a.shp\n" + Usage(),
+         "",
+         ""},
+        {"a companion that does not exist yet",
+         {"a.shp", "a.prj"},
+         64,
+         "sendaro-convert: refusing to write a.prj: it is a file of the input a.shp\n" + Usage(),
+         "",
+         ""},
+        {"the input under another name",
+         {"a.shp", "same.kml"},
+         64,
+         "sendaro-convert: refusing to write same.kml: it is the input itself\n" + Usage(),
+         "",
+         ""},
+        {"an empty folder name",
+         {"-o", "", "a.shp"},
+         64,
+         "sendaro-convert: option -o needs a directory, not an empty name\n" + Usage(),
+         "",
+         ""},
+        {"a repeated -o",
+         {"-o", "out", "-o", "out", "a.shp"},
+         64,
+         "sendaro-convert: option -o is given more than once\n" + Usage(),
+         "",
+         ""},
+        {"an output path among the inputs of -o",
+         {"-o", "out", "a.shp", "a.kml"},
+         64,
+         "sendaro-convert: with -o DIR every path is an input shapefile, and a.kml is not one\n" +
+             Usage(),
+         "",
+         ""},
+        {"the upper-case name is the file converted",
+         {"A.SHP", "upper.kml"},
+         0,
+         "Completed\n",
+         "upper.kml",
+         "seoul-palaces.kml"},
+        {"a FIFO where the table should be counts as no table",
+         {"fifo.shp", "fifo.kml"},
+         0,
+         "Completed\n",
+         "fifo.kml",
+         "seoul-bridges.kml"},
+        {"a backslash is a character of the name",
+         {"-o", "out", "b\\c.shp"},
+         0,
+         "Completed\n",
+         "out/b\\c.kml",
+         "seoul-bridges.kml"},
+    };
+    const fs::path before = fs::current_path();
+    fs::current_path(dir);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Snapshot expected = Take(dir);
+        const auto run = Run(c.args);
+        EXPECT_EQ(run.status, c.status);
+        EXPECT_EQ(run.err, c.err);
+        if (!c.created.empty()) {
+            expected[c.created] = Golden(c.golden);
+        }
+        EXPECT_EQ(Take(dir), expected);
+        if (!c.created.empty()) {
+            fs::remove(dir / c.created);
+        }
+    }
+    fs::current_path(before);
+}
+
+// Enough vertices that the document takes a while to write, even in an optimised build.
+void WriteLargeShapefile(const std::string& path) {
+    std::vector<testsupport::Shape> shapes(200);
+    for (std::size_t s = 0; s < shapes.size(); ++s) {
+        testsupport::Part part;
+        for (int i = 0; i < 5000; ++i) {
+            part.push_back(Point{126.0 + i * 1e-5, 37.0 + static_cast<double>(s) * 1e-4});
+        }
+        shapes[s].push_back(part);
+    }
+    testsupport::WriteShapefile(path, SHPT_ARC, shapes);
+}
+
+bool TemporaryFileAppears(const fs::path& folder, pid_t pid) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (std::chrono::steady_clock::now() < deadline) {
+        for (const auto& entry : fs::directory_iterator(folder)) {
+            if (entry.path().filename().string().rfind(".big.kml.", 0) == 0) {
+                return true;
+            }
+        }
+        if (kill(pid, 0) != 0) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return false;
+}
+
+TEST_F(SendaroConvertSafety, AnInterruptedRunLeavesTheOldDocumentAndNothingElse) {
+    const std::string shp = m_dir.File("big.shp");
+    const std::string kml = m_dir.File("big.kml");
+    WriteLargeShapefile(shp);
+    WriteFileBytes(kml, "an earlier document");
+    const Snapshot before = Take(m_dir.Path());
+    for (const int sent : {SIGINT, SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(strsignal(sent));
+        const pid_t pid =
+            clitest::StartProgram(SENDARO_CONVERT_BIN, {shp, kml}, m_scratch.File("run"));
+        const bool caught = TemporaryFileAppears(m_dir.Path(), pid);
+        kill(pid, sent);
+        int ended = 0;
+        clitest::WaitForProgram(pid, m_scratch.File("run"), &ended);
+        ASSERT_TRUE(caught) << "the run ended before its temporary file was seen";
+        EXPECT_EQ(ended, sent);
+        EXPECT_EQ(Take(m_dir.Path()), before);
+        EXPECT_EQ(std::distance(fs::directory_iterator(m_dir.Path()), fs::directory_iterator()), 3);
+    }
+}
+
+}  // namespace
