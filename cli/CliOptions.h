@@ -2,6 +2,7 @@
 // The command line of sendaro-convert, parsed into what to do; no environment or settings
 // file takes part.
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,10 @@ struct CliOptions {
     ProgressMode progress = ProgressMode::Auto;
     // -j N: the workers all conversions share; 0 for one per core.
     unsigned jobs = 0;
+    // --to-wgs84: coordinates transformed to WGS 84 longitude/latitude.
+    bool toWgs84 = false;
+    // --source-crs CRS: the inputs' coordinate system, in place of their .prj.
+    std::optional<std::string> sourceCrs;
 };
 
 struct ParseResult {
