@@ -4,6 +4,7 @@
 #include <sys/resource.h>
 
 #include <filesystem>
+#include <fstream>
 #include <stdexcept>
 #include <vector>
 
@@ -11,7 +12,25 @@ namespace bench {
 
 namespace {
 
-void WriteBigFile(const std::string& base, int records) {
+// Vertex v of record r lies at origin + r's offset + v's step, in the file's units.
+struct Layout {
+    double x0, xPerRecord, xPerVertex;
+    double y0, yPerRecordRow, yPerVertex;
+};
+
+constexpr Layout kLonLatLayout{126.0, 0.001237, 0.000173, 37.0, -0.000911, 0.000319};
+constexpr Layout kKoreaLayout{150000.0, 123.7, 17.3, 450000.0, -91.1, 31.9};
+
+constexpr const char* kKoreaPrj =
+    "PROJCS[\"Korea_2000_Korea_Central_Belt_2010\",GEOGCS[\"GCS_Korea_2000\","
+    "DATUM[\"D_Korea_2000\",SPHEROID[\"GRS_1980\",6378137.0,298.257222101]],"
+    "PRIMEM[\"Greenwich\",0.0],UNIT[\"Degree\",0.0174532925199433]],"
+    "PROJECTION[\"Transverse_Mercator\"],PARAMETER[\"False_Easting\",200000.0],"
+    "PARAMETER[\"False_Northing\",600000.0],PARAMETER[\"Central_Meridian\",127.0],"
+    "PARAMETER[\"Scale_Factor\",1.0],PARAMETER[\"Latitude_Of_Origin\",38.0],"
+    "UNIT[\"Meter\",1.0]]";
+
+void WriteBigFile(const std::string& base, int records, const Layout& layout) {
     // No dot: shapelib would take ".partial" for the extension and write the final names.
     const std::string tmp = base + "-partial";
     SHPHandle shp = SHPCreate(tmp.c_str(), SHPT_ARC);
@@ -30,8 +49,8 @@ void WriteBigFile(const std::string& base, int records) {
     for (int r = 0; r < records; ++r) {
         for (int v = 0; v < vertices; ++v) {
             // Varied digits, so that formatting is not trivially short.
-            xs[v] = 126.0 + (r % 1000) * 0.001237 + v * 0.000173;
-            ys[v] = 37.0 - (r / 1000) * 0.000911 + v * 0.000319;
+            xs[v] = layout.x0 + (r % 1000) * layout.xPerRecord + v * layout.xPerVertex;
+            ys[v] = layout.y0 + (r / 1000) * layout.yPerRecordRow + v * layout.yPerVertex;
         }
         SHPObject* obj = SHPCreateObject(SHPT_ARC, -1, kBigPartsPerRecord, starts.data(), nullptr,
                                          vertices, xs.data(), ys.data(), nullptr, nullptr);
@@ -46,6 +65,15 @@ void WriteBigFile(const std::string& base, int records) {
     }
 }
 
+std::string BigShapefile(const std::string& name, int records, const Layout& layout) {
+    std::filesystem::create_directories(SENDARO_BENCH_DATA_DIR);
+    const std::string base = std::string(SENDARO_BENCH_DATA_DIR) + "/" + name;
+    if (!std::filesystem::exists(base + ".shp") || !std::filesystem::exists(base + ".dbf")) {
+        WriteBigFile(base, records, layout);
+    }
+    return base + ".shp";
+}
+
 }  // namespace
 
 std::string PolylineShapefile(int records) {
@@ -54,15 +82,20 @@ std::string PolylineShapefile(int records) {
     // The 20-million-vertex file keeps the name it always had.
     const std::string name = vertices % 1000000 == 0 ? std::to_string(vertices / 1000000) + "m"
                                                      : std::to_string(vertices);
-    const std::string base = std::string(SENDARO_BENCH_DATA_DIR) + "/polyline" + name;
-    if (!std::filesystem::exists(base + ".shp") || !std::filesystem::exists(base + ".dbf")) {
-        WriteBigFile(base, records);
-    }
-    return base + ".shp";
+    return BigShapefile("polyline" + name, records, kLonLatLayout);
 }
 
 const std::string& BigPolylineShapefile() {
     static const std::string path = PolylineShapefile(kBigRecords);
+    return path;
+}
+
+const std::string& BigKoreaShapefile() {
+    static const std::string path = [] {
+        std::string shp = BigShapefile("polyline20m-korea2000", kBigRecords, kKoreaLayout);
+        std::ofstream(std::filesystem::path(shp).replace_extension(".prj")) << kKoreaPrj;
+        return shp;
+    }();
     return path;
 }
 

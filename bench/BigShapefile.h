@@ -1,6 +1,7 @@
 #pragma once
 // The large polyline file the benchmarks share: 200,000 records of 2 parts of 50 vertices
-// (20 million vertices), written once with shapelib and kept in the build folder.
+// (20 million vertices), written once with shapelib and kept in the build folder, in
+// longitude/latitude and in a projected system.
 
 #include <cstdint>
 #include <string>
@@ -15,6 +16,10 @@ inline constexpr std::int64_t kBigVertices =
 
 // The .shp path of the file, written on first use (an .shx and an empty-field .dbf beside it).
 const std::string& BigPolylineShapefile();
+
+// The same records in metres of Korea 2000 / Central Belt 2010 (EPSG:5186), with the .prj
+// ArcGIS writes for that system.
+const std::string& BigKoreaShapefile();
 
 // A file of the same records, records of them (vertices: 100 per record), written on first
 // use; BigPolylineShapefile is the one of kBigRecords.

@@ -118,6 +118,28 @@ void RegisterKmzOptions(COptionParser& parser, CliOptions& o) {
     });
 }
 
+// --to-wgs84 and --source-crs CRS. A system named for coordinates that are written as stored
+// would do nothing, so --source-crs comes with --to-wgs84 only.
+void RegisterCrsOptions(COptionParser& parser, CliOptions& o) {
+    parser.App().add_flag("--to-wgs84", o.toWgs84);
+    auto text = std::make_shared<std::string>();
+    CLI::Option* sourceCrs =
+        parser.AddValueOption("--source-crs", *text, "--source-crs", "a coordinate system");
+    parser.AddCheck([&o, sourceCrs, text]() -> std::string {
+        if (sourceCrs->count() == 0 || o.action != Action::Convert) {
+            return {};
+        }
+        if (text->empty()) {
+            return "option --source-crs needs a coordinate system, not an empty text";
+        }
+        if (!o.toWgs84) {
+            return "option --source-crs needs --to-wgs84";
+        }
+        o.sourceCrs = *text;
+        return {};
+    });
+}
+
 }  // namespace
 
 ParseResult ParseArguments(const std::vector<std::string>& args) {
@@ -128,16 +150,18 @@ ParseResult ParseArguments(const std::vector<std::string>& args) {
     RegisterPathOptions(parser, result.options);
     RegisterJobOptions(parser, result.options);
     RegisterKmzOptions(parser, result.options);
+    // Before the coordinate-system options, whose checks see what --full turned on.
     RegisterDocumentOptions(parser, result.options);
+    RegisterCrsOptions(parser, result.options);
     result.error = parser.Parse(args);
     return result;
 }
 
 const char* UsageLine() {
-    return "usage: sendaro-convert [--quiet] [--progress|--no-progress] [-j N] INPUT.shp "
-           "[OUTPUT.kml]\n"
-           "       sendaro-convert [--quiet] [--progress|--no-progress] [-j N] -o DIR "
-           "INPUT.shp...\n";
+    return "usage: sendaro-convert [--quiet] [--progress|--no-progress] [-j N]\n"
+           "                       [--to-wgs84 [--source-crs CRS]] INPUT.shp [OUTPUT.kml]\n"
+           "       sendaro-convert [--quiet] [--progress|--no-progress] [-j N]\n"
+           "                       [--to-wgs84 [--source-crs CRS]] -o DIR INPUT.shp...\n";
 }
 
 const char* HelpText() {
@@ -160,6 +184,9 @@ const char* HelpText() {
            "  -o, --output-dir DIR  write the documents into DIR\n"
            "  -j, --jobs N          convert with N worker threads (default: one per core)\n"
            "      --kmz             name the outputs .kmz: write KMZ archives\n"
+           "      --to-wgs84        transform the coordinates to WGS 84 longitude/latitude\n"
+           "      --source-crs CRS  with --to-wgs84 or --full: the inputs' coordinate system,\n"
+           "                        in place of their .prj (EPSG:5186, WKT or a PROJ string)\n"
            "  -q, --quiet           print only the messages that tell of a problem\n"
            "      --verbose         also tell which code page a table is read in, and why\n"
            "      --progress        always draw a progress bar on standard error\n"
@@ -176,8 +203,9 @@ const char* HelpText() {
            "without an index (.shx) by walking the .shp.\n"
            "\n"
            "document options:\n"
-           "      --full            the native geometry with the attributes, and the names\n"
-           "                        from a field called \"name\" in any case, if there is one\n"
+           "      --full            the native geometry with the attributes, the names from\n"
+           "                        a field called \"name\" in any case if there is one, and\n"
+           "                        WGS 84 longitude/latitude as with --to-wgs84\n"
            "      --geometry native  one placemark per record: Point, LineString, Polygon\n"
            "                        with its holes, MultiGeometry for several of them\n"
            "                        (--geometry lines is the default document)\n"
@@ -203,7 +231,16 @@ const char* HelpText() {
            "starts with the input's name (\"roads.shp: Completed\"). A file that cannot be\n"
            "read or written gets one more line that says why. Exit status: 0 when every\n"
            "document was written, 1 when an input was not found or not readable, 2 when an\n"
-           "output could not be written (2 wins when both happened), 64 for a usage error.\n";
+           "output could not be written (2 wins when both happened), 64 for a usage error.\n"
+           "\n"
+           "Coordinates are written as the shapefile stores them; when its .prj names a\n"
+           "system other than WGS 84 longitude/latitude, a note names it (--quiet leaves\n"
+           "notes out). With --to-wgs84 every point is transformed with PROJ from the\n"
+           "system of --source-crs or the .prj; an input already in WGS 84 is written as\n"
+           "without the option. Without either, an input whose bounds fit longitude/latitude\n"
+           "is taken as WGS 84 (with a note) and any other is not converted (exit 1), nor is\n"
+           "one whose .prj PROJ cannot use. A shape with a point the transformation cannot\n"
+           "place is skipped and counted.\n";
 }
 
 }  // namespace cli

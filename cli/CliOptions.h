@@ -2,6 +2,7 @@
 // The command line of sendaro-convert, parsed into what to do; no environment or settings
 // file takes part.
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,10 @@ struct CliOptions {
     unsigned jobs = 0;
     // --kmz: the outputs named by the program (beside the input, in DIR) end in .kmz.
     bool kmz = false;
+    // --to-wgs84: coordinates transformed to WGS 84 longitude/latitude.
+    bool toWgs84 = false;
+    // --source-crs CRS: the inputs' coordinate system, in place of their .prj.
+    std::optional<std::string> sourceCrs;
     // --geometry native or --full: the native document, as document describes it; otherwise
     // the plain document, and document is not used.
     bool nativeGeometry = false;

@@ -61,7 +61,7 @@ std::vector<ConversionJob> PlanJobs(const CliOptions& options) {
         } else {
             output = GetPathWithoutExtension(input) + extension;
         }
-        jobs.push_back(ConversionJob{input, output});
+        jobs.push_back(ConversionJob{input, output, options.toWgs84, options.sourceCrs});
     }
     return jobs;
 }

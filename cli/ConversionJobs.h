@@ -2,6 +2,7 @@
 // Turns parsed options into conversions, runs each on its own and folds their outcomes into
 // one exit status.
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,10 +15,13 @@ namespace cli {
 struct ConversionJob {
     std::string input;
     std::string output;
+    bool toWgs84 = false;
+    std::optional<std::string> sourceCrs;
 };
 
 // One job per input: the given output, DIR/<name>.kml with -o DIR, or else the input with its
-// extension replaced by ".kml"; the names the program makes end in ".kmz" with --kmz.
+// extension replaced by ".kml"; the names the program makes end in ".kmz" with --kmz, and
+// every job takes the coordinate system options.
 std::vector<ConversionJob> PlanJobs(const CliOptions& options);
 
 // Why the jobs may not run, in one line, or empty when they may: an output that would

@@ -104,7 +104,7 @@ void ApplyFullOptions(CliOptions& o) {
     o.nativeGeometry = true;
     o.document.attributes = true;
     o.document.nameFromNameField = true;
-    // The coordinate-system option (WGS 84 longitude and latitude) joins --full here.
+    o.toWgs84 = true;
 }
 
 }  // namespace cli

@@ -12,8 +12,9 @@ struct CliOptions;
 void RegisterDocumentOptions(COptionParser& parser, CliOptions& o);
 
 // What --full stands for, added to whatever else was given: the native geometry, the
-// attributes, and placemark names from a field called "name" in any case unless --name-field
-// names one. Every later option that --full takes in is set here.
+// attributes, placemark names from a field called "name" in any case unless --name-field
+// names one, and WGS 84 longitude/latitude (--to-wgs84). Every option that --full takes in
+// is set here.
 void ApplyFullOptions(CliOptions& o);
 
 }  // namespace cli

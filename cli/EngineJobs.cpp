@@ -7,6 +7,7 @@
 #include "cli/ConversionJobs.h"
 #include "convert/ConversionMessages.h"
 #include "convert/InterruptCleanup.h"
+#include "crs/CrsTransformFactory.h"
 #include "engine/Engine.h"
 #include "kmz/KmzOutput.h"
 
@@ -57,11 +58,16 @@ void CEngineJobs::Convert() {
             }
             job = m_nNextJob++;
         }
+        const ConversionJob& what = m_jobs[job];
         engine::EngineSettings settings;
         settings.workers = m_nWorkersEach;
+        // Without --to-wgs84 this transforms nothing and only names a projected system.
+        CCrsTransformFactory crs(what.toWgs84 ? CrsMode::ToWgs84 : CrsMode::AsStored,
+                                 what.sourceCrs);
         engine::EnginePlugins plugins;
+        plugins.transform = &crs;
         KmzPlugins kmz;
-        if (IsKmzPath(m_jobs[job].output)) {
+        if (IsKmzPath(what.output)) {
             kmz.ApplyTo(plugins);
         }
         ConversionReport report;
@@ -73,7 +79,7 @@ void CEngineJobs::Convert() {
                 plugins.format = native.get();
             }
             report =
-                engine::ConvertWithEngine(m_jobs[job].input, m_jobs[job].output, settings, plugins,
+                engine::ConvertWithEngine(what.input, what.output, settings, plugins,
                                           [this, job](std::uint64_t done, std::uint64_t total) {
                                               Progress(job, done, total);
                                           });

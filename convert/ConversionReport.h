@@ -17,8 +17,10 @@ enum class ConversionOutcome {
 struct ConversionReport {
     ConversionOutcome outcome = ConversionOutcome::Completed;
     int skippedRecords = 0;
-    // One line on why the input was not read or the output not written (the shape type, the
-    // system's error text); empty when nothing more is known than the outcome.
+    // Of the skipped records, those with a point the coordinate transformation could not place.
+    int untransformedRecords = 0;
+    // One line on why the input was not read, the output not written or records skipped (the
+    // shape type, the system's error text); empty when nothing more is known than the outcome.
     std::string reason;
     // Facts about the conversion that are not problems (a choice made, a value adjusted); a
     // caller that wants problems only leaves them out.

@@ -52,6 +52,7 @@ struct Chunk {
     CByteBuffer formatted;
     EncodedChunk encoded;
     std::uint64_t failedVertices = 0;
+    std::uint64_t untransformedRecords = 0;  // left out for a vertex that did not transform
 
     void Reset() {
         progressBytes = 0;
@@ -65,6 +66,7 @@ struct Chunk {
         encoded.rawCrc32 = 0;
         encoded.hasCrc32 = false;
         failedVertices = 0;
+        untransformedRecords = 0;
     }
 };
 

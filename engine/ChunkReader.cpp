@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "engine/ShapefileBytes.h"
 
@@ -139,6 +140,30 @@ bool CChunkReader::CheckLargePartStarts(const Accepted& record) {
             return false;
         }
         if (!CheckPartStarts(starts, count, record.layout.vertexCount, previous)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool CChunkReader::LargeRecordTransforms(const Accepted& record) {
+    constexpr std::size_t kCheckVertices = 4096;
+    std::vector<unsigned char> bytes(16 * kCheckVertices);
+    std::vector<double> x(kCheckVertices);
+    std::vector<double> y(kCheckVertices);
+    const auto total = static_cast<std::size_t>(record.layout.vertexCount);
+    for (std::size_t at = 0; at < total; at += kCheckVertices) {
+        const std::size_t count = std::min(kCheckVertices, total - at);
+        if (!m_source.Shp().ReadAt(record.offset + record.layout.vertices + 16 * at, bytes.data(),
+                                   16 * count)) {
+            Fail(m_source.Shp().Error());
+            return false;
+        }
+        for (std::size_t i = 0; i < count; ++i) {
+            x[i] = LittleEndianDouble(bytes.data() + 16 * i);
+            y[i] = LittleEndianDouble(bytes.data() + 16 * i + 8);
+        }
+        if (m_pCheck->Transform(TransformBatch{x.data(), y.data(), nullptr, count}) > 0) {
             return false;
         }
     }
@@ -303,6 +328,15 @@ bool CChunkReader::Next(Chunk& chunk) {
         if (m_pending->entitySize > m_nChunkBytes) {
             if (!chunk.pieces.empty()) {
                 break;
+            }
+            if (m_pCheck && !LargeRecordTransforms(*m_pending)) {
+                m_pending.reset();
+                if (Failed()) {
+                    return false;
+                }
+                ++m_nSkipped;
+                ++m_nUntransformed;
+                continue;
             }
             m_large = LargeRecord{*m_pending};
             m_pending.reset();

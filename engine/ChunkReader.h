@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "engine/RecordLayout.h"
 #include "engine/ShapefileSource.h"
 #include "engine/ShpWindow.h"
+#include "engine/VertexTransform.h"
 #include "spatial/RecordRanges.h"
 
 namespace engine {
@@ -28,6 +30,13 @@ public:
     // cannot be opened or is no dBASE file gives no rows.
     void OpenTable(const std::string& dbfPath);
 
+    // With a vertex transform, a record larger than a chunk is transformed once through
+    // check before it is cut, and left out (skipped and counted) when a vertex does not
+    // transform: its first pieces would otherwise be written before a later one fails.
+    void CheckLargeRecordsWith(std::unique_ptr<IVertexTransform> check) {
+        m_pCheck = std::move(check);
+    }
+
     // Fills chunk (Reset, its sequence and kind set by the caller) with the next records.
     // False when there are none left, or reading failed (see Failed).
     bool Next(Chunk& chunk);
@@ -35,6 +44,8 @@ public:
     bool Failed() const { return !m_strError.empty(); }
     const std::string& Error() const { return m_strError; }
     std::int64_t SkippedRecords() const { return m_nSkipped; }
+    // Of those, the large records left out because a vertex did not transform.
+    std::int64_t UntransformedRecords() const { return m_nUntransformed; }
     // .shp bytes dealt with so far (the end of the furthest record), for progress.
     std::uint64_t ProgressBytes() const { return m_nProgress; }
 
@@ -54,6 +65,8 @@ private:
     bool Entry(std::int32_t record, IndexEntry& entry);
     std::optional<Accepted> Accept(std::int32_t record);
     bool CheckLargePartStarts(const Accepted& record);
+    // False when a vertex does not transform, or reading failed (see Failed).
+    bool LargeRecordTransforms(const Accepted& record);
     void AddWhole(const Accepted& record, Chunk& chunk);
     bool AddLargePiece(Chunk& chunk);
     bool PartStartOf(const Accepted& record, std::int32_t part, std::int32_t& start);
@@ -73,6 +86,8 @@ private:
     std::optional<Accepted> m_pending;  // taken from the index, not yet in a chunk
     std::optional<LargeRecord> m_large;
     std::int64_t m_nSkipped = 0;
+    std::int64_t m_nUntransformed = 0;
+    std::unique_ptr<IVertexTransform> m_pCheck;
     std::uint64_t m_nProgress = 0;
     std::string m_strError;
 

@@ -27,6 +27,7 @@ CChunkWorker::CChunkWorker(std::unique_ptr<IRecordFormatter> formatter,
 void CChunkWorker::Process(Chunk& chunk, ChunkPlace place) {
     m_pOut = &chunk.formatted;
     m_nFailed = 0;
+    m_nUntransformed = 0;
     switch (chunk.kind) {
         case ChunkKind::Header:
             m_pFormatter->Header(chunk.formatted);
@@ -41,6 +42,7 @@ void CChunkWorker::Process(Chunk& chunk, ChunkPlace place) {
             break;
     }
     chunk.failedVertices = m_nFailed;
+    chunk.untransformedRecords = m_nUntransformed;
     m_pEncoder->Encode(chunk.formatted, place, chunk.encoded);
     chunk.formatted.Clear();
 }
@@ -52,6 +54,16 @@ void CChunkWorker::FormatPiece(const Chunk& chunk, const RecordPiece& piece) {
             reinterpret_cast<const char*>(chunk.dbf.data()) + piece.dbfOffset, piece.dbfSize);
     }
     CByteBuffer& out = *m_pOut;
+    // The pieces of a record larger than a chunk were checked by the reader.
+    m_bRecordTransformed = m_pTransform && piece.beginsRecord && piece.endsRecord;
+    if (m_bRecordTransformed) {
+        const std::uint64_t failed = TransformRecord(chunk, piece);
+        if (failed > 0) {
+            m_nFailed += failed;
+            ++m_nUntransformed;
+            return;
+        }
+    }
     if (piece.beginsRecord) {
         m_pFormatter->BeginRecord(view, out);
     } else {
@@ -76,10 +88,53 @@ void CChunkWorker::FormatPiece(const Chunk& chunk, const RecordPiece& piece) {
     }
 }
 
+std::uint64_t CChunkWorker::TransformRecord(const Chunk& chunk, const RecordPiece& piece) {
+    const auto count = static_cast<std::size_t>(piece.vertexCount);
+    m_recordX.resize(count);
+    m_recordY.resize(count);
+    m_recordZ.resize(piece.hasZ ? count : 0);
+    const unsigned char* xy = chunk.input.data() + piece.vertexBytes;
+    const unsigned char* z = chunk.input.data() + piece.zBytes;
+    for (std::size_t i = 0; i < count; ++i) {
+        m_recordX[i] = LittleEndianDouble(xy + 16 * i);
+        m_recordY[i] = LittleEndianDouble(xy + 16 * i + 8);
+    }
+    if (piece.hasZ) {
+        for (std::size_t i = 0; i < count; ++i) {
+            m_recordZ[i] = LittleEndianDouble(z + 8 * i);
+        }
+    }
+    std::uint64_t failed = 0;
+    for (std::size_t at = 0; at < count; at += kBatchVertices) {
+        const std::size_t n = std::min<std::size_t>(kBatchVertices, count - at);
+        failed += m_pTransform->Transform(
+            TransformBatch{m_recordX.data() + at, m_recordY.data() + at,
+                           piece.hasZ ? m_recordZ.data() + at : nullptr, n});
+    }
+    return failed;
+}
+
+// The record's vertices [from, to), already transformed, in batches.
+void CChunkWorker::FormatTransformed(const RecordPiece& piece, std::int32_t partBegin,
+                                     std::int32_t from, std::int32_t to) {
+    for (std::int32_t at = from; at < to; at += kBatchVertices) {
+        const std::int32_t count = std::min(kBatchVertices, to - at);
+        const auto offset = static_cast<std::size_t>(at - piece.firstVertex);
+        m_pFormatter->Vertices(
+            VertexBatch{m_recordX.data() + offset, m_recordY.data() + offset,
+                        piece.hasZ ? m_recordZ.data() + offset : nullptr, at - partBegin, count},
+            *m_pOut);
+    }
+}
+
 // The record's vertices [from, to) in batches; partBegin is the part's first vertex.
 void CChunkWorker::FormatVertices(const Chunk& chunk, const RecordPiece& piece,
                                   std::int32_t partBegin, std::int32_t from, std::int32_t to,
                                   std::uint64_t& failed) {
+    if (m_bRecordTransformed) {
+        FormatTransformed(piece, partBegin, from, to);
+        return;
+    }
     const unsigned char* xy = chunk.input.data() + piece.vertexBytes +
                               16 * static_cast<std::size_t>(from - piece.firstVertex);
     const unsigned char* z =

@@ -21,14 +21,20 @@ public:
                  std::unique_ptr<IVertexTransform> transform,
                  std::unique_ptr<IChunkEncoder> encoder);
 
-    // Fills chunk.encoded (and chunk.failedVertices); place tells the encoder where the chunk
-    // lies in the document.
+    // Fills chunk.encoded (and chunk.failedVertices, chunk.untransformedRecords); place tells
+    // the encoder where the chunk lies in the document. With a transform, a whole record with
+    // a vertex that does not transform is left out: its vertices are all transformed before
+    // the formatter sees any of it.
     void Process(Chunk& chunk, ChunkPlace place);
 
 private:
     void FormatPiece(const Chunk& chunk, const RecordPiece& piece);
     void FormatVertices(const Chunk& chunk, const RecordPiece& piece, std::int32_t partBegin,
                         std::int32_t from, std::int32_t to, std::uint64_t& failed);
+    void FormatTransformed(const RecordPiece& piece, std::int32_t partBegin, std::int32_t from,
+                           std::int32_t to);
+    // Decodes and transforms the whole record into the record arrays; the vertices that failed.
+    std::uint64_t TransformRecord(const Chunk& chunk, const RecordPiece& piece);
 
     std::unique_ptr<IRecordFormatter> m_pFormatter;
     std::unique_ptr<IVertexTransform> m_pTransform;
@@ -36,8 +42,14 @@ private:
     std::vector<double> m_x;
     std::vector<double> m_y;
     std::vector<double> m_z;
+    // A whole record's transformed vertices (a whole record is at most a chunk).
+    std::vector<double> m_recordX;
+    std::vector<double> m_recordY;
+    std::vector<double> m_recordZ;
+    bool m_bRecordTransformed = false;
     CByteBuffer* m_pOut = nullptr;
     std::uint64_t m_nFailed = 0;
+    std::uint64_t m_nUntransformed = 0;
 };
 
 }  // namespace engine

@@ -52,6 +52,11 @@ std::string ExistingCompanion(const std::string& shpPath, const char* extension)
     return IsRegularFile(path) ? path : std::string{};
 }
 
+std::string UntransformedLine(std::int64_t records) {
+    return std::to_string(records) + (records == 1 ? " shape has" : " shapes have") +
+           " points outside the coordinate transformation's domain";
+}
+
 // The plug-ins of one conversion, with the plain defaults for those not given.
 struct Plugins {
     CKmlLinesFormat defaultFormat;
@@ -69,11 +74,11 @@ struct Plugins {
           sink(given.sink != nullptr ? given.sink : &defaultSink) {}
 };
 
-bool MakeWorkers(Plugins& plugins, unsigned count,
+bool MakeWorkers(Plugins& plugins, bool transforms, unsigned count,
                  std::vector<std::unique_ptr<CChunkWorker>>& workers, std::string& reason) {
     for (unsigned i = 0; i < count; ++i) {
         std::unique_ptr<IVertexTransform> transform;
-        if (plugins.transform != nullptr) {
+        if (transforms) {
             transform = plugins.transform->NewTransform(reason);
             if (!transform) {
                 return false;
@@ -113,12 +118,21 @@ EngineReport ConvertWithEngine(const std::string& shpPath, const std::string& ou
         (plugins.transform != nullptr && !plugins.transform->Prepare(info, reason))) {
         return Refused(EngineOutcome::InputNotReadable, reason);
     }
+    // A transform with nothing to do for this input takes no part at all.
+    const bool transforms = plugins.transform != nullptr && plugins.transform->Transforms();
     const unsigned workerCount = WorkerCount(settings);
     std::vector<std::unique_ptr<CChunkWorker>> workers;
-    if (!MakeWorkers(plugins, workerCount, workers, reason)) {
+    if (!MakeWorkers(plugins, transforms, workerCount, workers, reason)) {
         return Refused(EngineOutcome::InputNotReadable, reason);
     }
     CChunkReader reader(source, needs, settings.chunkBytes);
+    if (transforms) {
+        std::unique_ptr<IVertexTransform> check = plugins.transform->NewTransform(reason);
+        if (!check) {
+            return Refused(EngineOutcome::InputNotReadable, reason);
+        }
+        reader.CheckLargeRecordsWith(std::move(check));
+    }
     if (needs.dbfRows) {
         reader.OpenTable(info.dbfPath);
     }
@@ -146,7 +160,13 @@ EngineReport ConvertWithEngine(const std::string& shpPath, const std::string& ou
         return Refused(EngineOutcome::OutputNotWritten, NotWrittenReason(outputPath, error));
     }
     EngineReport report;
-    report.skippedRecords = static_cast<int>(reader.SkippedRecords());
+    // The reader's count already holds the large records it found untransformable.
+    report.untransformedRecords =
+        static_cast<int>(reader.UntransformedRecords() + run.untransformedRecords);
+    report.skippedRecords = static_cast<int>(reader.SkippedRecords() + run.untransformedRecords);
+    if (report.untransformedRecords > 0) {
+        report.reason = UntransformedLine(report.untransformedRecords);
+    }
     report.outcome = report.skippedRecords > 0 ? EngineOutcome::CompletedWithSkippedRecords
                                                : EngineOutcome::Completed;
     if (source.IndexedFromShp()) {

@@ -165,6 +165,7 @@ private:
                 return;
             }
             m_run.failedVertices += chunk->failedVertices;
+            m_run.untransformedRecords += chunk->untransformedRecords;
             const bool last = chunk->kind == ChunkKind::Footer;
             if (written) {
                 written(chunk->progressBytes);

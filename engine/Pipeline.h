@@ -22,6 +22,8 @@ struct PipelineRun {
     PipelineResult result = PipelineResult::Written;
     std::string reason;
     std::uint64_t failedVertices = 0;
+    // Records the workers left out because a vertex did not transform.
+    std::uint64_t untransformedRecords = 0;
 };
 
 // Called by the writer after each chunk: .shp bytes dealt with so far.

@@ -24,8 +24,8 @@ struct TransformBatch {
 class IVertexTransform {
 public:
     virtual ~IVertexTransform() = default;
-    // Returns the number of vertices that could not be transformed; what they hold afterwards
-    // is the transform's choice and is formatted as it is.
+    // Returns the number of vertices that could not be transformed. A record with such a
+    // vertex is left out of the document, skipped and counted.
     virtual std::size_t Transform(const TransformBatch& batch) = 0;
 };
 
@@ -35,6 +35,10 @@ public:
     // Once per conversion, before the first NewTransform. False refuses the input, with a
     // line for the user in reason.
     virtual bool Prepare(const SourceInfo& /*source*/, std::string& /*reason*/) { return true; }
+    // After Prepare: false when this input needs no transform at all (its coordinates are
+    // already what the document wants). NewTransform is then never called, and the document
+    // is byte for byte the one without the transform.
+    virtual bool Transforms() const { return true; }
     // One per worker, from the thread that starts the conversion; null is a failure to set
     // up (the input is then refused with reason).
     virtual std::unique_ptr<IVertexTransform> NewTransform(std::string& reason) = 0;

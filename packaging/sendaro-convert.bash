@@ -78,9 +78,10 @@ _sendaro_convert()
         COMPREPLY=($(compgen -W "${names[*]}" -- "$cur"))
         return
     fi
-    # Without a folder for the documents, the path after the one input is the output document.
+    # Without a folder for the documents, the path after the one input is the output document,
+    # a plain one or a zipped one.
     if ! $to_dir && ((paths == 1)); then
-        _filedir kml
+        _filedir '@(kml|kmz)'
     else
         _filedir shp
     fi

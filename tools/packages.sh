@@ -1,7 +1,8 @@
 # Debian packages the build needs, shared by ./run and ./test.
 BUILD_PACKAGES=(
     ca-certificates g++ cmake make pkg-config
-    libshp-dev libcli11-dev zlib1g-dev libminizip-dev libgtest-dev libgmock-dev libbenchmark-dev
+    libshp-dev libproj-dev proj-data proj-bin libcli11-dev zlib1g-dev libminizip-dev
+    libgtest-dev libgmock-dev libbenchmark-dev
     qt6-base-dev fonts-nanum
     # the manual page of sendaro-convert, and cpack's Debian package (dpkg-shlibdeps, file)
     help2man dpkg-dev file

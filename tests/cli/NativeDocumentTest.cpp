@@ -40,6 +40,10 @@ const std::string kDdomBanggakha = "\x8C\x63\xB9\xE6\xB0\xA2\xC7\xCF";
 const std::string kSeoulAndBusan = "\xBC\xAD\xBF\xEF\x20\x26\x20\xBA\xCE\xBB\xEA";
 const std::string kDistrictField = "\xB1\xB8";
 
+const char kWgs84Prj[] =
+    "GEOGCS[\"GCS_WGS_1984\",DATUM[\"D_WGS_1984\",SPHEROID[\"WGS_1984\",6378137.0,"
+    "298.257223563]],PRIMEM[\"Greenwich\",0.0],UNIT[\"Degree\",0.0174532925199433]]";
+
 class NativeDocument : public clitest::ConverterTest {
 protected:
     void SetUp() override {
@@ -52,6 +56,7 @@ protected:
             {{"Name", 'C', 20, 0}, {kDistrictField, 'C', 20, 0}, {"BUILT", 'N', 6, 0}},
             {{kGyeongbokgung, kSeoulAndBusan, "1395"}, {kDdomBanggakha, "", "1405"}, {}});
         WriteFileBytes(File("palaces.cpg"), "949\r\n");
+        WriteFileBytes(File("palaces.prj"), kWgs84Prj);
         // A square with a hole, and a line of two parts.
         testsupport::WriteShapefile(File("square.shp"), SHPT_POLYGON,
                                     {{{{0, 0}, {0, 10}, {10, 10}, {10, 0}, {0, 0}},
@@ -80,6 +85,15 @@ TEST_F(NativeDocument, FullWritesNamesAndAttributesFromACp949Table) {
     const auto latin =
         Run({"--full", "--verbose", "--encoding", "1252", File("palaces.shp"), File("latin.kml")});
     EXPECT_EQ(latin.err, "table text read as CP1252 (--encoding 1252)\nCompleted\n");
+}
+
+TEST_F(NativeDocument, FullWritesLongitudeAndLatitude) {
+    // The origin of Korea 2000 / Central Belt 2010 is 127 E, 38 N.
+    testsupport::WriteShapefile(File("origin.shp"), SHPT_POINT, {{{{200000, 600000}}}});
+    const auto run = Run({"--full", "--source-crs", "EPSG:5186", File("origin.shp")});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_NE(ReadFileBytes(File("origin.kml")).find("\r\n127.000000,38.000000\r\n"),
+              std::string::npos);
 }
 
 TEST_F(NativeDocument, NameFieldChoosesTheNamesAndAnUnknownOneListsTheFields) {

@@ -122,14 +122,17 @@ TEST(EnginePlugins, FormatterTransformEncoderAndNotesWorkTogether) {
     engine::EnginePlugins plugins{&format, &shift, &marking, nullptr};
     const engine::EngineReport report =
         engine::ConvertWithEngine(dir.File("pts.shp"), dir.File("out.txt"), {2, 52, 0}, plugins);
-    ASSERT_EQ(report.outcome, engine::EngineOutcome::Completed);
-    EXPECT_EQ(report.notes, (std::vector<std::string>{"3 records from 3", "1 failed"}));
+    // The record whose vertex did not transform is left out.
+    ASSERT_EQ(report.outcome, engine::EngineOutcome::CompletedWithSkippedRecords);
+    EXPECT_EQ(report.skippedRecords, 1);
+    EXPECT_EQ(report.untransformedRecords, 1);
+    EXPECT_EQ(report.notes, (std::vector<std::string>{"2 records from 3", "1 failed"}));
     EXPECT_EQ(format.m_source.dbfPath, dir.File("pts.dbf"));
     EXPECT_EQ(ReadFileBytes(dir.File("out.txt")),
               "<first>header\n"
               "<chunk>record 0 type 1 row ' n0  '\n[-1\n1001.000000 -998.000000\n]\n"
               "<chunk>record 1 type 1 row ' n1  '\n[-1\n1003.000000 -996.000000\n]\n"
-              "<chunk>record 2 type 1 row ' n2  '\n[-1\n2500.000000 -994.000000\n]\n"
+              "<chunk>"
               "<last>footer");
 }
 

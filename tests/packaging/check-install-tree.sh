@@ -105,7 +105,7 @@ complete_words() {
 }
 folder=$work/files
 mkdir -p "$folder/roads" "$folder/rivers"
-touch "$folder"/{bridges.shp,PALACES.SHP,bridges.shx,bridges.dbf,notes.txt,old.kml,-dash.shp}
+touch "$folder"/{bridges.shp,PALACES.SHP,bridges.shx,bridges.dbf,notes.txt,old.kml,old.kmz,-dash.shp}
 cd "$folder"
 
 help_options=$("$converter" --help | option_names | grep -vx -- -- | sort)
@@ -117,14 +117,14 @@ same "completing -" "$help_options" "$(complete_words -)"
 cases=(
     # words...                   | expected, one per line as %s\n of the fields after |
     "''                           | -dash.shp PALACES.SHP bridges.shp rivers roads"
-    "bridges.shp ''               | old.kml rivers roads"
+    "bridges.shp ''               | old.kml old.kmz rivers roads"
     "-o roads bridges.shp ''      | -dash.shp PALACES.SHP bridges.shp rivers roads"
     "-o ''                        | rivers roads"
     "-o r                         | rivers roads"
     "--output-dir=ri              | rivers"
     "-q --progress b              | bridges.shp"
     "-j ''                        |"
-    "--jobs 4 bridges.shp ''      | old.kml rivers roads"
+    "--jobs 4 bridges.shp ''      | old.kml old.kmz rivers roads"
     "-- -                         | -dash.shp"
     "notes.txt old.kml PALACES.SHP --no-pro | --no-progress"
 )

@@ -1,0 +1,69 @@
+#include "crs/CrsTransformFactory.h"
+
+#include <new>
+
+#include "crs/CrsMessages.h"
+
+namespace {
+
+class CProjVertexTransform final : public engine::IVertexTransform {
+public:
+    explicit CProjVertexTransform(std::unique_ptr<CVertexTransformer> transformer)
+        : m_pTransformer(std::move(transformer)) {}
+
+    std::size_t Transform(const engine::TransformBatch& batch) override {
+        return m_pTransformer->Transform(batch.x, batch.y, batch.z, batch.count);
+    }
+
+private:
+    std::unique_ptr<CVertexTransformer> m_pTransformer;
+};
+
+}  // namespace
+
+CCrsTransformFactory::CCrsTransformFactory(CrsMode mode, std::optional<std::string> sourceCrs)
+    : m_nMode(mode), m_strSourceCrs(std::move(sourceCrs)) {}
+
+bool CCrsTransformFactory::Prepare(const engine::SourceInfo& source, std::string& reason) {
+    if (m_nMode == CrsMode::AsStored) {
+        const std::string system =
+            source.prjPath.empty() ? std::string() : DescribeStoredSystem(source.prjPath);
+        if (!system.empty()) {
+            m_strNote = StoredCoordinatesNote(system);
+        }
+        return true;
+    }
+    m_plan = PlanWgs84Output(CrsSources{source.prjPath, m_strSourceCrs, source.extent});
+    if (IsRefusal(m_plan.outcome)) {
+        reason = RefusalMessage(m_plan.outcome, m_plan.reason);
+        return false;
+    }
+    if (m_plan.outcome == Wgs84PlanOutcome::AssumedWgs84) {
+        m_strNote = AssumedWgs84Note();
+    }
+    return true;
+}
+
+bool CCrsTransformFactory::Transforms() const {
+    return m_plan.operation != nullptr;
+}
+
+std::unique_ptr<engine::IVertexTransform> CCrsTransformFactory::NewTransform(std::string& reason) {
+    if (m_plan.operation == nullptr) {
+        reason = "no transformation to WGS 84 was prepared";
+        return nullptr;
+    }
+    try {
+        return std::make_unique<CProjVertexTransform>(m_plan.operation->MakeTransformer());
+    } catch (const std::bad_alloc&) {
+        reason = "PROJ could not set up a transformation for another thread";
+        return nullptr;
+    }
+}
+
+void CCrsTransformFactory::AddNotes(std::uint64_t /*failedVertices*/,
+                                    std::vector<std::string>& notes) const {
+    if (!m_strNote.empty()) {
+        notes.push_back(m_strNote);
+    }
+}

@@ -1,0 +1,36 @@
+#pragma once
+// Coordinate systems as the engine's vertex transform: under --to-wgs84, every vertex to WGS 84
+// longitude/latitude through PROJ, a transformer per worker; without it, no transform and a
+// note naming the system the .prj gives when that is not already longitude/latitude.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "crs/Wgs84Plan.h"
+#include "engine/VertexTransform.h"
+
+enum class CrsMode {
+    AsStored,  // coordinates written as stored, with a note about the system
+    ToWgs84,   // coordinates transformed to WGS 84 longitude/latitude
+};
+
+// One per conversion: Prepare plans the file it is handed.
+class CCrsTransformFactory final : public engine::IVertexTransformFactory {
+public:
+    // sourceCrs (ToWgs84 only) replaces the .prj.
+    explicit CCrsTransformFactory(CrsMode mode, std::optional<std::string> sourceCrs = {});
+
+    bool Prepare(const engine::SourceInfo& source, std::string& reason) override;
+    bool Transforms() const override;
+    std::unique_ptr<engine::IVertexTransform> NewTransform(std::string& reason) override;
+    void AddNotes(std::uint64_t failedVertices, std::vector<std::string>& notes) const override;
+
+private:
+    CrsMode m_nMode;
+    std::optional<std::string> m_strSourceCrs;
+    Wgs84Plan m_plan;
+    std::string m_strNote;  // empty for none
+};

@@ -1,0 +1,76 @@
+#include "crs/PrjFile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <system_error>
+
+namespace {
+
+std::string ErrnoText() {
+    return std::generic_category().message(errno);
+}
+
+PrjText Unreadable(std::string reason) {
+    return {PrjReadOutcome::Unreadable, std::move(reason)};
+}
+
+class CFd {
+public:
+    explicit CFd(int fd) : m_fd(fd) {}
+    ~CFd() {
+        if (m_fd >= 0) {
+            close(m_fd);
+        }
+    }
+    CFd(const CFd&) = delete;
+    CFd& operator=(const CFd&) = delete;
+    int Get() const { return m_fd; }
+
+private:
+    int m_fd;
+};
+
+}  // namespace
+
+PrjText ReadPrjFile(const std::string& path) {
+    // O_NONBLOCK: a FIFO under the .prj's name must not hang the conversion before it is
+    // recognised as no regular file.
+    CFd fd(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    if (fd.Get() < 0) {
+        if (errno == ENOENT || errno == ENOTDIR) {
+            return {};
+        }
+        return Unreadable(ErrnoText());
+    }
+    struct stat info {};
+    if (fstat(fd.Get(), &info) != 0) {
+        return Unreadable(ErrnoText());
+    }
+    if (!S_ISREG(info.st_mode)) {
+        return {};
+    }
+    if (static_cast<std::uint64_t>(info.st_size) > kMaxPrjBytes) {
+        return Unreadable("larger than any coordinate system definition (over 1 MiB)");
+    }
+    std::string text(static_cast<std::size_t>(info.st_size), '\0');
+    std::size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t got = read(fd.Get(), text.data() + done, text.size() - done);
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got < 0) {
+            return Unreadable(ErrnoText());
+        }
+        if (got == 0) {
+            break;  // the file shrank while it was read
+        }
+        done += static_cast<std::size_t>(got);
+    }
+    text.resize(done);
+    return {PrjReadOutcome::Read, std::move(text)};
+}

@@ -1,0 +1,225 @@
+// sendaro-convert with coordinate systems: the note about a projected .prj, --to-wgs84 and
+// --source-crs, and the inputs they refuse.
+
+#include <gtest/gtest.h>
+#include <shapefil.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/cli/RunProgram.h"
+#include "tests/support/ShapeFixtures.h"
+#include "tests/support/TempDir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testsupport::ReadFileBytes;
+using testsupport::TempDir;
+using Args = std::vector<std::string>;
+
+// Seoul and Busan in Korea 2000 / Central Belt 2010; the golden document holds the six
+// decimals cs2cs gives for them (126.977996,37.566500 and 129.075602,35.179602).
+const Point kSeoul{198056, 551885};
+const Point kBusan{389077, 288994};
+const Point kOutside{1e12, 1e12};
+const std::vector<testsupport::Shape> kRoads = {{{kSeoul, kBusan}}, {{kBusan, kSeoul}}};
+
+const std::string kOldOutput = "an earlier document";
+const std::string kStoredNote =
+    "coordinates are Korea 2000 / Central Belt 2010 (EPSG:5186), written as stored; "
+    "--to-wgs84 writes longitude/latitude";
+const std::string kAssumedNote =
+    "no .prj and no --source-crs; the bounds fit longitude/latitude, so the coordinates are "
+    "taken as WGS 84";
+
+std::string Golden(const std::string& name) {
+    return ReadFileBytes(std::string(SENDARO_GOLDEN_DIR) + "/" + name);
+}
+
+class CrsOptions : public ::testing::Test {
+protected:
+    void SetUp() override { fs::create_directory(m_scratch.File("run")); }
+
+    std::string File(const std::string& name) const { return m_dir.File(name); }
+
+    // name.shp of shapes, with the golden .prj prjGolden beside it unless that is empty.
+    std::string Roads(const std::string& name, const std::string& prjGolden,
+                      const std::vector<testsupport::Shape>& shapes = kRoads) const {
+        testsupport::WriteShapefile(File(name + ".shp"), SHPT_ARC, shapes);
+        if (!prjGolden.empty()) {
+            testsupport::WriteFileBytes(File(name + ".prj"), Golden(prjGolden));
+        }
+        return File(name + ".shp");
+    }
+
+    // A sample shapefile copied in, with the golden .prj prjGolden unless that is empty.
+    std::string Sample(const std::string& name, const std::string& prjGolden) const {
+        for (const char* ext : {".shp", ".shx", ".dbf"}) {
+            fs::copy_file(std::string(SENDARO_SAMPLES_DIR) + "/" + name + ext, File(name + ext));
+        }
+        if (!prjGolden.empty()) {
+            testsupport::WriteFileBytes(File(name + ".prj"), Golden(prjGolden));
+        }
+        return File(name + ".shp");
+    }
+
+    clitest::RunResult Run(const Args& args) const {
+        return clitest::RunProgram(SENDARO_CONVERT_BIN, args, m_scratch.File("run"));
+    }
+
+    TempDir m_dir;
+    TempDir m_scratch;
+};
+
+TEST_F(CrsOptions, AProjectedPrjIsNamedInANoteAndTheCoordinatesAreWrittenAsStored) {
+    const std::string roads = Roads("roads", "korea2000-central-belt.prj");
+    const std::string bare = Roads("bare", "");
+    ASSERT_EQ(Run({bare}).err, "Completed\n");
+    const std::string asStored = ReadFileBytes(File("bare.kml"));
+
+    const auto noted = Run({roads});
+    EXPECT_EQ(noted.status, 0);
+    EXPECT_EQ(noted.err, kStoredNote + "\nCompleted\n");
+    EXPECT_EQ(ReadFileBytes(File("roads.kml")), asStored);
+
+    const auto quiet = Run({"--quiet", roads, File("quiet.kml")});
+    EXPECT_EQ(quiet.status, 0);
+    EXPECT_EQ(quiet.err, "");
+    EXPECT_EQ(ReadFileBytes(File("quiet.kml")), asStored);
+
+    fs::create_directory(File("out"));
+    const auto several = Run({"-o", File("out"), roads, bare});
+    EXPECT_EQ(several.status, 0);
+    EXPECT_EQ(several.err,
+              "roads.shp: " + kStoredNote + "\nroads.shp: Completed\nbare.shp: Completed\n");
+    EXPECT_EQ(ReadFileBytes(File("out/roads.kml")), asStored);
+}
+
+TEST_F(CrsOptions, ToWgs84WritesLongitudeLatitudeFromWhicheverSystemIsNamed) {
+    const std::string wkt = Golden("korea2000-central-belt.prj");
+    const struct {
+        const char* what;
+        const char* prj;
+        Args options;
+    } cases[] = {
+        {"the .prj", "korea2000-central-belt.prj", {"--to-wgs84"}},
+        {"an EPSG code without a .prj", "", {"--to-wgs84", "--source-crs", "EPSG:5186"}},
+        {"an EPSG code over a wrong .prj",
+         "wgs84.prj",
+         {"--to-wgs84", "--source-crs", "EPSG:5186"}},
+        {"WKT", "", {"--source-crs", wkt, "--to-wgs84"}},
+        {"a PROJ string",
+         "",
+         {"--to-wgs84", "--source-crs",
+          "+proj=tmerc +lat_0=38 +lon_0=127 +k=1 +x_0=200000 +y_0=600000 +ellps=GRS80 "
+          "+units=m"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        const std::string shp = (dir.Path() / "roads.shp").string();
+        testsupport::WriteShapefile(shp, SHPT_ARC, kRoads);
+        if (*c.prj != '\0') {
+            testsupport::WriteFileBytes(dir.File("roads.prj"), Golden(c.prj));
+        }
+        Args args = c.options;
+        args.push_back(shp);
+        const auto run = Run(args);
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(run.err, "Completed\n");
+        EXPECT_EQ(ReadFileBytes(dir.File("roads.kml")), Golden("roads-wgs84.kml"));
+    }
+}
+
+TEST_F(CrsOptions, LongitudeLatitudeInputsAreWrittenByteForByteAsWithoutTheOption) {
+    const auto declared = Run({"--to-wgs84", Sample("seoul-bridges", "wgs84.prj")});
+    EXPECT_EQ(declared.status, 0);
+    EXPECT_EQ(declared.err, "Completed\n");
+    EXPECT_EQ(ReadFileBytes(File("seoul-bridges.kml")), Golden("seoul-bridges.kml"));
+
+    const auto assumed = Run({"--to-wgs84", Sample("seoul-palaces", "")});
+    EXPECT_EQ(assumed.status, 0);
+    EXPECT_EQ(assumed.err, kAssumedNote + "\nCompleted\n");
+    EXPECT_EQ(ReadFileBytes(File("seoul-palaces.kml")), Golden("seoul-palaces.kml"));
+}
+
+TEST_F(CrsOptions, InputsWithoutAUsableSystemAreRefusedAndTheOldDocumentKept) {
+    const struct {
+        const char* what;
+        std::string prjText;  // empty for no .prj
+        Args options;
+        std::string err;  // the start of the expected messages
+    } cases[] = {
+        {"no .prj, projected bounds",
+         "",
+         {"--to-wgs84"},
+         "Shp File is not readable.\nno .prj names the coordinate system and the bounds are not "
+         "longitude/latitude; name the system with --source-crs\n"},
+        {"a .prj PROJ cannot read",
+         "PROJCS[\"broken\",GEOGCS[",
+         {"--to-wgs84"},
+         "Shp File is not readable.\nthe .prj cannot be used ("},
+        {"an unknown --source-crs",
+         "",
+         {"--to-wgs84", "--source-crs", "EPSG:999999"},
+         "Shp File is not readable.\n--source-crs names no coordinate system PROJ can use ("},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        const std::string shp = (dir.Path() / "roads.shp").string();
+        testsupport::WriteShapefile(shp, SHPT_ARC, kRoads);
+        if (!c.prjText.empty()) {
+            testsupport::WriteFileBytes(dir.File("roads.prj"), c.prjText);
+        }
+        testsupport::WriteFileBytes(dir.File("old.kml"), kOldOutput);
+        Args args = c.options;
+        args.insert(args.end(), {shp, dir.File("old.kml")});
+        const auto run = Run(args);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.err.substr(0, c.err.size()), c.err) << run.err;
+        EXPECT_EQ(run.err.find("Completed"), std::string::npos) << run.err;
+        EXPECT_EQ(ReadFileBytes(dir.File("old.kml")), kOldOutput);
+        // Nothing else written: no document, no temporary file.
+        const auto files =
+            std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator());
+        EXPECT_EQ(files, c.prjText.empty() ? 3 : 4);
+    }
+}
+
+TEST_F(CrsOptions, AShapeWithAPointOutsideTheDomainIsSkippedAndTold) {
+    const std::string roads =
+        Roads("roads", "korea2000-central-belt.prj", {kRoads[0], {{kSeoul, kOutside}}, kRoads[1]});
+    const auto run = Run({"--to-wgs84", roads});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err,
+              "Some shapes could not be read and were skipped.\n"
+              "1 shape has points outside the coordinate transformation's domain\n"
+              "Completed\n");
+    EXPECT_EQ(ReadFileBytes(File("roads.kml")), Golden("roads-wgs84.kml"));
+}
+
+TEST_F(CrsOptions, SourceCrsNeedsToWgs84AndASystem) {
+    const std::string roads = Roads("roads", "");
+    const struct {
+        Args args;
+        std::string firstLine;
+    } cases[] = {
+        {{"--source-crs", "EPSG:5186", roads}, "option --source-crs needs --to-wgs84"},
+        {{"--to-wgs84", roads, "--source-crs"}, "option --source-crs needs a coordinate system"},
+        {{"--to-wgs84", "--source-crs", "", roads},
+         "option --source-crs needs a coordinate system, not an empty text"},
+        {{"--to-wgs84", "--source-crs", "EPSG:5186", "--source-crs", "EPSG:5179", roads},
+         "option --source-crs is given more than once"},
+    };
+    for (const auto& c : cases) {
+        const auto run = Run(c.args);
+        EXPECT_EQ(run.status, 64) << c.firstLine;
+        EXPECT_EQ(run.err.substr(0, run.err.find('\n')), "sendaro-convert: " + c.firstLine);
+        EXPECT_FALSE(fs::exists(File("roads.kml")));
+    }
+}
+
+}  // namespace

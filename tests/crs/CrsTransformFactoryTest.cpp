@@ -1,0 +1,90 @@
+#include "crs/CrsTransformFactory.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/crs/PrjFixtures.h"
+
+namespace {
+
+engine::SourceInfo Source(const testsupport::TempDir& dir, const char* prjText,
+                          const Extent& bounds = crstest::kProjectedBounds) {
+    engine::SourceInfo source;
+    source.shpPath = dir.File("roads.shp");
+    if (prjText != nullptr) {
+        source.prjPath = dir.File("roads.prj");
+        testsupport::WriteFileBytes(source.prjPath, prjText);
+    }
+    source.extent = bounds;
+    return source;
+}
+
+std::vector<std::string> Notes(const CCrsTransformFactory& factory) {
+    std::vector<std::string> notes;
+    factory.AddNotes(0, notes);
+    return notes;
+}
+
+TEST(CrsTransformFactory, AsStoredOnlyNotesAProjectedSystem) {
+    testsupport::TempDir dir;
+    std::string reason;
+    CCrsTransformFactory korea(CrsMode::AsStored);
+    ASSERT_TRUE(korea.Prepare(Source(dir, crstest::kPrjKorea2000CentralBelt2010), reason));
+    EXPECT_FALSE(korea.Transforms());
+    EXPECT_EQ(Notes(korea), std::vector<std::string>{
+                                "coordinates are Korea 2000 / Central Belt 2010 (EPSG:5186), "
+                                "written as stored; --to-wgs84 writes longitude/latitude"});
+    for (const char* prj : {crstest::kPrjWgs84, "garbage", static_cast<const char*>(nullptr)}) {
+        CCrsTransformFactory quiet(CrsMode::AsStored);
+        ASSERT_TRUE(quiet.Prepare(Source(dir, prj), reason));
+        EXPECT_FALSE(quiet.Transforms());
+        EXPECT_TRUE(Notes(quiet).empty());
+    }
+}
+
+TEST(CrsTransformFactory, ToWgs84RefusesWhatItCannotPlace) {
+    testsupport::TempDir dir;
+    std::string reason;
+    CCrsTransformFactory none(CrsMode::ToWgs84);
+    EXPECT_FALSE(none.Prepare(Source(dir, nullptr), reason));
+    EXPECT_NE(reason.find("--source-crs"), std::string::npos);
+
+    CCrsTransformFactory garbage(CrsMode::ToWgs84);
+    EXPECT_FALSE(garbage.Prepare(Source(dir, "garbage"), reason));
+    EXPECT_EQ(reason,
+              "the .prj cannot be used (unrecognized format / unknown name); name the system "
+              "with --source-crs");
+}
+
+TEST(CrsTransformFactory, ToWgs84NeedsNoTransformForLongitudeLatitude) {
+    testsupport::TempDir dir;
+    std::string reason;
+    CCrsTransformFactory wgs84(CrsMode::ToWgs84);
+    ASSERT_TRUE(wgs84.Prepare(Source(dir, crstest::kPrjWgs84), reason));
+    EXPECT_FALSE(wgs84.Transforms());
+    EXPECT_TRUE(Notes(wgs84).empty());
+
+    CCrsTransformFactory assumed(CrsMode::ToWgs84);
+    ASSERT_TRUE(assumed.Prepare(Source(dir, nullptr, Extent{126, 37, 127, 38}), reason));
+    EXPECT_FALSE(assumed.Transforms());
+    EXPECT_EQ(Notes(assumed).size(), 1u);
+}
+
+TEST(CrsTransformFactory, ToWgs84TransformsPerWorker) {
+    testsupport::TempDir dir;
+    std::string reason;
+    CCrsTransformFactory factory(CrsMode::ToWgs84, "EPSG:5186");
+    ASSERT_TRUE(factory.Prepare(Source(dir, "garbage"), reason)) << reason;
+    ASSERT_TRUE(factory.Transforms());
+    auto first = factory.NewTransform(reason);
+    auto second = factory.NewTransform(reason);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    double x[] = {198056, 1e12};
+    double y[] = {551885, 1e12};
+    EXPECT_EQ(first->Transform(engine::TransformBatch{x, y, nullptr, 2}), 1u);
+    EXPECT_NEAR(x[0], 126.977995849, 1e-8);
+    EXPECT_NEAR(y[0], 37.566499724, 1e-8);
+    EXPECT_TRUE(Notes(factory).empty());
+}
+
+}  // namespace
