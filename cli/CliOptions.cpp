@@ -4,6 +4,7 @@
 #include <cctype>
 #include <memory>
 
+#include "cli/DocumentOptions.h"
 #include "cli/OptionParser.h"
 #include "kmz/KmzOutput.h"
 #include "spatial/PathHelpers.h"
@@ -149,6 +150,8 @@ ParseResult ParseArguments(const std::vector<std::string>& args) {
     RegisterPathOptions(parser, result.options);
     RegisterJobOptions(parser, result.options);
     RegisterKmzOptions(parser, result.options);
+    // Before the coordinate-system options, whose checks see what --full turned on.
+    RegisterDocumentOptions(parser, result.options);
     RegisterCrsOptions(parser, result.options);
     result.error = parser.Parse(args);
     return result;
@@ -162,7 +165,7 @@ const char* UsageLine() {
 }
 
 const char* HelpText() {
-    return "sendaro-convert converts ESRI shapefiles (point, line or polygon) into KML 2.2.\n"
+    return "sendaro-convert converts ESRI shapefiles into KML 2.2.\n"
            "\n"
            "usage: sendaro-convert [options] INPUT.shp [OUTPUT.kml]\n"
            "       sendaro-convert [options] -o DIR INPUT.shp...\n"
@@ -182,15 +185,48 @@ const char* HelpText() {
            "  -j, --jobs N          convert with N worker threads (default: one per core)\n"
            "      --kmz             name the outputs .kmz: write KMZ archives\n"
            "      --to-wgs84        transform the coordinates to WGS 84 longitude/latitude\n"
-           "      --source-crs CRS  with --to-wgs84: the inputs' coordinate system, in place\n"
-           "                        of their .prj (EPSG:5186, WKT or a PROJ string)\n"
+           "      --source-crs CRS  with --to-wgs84 or --full: the inputs' coordinate\n"
+           "                        system, in place of their .prj (EPSG:5186, WKT or a\n"
+           "                        PROJ string)\n"
            "  -q, --quiet           print only the messages that tell of a problem\n"
+           "      --verbose         also tell which code page a table is read in, and why\n"
            "      --progress        always draw a progress bar on standard error\n"
            "      --no-progress     never draw it (by default it is drawn on a terminal\n"
            "                        when a conversion takes a while)\n"
            "  -h, --help            print this text\n"
            "      --version         print the version\n"
            "  --                    end of options: every later argument is an input\n"
+           "\n"
+           "The document by default holds the geometry only, as the dialog writes it, for\n"
+           "point, line and polygon files: every line part and every ring a LineString.\n"
+           "The native document takes every shape type but MultiPatch (Z and M too, M values\n"
+           "dropped), one placemark per record with its own geometry, and reads a shapefile\n"
+           "without an index (.shx) by walking the .shp.\n"
+           "\n"
+           "document options:\n"
+           "      --full            the native geometry with the attributes, the names from\n"
+           "                        a field called \"name\" in any case if there is one, and\n"
+           "                        WGS 84 longitude/latitude as with --to-wgs84\n"
+           "      --geometry native  one placemark per record: Point, LineString, Polygon\n"
+           "                        with its holes, MultiGeometry for several of them\n"
+           "                        (--geometry lines is the default document)\n"
+           "options of the native document (--geometry native or --full):\n"
+           "      --attributes      the table's fields as a Schema and each record's values\n"
+           "                        as ExtendedData\n"
+           "      --name-field FIELD  name each placemark from FIELD (a field that the table\n"
+           "                        does not have is a usage error that lists its fields)\n"
+           "      --altitude        Z values as a third coordinate, altitudeMode absolute\n"
+           "      --encoding NAME   the code page of the table's text (\"CP949\", \"UTF-8\",\n"
+           "                        \"1252\", ...), over its .cpg file, its language driver\n"
+           "                        and the guess from the text itself\n"
+           "      --line-color AABBGGRR  colour of lines as KML writes it: alpha, blue,\n"
+           "                        green, red (default ffffaa00, opaque azure)\n"
+           "      --line-width PIXELS  width of lines, a positive number (default 2)\n"
+           "      --fill-color AABBGGRR  colour of areas (default 7fffaa00, azure half\n"
+           "                        transparent so that the map shows through)\n"
+           "\n"
+           "Notes that are no problem (the code page chosen, characters left out or replaced\n"
+           "by U+FFFD, a missing .shx) come before \"Completed\"; --quiet leaves them out.\n"
            "\n"
            "Messages go to standard error, one line each; with several inputs each line\n"
            "starts with the input's name (\"roads.shp: Completed\"). A file that cannot be\n"

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "fullkml/FullKmlFormat.h"
+
 namespace cli {
 
 inline constexpr int kExitOk = 0;
@@ -35,6 +37,10 @@ struct CliOptions {
     bool toWgs84 = false;
     // --source-crs CRS: the inputs' coordinate system, in place of their .prj.
     std::optional<std::string> sourceCrs;
+    // --geometry native or --full: the native document, as document describes it; otherwise
+    // the plain document, and document is not used.
+    bool nativeGeometry = false;
+    FullKmlSettings document;
 };
 
 struct ParseResult {

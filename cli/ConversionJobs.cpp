@@ -94,18 +94,19 @@ int ExitStatusOf(ConversionOutcome outcome) {
     return kExitOk;
 }
 
-int RunJobs(const std::vector<ConversionJob>& jobs, bool quiet, unsigned workers,
+int RunJobs(const std::vector<ConversionJob>& jobs, const CliOptions& options,
             CTerminalProgress& progress) {
     int status = kExitOk;
     const bool prefixed = jobs.size() > 1;
-    CEngineJobs running(jobs, workers, progress);
+    CEngineJobs running(jobs, options.jobs, options.nativeGeometry ? &options.document : nullptr,
+                        progress);
     for (std::size_t index = 0; index < jobs.size(); ++index) {
         // Several inputs come only with -o DIR, which refuses two of the same name.
         const std::string name = GetFileName(jobs[index].input);
         const ConversionReport report = running.WaitFor(index, name);
         status = std::max(status, ExitStatusOf(report.outcome));
         for (const ReportLine& line : ReportLines(report)) {
-            if (!quiet || line.problem) {
+            if (!options.quiet || line.problem) {
                 running.PrintLine(prefixed ? name + ": " + line.text : line.text);
             }
         }

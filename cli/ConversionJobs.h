@@ -32,12 +32,12 @@ std::string RefuseJobs(const std::vector<ConversionJob>& jobs, const CliOptions&
 // The exit status that one conversion's outcome stands for.
 int ExitStatusOf(ConversionOutcome outcome);
 
-// Runs every job on the streaming engine, several side by side where the worker budget allows
-// (workers: 0 for one per core), printing each report's lines through progress in the order
-// of the jobs (all of them, or with quiet only those that tell of a problem), each prefixed
-// with the input's file name and ": " when there are several jobs. Returns the highest exit
-// status of all jobs.
-int RunJobs(const std::vector<ConversionJob>& jobs, bool quiet, unsigned workers,
+// Runs every job on the streaming engine, writing the document the options choose, several
+// side by side where the worker budget (-j) allows, printing each report's lines through
+// progress in the order of the jobs (all of them, or with --quiet only those that tell of a
+// problem), each prefixed with the input's file name and ": " when there are several jobs.
+// Returns the highest exit status of all jobs.
+int RunJobs(const std::vector<ConversionJob>& jobs, const CliOptions& options,
             CTerminalProgress& progress);
 
 }  // namespace cli

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <memory>
 
 #include "cli/ConversionJobs.h"
 #include "convert/ConversionMessages.h"
@@ -21,8 +22,8 @@ unsigned Budget(unsigned workers) {
 }  // namespace
 
 CEngineJobs::CEngineJobs(const std::vector<ConversionJob>& jobs, unsigned workers,
-                         CTerminalProgress& progress)
-    : m_jobs(jobs), m_progress(progress), m_reports(jobs.size()) {
+                         const FullKmlSettings* native, CTerminalProgress& progress)
+    : m_jobs(jobs), m_pNative(native), m_progress(progress), m_reports(jobs.size()) {
     const unsigned budget = Budget(workers);
     // Every conversion holds one temporary output that an interruption must be able to remove.
     const std::size_t sideBySide =
@@ -71,6 +72,12 @@ void CEngineJobs::Convert() {
         }
         ConversionReport report;
         try {
+            // A format keeps the state of one conversion.
+            std::unique_ptr<CFullKmlFormat> native;
+            if (m_pNative != nullptr) {
+                native = std::make_unique<CFullKmlFormat>(*m_pNative);
+                plugins.format = native.get();
+            }
             report =
                 engine::ConvertWithEngine(what.input, what.output, settings, plugins,
                                           [this, job](std::uint64_t done, std::uint64_t total) {

@@ -14,6 +14,7 @@
 
 #include "cli/TerminalProgress.h"
 #include "convert/ConversionReport.h"
+#include "fullkml/FullKmlFormat.h"
 
 namespace cli {
 
@@ -21,10 +22,11 @@ struct ConversionJob;
 
 class CEngineJobs {
 public:
-    // Starts converting at once; workers: the budget, 0 for one per core. jobs and progress
-    // are borrowed until destruction.
+    // Starts converting at once; workers: the budget, 0 for one per core. native: the native
+    // document's settings, or null for the plain document. jobs, native and progress are
+    // borrowed until destruction.
     CEngineJobs(const std::vector<ConversionJob>& jobs, unsigned workers,
-                CTerminalProgress& progress);
+                const FullKmlSettings* native, CTerminalProgress& progress);
     // Waits for the conversions still running.
     ~CEngineJobs();
     CEngineJobs(const CEngineJobs&) = delete;
@@ -41,6 +43,7 @@ private:
     void Progress(std::size_t job, std::uint64_t done, std::uint64_t total);
 
     const std::vector<ConversionJob>& m_jobs;
+    const FullKmlSettings* m_pNative;
     CTerminalProgress& m_progress;
     unsigned m_nWorkersEach = 1;
     std::mutex m_mutex;

@@ -10,6 +10,7 @@
 
 #include "cli/CliOptions.h"
 #include "cli/ConversionJobs.h"
+#include "cli/NameFieldCheck.h"
 #include "cli/TerminalProgress.h"
 #include "convert/InterruptCleanup.h"
 
@@ -25,13 +26,16 @@ int Convert(const cli::CliOptions& options) {
     const auto delay = options.progress == cli::ProgressMode::Always ? std::chrono::milliseconds{0}
                                                                      : kProgressDelay;
     const std::vector<cli::ConversionJob> jobs = cli::PlanJobs(options);
-    const std::string refused = cli::RefuseJobs(jobs, options);
+    std::string refused = cli::RefuseJobs(jobs, options);
+    if (refused.empty()) {
+        refused = cli::RefuseNameField(jobs, options);
+    }
     if (!refused.empty()) {
         std::fprintf(stderr, "sendaro-convert: %s\n%s", refused.c_str(), cli::UsageLine());
         return cli::kExitUsage;
     }
     cli::CTerminalProgress progress(stderr, shown, delay);
-    return cli::RunJobs(jobs, options.quiet, options.jobs, progress);
+    return cli::RunJobs(jobs, options, progress);
 }
 
 }  // namespace

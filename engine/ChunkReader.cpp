@@ -250,8 +250,12 @@ bool CChunkReader::AddLargePiece(Chunk& chunk) {
     const RecordLayout& layout = record.layout;
     RecordPiece piece = PieceOf(record);
     const std::size_t vertexBytes = piece.hasZ ? 24 : 16;
+    const bool whole = m_needs.wholePolygons &&
+                       (layout.shapeType == SHPT_POLYGON || layout.shapeType == SHPT_POLYGONZ ||
+                        layout.shapeType == SHPT_POLYGONM);
     const auto perPiece =
-        static_cast<std::int32_t>(std::max<std::size_t>(m_nChunkBytes / vertexBytes, 1));
+        whole ? std::max(layout.vertexCount, 1)
+              : static_cast<std::int32_t>(std::max<std::size_t>(m_nChunkBytes / vertexBytes, 1));
     const std::int32_t first = large.nextVertex;
     const std::int32_t last = std::min(layout.vertexCount, first + perPiece);
     piece.beginsRecord = first == 0;

@@ -66,6 +66,8 @@ void CChunkWorker::FormatPiece(const Chunk& chunk, const RecordPiece& piece) {
     }
     if (piece.beginsRecord) {
         m_pFormatter->BeginRecord(view, out);
+    } else {
+        m_pFormatter->ResumeRecord(view);
     }
     const std::int32_t pieceBegin = piece.firstVertex;
     const std::int32_t pieceEnd = piece.firstVertex + piece.vertexCount;

@@ -95,8 +95,10 @@ bool MakeWorkers(Plugins& plugins, bool transforms, unsigned count,
 EngineReport ConvertWithEngine(const std::string& shpPath, const std::string& outputPath,
                                const EngineSettings& settings, const EnginePlugins& given,
                                const EngineProgressFn& progress) {
+    Plugins plugins(given);
+    const FormatNeeds needs = plugins.format->Needs();
     CShapefileSource source;
-    switch (source.Open(shpPath)) {
+    switch (source.Open(shpPath, needs)) {
         case SourceOpen::NotFound:
             return Refused(EngineOutcome::InputNotFound);
         case SourceOpen::NotReadable:
@@ -111,7 +113,6 @@ EngineReport ConvertWithEngine(const std::string& shpPath, const std::string& ou
         return Refused(EngineOutcome::OutputNotWritten, OverwriteRefusedReason(outputPath));
     }
 
-    Plugins plugins(given);
     std::string reason;
     if (!plugins.format->Prepare(info, reason) ||
         (plugins.transform != nullptr && !plugins.transform->Prepare(info, reason))) {
@@ -124,7 +125,6 @@ EngineReport ConvertWithEngine(const std::string& shpPath, const std::string& ou
     if (!MakeWorkers(plugins, transforms, workerCount, workers, reason)) {
         return Refused(EngineOutcome::InputNotReadable, reason);
     }
-    const FormatNeeds needs = plugins.format->Needs();
     CChunkReader reader(source, needs, settings.chunkBytes);
     if (transforms) {
         std::unique_ptr<IVertexTransform> check = plugins.transform->NewTransform(reason);
@@ -169,6 +169,11 @@ EngineReport ConvertWithEngine(const std::string& shpPath, const std::string& ou
     }
     report.outcome = report.skippedRecords > 0 ? EngineOutcome::CompletedWithSkippedRecords
                                                : EngineOutcome::Completed;
+    if (source.IndexedFromShp()) {
+        report.notes.push_back(
+            "no usable index (.shx) beside the shapefile: its records were "
+            "indexed by reading the .shp through");
+    }
     plugins.format->AddNotes(report.notes);
     if (plugins.transform != nullptr) {
         plugins.transform->AddNotes(run.failedVertices, report.notes);

@@ -58,6 +58,13 @@ struct FormatNeeds {
     bool dbfRows = false;           // RecordView::dbfRow
     bool zValues = false;           // VertexBatch::z for Z records
     bool partlessVertices = false;  // vertices of points and multipoints, as part kNoPart
+    // Files of every shape type but MultiPatch: multipoints and the Z and M variants too.
+    bool everyShapeType = false;
+    // A missing or unreadable .shx is no refusal: the .shp is indexed by reading it through.
+    bool indexWithoutShx = false;
+    // Polygon records reach one formatter whole, however large, for formats that must see
+    // every ring of a record before writing any (the record is then held in memory).
+    bool wholePolygons = false;
 };
 
 // Per worker; never shared between threads. Calls for one record come in this order:
@@ -70,6 +77,10 @@ public:
     // The bytes before the first record; asked of one formatter only.
     virtual void Header(CByteBuffer& out) = 0;
     virtual void BeginRecord(const RecordView& record, CByteBuffer& out) = 0;
+    // A record larger than a chunk comes in pieces that may reach different workers' formatters:
+    // a piece after the first starts with this call in place of BeginRecord (and, when it
+    // continues a part, with Vertices in place of BeginPart).
+    virtual void ResumeRecord(const RecordView& /*record*/) {}
     virtual void BeginPart(const RecordView& record, const PartView& part, CByteBuffer& out) = 0;
     virtual void Vertices(const VertexBatch& batch, CByteBuffer& out) = 0;
     virtual void EndPart(CByteBuffer& out) = 0;

@@ -29,18 +29,39 @@ bool IsLayerShapeType(std::int32_t type) {
     return type == SHPT_POINT || type == SHPT_ARC || type == SHPT_POLYGON;
 }
 
+bool IsNativeShapeType(std::int32_t type) {
+    switch (type) {
+        case SHPT_POINT:
+        case SHPT_ARC:
+        case SHPT_POLYGON:
+        case SHPT_MULTIPOINT:
+        case SHPT_POINTZ:
+        case SHPT_ARCZ:
+        case SHPT_POLYGONZ:
+        case SHPT_MULTIPOINTZ:
+        case SHPT_POINTM:
+        case SHPT_ARCM:
+        case SHPT_POLYGONM:
+        case SHPT_MULTIPOINTM:
+            return true;
+        default:
+            return false;
+    }
+}
+
 }  // namespace
 
-SourceOpen CShapefileSource::Open(const std::string& shpPath) {
+SourceOpen CShapefileSource::Open(const std::string& shpPath, const FormatNeeds& needs) {
     if (!FileExists(shpPath)) {
         return SourceOpen::NotFound;
     }
-    if (!HasExactExtension(shpPath, ".shp", ".SHP") || !OpenFiles(shpPath) || !ReadIndexHeader() ||
-        !CheckEntries()) {
+    if (!HasExactExtension(shpPath, ".shp", ".SHP") || !OpenFiles(shpPath, needs.indexWithoutShx) ||
+        !ReadIndexHeader() || !CheckEntries()) {
         return SourceOpen::NotReadable;
     }
     // Only a file that opened has a type to refuse.
-    if (!IsLayerShapeType(m_info.shapeType)) {
+    if (!(needs.everyShapeType ? IsNativeShapeType(m_info.shapeType)
+                               : IsLayerShapeType(m_info.shapeType))) {
         m_strReason = RefusedShapeTypeReason(m_info.shapeType);
         return SourceOpen::NotReadable;
     }
@@ -48,13 +69,41 @@ SourceOpen CShapefileSource::Open(const std::string& shpPath) {
     return SourceOpen::Opened;
 }
 
-bool CShapefileSource::OpenFiles(const std::string& shpPath) {
-    return m_shp.Open(CompanionPath(shpPath, ".shp")) && m_shx.Open(CompanionPath(shpPath, ".shx"));
+bool CShapefileSource::OpenFiles(const std::string& shpPath, bool indexWithoutShx) {
+    if (!m_shp.Open(CompanionPath(shpPath, ".shp"))) {
+        return false;
+    }
+    unsigned char header[kHeaderBytes];
+    if (m_shx.Open(CompanionPath(shpPath, ".shx")) && m_shx.ReadAt(0, header, kHeaderBytes)) {
+        return true;
+    }
+    return indexWithoutShx && IndexShp();
+}
+
+// Walks the record headers of the .shp from the first on, each giving the next one's offset;
+// the walk ends at the end of the file or at a record that runs past it (kept, so that the
+// reader counts it as damaged).
+bool CShapefileSource::IndexShp() {
+    const std::uint64_t size = m_shp.Size();
+    std::uint64_t offset = kHeaderBytes;
+    unsigned char head[8];
+    while (offset + sizeof head <= size && m_shpIndex.size() < std::size_t{kMaxRecords}) {
+        if (!m_shp.ReadAt(offset, head, sizeof head)) {
+            m_strReason = m_shp.Error();
+            return false;
+        }
+        const std::uint64_t bytes = std::uint64_t{BigEndian32(head + 4) & 0x7FFFFFFFu} * 2;
+        m_shpIndex.push_back(IndexEntry{offset, bytes});
+        offset += sizeof head + bytes;
+    }
+    m_bIndexedFromShp = true;
+    return true;
 }
 
 bool CShapefileSource::ReadIndexHeader() {
     unsigned char header[kHeaderBytes];
-    if (!m_shp.ReadAt(0, header, kHeaderBytes) || !m_shx.ReadAt(0, header, kHeaderBytes)) {
+    if (!m_shp.ReadAt(0, header, kHeaderBytes) ||
+        (!m_bIndexedFromShp && !m_shx.ReadAt(0, header, kHeaderBytes))) {
         return false;
     }
     if (header[0] != 0 || header[1] != 0 || header[2] != 0x27 ||
@@ -62,13 +111,15 @@ bool CShapefileSource::ReadIndexHeader() {
         return false;
     }
     const auto words = static_cast<std::int32_t>(BigEndian32(header + 24) & 0x7FFFFFFFu);
-    std::int32_t records = (words - 50) / 4;
+    std::int32_t records =
+        m_bIndexedFromShp ? static_cast<std::int32_t>(m_shpIndex.size()) : (words - 50) / 4;
     if (records < 0 || records > kMaxRecords) {
         return false;
     }
     // A large count must fit the index's actual size; shapelib trims it to what the file
     // holds rather than refusing the file.
-    const std::uint64_t shxSize = m_shx.Size();
+    const std::uint64_t shxSize =
+        m_bIndexedFromShp ? kHeaderBytes + records * std::uint64_t{kEntryBytes} : m_shx.Size();
     if (records >= kRecordsWorthASizeCheck && shxSize > kHeaderBytes &&
         shxSize / 2 < static_cast<std::uint64_t>(records) * 4 + 50) {
         records = static_cast<std::int32_t>((shxSize - kHeaderBytes) / kEntryBytes);
@@ -89,6 +140,9 @@ bool CShapefileSource::ReadIndexHeader() {
 
 // shapelib refuses the whole file for one entry out of its limits.
 bool CShapefileSource::CheckEntries() {
+    if (m_bIndexedFromShp) {
+        return true;  // offsets and lengths come from the file itself
+    }
     std::vector<unsigned char> bytes;
     for (std::int32_t first = 0; first < m_info.recordCount; first += kEntriesPerRead) {
         const std::int32_t count = std::min(kEntriesPerRead, m_info.recordCount - first);
@@ -109,6 +163,10 @@ bool CShapefileSource::CheckEntries() {
 
 bool CShapefileSource::ReadEntries(std::int32_t first, std::int32_t count,
                                    std::vector<IndexEntry>& out) {
+    if (m_bIndexedFromShp) {
+        out.assign(m_shpIndex.begin() + first, m_shpIndex.begin() + first + count);
+        return true;
+    }
     std::vector<unsigned char> bytes(static_cast<std::size_t>(count) * kEntryBytes);
     if (!m_shx.ReadAt(kHeaderBytes + std::uint64_t{kEntryBytes} * first, bytes.data(),
                       bytes.size())) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/ReadFile.h"
+#include "engine/RecordFormatter.h"
 #include "engine/SourceInfo.h"
 
 namespace engine {
@@ -24,8 +25,8 @@ class CShapefileSource {
 public:
     // NotFound when shpPath does not exist; NotReadable for whatever the layer's Open refuses
     // (extension, missing or broken .shx, shape type), with Reason() set as the conversion
-    // sets it.
-    SourceOpen Open(const std::string& shpPath);
+    // sets it. needs may widen the shape types and allow a missing .shx.
+    SourceOpen Open(const std::string& shpPath, const FormatNeeds& needs = {});
 
     const SourceInfo& Info() const { return m_info; }
     const CReadFile& Shp() const { return m_shp; }
@@ -34,9 +35,12 @@ public:
     // False on an I/O error.
     bool ReadEntries(std::int32_t first, std::int32_t count, std::vector<IndexEntry>& out);
     const std::string& Reason() const { return m_strReason; }
+    // True when the index was built in memory from the .shp, there being no usable .shx.
+    bool IndexedFromShp() const { return m_bIndexedFromShp; }
 
 private:
-    bool OpenFiles(const std::string& shpPath);
+    bool OpenFiles(const std::string& shpPath, bool indexWithoutShx);
+    bool IndexShp();
     bool ReadIndexHeader();
     bool CheckEntries();
 
@@ -44,6 +48,8 @@ private:
     CReadFile m_shx;
     SourceInfo m_info;
     std::string m_strReason;
+    bool m_bIndexedFromShp = false;
+    std::vector<IndexEntry> m_shpIndex;  // when indexed from the .shp
 };
 
 }  // namespace engine

@@ -8,5 +8,7 @@ BUILD_PACKAGES=(
     help2man dpkg-dev file
 )
 # The packaging checks: lintian, the desktop entry's and AppStream validators, the completion
-# framework and man for formatting the manual pages; python3 and unzip read KMZ archives back.
-TEST_PACKAGES=(locales lintian desktop-file-utils appstream bash-completion man-db python3 unzip)
+# framework and man for formatting the manual pages; python3 and unzip read KMZ archives back;
+# xmllint checks documents against the KML schema.
+TEST_PACKAGES=(locales lintian desktop-file-utils appstream bash-completion man-db python3 unzip
+    libxml2-utils)

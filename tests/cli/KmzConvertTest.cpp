@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/cli/RunProgram.h"
+#include "tests/cli/ConverterTest.h"
 #include "tests/kmz/ZipReadBack.h"
 #include "tests/support/TempDir.h"
 
@@ -12,28 +12,21 @@ namespace {
 
 namespace fs = std::filesystem;
 using testsupport::ReadFileBytes;
-using testsupport::TempDir;
 using Args = std::vector<std::string>;
 
 const char* const kSamples[] = {"seoul-bridges", "seoul-palaces"};
 
 // The sample shapefiles copied into a scratch folder, so that outputs land beside them.
-class KmzConvert : public ::testing::Test {
+class KmzConvert : public clitest::ConverterTest {
 protected:
     void SetUp() override {
-        fs::create_directory(m_scratch.File("run"));
+        ConverterTest::SetUp();
         for (const char* name : kSamples) {
             for (const char* ext : {".shp", ".shx", ".dbf"}) {
                 fs::copy_file(std::string(SENDARO_SAMPLES_DIR) + "/" + name + ext,
                               File(std::string(name) + ext));
             }
         }
-    }
-
-    std::string File(const std::string& name) const { return m_dir.File(name); }
-
-    clitest::RunResult Run(const Args& args) const {
-        return clitest::RunProgram(SENDARO_CONVERT_BIN, args, m_scratch.File("run"));
     }
 
     // The archive holds doc.kml alone, and it is the sample's golden document.
@@ -48,9 +41,6 @@ protected:
                   ReadFileBytes(std::string(SENDARO_GOLDEN_DIR) + "/" + sample + ".kml"));
         fs::remove(extracted);
     }
-
-    TempDir m_dir;
-    TempDir m_scratch;
 };
 
 TEST_F(KmzConvert, OutputNamedKmzInAnyCaseIsAnArchiveOfTheDocument) {

@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/cli/ConverterTest.h"
 #include "tests/cli/RunProgram.h"
 #include "tests/support/ShapeFixtures.h"
 #include "tests/support/TempDir.h"
@@ -20,7 +21,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using testsupport::ReadFileBytes;
-using testsupport::TempDir;
 using testsupport::WriteFileBytes;
 using Args = std::vector<std::string>;
 using Snapshot = std::map<std::string, std::string>;
@@ -52,17 +52,7 @@ Snapshot Take(const fs::path& folder) {
     return files;
 }
 
-class SendaroConvertSafety : public ::testing::Test {
-protected:
-    void SetUp() override { fs::create_directory(m_scratch.File("run")); }
-
-    clitest::RunResult Run(const Args& args) const {
-        return clitest::RunProgram(SENDARO_CONVERT_BIN, args, m_scratch.File("run"));
-    }
-
-    TempDir m_dir;
-    TempDir m_scratch;
-};
+using SendaroConvertSafety = clitest::ConverterTest;
 
 TEST_F(SendaroConvertSafety, OutputsThatWouldLoseAFileAreRefusedAndNamedInputsAreTheOnesRead) {
     const fs::path& dir = m_dir.Path();
@@ -203,12 +193,11 @@ TEST_F(SendaroConvertSafety, AnInterruptedRunLeavesTheOldDocumentAndNothingElse)
     const Snapshot before = Take(m_dir.Path());
     for (const int sent : {SIGINT, SIGTERM, SIGHUP}) {
         SCOPED_TRACE(strsignal(sent));
-        const pid_t pid =
-            clitest::StartProgram(SENDARO_CONVERT_BIN, {shp, kml}, m_scratch.File("run"));
+        const pid_t pid = clitest::StartProgram(SENDARO_CONVERT_BIN, {shp, kml}, RunDir());
         const bool caught = TemporaryFileAppears(m_dir.Path(), pid);
         kill(pid, sent);
         int ended = 0;
-        clitest::WaitForProgram(pid, m_scratch.File("run"), &ended);
+        clitest::WaitForProgram(pid, RunDir(), &ended);
         ASSERT_TRUE(caught) << "the run ended before its temporary file was seen";
         EXPECT_EQ(ended, sent);
         EXPECT_EQ(Take(m_dir.Path()), before);

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/cli/ConverterTest.h"
 #include "tests/cli/RunProgram.h"
 #include "tests/support/ShapeFixtures.h"
 #include "tests/support/TempDir.h"
@@ -13,7 +14,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using testsupport::ReadFileBytes;
-using testsupport::TempDir;
 using testsupport::WriteFileBytes;
 using Args = std::vector<std::string>;
 
@@ -28,25 +28,16 @@ std::string Sample(const std::string& name) {
 }
 
 // A scratch folder with the sample files copied in, so that outputs land beside them.
-class SendaroConvert : public ::testing::Test {
+class SendaroConvert : public clitest::ConverterTest {
 protected:
     void SetUp() override {
-        fs::create_directory(m_scratch.File("run"));
+        ConverterTest::SetUp();
         for (const char* name : {"seoul-bridges", "seoul-palaces"}) {
             for (const char* ext : {".shp", ".shx", ".dbf"}) {
                 fs::copy_file(Sample(std::string(name) + ext), File(std::string(name) + ext));
             }
         }
     }
-
-    std::string File(const std::string& name) const { return m_dir.File(name); }
-
-    clitest::RunResult Run(const Args& args) const {
-        return clitest::RunProgram(SENDARO_CONVERT_BIN, args, m_scratch.File("run"));
-    }
-
-    TempDir m_dir;
-    TempDir m_scratch;
 };
 
 TEST_F(SendaroConvert, ConvertsTheSamplesIntoTheGoldenDocuments) {

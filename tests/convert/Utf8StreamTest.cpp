@@ -5,20 +5,12 @@
 #include <cstdio>
 #include <string>
 
+#include "tests/support/LineEnds.h"
 #include "tests/support/TempDir.h"
 
 namespace {
 
-std::string WithCrLf(const std::string& text) {
-    std::string out;
-    for (const char c : text) {
-        if (c == '\n') {
-            out += '\r';
-        }
-        out += c;
-    }
-    return out;
-}
+using testsupport::WithCrLf;
 
 // Writes each text with WriteAscii (or WriteText where asked) and returns the file's bytes.
 std::string Written(const std::vector<std::string>& texts, bool asText = false) {

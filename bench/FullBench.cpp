@@ -1,0 +1,126 @@
+// The full document (--full: native geometry, names and a 6-field table) of the
+// 20-million-vertex polyline file against the engine's default document of the same file,
+// and ogr2ogr's KML driver on it when ogr2ogr is on PATH. The full document should stay
+// within twice the default one.
+
+#include <benchmark/benchmark.h>
+#include <shapefil.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+
+#include "bench/BigShapefile.h"
+#include "engine/Engine.h"
+#include "fullkml/FullKmlFormat.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The big file's .shp and .shx (hard links) with a table of six fields of every common kind.
+const std::string& SixFieldShapefile() {
+    static const std::string path = [] {
+        const fs::path big = bench::BigPolylineShapefile();
+        const fs::path base = big.parent_path() / "polyline20m-table";
+        for (const char* ext : {".shp", ".shx"}) {
+            fs::path link = base;
+            link += ext;
+            if (!fs::exists(link)) {
+                fs::create_hard_link(fs::path(big).replace_extension(ext), link);
+            }
+        }
+        fs::path dbf = base;
+        dbf += ".dbf";
+        if (!fs::exists(dbf)) {
+            const std::string partial = base.string() + "-partial";
+            DBFHandle hDBF = DBFCreate(partial.c_str());
+            DBFAddField(hDBF, "NAME", FTString, 24, 0);
+            DBFAddField(hDBF, "ID", FTInteger, 9, 0);
+            DBFAddField(hDBF, "LENGTH", FTDouble, 12, 3);
+            DBFAddField(hDBF, "CLASS", FTString, 8, 0);
+            DBFAddNativeFieldType(hDBF, "OPEN", 'L', 1, 0);
+            DBFAddNativeFieldType(hDBF, "SINCE", 'D', 8, 0);
+            for (int r = 0; r < bench::kBigRecords; ++r) {
+                DBFWriteStringAttribute(hDBF, r, 0, ("Road no. " + std::to_string(r)).c_str());
+                DBFWriteIntegerAttribute(hDBF, r, 1, r);
+                DBFWriteDoubleAttribute(hDBF, r, 2, r * 0.125);
+                DBFWriteStringAttribute(hDBF, r, 3, r % 3 == 0 ? "major" : "minor");
+                DBFWriteLogicalAttribute(hDBF, r, 4, r % 2 == 0 ? 'T' : 'F');
+                DBFWriteStringAttribute(hDBF, r, 5, "20240131");
+            }
+            DBFClose(hDBF);
+            fs::rename(partial + ".dbf", dbf);
+        }
+        fs::path shp = base;
+        shp += ".shp";
+        return shp.string();
+    }();
+    return path;
+}
+
+void Convert(benchmark::State& state, engine::IDocumentFormat* format) {
+    const std::string& shp = SixFieldShapefile();
+    const std::string kml = fs::path(shp).replace_extension(".kml").string();
+    engine::EnginePlugins plugins;
+    plugins.format = format;
+    for (auto _ : state) {
+        state.PauseTiming();
+        fs::remove(kml);
+        state.ResumeTiming();
+        const engine::EngineReport report = engine::ConvertWithEngine(shp, kml, {}, plugins);
+        if (report.outcome != engine::EngineOutcome::Completed) {
+            throw std::runtime_error("conversion did not complete");
+        }
+    }
+    state.counters["kml_bytes"] = static_cast<double>(fs::file_size(kml));
+    state.counters["vertices_per_s"] = benchmark::Counter(
+        static_cast<double>(bench::kBigVertices), benchmark::Counter::kIsIterationInvariantRate);
+    fs::remove(kml);
+}
+
+void BM_EngineDefaultDocument(benchmark::State& state) {
+    Convert(state, nullptr);
+}
+
+void BM_EngineFullDocument(benchmark::State& state) {
+    FullKmlSettings settings;  // --full
+    settings.attributes = true;
+    settings.nameFromNameField = true;
+    CFullKmlFormat format(settings);
+    Convert(state, &format);
+}
+
+void BM_Ogr2ogrKml(benchmark::State& state) {
+    const std::string& shp = SixFieldShapefile();
+    const std::string kml = fs::path(shp).replace_extension(".ogr.kml").string();
+    for (auto _ : state) {
+        state.PauseTiming();
+        fs::remove(kml);
+        state.ResumeTiming();
+        const std::string command = "ogr2ogr -f KML '" + kml + "' '" + shp + "' >/dev/null 2>&1";
+        if (std::system(command.c_str()) != 0) {
+            throw std::runtime_error("ogr2ogr failed");
+        }
+    }
+    state.counters["kml_bytes"] = static_cast<double>(fs::file_size(kml));
+    fs::remove(kml);
+}
+
+BENCHMARK(BM_EngineDefaultDocument)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
+BENCHMARK(BM_EngineFullDocument)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (std::system("command -v ogr2ogr >/dev/null 2>&1") == 0) {
+        benchmark::RegisterBenchmark("BM_Ogr2ogrKml", BM_Ogr2ogrKml)
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(1);
+    }
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

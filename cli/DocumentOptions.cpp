@@ -1,0 +1,110 @@
+#include "cli/DocumentOptions.h"
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "cli/CliOptions.h"
+#include "cli/OptionParser.h"
+#include "encoding/CodePageNames.h"
+#include "fullkml/KmlStyle.h"
+
+namespace cli {
+
+namespace {
+
+bool IsPositiveWidth(const std::string& text) {
+    return IsKmlWidth(text) &&
+           std::any_of(text.begin(), text.end(), [](char c) { return c >= '1' && c <= '9'; });
+}
+
+std::string CheckGeometry(const std::string& geometry, CliOptions& o) {
+    if (geometry == "native") {
+        o.nativeGeometry = true;
+    } else if (geometry != "lines") {
+        return "option --geometry needs native or lines, not " + geometry;
+    }
+    return {};
+}
+
+std::string CheckStyle(const CLI::Option* lineColor, const CLI::Option* lineWidth,
+                       const CLI::Option* fillColor, const KmlStyle& style) {
+    for (const auto& [option, color] :
+         {std::pair{lineColor, &style.lineColor}, std::pair{fillColor, &style.fillColor}}) {
+        if (option->count() > 0 && !IsKmlColor(*color)) {
+            return "option " + option->get_name() +
+                   " needs a colour of eight hexadecimal digits, aabbggrr, not " + *color;
+        }
+    }
+    if (lineWidth->count() > 0 && !IsPositiveWidth(style.lineWidth)) {
+        return "option --line-width needs a positive number of pixels, not " + style.lineWidth;
+    }
+    return {};
+}
+
+}  // namespace
+
+void RegisterDocumentOptions(COptionParser& parser, CliOptions& o) {
+    CLI::App& app = parser.App();
+    FullKmlSettings& doc = o.document;
+    auto geometry = std::make_shared<std::string>("lines");
+    auto encoding = std::make_shared<std::string>();
+    CLI::Option* geometryOption =
+        parser.AddValueOption("--geometry", *geometry, "--geometry", "native or lines");
+    CLI::Option* full = app.add_flag("--full");
+    app.add_flag("--verbose", doc.verbose);
+    // The options below shape the native document only.
+    CLI::Option* nameField =
+        parser.AddValueOption("--name-field", doc.nameField, "--name-field", "a field name");
+    CLI::Option* encodingOption =
+        parser.AddValueOption("--encoding", *encoding, "--encoding", "a code page");
+    CLI::Option* lineColor =
+        parser.AddValueOption("--line-color", doc.style.lineColor, "--line-color", "a colour");
+    CLI::Option* lineWidth = parser.AddValueOption("--line-width", doc.style.lineWidth,
+                                                   "--line-width", "a width in pixels");
+    CLI::Option* fillColor =
+        parser.AddValueOption("--fill-color", doc.style.fillColor, "--fill-color", "a colour");
+    const std::vector<CLI::Option*> nativeOnly = {app.add_flag("--altitude", doc.altitude),
+                                                  app.add_flag("--attributes", doc.attributes),
+                                                  nameField,
+                                                  encodingOption,
+                                                  lineColor,
+                                                  lineWidth,
+                                                  fillColor};
+    parser.AddCheck([=, &o]() -> std::string {
+        if (std::string error = CheckGeometry(*geometry, o); !error.empty()) {
+            return error;
+        }
+        if (full->count() > 0) {
+            if (geometryOption->count() > 0 && !o.nativeGeometry) {
+                return "option --full writes the native geometry, not --geometry lines";
+            }
+            ApplyFullOptions(o);
+        }
+        for (const CLI::Option* option : nativeOnly) {
+            if (option->count() > 0 && !o.nativeGeometry) {
+                return "option " + option->get_name() + " needs --geometry native or --full";
+            }
+        }
+        if (nameField->count() > 0 && o.document.nameField.empty()) {
+            return "option --name-field needs a field name, not an empty one";
+        }
+        if (encodingOption->count() > 0) {
+            if (!CodePageFromName(*encoding)) {
+                return "option --encoding needs a code page that iconv knows, not " + *encoding;
+            }
+            o.document.encoding = *encoding;
+        }
+        return CheckStyle(lineColor, lineWidth, fillColor, o.document.style);
+    });
+}
+
+void ApplyFullOptions(CliOptions& o) {
+    o.nativeGeometry = true;
+    o.document.attributes = true;
+    o.document.nameFromNameField = true;
+    o.toWgs84 = true;
+}
+
+}  // namespace cli

@@ -1,0 +1,20 @@
+#pragma once
+// The options that choose which document is written: the plain one by default, or the native
+// document (one placemark per record with its own geometry, names, attributes and style).
+
+namespace cli {
+
+class COptionParser;
+struct CliOptions;
+
+// --geometry, --altitude, --name-field, --attributes, --encoding, --verbose, --line-color,
+// --line-width, --fill-color and --full.
+void RegisterDocumentOptions(COptionParser& parser, CliOptions& o);
+
+// What --full stands for, added to whatever else was given: the native geometry, the
+// attributes, placemark names from a field called "name" in any case unless --name-field
+// names one, and WGS 84 longitude/latitude (--to-wgs84). Every option that --full takes in
+// is set here.
+void ApplyFullOptions(CliOptions& o);
+
+}  // namespace cli

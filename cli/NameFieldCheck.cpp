@@ -1,0 +1,57 @@
+#include "cli/NameFieldCheck.h"
+
+#include "cli/ConversionJobs.h"
+#include "fullkml/TableDescription.h"
+#include "spatial/Companions.h"
+#include "spatial/PathHelpers.h"
+
+namespace cli {
+
+namespace {
+
+std::string FieldList(const TableDescription& table) {
+    std::string list;
+    for (const std::string& name : table.names) {
+        list += (list.empty() ? "" : ", ") + name;
+    }
+    return list;
+}
+
+std::string CheckInput(const std::string& input, const FullKmlSettings& document) {
+    if (!IsRegularFile(input)) {
+        return {};
+    }
+    const std::string dbfPath = CompanionPath(input, ".dbf");
+    const std::string name = GetFileName(input);
+    const TableDescription table = DescribeTable(IsRegularFile(dbfPath) ? dbfPath : std::string(),
+                                                 CompanionPath(input, ".cpg"), document.encoding);
+    if (!table.present) {
+        return "option --name-field " + document.nameField + ": " + name +
+               " has no table to take names from";
+    }
+    if (FindField(table, document.nameField) >= 0) {
+        return {};
+    }
+    if (table.names.empty()) {
+        return "option --name-field " + document.nameField + ": the table of " + name +
+               " has no fields";
+    }
+    return "option --name-field " + document.nameField + ": the table of " + name +
+           " has no such field; its fields are " + FieldList(table);
+}
+
+}  // namespace
+
+std::string RefuseNameField(const std::vector<ConversionJob>& jobs, const CliOptions& options) {
+    if (!options.nativeGeometry || options.document.nameField.empty()) {
+        return {};
+    }
+    for (const ConversionJob& job : jobs) {
+        if (std::string error = CheckInput(job.input, options.document); !error.empty()) {
+            return error;
+        }
+    }
+    return {};
+}
+
+}  // namespace cli

@@ -1,0 +1,26 @@
+#pragma once
+// Decodes table text of one code page to UTF-8. One decoder per thread: it keeps a converter
+// state of its own.
+
+#include <string>
+#include <string_view>
+
+class CTextDecoder {
+public:
+    // codePage is an iconv name (see CodePageNames.h). A code page iconv does not know decodes
+    // only ASCII; every other byte becomes U+FFFD.
+    explicit CTextDecoder(const std::string& codePage);
+    ~CTextDecoder();
+    CTextDecoder(const CTextDecoder&) = delete;
+    CTextDecoder& operator=(const CTextDecoder&) = delete;
+
+    // Appends text, decoded, to out: always well-formed UTF-8. Each byte sequence that does
+    // not decode becomes U+FFFD; false when that happened.
+    bool Append(std::string_view text, std::string& out);
+
+private:
+    bool AppendConverted(std::string_view text, std::string& out);
+
+    void* m_pConverter = nullptr;  // iconv_t; null for UTF-8 and for an unknown code page
+    bool m_bUtf8 = false;
+};

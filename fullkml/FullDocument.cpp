@@ -1,0 +1,81 @@
+#include "fullkml/FullDocument.h"
+
+#include <filesystem>
+#include <utility>
+
+#include "encoding/TextDecoder.h"
+#include "encoding/Utf8.h"
+#include "encoding/XmlText.h"
+#include "platform/CodePage.h"
+
+namespace {
+
+// The Schema's id, which ExtendedData refers to; fixed, so that no input name can make it
+// an invalid XML identifier.
+constexpr std::string_view kSchemaId = "attributes";
+
+std::string_view SchemaType(DBFFieldType type) {
+    switch (type) {
+        case FTInteger:
+            return "int";
+        case FTDouble:
+            return "double";
+        case FTLogical:
+            return "bool";
+        default:
+            return "string";  // text, and dates as their stored YYYYMMDD text
+    }
+}
+
+}  // namespace
+
+CFullDocument::CFullDocument(std::string_view documentName, std::vector<DbfFieldInfo> fields,
+                             std::string codePage, FullDocumentOptions options)
+    : m_fields(std::move(fields)),
+      m_strCodePage(std::move(codePage)),
+      m_options(std::move(options)) {
+    CTextDecoder decoder(m_strCodePage);
+    for (const DbfFieldInfo& field : m_fields) {
+        std::string decoded;
+        m_headerNotes.undecodable |= !decoder.Append(field.name, decoded);
+        std::string escaped;
+        m_headerNotes.forbiddenDropped |= AppendXmlEscaped(decoded, escaped);
+        m_escapedNames.push_back(std::move(escaped));
+    }
+    BuildHeader(documentName);
+}
+
+void CFullDocument::BuildHeader(std::string_view documentName) {
+    std::string name;
+    m_headerNotes.forbiddenDropped |= AppendXmlEscaped(documentName, name);
+    std::string& out = m_strHeader;
+    out.append("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n");
+    out.append("<kml xmlns=\"http://www.opengis.net/kml/2.2\">\r\n");
+    out.append("<Document>\r\n");
+    out.append("<name>").append(name).append("</name>\r\n");
+    AppendStyle(m_options.style, out);
+    if (!m_options.attributes || m_fields.empty()) {
+        return;
+    }
+    out.append("<Schema name=\"").append(name).append("\" id=\"").append(kSchemaId);
+    out.append("\">\r\n");
+    for (std::size_t i = 0; i < m_fields.size(); ++i) {
+        out.append("<SimpleField type=\"").append(SchemaType(m_fields[i].type));
+        out.append("\" name=\"").append(m_escapedNames[i]).append("\"/>\r\n");
+    }
+    out.append("</Schema>\r\n");
+}
+
+std::string DocumentNameForPath(const std::string& shpPath) {
+    const std::string stem = std::filesystem::path(shpPath).stem().string();
+    if (IsValidUtf8(stem)) {
+        return stem;
+    }
+    std::string utf8;
+    if (NarrowToUtf8(stem, utf8) && IsValidUtf8(utf8)) {
+        return utf8;
+    }
+    utf8.clear();
+    AppendRepairedUtf8(stem, utf8);
+    return utf8;
+}

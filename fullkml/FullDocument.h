@@ -1,0 +1,62 @@
+#pragma once
+// The full-fidelity KML document: one placemark per record with its native geometry, its
+// name from a table field and its attributes as schema data, under one style.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "fullkml/DbfRow.h"
+#include "fullkml/GeometryKml.h"
+#include "fullkml/KmlStyle.h"
+
+struct FullDocumentOptions {
+    bool attributes = false;  // a Schema, and ExtendedData on each placemark
+    int nameField = -1;       // the field that names placemarks; -1 for none
+    bool altitude = false;    // Z values as a third coordinate
+    KmlStyle style;
+};
+
+// What text went wrong on the way into the document, for the notes of the report.
+struct TextNotes {
+    bool undecodable = false;       // a value did not decode and holds U+FFFD
+    bool forbiddenDropped = false;  // characters XML 1.0 forbids were left out
+
+    void Merge(const TextNotes& other) {
+        undecodable = undecodable || other.undecodable;
+        forbiddenDropped = forbiddenDropped || other.forbiddenDropped;
+    }
+};
+
+// What every worker's formatter shares, built once and read-only afterwards.
+class CFullDocument {
+public:
+    // documentName is UTF-8; fields and codePage describe the table (no fields without one).
+    CFullDocument(std::string_view documentName, std::vector<DbfFieldInfo> fields,
+                  std::string codePage, FullDocumentOptions options);
+
+    // Everything before the first placemark: declaration, Document, name, Style, Schema.
+    const std::string& Header() const { return m_strHeader; }
+    std::string_view Footer() const { return "</Document>\r\n</kml>\r\n"; }
+    // Notes from the field names and the document name.
+    const TextNotes& HeaderNotes() const { return m_headerNotes; }
+
+    const std::vector<DbfFieldInfo>& Fields() const { return m_fields; }
+    // The field names as they go into SimpleData's name attribute, escaped.
+    const std::vector<std::string>& EscapedFieldNames() const { return m_escapedNames; }
+    const std::string& CodePage() const { return m_strCodePage; }
+    const FullDocumentOptions& Options() const { return m_options; }
+
+private:
+    void BuildHeader(std::string_view documentName);
+
+    std::vector<DbfFieldInfo> m_fields;
+    std::vector<std::string> m_escapedNames;
+    std::string m_strCodePage;
+    FullDocumentOptions m_options;
+    std::string m_strHeader;
+    TextNotes m_headerNotes;
+};
+
+// The document's name for an input path: the file name without its extension, as UTF-8.
+std::string DocumentNameForPath(const std::string& shpPath);

@@ -1,0 +1,210 @@
+#include "fullkml/FullKmlFormat.h"
+
+#include <shapefil.h>
+
+#include <utility>
+
+#include "fullkml/CoordinateText.h"
+#include "fullkml/FullRecordFormatter.h"
+#include "fullkml/GeometryKml.h"
+#include "spatial/Companions.h"
+
+namespace {
+
+// Streams points, multipoints and lines as their vertices come; gathers the rings of a
+// polygon, whose grouping needs them all, and writes it at the end of the record.
+class CFullKmlFormatter final : public engine::IRecordFormatter {
+public:
+    CFullKmlFormatter(CFullKmlFormat& format, const CFullDocument& document)
+        : m_format(format), m_document(document), m_records(document) {}
+    ~CFullKmlFormatter() override { m_format.MergeNotes(m_records.Notes()); }
+
+    void Header(engine::CByteBuffer& out) override { out.Append(m_document.Header()); }
+    void Footer(engine::CByteBuffer& out) override { out.Append(m_document.Footer()); }
+
+    void BeginRecord(const engine::RecordView& record, engine::CByteBuffer& out) override {
+        m_nShapeType = record.shapeType;
+        m_nPartCount = record.partCount;
+        m_bPolygon = IsPolygonType(record.shapeType);
+        m_bMultiOpen = false;
+        m_starts.clear();
+        m_x.clear();
+        m_y.clear();
+        m_z.clear();
+        m_records.AppendPlacemarkHead(record.dbfRow, m_text);
+        Flush(out);
+    }
+
+    // A later piece of a large line or multipoint record: the part it continues has vertices,
+    // and a MultiGeometry is open wherever the record has one.
+    void ResumeRecord(const engine::RecordView& record) override {
+        m_nShapeType = record.shapeType;
+        m_nPartCount = record.partCount;
+        m_bPolygon = IsPolygonType(record.shapeType);
+        m_bPartHasVertices = true;
+        m_bMultiOpen = IsMultipoint() || m_nPartCount > 1;
+    }
+
+    void BeginPart(const engine::RecordView& /*record*/, const engine::PartView& part,
+                   engine::CByteBuffer& out) override {
+        m_bPartHasVertices = part.vertexCount > 0;
+        if (m_bPolygon) {
+            m_starts.push_back(static_cast<int>(m_x.size()));
+            return;
+        }
+        if (!m_bPartHasVertices) {
+            return;
+        }
+        const bool multipoint = part.index == engine::kNoPart && IsMultipoint();
+        if ((multipoint || m_nPartCount > 1) && !m_bMultiOpen) {
+            m_text.append(kMultiGeometryHead);
+            m_bMultiOpen = true;
+        }
+        if (part.index != engine::kNoPart) {
+            AppendLineHead(m_records.WritesAltitude(m_nShapeType), m_text);
+        }
+        Flush(out);
+    }
+
+    void Vertices(const engine::VertexBatch& batch, engine::CByteBuffer& out) override {
+        const double* z = m_records.AltitudesFor(m_nShapeType, batch.z);
+        if (m_bPolygon) {
+            m_x.insert(m_x.end(), batch.x, batch.x + batch.count);
+            m_y.insert(m_y.end(), batch.y, batch.y + batch.count);
+            if (z != nullptr) {
+                m_z.insert(m_z.end(), z, z + batch.count);
+            }
+            return;
+        }
+        if (IsLine()) {
+            AppendCoordinateLines(batch.x, batch.y, z, 0, batch.count, false, m_text);
+        } else {
+            // A point record has one vertex; a multipoint one Point per vertex.
+            for (std::int32_t i = 0; i < batch.count; ++i) {
+                if (IsMultipoint() || batch.first + i == 0) {
+                    AppendPointKml(batch.x[i], batch.y[i], z != nullptr ? z + i : nullptr, m_text);
+                }
+            }
+        }
+        Flush(out);
+    }
+
+    void EndPart(engine::CByteBuffer& out) override {
+        if (!m_bPolygon && IsLine() && m_bPartHasVertices) {
+            AppendLineTail(m_text);
+            Flush(out);
+        }
+    }
+
+    void EndRecord(engine::CByteBuffer& out) override {
+        if (m_bPolygon) {
+            ShapeArrays shape;
+            shape.shapeType = m_nShapeType;
+            shape.partStarts = m_starts.data();
+            shape.partCount = static_cast<int>(m_starts.size());
+            shape.x = m_x.data();
+            shape.y = m_y.data();
+            shape.z = m_z.size() == m_x.size() && !m_z.empty() ? m_z.data() : nullptr;
+            shape.vertexCount = static_cast<int>(m_x.size());
+            AppendGeometryKml(shape, m_text);
+        }
+        if (m_bMultiOpen) {
+            m_text.append(kMultiGeometryTail);
+        }
+        CFullRecordFormatter::AppendPlacemarkTail(m_text);
+        Flush(out);
+    }
+
+private:
+    bool IsLine() const {
+        return m_nShapeType == SHPT_ARC || m_nShapeType == SHPT_ARCZ || m_nShapeType == SHPT_ARCM;
+    }
+    bool IsMultipoint() const {
+        return m_nShapeType == SHPT_MULTIPOINT || m_nShapeType == SHPT_MULTIPOINTZ ||
+               m_nShapeType == SHPT_MULTIPOINTM;
+    }
+    void Flush(engine::CByteBuffer& out) {
+        out.Append(m_text);
+        m_text.clear();
+    }
+
+    CFullKmlFormat& m_format;
+    const CFullDocument& m_document;
+    CFullRecordFormatter m_records;
+    std::string m_text;
+    int m_nShapeType = 0;
+    int m_nPartCount = 0;
+    bool m_bPolygon = false;
+    bool m_bMultiOpen = false;
+    bool m_bPartHasVertices = false;
+    std::vector<int> m_starts;
+    std::vector<double> m_x;
+    std::vector<double> m_y;
+    std::vector<double> m_z;
+};
+
+}  // namespace
+
+CFullKmlFormat::CFullKmlFormat(FullKmlSettings settings) : m_settings(std::move(settings)) {}
+
+CFullKmlFormat::~CFullKmlFormat() = default;
+
+engine::FormatNeeds CFullKmlFormat::Needs() const {
+    engine::FormatNeeds needs;
+    needs.dbfRows = true;
+    needs.zValues = m_settings.altitude;
+    needs.partlessVertices = true;
+    needs.everyShapeType = true;
+    needs.indexWithoutShx = true;
+    needs.wholePolygons = true;
+    return needs;
+}
+
+bool CFullKmlFormat::Prepare(const engine::SourceInfo& source, std::string& reason) {
+    m_table =
+        DescribeTable(source.dbfPath, CompanionPath(source.shpPath, ".cpg"), m_settings.encoding);
+    FullDocumentOptions options;
+    options.attributes = m_settings.attributes;
+    options.altitude = m_settings.altitude;
+    options.style = m_settings.style;
+    if (!m_settings.nameField.empty()) {
+        options.nameField = FindField(m_table, m_settings.nameField);
+        if (options.nameField < 0) {
+            reason = "the table has no field " + m_settings.nameField;
+            return false;
+        }
+    } else if (m_settings.nameFromNameField) {
+        options.nameField = FindField(m_table, "name");
+    }
+    m_pDocument =
+        std::make_unique<CFullDocument>(DocumentNameForPath(source.shpPath), m_table.fields,
+                                        m_table.codePage.codePage, std::move(options));
+    m_notes.Merge(m_pDocument->HeaderNotes());
+    return true;
+}
+
+std::unique_ptr<engine::IRecordFormatter> CFullKmlFormat::NewFormatter() {
+    return std::make_unique<CFullKmlFormatter>(*this, *m_pDocument);
+}
+
+void CFullKmlFormat::MergeNotes(const TextNotes& notes) {
+    const std::lock_guard<std::mutex> lock(m_notesLock);
+    m_notes.Merge(notes);
+}
+
+void CFullKmlFormat::AddNotes(std::vector<std::string>& notes) const {
+    const std::lock_guard<std::mutex> lock(m_notesLock);
+    if (m_settings.verbose && m_table.present) {
+        notes.push_back(m_table.codePage.reason);
+    }
+    if (m_settings.attributes && !m_table.present) {
+        notes.push_back("no table (.dbf) beside the shapefile: the placemarks have no attributes");
+    }
+    if (m_notes.undecodable) {
+        notes.push_back("table text that is not valid " + m_table.codePage.codePage +
+                        " is written with U+FFFD in its place");
+    }
+    if (m_notes.forbiddenDropped) {
+        notes.push_back("characters XML 1.0 does not allow were left out of the table's text");
+    }
+}

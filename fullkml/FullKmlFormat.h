@@ -1,0 +1,48 @@
+#pragma once
+// The full-fidelity KML document as a document format of the engine: one placemark per record
+// with its native geometry, name and attributes, the table read row by row beside the shapes.
+
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/RecordFormatter.h"
+#include "fullkml/FullDocument.h"
+#include "fullkml/TableDescription.h"
+
+struct FullKmlSettings {
+    bool attributes = false;
+    // The field that names placemarks, as the user gave it; empty for none.
+    std::string nameField;
+    // Without nameField: name placemarks from a field called "name" in any case, if any.
+    bool nameFromNameField = false;
+    bool altitude = false;
+    std::optional<std::string> encoding;  // --encoding
+    KmlStyle style;
+    bool verbose = false;  // a note on the code page chosen and why
+};
+
+class CFullKmlFormat final : public engine::IDocumentFormat {
+public:
+    explicit CFullKmlFormat(FullKmlSettings settings);
+    ~CFullKmlFormat() override;
+
+    engine::FormatNeeds Needs() const override;
+    // Reads the table's fields and decides its code page. Refuses a name field the table
+    // does not have.
+    bool Prepare(const engine::SourceInfo& source, std::string& reason) override;
+    std::unique_ptr<engine::IRecordFormatter> NewFormatter() override;
+    void AddNotes(std::vector<std::string>& notes) const override;
+
+    // Formatters hand in what their text came to when they are destroyed.
+    void MergeNotes(const TextNotes& notes);
+
+private:
+    FullKmlSettings m_settings;
+    TableDescription m_table;
+    std::unique_ptr<CFullDocument> m_pDocument;
+    mutable std::mutex m_notesLock;
+    TextNotes m_notes;
+};

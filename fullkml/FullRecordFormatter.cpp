@@ -1,0 +1,98 @@
+#include "fullkml/FullRecordFormatter.h"
+
+#include "encoding/XmlText.h"
+
+namespace {
+
+// dBASE logicals ("T", "y", ...) as the words a bool field of the schema takes.
+std::string_view LogicalText(std::string_view text) {
+    switch (text.front()) {
+        case 'T':
+        case 't':
+        case 'Y':
+        case 'y':
+            return "true";
+        case 'F':
+        case 'f':
+        case 'N':
+        case 'n':
+            return "false";
+        default:
+            return text;
+    }
+}
+
+}  // namespace
+
+CFullRecordFormatter::CFullRecordFormatter(const CFullDocument& document)
+    : m_document(document), m_decoder(document.CodePage()) {}
+
+bool CFullRecordFormatter::EscapedValue(std::string_view row, std::size_t field) {
+    const DbfFieldInfo& info = m_document.Fields()[field];
+    std::string_view text = DbfFieldText(row, info);
+    if (IsDbfNull(info, text)) {
+        return false;
+    }
+    if (info.type == FTLogical) {
+        text = LogicalText(text);
+    }
+    m_strDecoded.clear();
+    m_notes.undecodable |= !m_decoder.Append(text, m_strDecoded);
+    m_strValue.clear();
+    m_notes.forbiddenDropped |= AppendXmlEscaped(m_strDecoded, m_strValue);
+    return true;
+}
+
+void CFullRecordFormatter::AppendName(std::string_view row, std::string& out) {
+    const int field = m_document.Options().nameField;
+    if (field < 0 || static_cast<std::size_t>(field) >= m_document.Fields().size() ||
+        !EscapedValue(row, static_cast<std::size_t>(field))) {
+        return;
+    }
+    out.append("<name>").append(m_strValue).append("</name>\r\n");
+}
+
+void CFullRecordFormatter::AppendExtendedData(std::string_view row, std::string& out) {
+    if (!m_document.Options().attributes) {
+        return;
+    }
+    bool open = false;
+    for (std::size_t field = 0; field < m_document.Fields().size(); ++field) {
+        if (!EscapedValue(row, field)) {
+            continue;
+        }
+        if (!open) {
+            out.append("<ExtendedData><SchemaData schemaUrl=\"#attributes\">\r\n");
+            open = true;
+        }
+        out.append("<SimpleData name=\"").append(m_document.EscapedFieldNames()[field]);
+        out.append("\">").append(m_strValue).append("</SimpleData>\r\n");
+    }
+    if (open) {
+        out.append("</SchemaData></ExtendedData>\r\n");
+    }
+}
+
+void CFullRecordFormatter::AppendPlacemarkHead(std::string_view row, std::string& out) {
+    out.append("<Placemark>\r\n");
+    AppendName(row, out);
+    out.append("<styleUrl>").append(kStyleUrl).append("</styleUrl>\r\n");
+    AppendExtendedData(row, out);
+}
+
+void CFullRecordFormatter::AppendPlacemarkTail(std::string& out) {
+    out.append("</Placemark>\r\n");
+}
+
+bool CFullRecordFormatter::WritesAltitude(int shapeType) const {
+    return m_document.Options().altitude && HasZ(shapeType);
+}
+
+void CFullRecordFormatter::AppendRecord(const ShapeArrays& shape, std::string_view row,
+                                        std::string& out) {
+    AppendPlacemarkHead(row, out);
+    ShapeArrays geometry = shape;
+    geometry.z = AltitudesFor(shape.shapeType, shape.z);
+    AppendGeometryKml(geometry, out);
+    AppendPlacemarkTail(out);
+}

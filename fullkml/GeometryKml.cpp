@@ -1,0 +1,195 @@
+#include "fullkml/GeometryKml.h"
+
+#include <shapefil.h>
+
+#include <algorithm>
+#include <string_view>
+#include <vector>
+
+#include "fullkml/CoordinateText.h"
+#include "fullkml/RingGroups.h"
+
+namespace {
+
+constexpr std::string_view kAbsolute = "<altitudeMode>absolute</altitudeMode>\r\n";
+// Lines and areas on the ground follow the globe's curve instead of cutting through it.
+constexpr std::string_view kTessellate = "<tessellate>1</tessellate>\r\n";
+constexpr std::string_view kCoordinatesHead = "<coordinates>\r\n";
+constexpr std::string_view kCoordinatesTail = "</coordinates>\r\n";
+
+enum class Family { none, point, multipoint, line, polygon };
+
+Family FamilyOf(int shapeType) {
+    switch (shapeType) {
+        case SHPT_POINT:
+        case SHPT_POINTZ:
+        case SHPT_POINTM:
+            return Family::point;
+        case SHPT_MULTIPOINT:
+        case SHPT_MULTIPOINTZ:
+        case SHPT_MULTIPOINTM:
+            return Family::multipoint;
+        case SHPT_ARC:
+        case SHPT_ARCZ:
+        case SHPT_ARCM:
+            return Family::line;
+        case SHPT_POLYGON:
+        case SHPT_POLYGONZ:
+        case SHPT_POLYGONM:
+            return Family::polygon;
+        default:
+            return Family::none;
+    }
+}
+
+// The non-empty parts, each clamped to the vertex arrays.
+std::vector<RingSpan> PartSpans(const ShapeArrays& shape) {
+    std::vector<RingSpan> spans;
+    const int parts = std::max(shape.partCount, 0);
+    for (int p = 0; p < parts; ++p) {
+        const int start = std::clamp(shape.partStarts[p], 0, shape.vertexCount);
+        const int end = p + 1 < parts
+                            ? std::clamp(shape.partStarts[p + 1], start, shape.vertexCount)
+                            : shape.vertexCount;
+        if (end > start) {
+            spans.push_back({start, end - start});
+        }
+    }
+    return spans;
+}
+
+// The altitude mode, or tessellation for geometry on the ground; a point needs neither.
+void AppendHeightMode(bool altitude, bool tessellate, std::string& out) {
+    if (altitude) {
+        out.append(kAbsolute);
+    } else if (tessellate) {
+        out.append(kTessellate);
+    }
+}
+
+void AppendPoint(const ShapeArrays& shape, int index, std::string& out) {
+    AppendPointKml(shape.x[index], shape.y[index], shape.z != nullptr ? shape.z + index : nullptr,
+                   out);
+}
+
+void AppendLine(const ShapeArrays& shape, const RingSpan& part, std::string& out) {
+    AppendLineHead(shape.z != nullptr, out);
+    AppendCoordinateLines(shape.x, shape.y, shape.z, part.start, part.count, false, out);
+    AppendLineTail(out);
+}
+
+bool SameVertex(const ShapeArrays& shape, int a, int b) {
+    return shape.x[a] == shape.x[b] && shape.y[a] == shape.y[b] &&
+           (shape.z == nullptr || shape.z[a] == shape.z[b]);
+}
+
+// A boundary counter-clockwise (outer) or clockwise (hole) as KML asks, closed.
+void AppendRing(const ShapeArrays& shape, const RingSpan& ring, bool counterClockwise,
+                std::string_view boundary, std::string& out) {
+    const double area = TwiceSignedArea(shape.x, shape.y, ring);
+    const bool reverse = counterClockwise ? area < 0 : area > 0;
+    const int last = ring.start + ring.count - 1;
+    out.append("<").append(boundary).append(">\r\n<LinearRing>\r\n");
+    out.append(kCoordinatesHead);
+    AppendCoordinateLines(shape.x, shape.y, shape.z, reverse ? last : ring.start, ring.count,
+                          reverse, out);
+    if (!SameVertex(shape, ring.start, last)) {
+        const int closing = reverse ? last : ring.start;
+        AppendCoordinateLines(shape.x, shape.y, shape.z, closing, 1, false, out);
+    }
+    out.append(kCoordinatesTail);
+    out.append("</LinearRing>\r\n</").append(boundary).append(">\r\n");
+}
+
+void AppendPolygon(const ShapeArrays& shape, const std::vector<RingSpan>& rings,
+                   const RingGroup& group, std::string& out) {
+    out.append("<Polygon>\r\n");
+    AppendHeightMode(shape.z != nullptr, true, out);
+    AppendRing(shape, rings[group.outer], true, "outerBoundaryIs", out);
+    for (const int hole : group.holes) {
+        AppendRing(shape, rings[hole], false, "innerBoundaryIs", out);
+    }
+    out.append("</Polygon>\r\n");
+}
+
+// Several geometries go into one MultiGeometry; a single one stands alone.
+template <typename AppendOne>
+void AppendOneOrMany(std::size_t count, bool multi, std::string& out, AppendOne appendOne) {
+    if (count == 0) {
+        return;
+    }
+    if (multi) {
+        out.append(kMultiGeometryHead);
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+        appendOne(i);
+    }
+    if (multi) {
+        out.append(kMultiGeometryTail);
+    }
+}
+
+}  // namespace
+
+void AppendPointKml(double x, double y, const double* z, std::string& out) {
+    out.append("<Point>\r\n");
+    AppendHeightMode(z != nullptr, false, out);
+    out.append(kCoordinatesHead);
+    AppendCoordinateLines(&x, &y, z, 0, 1, false, out);
+    out.append(kCoordinatesTail);
+    out.append("</Point>\r\n");
+}
+
+void AppendLineHead(bool altitude, std::string& out) {
+    out.append("<LineString>\r\n");
+    AppendHeightMode(altitude, true, out);
+    out.append(kCoordinatesHead);
+}
+
+void AppendLineTail(std::string& out) {
+    out.append(kCoordinatesTail);
+    out.append("</LineString>\r\n");
+}
+
+bool IsPolygonType(int shapeType) {
+    return FamilyOf(shapeType) == Family::polygon;
+}
+
+bool HasZ(int shapeType) {
+    return shapeType == SHPT_POINTZ || shapeType == SHPT_ARCZ || shapeType == SHPT_POLYGONZ ||
+           shapeType == SHPT_MULTIPOINTZ;
+}
+
+void AppendGeometryKml(const ShapeArrays& shape, std::string& out) {
+    if (shape.vertexCount <= 0 || shape.x == nullptr || shape.y == nullptr) {
+        return;
+    }
+    switch (FamilyOf(shape.shapeType)) {
+        case Family::point:
+            AppendPoint(shape, 0, out);
+            break;
+        case Family::multipoint:
+            // Always a MultiGeometry, even of one point: the record is a multipoint.
+            out.append(kMultiGeometryHead);
+            for (int i = 0; i < shape.vertexCount; ++i) {
+                AppendPoint(shape, i, out);
+            }
+            out.append(kMultiGeometryTail);
+            break;
+        case Family::line: {
+            const std::vector<RingSpan> parts = PartSpans(shape);
+            AppendOneOrMany(parts.size(), shape.partCount > 1, out,
+                            [&](std::size_t i) { AppendLine(shape, parts[i], out); });
+            break;
+        }
+        case Family::polygon: {
+            const std::vector<RingSpan> rings = PartSpans(shape);
+            const std::vector<RingGroup> groups = GroupRings(shape.x, shape.y, rings);
+            AppendOneOrMany(groups.size(), groups.size() > 1, out,
+                            [&](std::size_t i) { AppendPolygon(shape, rings, groups[i], out); });
+            break;
+        }
+        case Family::none:
+            break;
+    }
+}

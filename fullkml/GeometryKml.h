@@ -1,0 +1,37 @@
+#pragma once
+// The KML geometry of one shapefile record, from its vertex arrays: Point, MultiGeometry of
+// Points, LineString, Polygon with its holes, or a MultiGeometry of several of these.
+
+#include <string>
+#include <string_view>
+
+// One record's vertices as a shapefile stores them.
+struct ShapeArrays {
+    int shapeType = 0;  // SHPT_* of the record
+    const int* partStarts = nullptr;
+    int partCount = 0;
+    const double* x = nullptr;
+    const double* y = nullptr;
+    // Altitudes, written as a third coordinate with absolute altitude mode; null for 2-D.
+    const double* z = nullptr;
+    int vertexCount = 0;
+};
+
+// True when records of the shape type carry Z values.
+bool HasZ(int shapeType);
+
+// The pieces that formatters streaming a record's vertices put together. z is null for 2-D.
+void AppendPointKml(double x, double y, const double* z, std::string& out);
+void AppendLineHead(bool altitude, std::string& out);
+void AppendLineTail(std::string& out);
+inline constexpr std::string_view kMultiGeometryHead = "<MultiGeometry>\r\n";
+inline constexpr std::string_view kMultiGeometryTail = "</MultiGeometry>\r\n";
+
+// True when the shape type is one of the polygon types, whose rings must all be at hand
+// before anything of them is written.
+bool IsPolygonType(int shapeType);
+
+// Appends the record's geometry element. Several parts of a line make a MultiGeometry (even
+// when only one of them has vertices), as do several polygons and every multipoint. Nothing for a
+// null shape, a shape without vertices or a multipatch (which has no KML geometry of its own).
+void AppendGeometryKml(const ShapeArrays& shape, std::string& out);

@@ -1,0 +1,198 @@
+// The native document from the command line: --full on a table in a Korean code page, the
+// options' usage errors, a shapefile without its index, and the documents checked against
+// the KML schema where its validator is at hand.
+
+#include <gtest/gtest.h>
+#include <shapefil.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/cli/ConverterTest.h"
+#include "tests/kmz/ZipReadBack.h"
+#include "tests/support/DbfFixtures.h"
+#include "tests/support/ShapeFixtures.h"
+#include "tests/support/TempDir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testsupport::ReadFileBytes;
+using testsupport::WriteFileBytes;
+using Args = std::vector<std::string>;
+
+std::string Golden(const std::string& name) {
+    return ReadFileBytes(std::string(SENDARO_GOLDEN_DIR) + "/" + name);
+}
+
+// The usage lines that follow every usage error's own line.
+const std::string kUsage = [] {
+    const std::string error = Golden("usage-no-input.txt");
+    return error.substr(error.find('\n') + 1);
+}();
+
+// Names of palaces and districts in CP949, as Korean tools write them: "경복궁", "똠방각하"
+// (똠 is in CP949 only, not in strict EUC-KR), "서울 & 부산"; the field "구" (district).
+const std::string kGyeongbokgung = "\xB0\xE6\xBA\xB9\xB1\xC3";
+const std::string kDdomBanggakha = "\x8C\x63\xB9\xE6\xB0\xA2\xC7\xCF";
+const std::string kSeoulAndBusan = "\xBC\xAD\xBF\xEF\x20\x26\x20\xBA\xCE\xBB\xEA";
+const std::string kDistrictField = "\xB1\xB8";
+
+const char kWgs84Prj[] =
+    "GEOGCS[\"GCS_WGS_1984\",DATUM[\"D_WGS_1984\",SPHEROID[\"WGS_1984\",6378137.0,"
+    "298.257223563]],PRIMEM[\"Greenwich\",0.0],UNIT[\"Degree\",0.0174532925199433]]";
+
+class NativeDocument : public clitest::ConverterTest {
+protected:
+    void SetUp() override {
+        ConverterTest::SetUp();
+        // Points with a table: a Korean name, a Korean field name, a number and a null row.
+        testsupport::WriteShapefile(File("palaces.shp"), SHPT_POINT,
+                                    {{{{126.977, 37.5796}}}, {{{126.991, 37.5794}}}, {{{1, 2}}}});
+        testsupport::WriteDbf(
+            File("palaces.dbf"),
+            {{"Name", 'C', 20, 0}, {kDistrictField, 'C', 20, 0}, {"BUILT", 'N', 6, 0}},
+            {{kGyeongbokgung, kSeoulAndBusan, "1395"}, {kDdomBanggakha, "", "1405"}, {}});
+        WriteFileBytes(File("palaces.cpg"), "949\r\n");
+        WriteFileBytes(File("palaces.prj"), kWgs84Prj);
+        // A square with a hole, and a line of two parts.
+        testsupport::WriteShapefile(File("square.shp"), SHPT_POLYGON,
+                                    {{{{0, 0}, {0, 10}, {10, 10}, {10, 0}, {0, 0}},
+                                      {{2, 2}, {4, 2}, {4, 4}, {2, 4}, {2, 2}}}});
+        testsupport::WriteShapefile(File("roads.shp"), SHPT_ARCZ,
+                                    {{{{0, 0}, {1, 1}}, {{2, 2}, {3, 3}}}});
+    }
+};
+
+TEST_F(NativeDocument, FullWritesNamesAndAttributesFromACp949Table) {
+    const auto run = Run({"--full", "--verbose", File("palaces.shp"), File("palaces.kml")});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "table text read as CP949 (palaces.cpg says \"949\")\nCompleted\n");
+    EXPECT_EQ(ReadFileBytes(File("palaces.kml")), Golden("palaces-full.kml"));
+
+    // The option outranks the .cpg file; without --verbose there is nothing to tell.
+    const auto quiet = Run({"--full", "--encoding", "EUC-KR", File("palaces.shp"), File("k.kml")});
+    EXPECT_EQ(quiet.err, "Completed\n");
+    EXPECT_EQ(ReadFileBytes(File("k.kml")), Golden("palaces-full.kml"));
+    // A KMZ archive holds the same document.
+    ASSERT_EQ(Run({"--full", File("palaces.shp"), File("palaces.kmz")}).status, 0);
+    const kmztest::ZipReport zip =
+        kmztest::ReadWithPython(File("palaces.kmz"), File("extracted.kml"));
+    EXPECT_EQ(zip.entries, std::vector<std::string>{"doc.kml"});
+    EXPECT_EQ(ReadFileBytes(File("extracted.kml")), Golden("palaces-full.kml"));
+    const auto latin =
+        Run({"--full", "--verbose", "--encoding", "1252", File("palaces.shp"), File("latin.kml")});
+    EXPECT_EQ(latin.err, "table text read as CP1252 (--encoding 1252)\nCompleted\n");
+}
+
+TEST_F(NativeDocument, FullWritesLongitudeAndLatitude) {
+    // The origin of Korea 2000 / Central Belt 2010 is 127 E, 38 N.
+    testsupport::WriteShapefile(File("origin.shp"), SHPT_POINT, {{{{200000, 600000}}}});
+    const auto run = Run({"--full", "--source-crs", "EPSG:5186", File("origin.shp")});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_NE(ReadFileBytes(File("origin.kml")).find("\r\n127.000000,38.000000\r\n"),
+              std::string::npos);
+}
+
+TEST_F(NativeDocument, NameFieldChoosesTheNamesAndAnUnknownOneListsTheFields) {
+    const auto named = Run(
+        {"--geometry", "native", "--name-field", "built", File("palaces.shp"), File("named.kml")});
+    EXPECT_EQ(named.status, 0);
+    const std::string kml = ReadFileBytes(File("named.kml"));
+    EXPECT_NE(kml.find("<name>1395</name>"), std::string::npos);
+    EXPECT_EQ(kml.find("ExtendedData"), std::string::npos);
+
+    WriteFileBytes(File("old.kml"), "an earlier document");
+    const auto unknown =
+        Run({"--full", "--name-field", "TITLE", File("palaces.shp"), File("old.kml")});
+    EXPECT_EQ(unknown.status, 64);
+    EXPECT_EQ(unknown.err,
+              "sendaro-convert: option --name-field TITLE: the table of palaces.shp has no such "
+              "field; its fields are Name, \xEA\xB5\xAC, BUILT\n" +
+                  kUsage);
+    EXPECT_EQ(ReadFileBytes(File("old.kml")), "an earlier document");
+
+    const auto tableless =
+        Run({"--full", "--name-field", "Name", File("square.shp"), File("old.kml")});
+    EXPECT_EQ(tableless.status, 64);
+    EXPECT_EQ(tableless.err,
+              "sendaro-convert: option --name-field Name: square.shp has no table to take names "
+              "from\n" +
+                  kUsage);
+}
+
+TEST_F(NativeDocument, OptionsOfTheNativeDocumentRefuseBadValuesAndTheDefaultDocument) {
+    const std::string in = File("palaces.shp");
+    const struct {
+        Args args;
+        std::string error;
+    } cases[] = {
+        {{"--attributes", in}, "option --attributes needs --geometry native or --full"},
+        {{"--altitude", in}, "option --altitude needs --geometry native or --full"},
+        {{"--geometry", "lines", "--line-color", "ff000000", in},
+         "option --line-color needs --geometry native or --full"},
+        {{"--geometry", "round", in}, "option --geometry needs native or lines, not round"},
+        {{"--full", "--geometry", "lines", in},
+         "option --full writes the native geometry, not --geometry lines"},
+        {{"--full", "--line-color", "red", in},
+         "option --line-color needs a colour of eight hexadecimal digits, aabbggrr, not red"},
+        {{"--full", "--fill-color", "7fffaa0g", in},
+         "option --fill-color needs a colour of eight hexadecimal digits, aabbggrr, not "
+         "7fffaa0g"},
+        {{"--full", "--line-width", "0.0", in},
+         "option --line-width needs a positive number of pixels, not 0.0"},
+        {{"--full", "--line-width", "-1", in},
+         "option --line-width needs a positive number of pixels, not -1"},
+        {{"--full", "--encoding", "KLINGON", in},
+         "option --encoding needs a code page that iconv knows, not KLINGON"},
+        {{"--full", "--name-field", "", in},
+         "option --name-field needs a field name, not an empty one"},
+        {{"--full", in, "--encoding"}, "option --encoding needs a code page"},
+    };
+    for (const auto& c : cases) {
+        const auto run = Run(c.args);
+        EXPECT_EQ(run.status, 64) << c.error;
+        EXPECT_EQ(run.err, "sendaro-convert: " + c.error + "\n" + kUsage) << c.error;
+        EXPECT_FALSE(fs::exists(File("palaces.kml"))) << c.error;
+    }
+}
+
+TEST_F(NativeDocument, MissingIndexIsReadThroughTheShpWithANote) {
+    ASSERT_EQ(Run({"--geometry", "native", File("square.shp"), File("indexed.kml")}).status, 0);
+    fs::remove(File("square.shx"));
+    const auto run = Run({"--geometry", "native", File("square.shp"), File("unindexed.kml")});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err,
+              "no usable index (.shx) beside the shapefile: its records were indexed by reading "
+              "the .shp through\nCompleted\n");
+    EXPECT_EQ(ReadFileBytes(File("unindexed.kml")), ReadFileBytes(File("indexed.kml")));
+    EXPECT_FALSE(fs::exists(File("square.shx")));  // nothing is written beside the input
+
+    const auto quiet = Run({"--quiet", "--full", File("square.shp"), File("quiet.kml")});
+    EXPECT_EQ(quiet.status, 0);
+    EXPECT_EQ(quiet.err, "");
+    // The default document still needs the index.
+    EXPECT_EQ(Run({File("square.shp"), File("plain.kml")}).status, 1);
+}
+
+#ifdef SENDARO_KML_VALIDATE
+TEST_F(NativeDocument, DocumentsPassTheKmlSchema) {
+    const Args runs[] = {
+        {"--full", File("palaces.shp"), File("full.kml")},
+        {"--full", "--altitude", "--line-color", "ff0000ff", "--line-width", "3.5", "--fill-color",
+         "400000ff", File("roads.shp"), File("roads.kml")},
+        {"--geometry", "native", "--attributes", File("square.shp"), File("square.kml")},
+    };
+    std::string command = SENDARO_KML_VALIDATE;
+    for (const Args& args : runs) {
+        ASSERT_EQ(Run(args).status, 0) << args.back();
+        command += " '" + args.back() + "'";
+    }
+    command += " >/dev/null 2>&1";
+    EXPECT_EQ(std::system(command.c_str()), 0) << command;
+}
+#endif
+
+}  // namespace

@@ -1,0 +1,186 @@
+// The full document through the streaming engine: the same bytes as the record-at-a-time
+// writer, whatever the chunking, and the inputs only this document accepts.
+
+#include "fullkml/FullKmlFormat.h"
+
+#include <gtest/gtest.h>
+#include <shapefil.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "engine/Engine.h"
+#include "tests/fullkml/FullDocumentFixture.h"
+#include "tests/support/DbfFixtures.h"
+#include "tests/support/TempDir.h"
+
+namespace {
+
+using fullkmltest::ZShape;
+using testsupport::ReadFileBytes;
+
+const ZShape kSquareWithHoleAndStray = {
+    {{0, 0, 10, 10, 0}, {0, 10, 10, 0, 0}, {1, 2, 3, 4, 1}},
+    {{2, 4, 4, 2, 2}, {2, 2, 4, 4, 2}, {}},
+    {{50, 51, 51, 50, 50}, {50, 50, 51, 51, 50}, {}},
+};
+
+class FullKmlFormatTest : public ::testing::Test {
+protected:
+    std::string Write(const std::string& name, int type, const std::vector<ZShape>& shapes,
+                      bool table = true) {
+        const std::string shp = m_dir.File(name + ".shp");
+        fullkmltest::WriteShapes(shp, type, shapes);
+        if (table) {
+            std::vector<testsupport::DbfRow> rows;
+            for (std::size_t i = 0; i < shapes.size(); ++i) {
+                rows.push_back({"r" + std::to_string(i) + " & co", std::to_string(i)});
+            }
+            testsupport::WriteDbf(m_dir.File(name + ".dbf"),
+                                  {{"Name", 'C', 10, 0}, {"N", 'N', 5, 0}}, rows);
+        }
+        return shp;
+    }
+
+    struct Converted {
+        engine::EngineReport report;
+        std::string kml;
+    };
+    Converted Convert(const std::string& shp, const FullKmlSettings& settings,
+                      std::size_t chunkBytes = std::size_t{1} << 20) {
+        CFullKmlFormat format(settings);
+        engine::EngineSettings engineSettings;
+        engineSettings.workers = 3;
+        engineSettings.chunkBytes = chunkBytes;
+        engine::EnginePlugins plugins;
+        plugins.format = &format;
+        const std::string kml = shp + ".kml";
+        Converted converted{engine::ConvertWithEngine(shp, kml, engineSettings, plugins), {}};
+        if (std::filesystem::exists(kml)) {
+            converted.kml = ReadFileBytes(kml);
+        }
+        return converted;
+    }
+
+    static FullKmlSettings Full() {
+        FullKmlSettings settings;
+        settings.attributes = true;
+        settings.nameFromNameField = true;
+        settings.altitude = true;
+        return settings;
+    }
+    static FullDocumentOptions FullOptions() {
+        FullDocumentOptions options;
+        options.attributes = true;
+        options.nameField = 0;
+        options.altitude = true;
+        return options;
+    }
+
+    testsupport::TempDir m_dir;
+};
+
+TEST_F(FullKmlFormatTest, EngineWritesWhatTheRecordWriterWritesForEveryShapeType) {
+    ZShape longLine;
+    longLine.push_back({{}, {}, {}});
+    for (int i = 0; i < 3000; ++i) {
+        longLine[0].x.push_back(i * 0.5);
+        longLine[0].y.push_back(-i * 0.25);
+        longLine[0].z.push_back(i);
+    }
+    struct Kind {
+        const char* name;
+        int type;
+        std::vector<ZShape> shapes;
+    };
+    const std::vector<Kind> kinds = {
+        {"points", SHPT_POINTZ, {{{{1}, {2}, {3}}}, {}, {{{4}, {5}, {6}}}}},
+        {"pointsm", SHPT_POINTM, {{{{1}, {2}, {}}}}},
+        {"multipoints", SHPT_MULTIPOINTZ, {{{{1, 2, 3}, {3, 4, 5}, {5, 6, 7}}}, {}}},
+        {"lines",
+         SHPT_ARCZ,
+         {{{{1, 2}, {3, 4}, {7, 8}}}, {{{1}, {2}, {}}, {{3}, {4}, {}}}, longLine}},
+        {"linesm", SHPT_ARCM, {{{{1, 2}, {3, 4}, {}}}}},
+        {"polygons", SHPT_POLYGONZ, {kSquareWithHoleAndStray, {}, kSquareWithHoleAndStray}},
+        {"polygonsm", SHPT_POLYGONM, {kSquareWithHoleAndStray}},
+        {"plain", SHPT_POLYGON, {kSquareWithHoleAndStray}},
+    };
+    for (const Kind& kind : kinds) {
+        const std::string shp = Write(kind.name, kind.type, kind.shapes);
+        const std::string expected = fullkmltest::WriteFullKml(shp, "UTF-8", FullOptions()).kml;
+        // Small chunks cut the long line into pieces and spread records over the workers.
+        for (const std::size_t chunkBytes : {std::size_t{1} << 20, std::size_t{256}}) {
+            const Converted converted = Convert(shp, Full(), chunkBytes);
+            EXPECT_EQ(converted.report.outcome, engine::EngineOutcome::Completed) << kind.name;
+            // Compared as a flag: the documents are long.
+            EXPECT_TRUE(converted.kml == expected) << kind.name << " in chunks of " << chunkBytes;
+        }
+    }
+}
+
+TEST_F(FullKmlFormatTest, MissingIndexIsBuiltFromTheShpWithOneNote) {
+    const std::string shp = Write("noindex", SHPT_POLYGON, {kSquareWithHoleAndStray, {}});
+    const Converted indexed = Convert(shp, Full());
+    std::filesystem::remove(m_dir.File("noindex.shx"));
+    const Converted sequential = Convert(shp, Full());
+    EXPECT_EQ(sequential.report.outcome, engine::EngineOutcome::Completed);
+    EXPECT_EQ(sequential.kml, indexed.kml);
+    ASSERT_EQ(sequential.report.notes.size(), 1u);
+    EXPECT_NE(sequential.report.notes[0].find(".shx"), std::string::npos);
+    EXPECT_TRUE(indexed.report.notes.empty());
+    // Nothing is written beside the input.
+    EXPECT_FALSE(std::filesystem::exists(m_dir.File("noindex.shx")));
+}
+
+TEST_F(FullKmlFormatTest, TruncatedShpWithoutIndexKeepsTheWholeRecordsAndCountsTheRest) {
+    const std::string shp =
+        Write("cut", SHPT_ARC, {{{{1, 2}, {3, 4}, {}}}, {{{5, 6}, {7, 8}, {}}}});
+    std::filesystem::remove(m_dir.File("cut.shx"));
+    std::filesystem::resize_file(shp, std::filesystem::file_size(shp) - 8);
+    const Converted converted = Convert(shp, Full());
+    EXPECT_EQ(converted.report.outcome, engine::EngineOutcome::CompletedWithSkippedRecords);
+    EXPECT_EQ(converted.report.skippedRecords, 1);
+    EXPECT_NE(converted.kml.find("<name>r0 &amp; co</name>"), std::string::npos);
+    EXPECT_EQ(converted.kml.find("<name>r1"), std::string::npos);
+}
+
+TEST_F(FullKmlFormatTest, WithoutATablePlacemarksHaveNoAttributes) {
+    const std::string shp = Write("bare", SHPT_POINT, {{{{1}, {2}, {}}}}, false);
+    const Converted converted = Convert(shp, Full());
+    EXPECT_EQ(converted.report.outcome, engine::EngineOutcome::Completed);
+    EXPECT_EQ(converted.kml, fullkmltest::WriteFullKml(shp, "UTF-8", FullOptions()).kml);
+    EXPECT_EQ(converted.kml.find("Schema"), std::string::npos);
+    EXPECT_EQ(converted.report.notes,
+              std::vector<std::string>{
+                  "no table (.dbf) beside the shapefile: the placemarks have no attributes"});
+}
+
+TEST_F(FullKmlFormatTest, MultiPatchIsRefusedNamingTheType) {
+    const std::string shp = m_dir.File("patch.shp");
+    SHPHandle handle = SHPCreate(shp.c_str(), SHPT_MULTIPATCH);
+    SHPClose(handle);
+    const Converted converted = Convert(shp, Full());
+    EXPECT_EQ(converted.report.outcome, engine::EngineOutcome::InputNotReadable);
+    EXPECT_NE(converted.report.reason.find("MultiPatch"), std::string::npos);
+}
+
+TEST_F(FullKmlFormatTest, NameFieldAndVerboseCodePageNote) {
+    const std::string shp = Write("named", SHPT_POINT, {{{{1}, {2}, {}}}});
+    FullKmlSettings settings;
+    settings.nameField = "n";  // matched ignoring case
+    settings.verbose = true;
+    const Converted converted = Convert(shp, settings);
+    EXPECT_NE(converted.kml.find("<name>0</name>"), std::string::npos);
+    EXPECT_EQ(converted.kml.find("ExtendedData"), std::string::npos);
+    ASSERT_EQ(converted.report.notes.size(), 1u);
+    EXPECT_EQ(converted.report.notes[0].rfind("table text read as UTF-8 (named.dbf", 0), 0u)
+        << converted.report.notes[0];
+
+    settings.nameField = "missing";
+    const Converted refused = Convert(shp, settings);
+    EXPECT_EQ(refused.report.outcome, engine::EngineOutcome::InputNotReadable);
+    EXPECT_EQ(refused.report.reason, "the table has no field missing");
+}
+
+}  // namespace
