@@ -16,7 +16,9 @@ namespace engine {
 
 namespace {
 
-constexpr std::size_t kMaxChunksInFlight = 32;
+// A chunk of 64 KiB of vertices formats to about 90 KiB, and to 2.6 MiB at most (coordinates
+// of 300 digits): this many in flight stay well below 100 MiB even then.
+constexpr std::size_t kMaxChunksInFlight = 24;
 
 unsigned WorkerCount(const EngineSettings& settings) {
     if (settings.workers > 0) {
