@@ -42,6 +42,9 @@ public:
     bool Empty() const { return m_nSize == 0; }
     // Keeps the memory for the next use.
     void Clear() { m_nSize = 0; }
+    // Gives the memory back.
+    void Release();
+    std::size_t Capacity() const { return m_nCapacity; }
     void Swap(CByteBuffer& other) noexcept {
         m_pData.swap(other.m_pData);
         std::swap(m_nSize, other.m_nSize);

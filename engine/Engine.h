@@ -21,10 +21,11 @@ namespace engine {
 struct EngineSettings {
     // Worker threads; 0 means one per core (std::thread::hardware_concurrency).
     unsigned workers = 0;
-    // Bytes of .shp records per chunk. A record larger than this is a chunk of its own and is
-    // formatted in pieces of this many output bytes.
-    std::size_t chunkBytes = std::size_t{64} << 10;
-    // Chunks read but not yet written, at most; 0 means twice the workers plus two.
+    // Bytes of .shp records per chunk; a record larger than this is cut into vertex ranges of
+    // about this many bytes, each a chunk of its own. 32 KiB hold at most 2048 vertices, which
+    // format to 1.3 MiB even with the longest coordinates.
+    std::size_t chunkBytes = std::size_t{32} << 10;
+    // Chunks read but not yet written, at most; 0 means twice the workers plus two, up to 24.
     std::size_t chunksInFlight = 0;
 };
 
