@@ -178,6 +178,9 @@ int main(int argc, char** argv) {
         "\nPeak resident memory of the engine: %.1f MiB at 20M vertices, %.1f MiB at 40M"
         " (empty child %.1f MiB)\n",
         MiB(peak20m), MiB(peak40m), MiB(base));
+    std::printf(
+        "Peak resident memory with 310-character coordinates (200,000 vertices): %.1f MiB\n",
+        MiB(peakLongest));
     const double bare = reporter.medians["BM_BareReadLoop"];
     for (const char* name : {"BM_Engine/0", "BM_Engine/2"}) {
         if (reporter.medians.count(name) != 0 && bare > 0) {
