@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "cli/OptionParser.h"
+#include "kmz/KmzOutput.h"
 #include "spatial/PathHelpers.h"
 
 namespace cli {
@@ -104,6 +105,18 @@ void RegisterJobOptions(COptionParser& parser, CliOptions& o) {
     });
 }
 
+// --kmz. An output named on the command line keeps its name, so with --kmz it must name a
+// KMZ document too.
+void RegisterKmzOptions(COptionParser& parser, CliOptions& o) {
+    parser.App().add_flag("--kmz", o.kmz);
+    parser.AddCheck([&o]() -> std::string {
+        if (o.action == Action::Convert && o.kmz && !o.output.empty() && !IsKmzPath(o.output)) {
+            return "with --kmz the output must end in .kmz, and " + o.output + " does not";
+        }
+        return {};
+    });
+}
+
 }  // namespace
 
 ParseResult ParseArguments(const std::vector<std::string>& args) {
@@ -113,6 +126,7 @@ ParseResult ParseArguments(const std::vector<std::string>& args) {
     RegisterProgressOptions(parser, result.options);
     RegisterPathOptions(parser, result.options);
     RegisterJobOptions(parser, result.options);
+    RegisterKmzOptions(parser, result.options);
     result.error = parser.Parse(args);
     return result;
 }
@@ -131,15 +145,19 @@ const char* HelpText() {
            "       sendaro-convert [options] -o DIR INPUT.shp...\n"
            "\n"
            "Without OUTPUT.kml the document is written beside the input, with the extension\n"
-           "\".kml\". With -o DIR every input becomes DIR/<name>.kml; each conversion runs on\n"
-           "its own (several side by side), and a failed one does not stop the others; the\n"
-           "messages come in the order of the inputs. An output that is the input,\n"
-           "one of its companion files or any file ending in .shp, .shx, .dbf, .prj or\n"
-           ".cpg is refused before anything is written.\n"
+           "\".kml\" (\".kmz\" with --kmz). With -o DIR every input becomes DIR/<name>.kml\n"
+           "(.kmz with --kmz); each conversion runs on its own (several side by side), and a\n"
+           "failed one does not stop the others; the messages come in the order of the\n"
+           "inputs. An output that is the input, one of its companion files or any file\n"
+           "ending in .shp, .shx, .dbf, .prj or .cpg is refused before anything is written.\n"
+           "\n"
+           "An output ending in .kmz (in any case) is a KMZ archive: the same document as\n"
+           "doc.kml in a zip file, several times smaller, compressed on every worker.\n"
            "\n"
            "options:\n"
            "  -o, --output-dir DIR  write the documents into DIR\n"
            "  -j, --jobs N          convert with N worker threads (default: one per core)\n"
+           "      --kmz             name the outputs .kmz: write KMZ archives\n"
            "  -q, --quiet           print only the messages that tell of a problem\n"
            "      --progress        always draw a progress bar on standard error\n"
            "      --no-progress     never draw it (by default it is drawn on a terminal\n"

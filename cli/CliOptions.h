@@ -28,6 +28,8 @@ struct CliOptions {
     ProgressMode progress = ProgressMode::Auto;
     // -j N: the workers all conversions share; 0 for one per core.
     unsigned jobs = 0;
+    // --kmz: the outputs named by the program (beside the input, in DIR) end in .kmz.
+    bool kmz = false;
 };
 
 struct ParseResult {

@@ -8,16 +8,18 @@
 #include "cli/ReportLines.h"
 #include "convert/OutputClash.h"
 #include "convert/PathWithoutExtension.h"
+#include "kmz/KmzOutput.h"
 #include "spatial/PathHelpers.h"
 
 namespace cli {
 
 namespace {
 
-std::string OutputInDirectory(const std::string& dir, const std::string& input) {
+std::string OutputInDirectory(const std::string& dir, const std::string& input,
+                              const char* extension) {
     const std::string name = GetPathWithoutExtension(GetFileName(input));
     const bool endsWithSeparator = !dir.empty() && dir.back() == '/';
-    return dir + (endsWithSeparator ? "" : "/") + name + ".kml";
+    return dir + (endsWithSeparator ? "" : "/") + name + extension;
 }
 
 std::string ClashMessage(OutputClash clash, const ConversionJob& job, const CliOptions& options) {
@@ -49,14 +51,15 @@ std::string FindSharedOutput(const std::vector<ConversionJob>& jobs) {
 
 std::vector<ConversionJob> PlanJobs(const CliOptions& options) {
     std::vector<ConversionJob> jobs;
+    const char* const extension = options.kmz ? kKmzExtension : ".kml";
     for (const std::string& input : options.inputs) {
         std::string output;
         if (options.hasOutputDir) {
-            output = OutputInDirectory(options.outputDir, input);
+            output = OutputInDirectory(options.outputDir, input, extension);
         } else if (!options.output.empty()) {
             output = options.output;
         } else {
-            output = GetPathWithoutExtension(input) + ".kml";
+            output = GetPathWithoutExtension(input) + extension;
         }
         jobs.push_back(ConversionJob{input, output});
     }

@@ -17,7 +17,7 @@ struct ConversionJob {
 };
 
 // One job per input: the given output, DIR/<name>.kml with -o DIR, or else the input with its
-// extension replaced by ".kml".
+// extension replaced by ".kml"; the names the program makes end in ".kmz" with --kmz.
 std::vector<ConversionJob> PlanJobs(const CliOptions& options);
 
 // Why the jobs may not run, in one line, or empty when they may: an output that would

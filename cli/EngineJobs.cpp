@@ -7,6 +7,7 @@
 #include "convert/ConversionMessages.h"
 #include "convert/InterruptCleanup.h"
 #include "engine/Engine.h"
+#include "kmz/KmzOutput.h"
 
 namespace cli {
 
@@ -57,10 +58,15 @@ void CEngineJobs::Convert() {
         }
         engine::EngineSettings settings;
         settings.workers = m_nWorkersEach;
+        engine::EnginePlugins plugins;
+        KmzPlugins kmz;
+        if (IsKmzPath(m_jobs[job].output)) {
+            kmz.ApplyTo(plugins);
+        }
         ConversionReport report;
         try {
             report =
-                engine::ConvertWithEngine(m_jobs[job].input, m_jobs[job].output, settings, {},
+                engine::ConvertWithEngine(m_jobs[job].input, m_jobs[job].output, settings, plugins,
                                           [this, job](std::uint64_t done, std::uint64_t total) {
                                               Progress(job, done, total);
                                           });

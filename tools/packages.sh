@@ -1,7 +1,11 @@
 # Debian packages the build needs, shared by ./run and ./test.
 BUILD_PACKAGES=(
     ca-certificates g++ cmake make pkg-config
-    libshp-dev libcli11-dev libgtest-dev libgmock-dev libbenchmark-dev
+    libshp-dev libcli11-dev zlib1g-dev libminizip-dev libgtest-dev libgmock-dev libbenchmark-dev
     qt6-base-dev fonts-nanum
+    # the manual page of sendaro-convert, and cpack's Debian package (dpkg-shlibdeps, file)
+    help2man dpkg-dev file
 )
-TEST_PACKAGES=(locales)
+# The packaging checks: lintian, the desktop entry's and AppStream validators, the completion
+# framework and man for formatting the manual pages; python3 and unzip read KMZ archives back.
+TEST_PACKAGES=(locales lintian desktop-file-utils appstream bash-completion man-db python3 unzip)

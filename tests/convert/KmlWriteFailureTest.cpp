@@ -14,12 +14,19 @@
 
 #include "convert/KmlWriter.h"
 #include "tests/convert/KmlTestStores.h"
+#include "tests/support/ChildProcess.h"
 #include "tests/support/TempDir.h"
 
 namespace {
 
+using testsupport::FolderEntries;
+using testsupport::kChildFalse;
+using testsupport::kChildSetUpFailed;
+using testsupport::kChildTrue;
+using testsupport::LimitFileSize;
 using testsupport::Part;
 using testsupport::ReadFileBytes;
+using testsupport::RunInChild;
 using testsupport::Shape;
 using testsupport::TempDir;
 using testsupport::WriteFileBytes;
@@ -30,34 +37,12 @@ constexpr uid_t kNobody = 65534;
 constexpr rlim_t kFileSizeLimit = 64 * 1024;
 const std::string kOldContent(1000, 'o');
 
-enum ChildResult { kChildFalse = 0, kChildTrue = 1, kChildSetUpFailed = 2 };
-
-// Runs body in a child process, so that limits and a changed user stay there.
-int RunInChild(const std::function<bool()>& body) {
-    std::fflush(nullptr);
-    const pid_t pid = fork();
-    if (pid == 0) {
-        _exit(body() ? kChildTrue : kChildFalse);
-    }
-    int status = 0;
-    if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) {
-        return -1;
-    }
-    return WEXITSTATUS(status);
-}
-
 // Root writes wherever it likes, so a test of permissions drops to an ordinary user.
 bool BecomeOrdinaryUserIfRoot() {
     if (geteuid() != 0) {
         return true;
     }
     return setgroups(0, nullptr) == 0 && setgid(kNobody) == 0 && setuid(kNobody) == 0;
-}
-
-bool LimitFileSize() {
-    signal(SIGXFSZ, SIG_IGN);
-    const rlimit limit{kFileSizeLimit, kFileSizeLimit};
-    return setrlimit(RLIMIT_FSIZE, &limit) == 0;
 }
 
 // About 440 KB of document, well past the file-size limit.
@@ -67,15 +52,6 @@ std::unique_ptr<kmltest::TestStore> LargeStore() {
         part.push_back(Point{126.0 + i * 1e-5, 37.0 - i * 1e-5});
     }
     return kmltest::MakeStore({Shape{part}});
-}
-
-std::vector<std::string> FolderEntries(const fs::path& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder)) {
-        names.push_back(entry.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
 }
 
 // A folder that the writing process may not create files in, holding a file it may write.
@@ -103,8 +79,8 @@ TEST(KmlWriteFailure, FileSizeLimitGivesFalseAndLeavesNoPartialDocument) {
             WriteFileBytes(path, kOldContent);
         }
         auto store = LargeStore();
-        const int result =
-            RunInChild([&] { return LimitFileSize() && WriteKmlDocument(path, &store->store); });
+        const int result = RunInChild(
+            [&] { return LimitFileSize(kFileSizeLimit) && WriteKmlDocument(path, &store->store); });
         EXPECT_EQ(result, kChildFalse) << "target exists: " << targetExists;
         if (targetExists) {
             EXPECT_EQ(ReadFileBytes(path), kOldContent);
@@ -159,7 +135,7 @@ TEST(KmlWriteFailure, WritableFileInLockedFolderIsWrittenInPlace) {
     LockedFolder failed;
     auto large = LargeStore();
     EXPECT_EQ(RunInChild([&] {
-                  return BecomeOrdinaryUserIfRoot() && LimitFileSize() &&
+                  return BecomeOrdinaryUserIfRoot() && LimitFileSize(kFileSizeLimit) &&
                          WriteKmlDocument(failed.target, &large->store);
               }),
               kChildFalse);

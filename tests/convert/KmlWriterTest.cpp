@@ -17,6 +17,7 @@ namespace {
 
 using kmltest::ExpectedKml;
 using kmltest::MakeStore;
+using testsupport::FolderEntries;
 using testsupport::Part;
 using testsupport::ReadFileBytes;
 using testsupport::Shape;
@@ -44,15 +45,6 @@ private:
     std::int32_t m_nParts;
     std::int32_t m_nPointsPerPart;
 };
-
-std::vector<std::string> FolderEntries(const std::filesystem::path& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-        names.push_back(entry.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
 
 std::string WriteAndRead(CGeometryStore& store) {
     TempDir dir;

@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace testsupport {
 
@@ -23,5 +24,7 @@ private:
 
 std::string ReadFileBytes(const std::string& path);
 void WriteFileBytes(const std::string& path, const std::string& bytes);
+// The names in folder, sorted.
+std::vector<std::string> FolderEntries(const std::filesystem::path& folder);
 
 }  // namespace testsupport

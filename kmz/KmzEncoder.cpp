@@ -1,0 +1,29 @@
+#include "kmz/KmzEncoder.h"
+
+#include "kmz/ChunkDeflater.h"
+
+namespace {
+
+// Every chunk, the last too, ends on a flush: the archive ends the stream, so chunks need
+// not know their place.
+class CKmzEncoder final : public engine::IChunkEncoder {
+public:
+    explicit CKmzEncoder(int level) : m_deflater(level) {}
+
+    void Encode(engine::CByteBuffer& formatted, engine::ChunkPlace /*place*/,
+                engine::EncodedChunk& out) override {
+        out.rawSize = formatted.Size();
+        out.rawCrc32 = Crc32(formatted.View());
+        // Without a CRC the sink refuses the chunk, so a failure cannot pass unnoticed.
+        out.hasCrc32 = m_deflater.Deflate(formatted.View(), out.bytes);
+    }
+
+private:
+    CChunkDeflater m_deflater;
+};
+
+}  // namespace
+
+std::unique_ptr<engine::IChunkEncoder> CKmzEncoderFactory::NewEncoder() {
+    return std::make_unique<CKmzEncoder>(m_nLevel);
+}

@@ -1,0 +1,60 @@
+#include "kmz/KmzSink.h"
+
+#include "convert/OutputFile.h"
+#include "kmz/ZipEntryWriter.h"
+
+namespace {
+
+class CKmzSink final : public engine::IOutputSink {
+public:
+    CKmzSink(int level, std::time_t modified) : m_nLevel(level), m_nModified(modified) {}
+
+    bool Open(const std::string& path) override {
+        if (m_pZip != nullptr || !m_output.Open(path)) {
+            return false;
+        }
+        m_pZip = std::make_unique<CZipEntryWriter>(m_output.GetFile());
+        const std::time_t modified = m_nModified != 0 ? m_nModified : std::time(nullptr);
+        if (!m_pZip->Begin(kKmzEntryName, m_nLevel, modified)) {
+            Abandon();
+            return false;
+        }
+        return true;
+    }
+
+    // Only deflated chunks, which carry the CRC of what they hold, belong in the archive.
+    bool Write(const engine::EncodedChunk& chunk) override {
+        return m_pZip != nullptr && chunk.hasCrc32 &&
+               m_pZip->Append(chunk.bytes.View(), chunk.rawCrc32, chunk.rawSize);
+    }
+
+    bool Commit() override {
+        if (m_pZip == nullptr) {
+            return false;
+        }
+        const bool finished = m_pZip->Finish();
+        m_pZip.reset();
+        if (!finished) {
+            m_output.Abandon();
+            return false;
+        }
+        return m_output.Commit();
+    }
+
+    void Abandon() override {
+        m_pZip.reset();
+        m_output.Abandon();
+    }
+
+private:
+    int m_nLevel;
+    std::time_t m_nModified;
+    COutputFile m_output;
+    std::unique_ptr<CZipEntryWriter> m_pZip;
+};
+
+}  // namespace
+
+std::unique_ptr<engine::IOutputSink> CKmzSinkFactory::NewSink() {
+    return std::make_unique<CKmzSink>(m_nLevel, m_nModified);
+}

@@ -1,0 +1,24 @@
+#pragma once
+// The output sink of a KMZ document: a zip archive whose one entry, doc.kml, is written chunk
+// by chunk as the chunks arrive, through the output file's temporary-file-and-replace rules.
+
+#include <ctime>
+#include <memory>
+
+#include "engine/OutputSink.h"
+
+// The entry Google Earth and other viewers open first in a KMZ archive.
+inline constexpr char kKmzEntryName[] = "doc.kml";
+
+class CKmzSinkFactory final : public engine::IOutputSinkFactory {
+public:
+    // level: the deflate level the chunks were made with, which the archive records.
+    // modified: the entry's time stamp; 0 means the time each sink is opened.
+    explicit CKmzSinkFactory(int level, std::time_t modified = 0)
+        : m_nLevel(level), m_nModified(modified) {}
+    std::unique_ptr<engine::IOutputSink> NewSink() override;
+
+private:
+    int m_nLevel;
+    std::time_t m_nModified;
+};

@@ -1,0 +1,158 @@
+#include "kmz/ZipEntryWriter.h"
+
+#include <minizip/zip.h>
+
+#include <algorithm>
+#include <climits>
+
+#include "kmz/ChunkDeflater.h"
+
+namespace {
+
+// Made on Unix (host 3), so the attributes below are read as a mode.
+constexpr uLong kVersionMadeBy = (3u << 8) | 20u;
+constexpr uLong kRegularFileMode = 0100644u;
+constexpr std::size_t kMaxWrite = std::size_t{1} << 30;
+
+using Io = CZipEntryWriter::Io;
+
+voidpf ZCALLBACK OpenStream(voidpf opaque, const void*, int) {
+    return opaque;
+}
+
+uLong ZCALLBACK ReadStream(voidpf, voidpf, void*, uLong) {
+    return 0;
+}
+
+uLong ZCALLBACK WriteStream(voidpf, voidpf stream, const void* buffer, uLong size) {
+    Io* io = static_cast<Io*>(stream);
+    return io->discard ? 0 : std::fwrite(buffer, 1, size, io->file);
+}
+
+ZPOS64_T ZCALLBACK TellStream(voidpf, voidpf stream) {
+    Io* io = static_cast<Io*>(stream);
+    const off_t position = io->discard ? -1 : ftello(io->file);
+    return static_cast<ZPOS64_T>(position);
+}
+
+long ZCALLBACK SeekStream(voidpf, voidpf stream, ZPOS64_T offset, int origin) {
+    Io* io = static_cast<Io*>(stream);
+    const int whence = origin == ZLIB_FILEFUNC_SEEK_CUR   ? SEEK_CUR
+                       : origin == ZLIB_FILEFUNC_SEEK_END ? SEEK_END
+                                                          : SEEK_SET;
+    if (io->discard || offset > static_cast<ZPOS64_T>(LLONG_MAX)) {
+        return -1;
+    }
+    return fseeko(io->file, static_cast<off_t>(offset), whence) == 0 ? 0 : -1;
+}
+
+// The owner of the stream closes it.
+int ZCALLBACK CloseStream(voidpf, voidpf) {
+    return 0;
+}
+
+int ZCALLBACK StreamError(voidpf, voidpf stream) {
+    Io* io = static_cast<Io*>(stream);
+    return io->discard || std::ferror(io->file) != 0;
+}
+
+zip_fileinfo EntryInfo(std::time_t modified) {
+    zip_fileinfo info{};
+    std::tm local{};
+    if (localtime_r(&modified, &local) != nullptr) {
+        // Zip's MS-DOS dates start in 1980.
+        info.tmz_date.tm_year = static_cast<uInt>(std::max(local.tm_year + 1900, 1980));
+        info.tmz_date.tm_mon = static_cast<uInt>(local.tm_mon);
+        info.tmz_date.tm_mday = static_cast<uInt>(local.tm_mday);
+        info.tmz_date.tm_hour = static_cast<uInt>(local.tm_hour);
+        info.tmz_date.tm_min = static_cast<uInt>(local.tm_min);
+        info.tmz_date.tm_sec = static_cast<uInt>(local.tm_sec);
+    }
+    info.external_fa = kRegularFileMode << 16;
+    return info;
+}
+
+}  // namespace
+
+CZipEntryWriter::CZipEntryWriter(std::FILE* file) {
+    m_io.file = file;
+}
+
+CZipEntryWriter::~CZipEntryWriter() {
+    Drop();
+}
+
+bool CZipEntryWriter::Begin(const std::string& name, int level, std::time_t modified) {
+    if (m_pZip != nullptr || m_io.file == nullptr) {
+        return false;
+    }
+    zlib_filefunc64_def io{};
+    io.zopen64_file = OpenStream;
+    io.zread_file = ReadStream;
+    io.zwrite_file = WriteStream;
+    io.ztell64_file = TellStream;
+    io.zseek64_file = SeekStream;
+    io.zclose_file = CloseStream;
+    io.zerror_file = StreamError;
+    io.opaque = &m_io;
+    m_pZip = zipOpen2_64(name.c_str(), APPEND_STATUS_CREATE, nullptr, &io);
+    if (m_pZip == nullptr) {
+        m_bGood = false;
+        return false;
+    }
+    const zip_fileinfo info = EntryInfo(modified);
+    // Raw: the pieces are deflated already. Zip64: the size is not known yet, so the local
+    // header keeps room for 64-bit sizes.
+    constexpr int kRaw = 1;
+    constexpr int kZip64 = 1;
+    const int opened = zipOpenNewFileInZip4_64(
+        m_pZip, name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED, level, kRaw,
+        -MAX_WBITS, DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY, nullptr, 0, kVersionMadeBy, 0, kZip64);
+    m_bGood = opened == ZIP_OK;
+    return m_bGood;
+}
+
+bool CZipEntryWriter::Append(std::string_view deflated, std::uint32_t crc, std::uint64_t length) {
+    if (m_pZip == nullptr || !WriteRaw(deflated)) {
+        m_bGood = false;
+        return false;
+    }
+    m_nCrc = CombineCrc(m_nCrc, crc, length);
+    m_nLength += length;
+    return true;
+}
+
+bool CZipEntryWriter::WriteRaw(std::string_view bytes) {
+    while (!bytes.empty() && m_bGood) {
+        const std::size_t piece = std::min(bytes.size(), kMaxWrite);
+        m_bGood = zipWriteInFileInZip(m_pZip, bytes.data(), static_cast<unsigned>(piece)) == ZIP_OK;
+        bytes.remove_prefix(piece);
+    }
+    return m_bGood;
+}
+
+bool CZipEntryWriter::Finish() {
+    if (m_pZip == nullptr) {
+        return false;
+    }
+    if (!m_bGood || !WriteRaw(kDeflateFinalBlock)) {
+        Drop();
+        return false;
+    }
+    m_bGood = zipCloseFileInZipRaw64(m_pZip, m_nLength, m_nCrc) == ZIP_OK;
+    const bool closed = zipClose(m_pZip, nullptr) == ZIP_OK;
+    m_pZip = nullptr;
+    m_bGood = m_bGood && closed && std::ferror(m_io.file) == 0;
+    return m_bGood;
+}
+
+// minizip has no way to abandon an archive: it is closed with every write refused, which
+// frees its memory and leaves the stream as it was.
+void CZipEntryWriter::Drop() {
+    if (m_pZip != nullptr) {
+        m_io.discard = true;
+        zipClose(m_pZip, nullptr);
+        m_pZip = nullptr;
+    }
+    m_bGood = false;
+}

@@ -1,0 +1,49 @@
+#pragma once
+// A zip archive of one deflated entry, written into a stream as the entry's pieces arrive:
+// minizip's raw mode takes the pieces as they are and fills in the sizes and CRC at the end.
+
+#include <cstdint>
+#include <cstdio>
+#include <ctime>
+#include <string>
+#include <string_view>
+
+class CZipEntryWriter {
+public:
+    // Borrows file, which must be open for writing at its start and able to seek back; the
+    // owner closes it after Finish.
+    explicit CZipEntryWriter(std::FILE* file);
+    // Drops an archive that was not finished without writing anything more.
+    ~CZipEntryWriter();
+    CZipEntryWriter(const CZipEntryWriter&) = delete;
+    CZipEntryWriter& operator=(const CZipEntryWriter&) = delete;
+
+    // Starts the entry; level is the deflate level the pieces were made with (the archive
+    // records it). False when the archive cannot be started.
+    bool Begin(const std::string& name, int level, std::time_t modified);
+    // Appends the next piece of the entry's deflate stream (ending on a flush), made from
+    // length bytes whose CRC-32 is crc. False once anything failed.
+    bool Append(std::string_view deflated, std::uint32_t crc, std::uint64_t length);
+    // Ends the deflate stream, then writes the sizes, the CRC and the central directory (with
+    // Zip64 records where sizes or offsets pass 4 GiB). False on any failure.
+    bool Finish();
+
+    std::uint64_t Length() const { return m_nLength; }
+    std::uint32_t Crc() const { return m_nCrc; }
+
+    // The I/O that minizip sees: the borrowed stream, or nothing once the archive is dropped.
+    struct Io {
+        std::FILE* file = nullptr;
+        bool discard = false;
+    };
+
+private:
+    bool WriteRaw(std::string_view bytes);
+    void Drop();
+
+    Io m_io;
+    void* m_pZip = nullptr;  // minizip's zipFile
+    std::uint64_t m_nLength = 0;
+    std::uint32_t m_nCrc = 0;
+    bool m_bGood = true;
+};

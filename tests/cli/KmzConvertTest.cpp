@@ -1,0 +1,100 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/cli/RunProgram.h"
+#include "tests/kmz/ZipReadBack.h"
+#include "tests/support/TempDir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testsupport::ReadFileBytes;
+using testsupport::TempDir;
+using Args = std::vector<std::string>;
+
+const char* const kSamples[] = {"seoul-bridges", "seoul-palaces"};
+
+// The sample shapefiles copied into a scratch folder, so that outputs land beside them.
+class KmzConvert : public ::testing::Test {
+protected:
+    void SetUp() override {
+        fs::create_directory(m_scratch.File("run"));
+        for (const char* name : kSamples) {
+            for (const char* ext : {".shp", ".shx", ".dbf"}) {
+                fs::copy_file(std::string(SENDARO_SAMPLES_DIR) + "/" + name + ext,
+                              File(std::string(name) + ext));
+            }
+        }
+    }
+
+    std::string File(const std::string& name) const { return m_dir.File(name); }
+
+    clitest::RunResult Run(const Args& args) const {
+        return clitest::RunProgram(SENDARO_CONVERT_BIN, args, m_scratch.File("run"));
+    }
+
+    // The archive holds doc.kml alone, and it is the sample's golden document.
+    void ExpectKmzOf(const std::string& archive, const std::string& sample) const {
+        SCOPED_TRACE(archive);
+        const std::string extracted = m_scratch.File("doc.kml");
+        const kmztest::ZipReport report = kmztest::ReadWithPython(archive, extracted);
+        ASSERT_TRUE(report.read);
+        EXPECT_EQ(report.entries, std::vector<std::string>{"doc.kml"});
+        EXPECT_EQ(report.crc, "ok");
+        EXPECT_EQ(ReadFileBytes(extracted),
+                  ReadFileBytes(std::string(SENDARO_GOLDEN_DIR) + "/" + sample + ".kml"));
+        fs::remove(extracted);
+    }
+
+    TempDir m_dir;
+    TempDir m_scratch;
+};
+
+TEST_F(KmzConvert, OutputNamedKmzInAnyCaseIsAnArchiveOfTheDocument) {
+    for (const char* name : {"bridges.kmz", "bridges.KMZ", "bridges.Kmz"}) {
+        const auto run = Run({File("seoul-bridges.shp"), File(name)});
+        EXPECT_EQ(run.status, 0) << name;
+        EXPECT_EQ(run.err, "Completed\n") << name;
+        ExpectKmzOf(File(name), "seoul-bridges");
+    }
+}
+
+TEST_F(KmzConvert, KmzOptionNamesTheOutputsItMakes) {
+    fs::create_directory(File("out"));
+    const auto inDir =
+        Run({"--kmz", "-o", File("out"), File("seoul-bridges.shp"), File("seoul-palaces.shp")});
+    EXPECT_EQ(inDir.status, 0);
+    EXPECT_EQ(inDir.err, "seoul-bridges.shp: Completed\nseoul-palaces.shp: Completed\n");
+    for (const char* name : kSamples) {
+        ExpectKmzOf(File("out/" + std::string(name) + ".kmz"), name);
+    }
+    EXPECT_EQ(testsupport::FolderEntries(File("out")),
+              (std::vector<std::string>{"seoul-bridges.kmz", "seoul-palaces.kmz"}));
+
+    const auto beside = Run({"--kmz", File("seoul-palaces.shp")});
+    EXPECT_EQ(beside.status, 0);
+    ExpectKmzOf(File("seoul-palaces.kmz"), "seoul-palaces");
+    EXPECT_FALSE(fs::exists(File("seoul-palaces.kml")));
+
+    // An output named on the command line must agree with --kmz.
+    const auto named = Run({"--kmz", File("seoul-bridges.shp"), File("bridges.kml")});
+    EXPECT_EQ(named.status, 64);
+    EXPECT_EQ(named.err.rfind("sendaro-convert: with --kmz the output must end in .kmz, and " +
+                                  File("bridges.kml") + " does not\n",
+                              0),
+              0u)
+        << named.err;
+    EXPECT_FALSE(fs::exists(File("bridges.kml")));
+}
+
+TEST_F(KmzConvert, UnwritableArchiveExitsWithTheOutputStatus) {
+    const auto run = Run({File("seoul-bridges.shp"), File("missing/bridges.kmz")});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err.rfind("Kml file is not accessed.\n", 0), 0u) << run.err;
+    EXPECT_FALSE(fs::exists(File("missing")));
+}
+
+}  // namespace
