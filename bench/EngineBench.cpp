@@ -1,6 +1,7 @@
-// The engine against the bare shapelib read loop that keeps every object (as the design's
-// load does) on the 20-million-vertex polyline file, with the default workers and with 2; peak
-// memory of the engine at 20 and 40 million vertices (and with the longest coordinates); and, where
+// The engine against the bare shapelib read loop that keeps every object (as the shapefile
+// layer's load does) on the 20-million-vertex polyline file, with the default workers and
+// with 2; peak memory of the engine at 20 and 40 million vertices (and with the longest
+// coordinates); and, where
 // gdal-bin is installed, against ogr2ogr -f KML on a 4-million-vertex file.
 
 #include <benchmark/benchmark.h>

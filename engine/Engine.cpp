@@ -158,7 +158,7 @@ EngineReport ConvertWithEngine(const std::string& shpPath, const std::string& ou
     return report;
 }
 
-std::vector<std::string> DesignMessagesOf(const EngineReport& report) {
+std::vector<std::string> FixedMessagesOf(const EngineReport& report) {
     std::vector<std::string> messages;
     for (const std::string_view message : OutcomeMessages(report.outcome)) {
         messages.emplace_back(message);

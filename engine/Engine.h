@@ -52,6 +52,6 @@ EngineReport ConvertWithEngine(const std::string& shpPath, const std::string& ou
                                const EngineProgressFn& progress = {});
 
 // The messages ConvertShpToKml shows for the same outcome, in order.
-std::vector<std::string> DesignMessagesOf(const EngineReport& report);
+std::vector<std::string> FixedMessagesOf(const EngineReport& report);
 
 }  // namespace engine

@@ -10,6 +10,6 @@
 namespace fuzzsupport {
 
 // Empty when every run agreed with ConvertShpToKml; otherwise what differed.
-std::string CompareEngineWithDesign(const ShapefileBundle& bundle);
+std::string CompareEngineWithConverter(const ShapefileBundle& bundle);
 
 }  // namespace fuzzsupport
