@@ -12,7 +12,7 @@ namespace fuzzsupport {
 namespace {
 
 struct Outcome {
-    std::vector<std::string> messages;
+    ConversionReport report;
     std::optional<std::string> document;
 };
 
@@ -45,10 +45,17 @@ std::string Joined(const std::vector<std::string>& messages) {
     return joined;
 }
 
+std::string Described(const ConversionReport& report) {
+    return Joined(engine::FixedMessagesOf(report)) + " " + std::to_string(report.skippedRecords) +
+           " skipped, reason '" + report.reason + "'";
+}
+
 std::string Difference(const char* name, const Outcome& reference, const Outcome& engine) {
-    if (reference.messages != engine.messages) {
-        return std::string(name) + ": messages " + Joined(engine.messages) + " instead of " +
-               Joined(reference.messages);
+    const ConversionReport& a = reference.report;
+    const ConversionReport& b = engine.report;
+    if (a.outcome != b.outcome || a.skippedRecords != b.skippedRecords || a.reason != b.reason ||
+        a.notes != b.notes) {
+        return std::string(name) + ": " + Described(b) + " instead of " + Described(a);
     }
     if (reference.document.has_value() != engine.document.has_value()) {
         return std::string(name) + (engine.document ? ": wrote a document" : ": wrote none");
@@ -78,14 +85,12 @@ std::string CompareEngineWithConverter(const ShapefileBundle& bundle) {
         WriteBytes(dir.File("in.dbf"), *bundle.dbf);
     }
     Outcome reference;
-    ConvertShpToKml(dir.File("in.shp"), dir.File("out.kml"),
-                    [&reference](const std::string& text) { reference.messages.push_back(text); });
+    reference.report = ConvertShapefile(dir.File("in.shp"), dir.File("out.kml"));
     reference.document = TakeDocument(dir, "out.kml");
     for (const EngineRun& run : kRuns) {
         Outcome engine;
-        const engine::EngineReport report =
+        engine.report =
             engine::ConvertWithEngine(dir.File("in.shp"), dir.File("out.kml"), run.settings);
-        engine.messages = engine::FixedMessagesOf(report);
         engine.document = TakeDocument(dir, "out.kml");
         if (std::string difference = Difference(run.name, reference, engine); !difference.empty()) {
             return difference;
