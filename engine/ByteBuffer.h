@@ -9,6 +9,14 @@
 
 namespace engine {
 
+// Frees the storage of a CByteBuffer. Large buffers are mapped on their own rather than taken
+// from the heap: the heap keeps what the threads of a conversion free in arenas of their own,
+// so a few extreme chunks would otherwise hold their memory for the rest of the run.
+struct BufferDeleter {
+    std::size_t bytes = 0;
+    void operator()(char* data) const;
+};
+
 class CByteBuffer {
 public:
     CByteBuffer() = default;
@@ -52,9 +60,12 @@ public:
     }
 
 private:
+    using Storage = std::unique_ptr<char[], BufferDeleter>;
+    static Storage Allocate(std::size_t bytes);
+
     void Grow(std::size_t count);
 
-    std::unique_ptr<char[]> m_pData;
+    Storage m_pData;
     std::size_t m_nSize = 0;
     std::size_t m_nCapacity = 0;
 };

@@ -16,9 +16,10 @@ namespace engine {
 
 namespace {
 
-// A chunk of 32 KiB of vertices formats to about 45 KiB, and to 1.3 MiB at most (coordinates
-// of 300 digits): this many in flight stay well below 100 MiB even then.
-constexpr std::size_t kMaxChunksInFlight = 24;
+// A chunk of 64 KiB of vertices formats to about 90 KiB, and to 2.6 MiB at most (coordinates
+// of 300 digits): this many in flight stay well below 100 MiB even then. More would not be
+// faster: fewer, larger chunks cost the reader and the writer less than more in flight.
+constexpr std::size_t kMaxChunksInFlight = 16;
 
 unsigned WorkerCount(const EngineSettings& settings) {
     if (settings.workers > 0) {

@@ -22,10 +22,10 @@ struct EngineSettings {
     // Worker threads; 0 means one per core (std::thread::hardware_concurrency).
     unsigned workers = 0;
     // Bytes of .shp records per chunk; a record larger than this is cut into vertex ranges of
-    // about this many bytes, each a chunk of its own. 32 KiB hold at most 2048 vertices, which
-    // format to 1.3 MiB even with the longest coordinates.
-    std::size_t chunkBytes = std::size_t{32} << 10;
-    // Chunks read but not yet written, at most; 0 means twice the workers plus two, up to 24.
+    // about this many bytes, each a chunk of its own. 64 KiB hold at most 4096 vertices, which
+    // format to 2.6 MiB even with the longest coordinates.
+    std::size_t chunkBytes = std::size_t{64} << 10;
+    // Chunks read but not yet written, at most; 0 means twice the workers plus two, up to 16.
     std::size_t chunksInFlight = 0;
 };
 
