@@ -1,10 +1,12 @@
-// The engine against the bare shapelib read loop that keeps every object (as the design's
-// load does) on the 20-million-vertex polyline file, with the default workers and with 2; peak
-// memory of the engine at 20 and 40 million vertices; and, where gdal-bin is installed,
-// against ogr2ogr -f KML on a 4-million-vertex file.
+// The engine against the bare shapelib read loop that keeps every object (as the shapefile
+// layer's load does) on the 20-million-vertex polyline file, with the default workers and
+// with 2; peak memory of the engine at 20 and 40 million vertices (and with the longest
+// coordinates); and, where
+// gdal-bin is installed, against ogr2ogr -f KML on a 4-million-vertex file.
 
 #include <benchmark/benchmark.h>
 #include <malloc.h>
+#include <shapefil.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -118,6 +120,29 @@ void CompareWithOgr2ogr() {
                 ogr, engine[1], ogr / engine[1]);
 }
 
+// 2,000 records of 100 vertices at -1.7e308: every coordinate formats to 310 characters, the
+// document is 40 times the .shp, the worst case for the engine's chunk memory.
+std::string LongestCoordinatesShapefile() {
+    const std::string base = std::filesystem::path(bench::BigPolylineShapefile())
+                                 .replace_filename("longest-coordinates")
+                                 .string();
+    if (!std::filesystem::exists(base + ".shp")) {
+        SHPHandle shp = SHPCreate(base.c_str(), SHPT_ARC);
+        if (shp == nullptr) {
+            throw std::runtime_error("cannot write " + base);
+        }
+        std::vector<double> coordinates(100, -1.7e308);
+        for (int r = 0; r < 2000; ++r) {
+            SHPObject* object = SHPCreateSimpleObject(SHPT_ARC, 100, coordinates.data(),
+                                                      coordinates.data(), nullptr);
+            SHPWriteObject(shp, -1, object);
+            SHPDestroyObject(object);
+        }
+        SHPClose(shp);
+    }
+    return base + ".shp";
+}
+
 double MiB(std::int64_t bytes) {
     return static_cast<double>(bytes) / (1 << 20);
 }
@@ -131,6 +156,7 @@ int main(int argc, char** argv) {
     }
     const std::string& path20m = bench::BigPolylineShapefile();
     const std::string path40m = bench::PolylineShapefile(kRecords40m);
+    const std::string longest = LongestCoordinatesShapefile();
     std::printf("cores: %u\n", std::thread::hardware_concurrency());
 
     // Children fork from a small parent, before any conversion has grown it.
@@ -139,8 +165,11 @@ int main(int argc, char** argv) {
         bench::PeakBytesInChild([&] { ConvertOnce(path20m, KmlBeside(path20m, "-rss"), 0); });
     const std::int64_t peak40m =
         bench::PeakBytesInChild([&] { ConvertOnce(path40m, KmlBeside(path40m, "-rss"), 0); });
+    const std::int64_t peakLongest =
+        bench::PeakBytesInChild([&] { ConvertOnce(longest, KmlBeside(longest, "-rss"), 0); });
     std::filesystem::remove(KmlBeside(path20m, "-rss"));
     std::filesystem::remove(KmlBeside(path40m, "-rss"));
+    std::filesystem::remove(KmlBeside(longest, "-rss"));
 
     bench::MedianRecorder reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
@@ -150,6 +179,9 @@ int main(int argc, char** argv) {
         "\nPeak resident memory of the engine: %.1f MiB at 20M vertices, %.1f MiB at 40M"
         " (empty child %.1f MiB)\n",
         MiB(peak20m), MiB(peak40m), MiB(base));
+    std::printf(
+        "Peak resident memory with 310-character coordinates (200,000 vertices): %.1f MiB\n",
+        MiB(peakLongest));
     const double bare = reporter.medians["BM_BareReadLoop"];
     for (const char* name : {"BM_Engine/0", "BM_Engine/2"}) {
         if (reporter.medians.count(name) != 0 && bare > 0) {

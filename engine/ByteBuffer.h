@@ -9,6 +9,14 @@
 
 namespace engine {
 
+// Frees the storage of a CByteBuffer. Large buffers are mapped on their own rather than taken
+// from the heap: the heap keeps what the threads of a conversion free in arenas of their own,
+// so a few extreme chunks would otherwise hold their memory for the rest of the run.
+struct BufferDeleter {
+    std::size_t bytes = 0;
+    void operator()(char* data) const;
+};
+
 class CByteBuffer {
 public:
     CByteBuffer() = default;
@@ -42,6 +50,9 @@ public:
     bool Empty() const { return m_nSize == 0; }
     // Keeps the memory for the next use.
     void Clear() { m_nSize = 0; }
+    // Gives the memory back.
+    void Release();
+    std::size_t Capacity() const { return m_nCapacity; }
     void Swap(CByteBuffer& other) noexcept {
         m_pData.swap(other.m_pData);
         std::swap(m_nSize, other.m_nSize);
@@ -49,9 +60,12 @@ public:
     }
 
 private:
+    using Storage = std::unique_ptr<char[], BufferDeleter>;
+    static Storage Allocate(std::size_t bytes);
+
     void Grow(std::size_t count);
 
-    std::unique_ptr<char[]> m_pData;
+    Storage m_pData;
     std::size_t m_nSize = 0;
     std::size_t m_nCapacity = 0;
 };

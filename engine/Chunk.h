@@ -39,6 +39,10 @@ struct RecordPiece {
 
 enum class ChunkKind { Header, Records, Footer };
 
+// Buffer memory a chunk keeps from one use to the next: several times what an ordinary chunk
+// formats to.
+inline constexpr std::size_t kKeptBufferBytes = std::size_t{512} << 10;
+
 struct Chunk {
     std::uint64_t sequence = 0;
     ChunkKind kind = ChunkKind::Records;
@@ -54,14 +58,21 @@ struct Chunk {
     std::uint64_t failedVertices = 0;
     std::uint64_t untransformedRecords = 0;  // left out for a vertex that did not transform
 
+    // Keeps the memory of ordinary chunks for the next one; buffers that an extreme chunk (a
+    // document of 300-digit coordinates, say) grew are given back, so that they do not stay
+    // in every chunk of the pool.
     void Reset() {
         progressBytes = 0;
         input.clear();
         pieces.clear();
         parts.clear();
         dbf.clear();
-        formatted.Clear();
-        encoded.bytes.Clear();
+        for (CByteBuffer* buffer : {&formatted, &encoded.bytes}) {
+            if (buffer->Capacity() > kKeptBufferBytes) {
+                buffer->Release();
+            }
+            buffer->Clear();
+        }
         encoded.rawSize = 0;
         encoded.rawCrc32 = 0;
         encoded.hasCrc32 = false;

@@ -16,20 +16,6 @@ constexpr std::int32_t kEntriesPerRead = 65536;
 constexpr std::size_t kWindowBytes = std::size_t{1} << 20;
 constexpr std::uint64_t kRecordHeaderBytes = 8;
 
-// The record's content length as its own header in the .shp gives it, when those 8 bytes lie
-// inside the file and the length is not negative.
-std::optional<std::uint64_t> HeaderBytesOf(const unsigned char* header) {
-    const auto words = static_cast<std::int32_t>(BigEndian32(header + 4));
-    if (words < 0) {
-        return std::nullopt;
-    }
-    return std::uint64_t{2} * static_cast<std::uint64_t>(words);
-}
-
-std::uint64_t MeasuredBytes(std::uint64_t indexBytes, std::optional<std::uint64_t> headerBytes) {
-    return headerBytes ? std::min(indexBytes, *headerBytes) : indexBytes;
-}
-
 }  // namespace
 
 CChunkReader::CChunkReader(CShapefileSource& source, const FormatNeeds& needs,
@@ -83,15 +69,16 @@ std::optional<CChunkReader::Accepted> CChunkReader::Accept(std::int32_t record) 
             Fail(m_source.Shp().Error());
             return std::nullopt;
         }
-        headerBytes = HeaderBytesOf(header);
+        headerBytes = HeaderContentBytes(header);
     }
-    const std::uint64_t entitySize =
-        kRecordHeaderBytes + MeasuredBytes(entry.indexBytes, headerBytes);
-    const std::uint64_t end = entry.offset + entitySize;
-    if (m_used.Overlaps(entry.offset, end)) {
+    const RecordByteRange range =
+        RecordRange(entry.offset, MeasuredRecordBytes(entry.indexBytes, headerBytes));
+    const std::uint64_t entitySize = range.end - range.begin;
+    const std::uint64_t end = range.end;
+    if (m_used.Overlaps(range.begin, range.end)) {
         return std::nullopt;
     }
-    m_used.Insert(entry.offset, end);
+    m_used.Insert(range.begin, range.end);
     m_nProgress = std::max(m_nProgress, std::min(end, fileSize));
     // shapelib reads the whole record before it decodes any of it.
     if (end > fileSize) {

@@ -16,7 +16,10 @@ namespace engine {
 
 namespace {
 
-constexpr std::size_t kMaxChunksInFlight = 32;
+// A chunk of 64 KiB of vertices formats to about 90 KiB, and to 2.6 MiB at most (coordinates
+// of 300 digits): this many in flight stay well below 100 MiB even then. More would not be
+// faster: fewer, larger chunks cost the reader and the writer less than more in flight.
+constexpr std::size_t kMaxChunksInFlight = 16;
 
 unsigned WorkerCount(const EngineSettings& settings) {
     if (settings.workers > 0) {
@@ -181,7 +184,7 @@ EngineReport ConvertWithEngine(const std::string& shpPath, const std::string& ou
     return report;
 }
 
-std::vector<std::string> DesignMessagesOf(const EngineReport& report) {
+std::vector<std::string> FixedMessagesOf(const EngineReport& report) {
     std::vector<std::string> messages;
     for (const std::string_view message : OutcomeMessages(report.outcome)) {
         messages.emplace_back(message);

@@ -21,10 +21,11 @@ namespace engine {
 struct EngineSettings {
     // Worker threads; 0 means one per core (std::thread::hardware_concurrency).
     unsigned workers = 0;
-    // Bytes of .shp records per chunk. A record larger than this is a chunk of its own and is
-    // formatted in pieces of this many output bytes.
+    // Bytes of .shp records per chunk; a record larger than this is cut into vertex ranges of
+    // about this many bytes, each a chunk of its own. 64 KiB hold at most 4096 vertices, which
+    // format to 2.6 MiB even with the longest coordinates.
     std::size_t chunkBytes = std::size_t{64} << 10;
-    // Chunks read but not yet written, at most; 0 means twice the workers plus two.
+    // Chunks read but not yet written, at most; 0 means twice the workers plus two, up to 16.
     std::size_t chunksInFlight = 0;
 };
 
@@ -51,6 +52,6 @@ EngineReport ConvertWithEngine(const std::string& shpPath, const std::string& ou
                                const EngineProgressFn& progress = {});
 
 // The messages ConvertShpToKml shows for the same outcome, in order.
-std::vector<std::string> DesignMessagesOf(const EngineReport& report);
+std::vector<std::string> FixedMessagesOf(const EngineReport& report);
 
 }  // namespace engine

@@ -143,7 +143,11 @@ private:
                                               chunk->kind == ChunkKind::Footer});
             std::lock_guard lock(m_mutex);
             m_done.emplace(chunk->sequence, chunk);
-            m_finished.notify_all();
+            // Only the chunk the writer waits for wakes it: the others it finds when it comes
+            // to them, and waking it for each would cost the one thread that cannot be shared.
+            if (chunk->sequence == m_nAwaited) {
+                m_finished.notify_one();
+            }
         }
     }
 
@@ -152,6 +156,7 @@ private:
             Chunk* chunk = nullptr;
             {
                 std::unique_lock lock(m_mutex);
+                m_nAwaited = sequence;
                 m_finished.wait(lock, [&] {
                     return m_bStopped || m_done.count(sequence) != 0 || sequence == m_nChunkCount;
                 });
@@ -191,6 +196,7 @@ private:
     std::deque<Chunk*> m_queue;
     std::map<std::uint64_t, Chunk*> m_done;
     std::uint64_t m_nChunkCount = UINT64_MAX;  // known once the reader is done
+    std::uint64_t m_nAwaited = 0;              // the chunk the writer waits for
     bool m_bStopped = false;
     PipelineRun m_run;
 };

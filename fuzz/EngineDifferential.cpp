@@ -12,7 +12,7 @@ namespace fuzzsupport {
 namespace {
 
 struct Outcome {
-    std::vector<std::string> messages;
+    ConversionReport report;
     std::optional<std::string> document;
 };
 
@@ -45,22 +45,29 @@ std::string Joined(const std::vector<std::string>& messages) {
     return joined;
 }
 
-std::string Difference(const char* name, const Outcome& design, const Outcome& engine) {
-    if (design.messages != engine.messages) {
-        return std::string(name) + ": messages " + Joined(engine.messages) + " instead of " +
-               Joined(design.messages);
+std::string Described(const ConversionReport& report) {
+    return Joined(engine::FixedMessagesOf(report)) + " " + std::to_string(report.skippedRecords) +
+           " skipped, reason '" + report.reason + "'";
+}
+
+std::string Difference(const char* name, const Outcome& reference, const Outcome& engine) {
+    const ConversionReport& a = reference.report;
+    const ConversionReport& b = engine.report;
+    if (a.outcome != b.outcome || a.skippedRecords != b.skippedRecords || a.reason != b.reason ||
+        a.notes != b.notes) {
+        return std::string(name) + ": " + Described(b) + " instead of " + Described(a);
     }
-    if (design.document.has_value() != engine.document.has_value()) {
+    if (reference.document.has_value() != engine.document.has_value()) {
         return std::string(name) + (engine.document ? ": wrote a document" : ": wrote none");
     }
-    if (design.document && *design.document != *engine.document) {
+    if (reference.document && *reference.document != *engine.document) {
         std::size_t at = 0;
-        while (at < design.document->size() && at < engine.document->size() &&
-               (*design.document)[at] == (*engine.document)[at]) {
+        while (at < reference.document->size() && at < engine.document->size() &&
+               (*reference.document)[at] == (*engine.document)[at]) {
             ++at;
         }
         return std::string(name) + ": documents differ at byte " + std::to_string(at) + " of " +
-               std::to_string(design.document->size()) + "/" +
+               std::to_string(reference.document->size()) + "/" +
                std::to_string(engine.document->size());
     }
     return {};
@@ -68,7 +75,7 @@ std::string Difference(const char* name, const Outcome& design, const Outcome& e
 
 }  // namespace
 
-std::string CompareEngineWithDesign(const ShapefileBundle& bundle) {
+std::string CompareEngineWithConverter(const ShapefileBundle& bundle) {
     ScratchDir dir;
     WriteBytes(dir.File("in.shp"), bundle.shp);
     if (bundle.shx) {
@@ -77,17 +84,15 @@ std::string CompareEngineWithDesign(const ShapefileBundle& bundle) {
     if (bundle.dbf) {
         WriteBytes(dir.File("in.dbf"), *bundle.dbf);
     }
-    Outcome design;
-    ConvertShpToKml(dir.File("in.shp"), dir.File("out.kml"),
-                    [&design](const std::string& text) { design.messages.push_back(text); });
-    design.document = TakeDocument(dir, "out.kml");
+    Outcome reference;
+    reference.report = ConvertShapefile(dir.File("in.shp"), dir.File("out.kml"));
+    reference.document = TakeDocument(dir, "out.kml");
     for (const EngineRun& run : kRuns) {
         Outcome engine;
-        const engine::EngineReport report =
+        engine.report =
             engine::ConvertWithEngine(dir.File("in.shp"), dir.File("out.kml"), run.settings);
-        engine.messages = engine::DesignMessagesOf(report);
         engine.document = TakeDocument(dir, "out.kml");
-        if (std::string difference = Difference(run.name, design, engine); !difference.empty()) {
+        if (std::string difference = Difference(run.name, reference, engine); !difference.empty()) {
             return difference;
         }
     }

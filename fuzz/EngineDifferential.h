@@ -1,7 +1,9 @@
 #pragma once
-// Converts one shapefile bundle both ways, with ConvertShpToKml and with the engine (one
-// worker and several, with chunks small enough that records fall on chunk edges), and tells
-// where the two disagree: in the messages, in whether a document was written, or in its bytes.
+// Converts one shapefile bundle both ways, with ConvertShapefile (the conversion behind
+// ConvertShpToKml) and with the engine (one worker and several, with chunks small enough that
+// records fall on chunk edges), and tells where the two disagree: in the outcome, the skipped
+// records, the reason or notes (and so the messages), in whether a document was written, or
+// in its bytes.
 
 #include <string>
 
@@ -10,6 +12,6 @@
 namespace fuzzsupport {
 
 // Empty when every run agreed with ConvertShpToKml; otherwise what differed.
-std::string CompareEngineWithDesign(const ShapefileBundle& bundle);
+std::string CompareEngineWithConverter(const ShapefileBundle& bundle);
 
 }  // namespace fuzzsupport

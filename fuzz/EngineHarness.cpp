@@ -11,9 +11,9 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string difference =
-        fuzzsupport::CompareEngineWithDesign(fuzzsupport::SplitShapefileBundle(data, size));
+        fuzzsupport::CompareEngineWithConverter(fuzzsupport::SplitShapefileBundle(data, size));
     if (!difference.empty()) {
-        std::fprintf(stderr, "engine and design differ: %s\n", difference.c_str());
+        std::fprintf(stderr, "the engine and ConvertShpToKml differ: %s\n", difference.c_str());
         __builtin_trap();
     }
     return 0;

@@ -265,6 +265,12 @@ def add_lying_index():
                          "shx-other-shape-type": {"shx_type": POLYGON}}.items():
         shp2, shx2, _ = lines.build(**kwargs)
         shapefile_seed(name, shp2, shx2)
+    # A record's own header bounds an overstated index length wherever the file holds that
+    # header, whatever file length the .shp header states.
+    for name, stated in {"zero": 0, "header-only": 100, "short": 100 + (o1 * 2 - 100) // 2}.items():
+        shp2, shx2, _ = lines.build(index=[(o0, w0 + 40), (o1, w1 + 3), (o2, w2 + 1000)],
+                                    shp_length=stated)
+        shapefile_seed("shp-length-%s-index-overstated" % name, shp2, shx2)
 
 
 def add_lying_counts():

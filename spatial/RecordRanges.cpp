@@ -14,6 +14,16 @@ std::uint64_t MeasuredRecordBytes(std::uint64_t indexBytes,
     return headerBytes ? std::min(indexBytes, *headerBytes) : indexBytes;
 }
 
+std::optional<std::uint64_t> HeaderContentBytes(const unsigned char* header) {
+    const auto words = static_cast<std::int32_t>(
+        (std::uint32_t{header[4]} << 24) | (std::uint32_t{header[5]} << 16) |
+        (std::uint32_t{header[6]} << 8) | std::uint32_t{header[7]});
+    if (words < 0) {
+        return std::nullopt;
+    }
+    return std::uint64_t{2} * static_cast<std::uint64_t>(words);
+}
+
 RecordByteRange RecordRange(std::uint64_t offset, std::uint64_t measuredBytes) {
     return RecordByteRange{offset, offset + kRecordHeaderBytes + measuredBytes};
 }
@@ -41,7 +51,13 @@ bool CRecordRanges::Overlaps(std::uint64_t begin, std::uint64_t end) const {
 
 void CRecordRanges::Insert(std::uint64_t begin, std::uint64_t end) {
     if (!m_bUnordered && (m_ascending.empty() || begin >= m_ascending.back().end)) {
-        m_ascending.push_back(Range{begin, end});
+        // Records written back to back make one range, so that a file written front to back
+        // costs one entry, however many records it has.
+        if (!m_ascending.empty() && begin == m_ascending.back().end) {
+            m_ascending.back().end = end;
+        } else {
+            m_ascending.push_back(Range{begin, end});
+        }
         return;
     }
     if (!m_bUnordered) {

@@ -15,6 +15,10 @@
 std::uint64_t MeasuredRecordBytes(std::uint64_t indexBytes,
                                   std::optional<std::uint64_t> headerBytes);
 
+// The content length a record's 8-byte header gives, in bytes: twice its big-endian length at
+// offset 4, or none when that is negative.
+std::optional<std::uint64_t> HeaderContentBytes(const unsigned char* header);
+
 struct RecordByteRange {
     std::uint64_t begin;
     std::uint64_t end;  // past the 8 header bytes and the measured content

@@ -98,13 +98,7 @@ std::optional<std::uint64_t> CShpFileLayer::HeaderContentBytes(int record) const
         io.FRead(header, kRecordHeaderBytes, 1, m_hSHP->fpSHP) != 1) {
         return std::nullopt;
     }
-    const std::int32_t words = static_cast<std::int32_t>(
-        (std::uint32_t{header[4]} << 24) | (std::uint32_t{header[5]} << 16) |
-        (std::uint32_t{header[6]} << 8) | std::uint32_t{header[7]});
-    if (words < 0) {
-        return std::nullopt;
-    }
-    return std::uint64_t{2} * static_cast<std::uint64_t>(words);
+    return ::HeaderContentBytes(header);
 }
 
 // The record's shape, or null when it is damaged. A record may not reuse the bytes of one

@@ -13,6 +13,14 @@
 
 namespace {
 
+// "f<index>"; appended, since GCC 12's -Wrestrict misreads operator+ on a literal in optimised
+// builds.
+std::string Name(int index) {
+    std::string name = "f";
+    name += std::to_string(index);
+    return name;
+}
+
 namespace fs = std::filesystem;
 using testsupport::ReadFileBytes;
 using testsupport::TempDir;
@@ -28,7 +36,7 @@ TEST(ConcurrentSendaroConvert, ManyInputsSideBySideReportInInputOrder) {
     Args args = {"-j", "4", "-o", dir.File("out")};
     std::string expected;
     for (int i = 0; i < 12; ++i) {
-        const std::string name = "f" + std::to_string(i) + ".shp";
+        const std::string name = Name(i) + ".shp";
         args.push_back(dir.File(name));
         if (i == 5) {
             expected += name + ": Shp File is not found.\n";
@@ -51,7 +59,7 @@ TEST(ConcurrentSendaroConvert, ManyInputsSideBySideReportInInputOrder) {
         if (i == 5) {
             continue;
         }
-        const std::string name = "f" + std::to_string(i);
+        const std::string name = Name(i);
         const auto alone = clitest::RunProgram(
             SENDARO_CONVERT_BIN,
             {"-j", "1", dir.File(name + ".shp"), dir.File("alone/" + name + ".kml")},

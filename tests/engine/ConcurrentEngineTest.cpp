@@ -17,9 +17,9 @@ namespace {
 using testsupport::ReadFileBytes;
 using testsupport::TempDir;
 
-std::string DesignDocument(const TempDir& dir, const std::string& shp) {
-    ConvertShpToKml(shp, dir.File("design.kml"), [](const std::string&) {});
-    return ReadFileBytes(dir.File("design.kml"));
+std::string ConverterDocument(const TempDir& dir, const std::string& shp) {
+    ConvertShpToKml(shp, dir.File("reference.kml"), [](const std::string&) {});
+    return ReadFileBytes(dir.File("reference.kml"));
 }
 
 // Workers and chunk sizes from one worker with records on every chunk edge to many workers
@@ -28,7 +28,7 @@ TEST(ConcurrentEngine, EveryWorkerCountAndChunkSizeWritesTheSameDocument) {
     TempDir dir;
     const std::string shp = dir.File("mixed.shp");
     testsupport::WriteShapefile(shp, SHPT_ARC, enginetest::MixedLineShapes(300, 20000));
-    const std::string expected = DesignDocument(dir, shp);
+    const std::string expected = ConverterDocument(dir, shp);
     const engine::EngineSettings settings[] = {
         {1, 52, 2}, {2, 100, 0}, {4, 1000, 3}, {8, 4096, 0}, {3, 1 << 16, 0}, {0, 1 << 20, 0},
     };
@@ -42,7 +42,7 @@ TEST(ConcurrentEngine, EveryWorkerCountAndChunkSizeWritesTheSameDocument) {
     }
 }
 
-TEST(ConcurrentEngine, PolygonRingsAndEmptyFilesMatchTheDesign) {
+TEST(ConcurrentEngine, PolygonRingsPointsAndEmptyFilesMatchTheConverter) {
     TempDir dir;
     const std::string polygons = dir.File("rings.shp");
     std::vector<testsupport::Shape> shapes;
@@ -57,7 +57,7 @@ TEST(ConcurrentEngine, PolygonRingsAndEmptyFilesMatchTheDesign) {
     testsupport::WriteShapefile(points, SHPT_POINT, {{{Point{1, 2}}}, {{Point{3, 4}}}});
     for (const std::string& shp : {polygons, empty, points}) {
         SCOPED_TRACE(shp);
-        const std::string expected = DesignDocument(dir, shp);
+        const std::string expected = ConverterDocument(dir, shp);
         engine::ConvertWithEngine(shp, dir.File("engine.kml"), {4, 64, 0});
         EXPECT_EQ(ReadFileBytes(dir.File("engine.kml")), expected);
     }

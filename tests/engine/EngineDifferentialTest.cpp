@@ -35,7 +35,7 @@ TEST(EngineDifferential, EveryCorpusBundleConvertsAlikeBothWays) {
         const std::string bytes = Read(file);
         const auto bundle = fuzzsupport::SplitShapefileBundle(
             reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
-        EXPECT_EQ(fuzzsupport::CompareEngineWithDesign(bundle), "") << file.filename();
+        EXPECT_EQ(fuzzsupport::CompareEngineWithConverter(bundle), "") << file.filename();
     }
 }
 
@@ -49,7 +49,7 @@ TEST(EngineDifferential, EverySampleConvertsAlikeBothWays) {
         fs::path dbf = file;
         const fuzzsupport::ShapefileBundle bundle{Read(file), Read(shx.replace_extension(".shx")),
                                                   Read(dbf.replace_extension(".dbf"))};
-        EXPECT_EQ(fuzzsupport::CompareEngineWithDesign(bundle), "") << file.filename();
+        EXPECT_EQ(fuzzsupport::CompareEngineWithConverter(bundle), "") << file.filename();
         ++samples;
     }
     EXPECT_EQ(samples, 2);

@@ -33,12 +33,21 @@ public:
             void Header(engine::CByteBuffer& out) override { out.Append("header\n"); }
             void BeginRecord(const engine::RecordView& r, engine::CByteBuffer& out) override {
                 ++*records;
-                out.Append("record " + std::to_string(r.index) + " type " +
-                           std::to_string(r.shapeType) + " row '" + std::string(r.dbfRow) + "'\n");
+                // Appended piece by piece: GCC 12's -Wrestrict misreads operator+ chains on
+                // literals in optimised builds.
+                out.Append("record ");
+                out.Append(std::to_string(r.index));
+                out.Append(" type ");
+                out.Append(std::to_string(r.shapeType));
+                out.Append(" row '");
+                out.Append(r.dbfRow);
+                out.Append("'\n");
             }
             void BeginPart(const engine::RecordView&, const engine::PartView& part,
                            engine::CByteBuffer& out) override {
-                out.Append("[" + std::to_string(part.index) + "\n");
+                out.Append("[");
+                out.Append(std::to_string(part.index));
+                out.Append("\n");
             }
             void Vertices(const engine::VertexBatch& batch, engine::CByteBuffer& out) override {
                 for (int i = 0; i < batch.count; ++i) {
@@ -108,7 +117,9 @@ void WritePointsWithTable(const TempDir& dir) {
     DBFHandle dbf = DBFCreate(dir.File("pts.dbf").c_str());
     DBFAddField(dbf, "NAME", FTString, 4, 0);
     for (int i = 0; i < 3; ++i) {
-        DBFWriteStringAttribute(dbf, i, 0, ("n" + std::to_string(i)).c_str());
+        std::string name = "n";
+        name += std::to_string(i);
+        DBFWriteStringAttribute(dbf, i, 0, name.c_str());
     }
     DBFClose(dbf);
 }

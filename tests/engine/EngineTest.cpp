@@ -20,25 +20,26 @@ using testsupport::ReadFileBytes;
 using testsupport::TempDir;
 using testsupport::WriteShapefile;
 
-std::vector<std::string> DesignMessages(const std::string& shp, const std::string& kml) {
+std::vector<std::string> ConverterMessages(const std::string& shp, const std::string& kml) {
     std::vector<std::string> shown;
     ConvertShpToKml(shp, kml, [&](const std::string& text) { shown.push_back(text); });
     return shown;
 }
 
-TEST(Engine, WritesTheDesignDocumentOfALineFile) {
+TEST(Engine, WritesTheConvertersDocumentOfALineFile) {
     TempDir dir;
     const std::string shp = dir.File("roads.shp");
     WriteShapefile(shp, SHPT_ARC, enginetest::MixedLineShapes(40, 300));
-    ASSERT_EQ(DesignMessages(shp, dir.File("design.kml")), std::vector<std::string>{"Completed"});
+    ASSERT_EQ(ConverterMessages(shp, dir.File("reference.kml")),
+              std::vector<std::string>{"Completed"});
     const engine::EngineReport report = engine::ConvertWithEngine(shp, dir.File("engine.kml"));
     EXPECT_EQ(report.outcome, engine::EngineOutcome::Completed);
     EXPECT_EQ(report.skippedRecords, 0);
-    EXPECT_EQ(ReadFileBytes(dir.File("engine.kml")), ReadFileBytes(dir.File("design.kml")));
+    EXPECT_EQ(ReadFileBytes(dir.File("engine.kml")), ReadFileBytes(dir.File("reference.kml")));
 }
 
 // The refusals and failures that end a conversion, each as ConvertShpToKml tells it.
-TEST(Engine, RefusesWhatTheDesignRefusesWithTheSameMessages) {
+TEST(Engine, RefusesWhatTheConverterRefusesWithTheSameReasons) {
     TempDir dir;
     WriteShapefile(dir.File("lines.shp"), SHPT_ARC, testsupport::MakeLineShapes(3));
     WriteShapefile(dir.File("multi.shp"), SHPT_MULTIPOINT, {{{Point{1, 2}, Point{3, 4}}}});
@@ -66,9 +67,9 @@ TEST(Engine, RefusesWhatTheDesignRefusesWithTheSameMessages) {
         SCOPED_TRACE(c.input + " -> " + c.output);
         const engine::EngineReport report = engine::ConvertWithEngine(c.input, c.output);
         EXPECT_EQ(report.outcome, c.outcome);
-        const ConversionReport design = ConvertShapefile(c.input, c.output);
-        EXPECT_EQ(report.outcome, design.outcome);
-        EXPECT_EQ(report.reason, design.reason);
+        const ConversionReport reference = ConvertShapefile(c.input, c.output);
+        EXPECT_EQ(report.outcome, reference.outcome);
+        EXPECT_EQ(report.reason, reference.reason);
         EXPECT_FALSE(std::filesystem::exists(dir.File("out.kml")));
     }
     EXPECT_EQ(ReadFileBytes(dir.File("lines.shx")), index);

@@ -1,12 +1,11 @@
 #pragma once
-// Shapefiles for the engine tests, and both conversions of one input for comparing them.
+// Shapefiles for the engine tests.
 
 #include <shapefil.h>
 
 #include <string>
 #include <vector>
 
-#include "engine/Engine.h"
 #include "tests/support/ShapeFixtures.h"
 
 namespace enginetest {
@@ -30,12 +29,5 @@ inline std::vector<testsupport::Shape> MixedLineShapes(int records, int largeVer
     }
     return shapes;
 }
-
-struct BothWays {
-    std::vector<std::string> designMessages;
-    std::string designDocument;
-    std::vector<std::string> engineMessages;
-    std::string engineDocument;
-};
 
 }  // namespace enginetest

@@ -32,6 +32,23 @@ TEST(RecordRanges, OverlapIsTestedAgainstEveryHeldRange) {
     }
 }
 
+// Records back to back share one held range; overlaps are found inside it and at its edges,
+// before and after the order turns backwards.
+TEST(RecordRanges, RecordsBackToBackAreHeldAsOneRange) {
+    CRecordRanges ranges;
+    for (std::uint64_t begin = 100; begin < 1000; begin += 100) {
+        ranges.Insert(begin, begin + 100);
+    }
+    EXPECT_TRUE(ranges.Overlaps(150, 250));
+    EXPECT_TRUE(ranges.Overlaps(999, 1000));
+    EXPECT_FALSE(ranges.Overlaps(0, 100));
+    EXPECT_FALSE(ranges.Overlaps(1000, 1100));
+    ranges.Insert(0, 50);  // goes backwards
+    EXPECT_TRUE(ranges.Overlaps(550, 560));
+    EXPECT_TRUE(ranges.Overlaps(40, 60));
+    EXPECT_FALSE(ranges.Overlaps(50, 100));
+}
+
 TEST(RecordRanges, RangesAddedAfterGoingBackwardsAreStillFound) {
     CRecordRanges ranges;
     ranges.Insert(500, 600);
