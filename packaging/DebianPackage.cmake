@@ -21,11 +21,14 @@ set(CPACK_DEBIAN_PACKAGE_SUGGESTS "bash-completion")
 # needs (an empty line becomes " .").
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
     "Sendaro turns ESRI shapefiles (.shp with .shx) of points, lines or polygons
-into KML 2.2 documents for globe viewers: one placemark with one line string
+into KML 2.2 documents for globe viewers: by default one placemark with one line string
 for every part of every shape, with the coordinates exactly as the shapefile
 stores them.
 
 The package holds the Sendaro dialog and the sendaro-convert command, which
-converts one file or many from a shell.")
+converts one file or many from a shell on all cores, and with --full writes
+each record's own geometry, its name and attributes (the table's code page
+decoded to UTF-8) in WGS 84 longitude and latitude, transformed with PROJ;
+an output named .kmz is written as a KMZ archive.")
 
 include(CPack)
