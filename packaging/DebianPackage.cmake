@@ -21,9 +21,9 @@ set(CPACK_DEBIAN_PACKAGE_SUGGESTS "bash-completion")
 # needs (an empty line becomes " .").
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
     "Sendaro turns ESRI shapefiles (.shp with .shx) of points, lines or polygons
-into KML 2.2 documents for globe viewers: by default one placemark with one line string
-for every part of every shape, with the coordinates exactly as the shapefile
-stores them.
+into KML 2.2 documents for globe viewers: by default one placemark with one
+line string for every part of every shape, with the coordinates exactly as the
+shapefile stores them.
 
 The package holds the Sendaro dialog and the sendaro-convert command, which
 converts one file or many from a shell on all cores, and with --full writes
