@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Writes the Debian package of a build with cpack into a temporary folder and checks its
-# control fields, its contents and that lintian reports no error.
+# control fields, its contents and that lintian reports no error and no warning.
 set -euo pipefail
 export LC_ALL=C.UTF-8
 build=$1 version=$2
@@ -39,9 +39,9 @@ for program in Sendaro sendaro-convert; do
 done
 grep -vE ' \./(usr/.*)?$' <<<"$contents" >&2 && fail "entries outside /usr"
 
-# lintian's errors fail; its warnings are listed in the packaging notes of the README.
-lintian --fail-on error --tag-display-limit 0 "$deb" >"$work/lintian.log" 2>&1 ||
-    { fail "lintian reports errors"; cat "$work/lintian.log" >&2; }
+# lintian's errors and warnings fail; the information tags that stay are in the README.
+lintian --fail-on error,warning --tag-display-limit 0 "$deb" >"$work/lintian.log" 2>&1 ||
+    { fail "lintian reports errors or warnings"; cat "$work/lintian.log" >&2; }
 
 [[ $failed -eq 0 ]] && echo "package $(basename "$deb") checked"
 exit "$failed"
