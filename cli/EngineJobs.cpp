@@ -9,6 +9,7 @@
 #include "convert/InterruptCleanup.h"
 #include "crs/CrsTransformFactory.h"
 #include "engine/Engine.h"
+#include "engine/UsableCores.h"
 #include "kmz/KmzOutput.h"
 
 namespace cli {
@@ -16,7 +17,7 @@ namespace cli {
 namespace {
 
 unsigned Budget(unsigned workers) {
-    return workers > 0 ? workers : std::max(1u, std::thread::hardware_concurrency());
+    return workers > 0 ? workers : engine::UsableCores();
 }
 
 }  // namespace

@@ -1,7 +1,6 @@
 #include "engine/Engine.h"
 
 #include <algorithm>
-#include <thread>
 
 #include "convert/ConversionReasons.h"
 #include "engine/ChunkReader.h"
@@ -10,6 +9,7 @@
 #include "engine/KmlLinesFormat.h"
 #include "engine/Pipeline.h"
 #include "engine/ShapefileSource.h"
+#include "engine/UsableCores.h"
 #include "spatial/Companions.h"
 
 namespace engine {
@@ -25,7 +25,7 @@ unsigned WorkerCount(const EngineSettings& settings) {
     if (settings.workers > 0) {
         return settings.workers;
     }
-    return std::max(1u, std::thread::hardware_concurrency());
+    return UsableCores();
 }
 
 std::size_t ChunksInFlight(const EngineSettings& settings, unsigned workers) {

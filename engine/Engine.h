@@ -19,7 +19,7 @@
 namespace engine {
 
 struct EngineSettings {
-    // Worker threads; 0 means one per core (std::thread::hardware_concurrency).
+    // Worker threads; 0 means one per core this process may run on (UsableCores).
     unsigned workers = 0;
     // Bytes of .shp records per chunk; a record larger than this is cut into vertex ranges of
     // about this many bytes, each a chunk of its own. 64 KiB hold at most 4096 vertices, which
