@@ -1,11 +1,20 @@
 #include "bench/BenchSupport.h"
 
+#include <fcntl.h>
+#include <malloc.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
 #include <stdexcept>
 
 #include "bench/BigShapefile.h"
+
+extern char** environ;
 
 namespace bench {
 
@@ -28,6 +37,18 @@ void DestroyObjects(std::vector<SHPObject*>& objects) {
         SHPDestroyObject(object);
     }
     objects.clear();
+}
+
+void RunBareReadLoop(benchmark::State& state, const std::string& path) {
+    for (auto _ : state) {
+        std::vector<SHPObject*> objects = ReadAllObjects(path);
+        state.PauseTiming();
+        DestroyObjects(objects);
+        objects.shrink_to_fit();
+        // Otherwise whichever run happens to reuse faulted-in pages looks twice as fast.
+        malloc_trim(0);
+        state.ResumeTiming();
+    }
 }
 
 std::int64_t PeakBytesInChild(const std::function<void()>& work) {
@@ -54,6 +75,47 @@ std::int64_t PeakBytesInChild(const std::function<void()>& work) {
         waitpid(child, &status, 0);
     }
     return peak;
+}
+
+bool OnPath(const char* program) {
+    const char* path = std::getenv("PATH");
+    const std::string folders = path != nullptr ? path : "";
+    for (std::size_t at = 0; at <= folders.size();) {
+        const std::size_t end = std::min(folders.find(':', at), folders.size());
+        const std::filesystem::path candidate =
+            std::filesystem::path(folders.substr(at, end - at)) / program;
+        if (end > at && access(candidate.c_str(), X_OK) == 0) {
+            return true;
+        }
+        at = end + 1;
+    }
+    return false;
+}
+
+int RunQuietly(const std::vector<std::string>& args) {
+    std::vector<char*> argv;
+    for (const std::string& arg : args) {
+        argv.push_back(const_cast<char*>(arg.c_str()));
+    }
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    int status = 0;
+    if (spawned != 0 || waitpid(pid, &status, 0) != pid) {
+        return -1;
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+double SecondsOf(const std::function<void()>& work) {
+    const auto start = std::chrono::steady_clock::now();
+    work();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
 void MedianRecorder::ReportRuns(const std::vector<Run>& runs) {

@@ -77,7 +77,6 @@ std::string BigShapefile(const std::string& name, int records, const Layout& lay
 }  // namespace
 
 std::string PolylineShapefile(int records) {
-    std::filesystem::create_directories(SENDARO_BENCH_DATA_DIR);
     const std::int64_t vertices = std::int64_t{records} * kBigPartsPerRecord * kBigVerticesPerPart;
     // The 20-million-vertex file keeps the name it always had.
     const std::string name = vertices % 1000000 == 0 ? std::to_string(vertices / 1000000) + "m"

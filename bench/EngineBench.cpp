@@ -1,29 +1,23 @@
 // The engine against the bare shapelib read loop that keeps every object (as the shapefile
 // layer's load does) on the 20-million-vertex polyline file, with the default workers and
 // with 2; peak memory of the engine at 20 and 40 million vertices (and with the longest
-// coordinates); and, where
-// gdal-bin is installed, against ogr2ogr -f KML on a 4-million-vertex file.
+// coordinates); and, where gdal-bin is installed, against ogr2ogr -f KML on a 4-million-vertex
+// file.
 
 #include <benchmark/benchmark.h>
-#include <malloc.h>
 #include <shapefil.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
-#include <functional>
 #include <stdexcept>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "bench/BenchSupport.h"
 #include "bench/BigShapefile.h"
 #include "engine/Engine.h"
+#include "engine/UsableCores.h"
 
 namespace {
 
@@ -44,15 +38,7 @@ void ConvertOnce(const std::string& shp, const std::string& kml, unsigned worker
 }
 
 void BM_BareReadLoop(benchmark::State& state) {
-    const std::string& path = bench::BigPolylineShapefile();
-    for (auto _ : state) {
-        std::vector<SHPObject*> objects = bench::ReadAllObjects(path);
-        state.PauseTiming();
-        bench::DestroyObjects(objects);
-        objects.shrink_to_fit();
-        malloc_trim(0);
-        state.ResumeTiming();
-    }
+    bench::RunBareReadLoop(state, bench::BigPolylineShapefile());
 }
 
 // Workers: 0 for one per core.
@@ -73,37 +59,17 @@ void BM_Engine(benchmark::State& state) {
 BENCHMARK(BM_BareReadLoop)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
 BENCHMARK(BM_Engine)->Arg(0)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
 
-bool OnPath(const char* program) {
-    const char* path = std::getenv("PATH");
-    std::string dirs = path != nullptr ? path : "";
-    for (std::size_t at = 0; at <= dirs.size();) {
-        const std::size_t end = std::min(dirs.find(':', at), dirs.size());
-        if (end > at && access((dirs.substr(at, end - at) + "/" + program).c_str(), X_OK) == 0) {
-            return true;
-        }
-        at = end + 1;
-    }
-    return false;
-}
-
-double SecondsOf(const std::function<void()>& work) {
-    const auto start = std::chrono::steady_clock::now();
-    work();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
 // ogr2ogr once (it takes a while) against the engine's median of three, on the 4M file.
 void CompareWithOgr2ogr() {
-    if (!OnPath("ogr2ogr")) {
+    if (!bench::OnPath("ogr2ogr")) {
         std::printf("ogr2ogr is not on PATH: no comparison with GDAL\n");
         return;
     }
     const std::string shp = bench::PolylineShapefile(kRecords4m);
     const std::string ogrKml = KmlBeside(shp, "-ogr2ogr");
     std::filesystem::remove(ogrKml);
-    const double ogr = SecondsOf([&] {
-        const std::string command = "ogr2ogr -f KML '" + ogrKml + "' '" + shp + "' >/dev/null 2>&1";
-        if (std::system(command.c_str()) != 0) {
+    const double ogr = bench::SecondsOf([&] {
+        if (bench::RunQuietly({"ogr2ogr", "-f", "KML", ogrKml, shp}) != 0) {
             throw std::runtime_error("ogr2ogr failed");
         }
     });
@@ -112,7 +78,7 @@ void CompareWithOgr2ogr() {
     const std::string kml = KmlBeside(shp, "-engine");
     for (int i = 0; i < 3; ++i) {
         std::filesystem::remove(kml);
-        engine.push_back(SecondsOf([&] { ConvertOnce(shp, kml, 0); }));
+        engine.push_back(bench::SecondsOf([&] { ConvertOnce(shp, kml, 0); }));
     }
     std::filesystem::remove(kml);
     std::sort(engine.begin(), engine.end());
@@ -157,7 +123,7 @@ int main(int argc, char** argv) {
     const std::string& path20m = bench::BigPolylineShapefile();
     const std::string path40m = bench::PolylineShapefile(kRecords40m);
     const std::string longest = LongestCoordinatesShapefile();
-    std::printf("cores: %u\n", std::thread::hardware_concurrency());
+    std::printf("cores: %u\n", engine::UsableCores());
 
     // Children fork from a small parent, before any conversion has grown it.
     const std::int64_t base = bench::PeakBytesInChild([] {});

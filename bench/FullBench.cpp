@@ -6,11 +6,11 @@
 #include <benchmark/benchmark.h>
 #include <shapefil.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
 
+#include "bench/BenchSupport.h"
 #include "bench/BigShapefile.h"
 #include "engine/Engine.h"
 #include "fullkml/FullKmlFormat.h"
@@ -99,8 +99,7 @@ void BM_Ogr2ogrKml(benchmark::State& state) {
         state.PauseTiming();
         fs::remove(kml);
         state.ResumeTiming();
-        const std::string command = "ogr2ogr -f KML '" + kml + "' '" + shp + "' >/dev/null 2>&1";
-        if (std::system(command.c_str()) != 0) {
+        if (bench::RunQuietly({"ogr2ogr", "-f", "KML", kml, shp}) != 0) {
             throw std::runtime_error("ogr2ogr failed");
         }
     }
@@ -114,7 +113,7 @@ BENCHMARK(BM_EngineFullDocument)->Unit(benchmark::kMillisecond)->Iterations(1)->
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (std::system("command -v ogr2ogr >/dev/null 2>&1") == 0) {
+    if (bench::OnPath("ogr2ogr")) {
         benchmark::RegisterBenchmark("BM_Ogr2ogrKml", BM_Ogr2ogrKml)
             ->Unit(benchmark::kMillisecond)
             ->Iterations(1);

@@ -4,9 +4,6 @@
 // with 8 cores or more, take at most 3 x its time; ogr2ogr should be at least 50 x slower.
 
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <cstdint>
 #include <filesystem>
@@ -15,11 +12,10 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchSupport.h"
 #include "bench/BigShapefile.h"
 #include "engine/Engine.h"
 #include "kmz/KmzOutput.h"
-
-extern char** environ;
 
 namespace {
 
@@ -86,27 +82,6 @@ void BM_SmallKmz(benchmark::State& state) {
     RunConversions(state, SmallPolylineShapefile(), true);
 }
 
-// 0 when the program ran and exited with status 0.
-int RunOnPath(const std::vector<std::string>& args) {
-    std::vector<char*> argv;
-    for (const std::string& arg : args) {
-        argv.push_back(const_cast<char*>(arg.c_str()));
-    }
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    int status = 0;
-    if (spawned != 0 || waitpid(pid, &status, 0) != pid) {
-        return -1;
-    }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
 void BM_SmallOgr2OgrLibkml(benchmark::State& state) {
     const std::string& shp = SmallPolylineShapefile();
     const std::string out = OutputBeside(shp, ".ogr.kmz");
@@ -114,7 +89,7 @@ void BM_SmallOgr2OgrLibkml(benchmark::State& state) {
         state.PauseTiming();
         fs::remove(out);
         state.ResumeTiming();
-        if (RunOnPath({"ogr2ogr", "-f", "LIBKML", out, shp}) != 0) {
+        if (bench::RunQuietly({"ogr2ogr", "-f", "LIBKML", out, shp}) != 0) {
             state.SkipWithError("ogr2ogr -f LIBKML did not run (not on PATH?)");
             break;
         }

@@ -3,13 +3,8 @@
 
 #include <benchmark/benchmark.h>
 #include <malloc.h>
-#include <shapefil.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdio>
-#include <functional>
-#include <map>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -51,15 +46,7 @@ void SetVertexRate(benchmark::State& state) {
 }
 
 void BM_BareReadLoop(benchmark::State& state) {
-    const std::string& path = bench::BigPolylineShapefile();
-    for (auto _ : state) {
-        std::vector<SHPObject*> objects = bench::ReadAllObjects(path);
-        state.PauseTiming();
-        bench::DestroyObjects(objects);
-        objects.shrink_to_fit();
-        ReturnFreedMemory();
-        state.ResumeTiming();
-    }
+    bench::RunBareReadLoop(state, bench::BigPolylineShapefile());
     SetVertexRate(state);
 }
 

@@ -3,23 +3,16 @@
 // 3 x), and ogr2ogr -f KML -t_srs EPSG:4326 against the transform when ogr2ogr is on PATH.
 
 #include <benchmark/benchmark.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <algorithm>
-#include <chrono>
-#include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "bench/BenchSupport.h"
 #include "bench/BigShapefile.h"
 #include "crs/CrsTransformFactory.h"
 #include "engine/Engine.h"
-
-extern char** environ;
 
 namespace {
 
@@ -31,14 +24,15 @@ std::string OutputPath(const char* name) {
 double TimeEngine(engine::IVertexTransformFactory* transform) {
     const std::string kml = OutputPath("wgs84-bench.kml");
     std::filesystem::remove(kml);
-    const auto start = std::chrono::steady_clock::now();
-    const engine::EngineReport report = engine::ConvertWithEngine(
-        bench::BigKoreaShapefile(), kml, {}, {nullptr, transform, nullptr, nullptr});
-    const auto end = std::chrono::steady_clock::now();
+    engine::EngineReport report;
+    const double seconds = bench::SecondsOf([&] {
+        report = engine::ConvertWithEngine(bench::BigKoreaShapefile(), kml, {},
+                                           {nullptr, transform, nullptr, nullptr});
+    });
     if (report.outcome != engine::EngineOutcome::Completed) {
         throw std::runtime_error("conversion did not complete: " + report.reason);
     }
-    return std::chrono::duration<double>(end - start).count();
+    return seconds;
 }
 
 double TimeToWgs84() {
@@ -46,41 +40,17 @@ double TimeToWgs84() {
     return TimeEngine(&toWgs84);
 }
 
-bool OnPath(const std::string& program) {
-    const char* path = std::getenv("PATH");
-    std::string folders = path != nullptr ? path : "";
-    for (std::size_t at = 0; at <= folders.size();) {
-        const std::size_t end = std::min(folders.find(':', at), folders.size());
-        const std::filesystem::path candidate =
-            std::filesystem::path(folders.substr(at, end - at)) / program;
-        if (access(candidate.c_str(), X_OK) == 0) {
-            return true;
-        }
-        at = end + 1;
-    }
-    return false;
-}
-
 double TimeOgr2ogr() {
     const std::string kml = OutputPath("wgs84-bench-ogr.kml");
     std::filesystem::remove(kml);
-    std::vector<std::string> args = {
-        "ogr2ogr", "-f", "KML", "-t_srs", "EPSG:4326", kml, bench::BigKoreaShapefile()};
-    std::vector<char*> argv;
-    for (std::string& arg : args) {
-        argv.push_back(arg.data());
-    }
-    argv.push_back(nullptr);
-    const auto start = std::chrono::steady_clock::now();
-    pid_t pid = 0;
-    int status = 0;
-    if (posix_spawnp(&pid, "ogr2ogr", nullptr, nullptr, argv.data(), environ) != 0 ||
-        waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        throw std::runtime_error("ogr2ogr failed");
-    }
-    const auto end = std::chrono::steady_clock::now();
+    const double seconds = bench::SecondsOf([&] {
+        if (bench::RunQuietly({"ogr2ogr", "-f", "KML", "-t_srs", "EPSG:4326", kml,
+                               bench::BigKoreaShapefile()}) != 0) {
+            throw std::runtime_error("ogr2ogr failed");
+        }
+    });
     std::filesystem::remove(kml);
-    return std::chrono::duration<double>(end - start).count();
+    return seconds;
 }
 
 // Both conversions in each iteration, so that a busy machine slows both alike.
@@ -100,7 +70,7 @@ void BM_ToWgs84VersusPlain(benchmark::State& state) {
 }
 
 void BM_Ogr2ogrVersusToWgs84(benchmark::State& state) {
-    if (!OnPath("ogr2ogr")) {
+    if (!bench::OnPath("ogr2ogr")) {
         state.SkipWithError("ogr2ogr is not on PATH");
         for (auto _ : state) {
         }
