@@ -12,7 +12,7 @@
 #include "encoding/TextDecoder.h"
 #include "encoding/TextDetector.h"
 #include "spatial/Companions.h"
-#include "spatial/QuietHooks.h"
+#include "spatial/ExactOpen.h"
 
 namespace {
 
@@ -79,8 +79,7 @@ TableDescription DescribeTable(const std::string& dbfPath, const std::string& cp
     evidence.cpgText = ReadCpgText(cpgPath);
     evidence.cpgName = std::filesystem::path(cpgPath).filename().string();
     evidence.dbfName = std::filesystem::path(dbfPath).filename().string();
-    SAHooks hooks = QuietShapelibHooks();
-    const DbfPtr hDBF(dbfPath.empty() ? nullptr : DBFOpenLL(dbfPath.c_str(), "rb", &hooks));
+    const DbfPtr hDBF(dbfPath.empty() ? nullptr : OpenDbfExactly(dbfPath));
     if (hDBF == nullptr) {
         table.codePage = ChooseCodePage(evidence, [] { return DetectedText::utf8; });
         return table;
