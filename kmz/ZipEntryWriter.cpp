@@ -3,6 +3,7 @@
 #include <minizip/zip.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 
 #include "kmz/ChunkDeflater.h"
@@ -24,9 +25,22 @@ uLong ZCALLBACK ReadStream(voidpf, voidpf, void*, uLong) {
     return 0;
 }
 
+void NoteError(Io& io) {
+    if (io.error == 0) {
+        io.error = errno;
+    }
+}
+
 uLong ZCALLBACK WriteStream(voidpf, voidpf stream, const void* buffer, uLong size) {
     Io* io = static_cast<Io*>(stream);
-    return io->discard ? 0 : std::fwrite(buffer, 1, size, io->file);
+    if (io->discard) {
+        return 0;
+    }
+    const std::size_t written = std::fwrite(buffer, 1, size, io->file);
+    if (written != size) {
+        NoteError(*io);
+    }
+    return written;
 }
 
 ZPOS64_T ZCALLBACK TellStream(voidpf, voidpf stream) {
@@ -43,7 +57,11 @@ long ZCALLBACK SeekStream(voidpf, voidpf stream, ZPOS64_T offset, int origin) {
     if (io->discard || offset > static_cast<ZPOS64_T>(LLONG_MAX)) {
         return -1;
     }
-    return fseeko(io->file, static_cast<off_t>(offset), whence) == 0 ? 0 : -1;
+    if (fseeko(io->file, static_cast<off_t>(offset), whence) != 0) {
+        NoteError(*io);
+        return -1;
+    }
+    return 0;
 }
 
 // The owner of the stream closes it.

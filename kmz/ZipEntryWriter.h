@@ -28,13 +28,14 @@ public:
     // Zip64 records where sizes or offsets pass 4 GiB). False on any failure.
     bool Finish();
 
-    std::uint64_t Length() const { return m_nLength; }
-    std::uint32_t Crc() const { return m_nCrc; }
+    // Why a write to the stream failed, as an errno value; 0 when none did.
+    int Error() const { return m_io.error; }
 
     // The I/O that minizip sees: the borrowed stream, or nothing once the archive is dropped.
     struct Io {
         std::FILE* file = nullptr;
         bool discard = false;
+        int error = 0;  // the first failure's errno
     };
 
 private:

@@ -84,6 +84,10 @@ TEST_F(KmzConvert, UnwritableArchiveExitsWithTheOutputStatus) {
     const auto run = Run({File("seoul-bridges.shp"), File("missing/bridges.kmz")});
     EXPECT_EQ(run.status, 2);
     EXPECT_EQ(run.err.rfind("Kml file is not accessed.\n", 0), 0u) << run.err;
+    EXPECT_NE(run.err.find("cannot write " + File("missing/bridges.kmz") +
+                           ": No such file or directory\n"),
+              std::string::npos)
+        << run.err;
     EXPECT_FALSE(fs::exists(File("missing")));
 }
 

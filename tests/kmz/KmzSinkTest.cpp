@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <memory>
 #include <string>
 #include <utility>
@@ -198,6 +199,26 @@ TEST(KmzSinkFailure, ChunkWithoutCrcIsRefused) {
     EXPECT_FALSE(sink->Write(plain));
     sink->Abandon();
     EXPECT_TRUE(FolderEntries(dir.Path()).empty());
+}
+
+// The reason reaches the user's message as the system's error text.
+TEST(KmzSinkFailure, FailuresTellTheSystemsReason) {
+    TempDir dir;
+    const struct {
+        std::string path;
+        int error;
+    } cases[] = {{"/dev/full", ENOSPC}, {dir.File("missing/out.kmz"), ENOENT}};
+    for (const auto& failure : cases) {
+        SCOPED_TRACE(failure.path);
+        auto sink = CKmzSinkFactory(kLevel).NewSink();
+        bool written = sink->Open(failure.path);
+        if (written) {
+            auto encoder = CKmzEncoderFactory(kLevel).NewEncoder();
+            written = sink->Write(Encoded(*encoder, DocumentLines(0, 100))) && sink->Commit();
+        }
+        EXPECT_FALSE(written);
+        EXPECT_EQ(sink->ErrorNumber(), failure.error);
+    }
 }
 
 TEST(KmzSinkFailure, UnwritablePathCreatesNothing) {
