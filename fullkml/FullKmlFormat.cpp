@@ -151,7 +151,7 @@ CFullKmlFormat::~CFullKmlFormat() = default;
 
 engine::FormatNeeds CFullKmlFormat::Needs() const {
     engine::FormatNeeds needs;
-    needs.dbfRows = true;
+    needs.dbfRows = UsesTable();
     needs.zValues = m_settings.altitude;
     needs.partlessVertices = true;
     needs.everyShapeType = true;
@@ -161,8 +161,10 @@ engine::FormatNeeds CFullKmlFormat::Needs() const {
 }
 
 bool CFullKmlFormat::Prepare(const engine::SourceInfo& source, std::string& reason) {
-    m_table =
-        DescribeTable(source.dbfPath, CompanionPath(source.shpPath, ".cpg"), m_settings.encoding);
+    // A document of geometry alone reads nothing of the table, not even to guess its code page.
+    m_table = UsesTable() ? DescribeTable(source.dbfPath, CompanionPath(source.shpPath, ".cpg"),
+                                          m_settings.encoding)
+                          : DescribeTable({}, {}, m_settings.encoding);
     FullDocumentOptions options;
     options.attributes = m_settings.attributes;
     options.altitude = m_settings.altitude;
@@ -181,6 +183,10 @@ bool CFullKmlFormat::Prepare(const engine::SourceInfo& source, std::string& reas
                                         m_table.codePage.codePage, std::move(options));
     m_notes.Merge(m_pDocument->HeaderNotes());
     return true;
+}
+
+bool CFullKmlFormat::UsesTable() const {
+    return m_settings.attributes || !m_settings.nameField.empty() || m_settings.nameFromNameField;
 }
 
 std::unique_ptr<engine::IRecordFormatter> CFullKmlFormat::NewFormatter() {

@@ -40,6 +40,9 @@ public:
     void MergeNotes(const TextNotes& notes);
 
 private:
+    // Attributes or names: whether the table is read at all.
+    bool UsesTable() const;
+
     FullKmlSettings m_settings;
     TableDescription m_table;
     std::unique_ptr<CFullDocument> m_pDocument;
