@@ -1,9 +1,10 @@
 #pragma once
 // The base of the tests that run sendaro-convert: a folder for the files it reads and writes,
-// and a scratch folder for what it prints.
+// a scratch folder for what it prints, and the golden files and samples they compare with.
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,15 @@
 #include "tests/support/TempDir.h"
 
 namespace clitest {
+
+// The bytes of the golden file name.
+std::string Golden(const std::string& name);
+
+// The usage lines that follow every usage error's own line.
+std::string UsageLines();
+
+// Copies the bundled sample name's .shp, .shx and .dbf into folder under their own names.
+void CopySample(const std::string& name, const std::filesystem::path& folder);
 
 class ConverterTest : public ::testing::Test {
 protected:

@@ -8,13 +8,14 @@
 #include <string>
 #include <vector>
 
-#include "tests/cli/RunProgram.h"
+#include "tests/cli/ConverterTest.h"
 #include "tests/support/ShapeFixtures.h"
 #include "tests/support/TempDir.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using clitest::Golden;
 using testsupport::ReadFileBytes;
 using testsupport::TempDir;
 using Args = std::vector<std::string>;
@@ -34,16 +35,8 @@ const std::string kAssumedNote =
     "no .prj and no --source-crs; the bounds fit longitude/latitude, so the coordinates are "
     "taken as WGS 84";
 
-std::string Golden(const std::string& name) {
-    return ReadFileBytes(std::string(SENDARO_GOLDEN_DIR) + "/" + name);
-}
-
-class CrsOptions : public ::testing::Test {
+class CrsOptions : public clitest::ConverterTest {
 protected:
-    void SetUp() override { fs::create_directory(m_scratch.File("run")); }
-
-    std::string File(const std::string& name) const { return m_dir.File(name); }
-
     // name.shp of shapes, with the golden .prj prjGolden beside it unless that is empty.
     std::string Roads(const std::string& name, const std::string& prjGolden,
                       const std::vector<testsupport::Shape>& shapes = kRoads) const {
@@ -56,21 +49,12 @@ protected:
 
     // A sample shapefile copied in, with the golden .prj prjGolden unless that is empty.
     std::string Sample(const std::string& name, const std::string& prjGolden) const {
-        for (const char* ext : {".shp", ".shx", ".dbf"}) {
-            fs::copy_file(std::string(SENDARO_SAMPLES_DIR) + "/" + name + ext, File(name + ext));
-        }
+        clitest::CopySample(name, m_dir.Path());
         if (!prjGolden.empty()) {
             testsupport::WriteFileBytes(File(name + ".prj"), Golden(prjGolden));
         }
         return File(name + ".shp");
     }
-
-    clitest::RunResult Run(const Args& args) const {
-        return clitest::RunProgram(SENDARO_CONVERT_BIN, args, m_scratch.File("run"));
-    }
-
-    TempDir m_dir;
-    TempDir m_scratch;
 };
 
 TEST_F(CrsOptions, AProjectedPrjIsNamedInANoteAndTheCoordinatesAreWrittenAsStored) {

@@ -22,10 +22,7 @@ protected:
     void SetUp() override {
         ConverterTest::SetUp();
         for (const char* name : kSamples) {
-            for (const char* ext : {".shp", ".shx", ".dbf"}) {
-                fs::copy_file(std::string(SENDARO_SAMPLES_DIR) + "/" + name + ext,
-                              File(std::string(name) + ext));
-            }
+            clitest::CopySample(name, m_dir.Path());
         }
     }
 
@@ -37,8 +34,7 @@ protected:
         ASSERT_TRUE(report.read);
         EXPECT_EQ(report.entries, std::vector<std::string>{"doc.kml"});
         EXPECT_EQ(report.crc, "ok");
-        EXPECT_EQ(ReadFileBytes(extracted),
-                  ReadFileBytes(std::string(SENDARO_GOLDEN_DIR) + "/" + sample + ".kml"));
+        EXPECT_EQ(ReadFileBytes(extracted), clitest::Golden(sample + ".kml"));
         fs::remove(extracted);
     }
 };

@@ -19,19 +19,11 @@
 namespace {
 
 namespace fs = std::filesystem;
+using clitest::Golden;
+using clitest::UsageLines;
 using testsupport::ReadFileBytes;
 using testsupport::WriteFileBytes;
 using Args = std::vector<std::string>;
-
-std::string Golden(const std::string& name) {
-    return ReadFileBytes(std::string(SENDARO_GOLDEN_DIR) + "/" + name);
-}
-
-// The usage lines that follow every usage error's own line.
-const std::string kUsage = [] {
-    const std::string error = Golden("usage-no-input.txt");
-    return error.substr(error.find('\n') + 1);
-}();
 
 // Names of palaces and districts in CP949, as Korean tools write them: "경복궁", "똠방각하"
 // (똠 is in CP949 only, not in strict EUC-KR), "서울 & 부산"; the field "구" (district).
@@ -39,10 +31,6 @@ const std::string kGyeongbokgung = "\xB0\xE6\xBA\xB9\xB1\xC3";
 const std::string kDdomBanggakha = "\x8C\x63\xB9\xE6\xB0\xA2\xC7\xCF";
 const std::string kSeoulAndBusan = "\xBC\xAD\xBF\xEF\x20\x26\x20\xBA\xCE\xBB\xEA";
 const std::string kDistrictField = "\xB1\xB8";
-
-const char kWgs84Prj[] =
-    "GEOGCS[\"GCS_WGS_1984\",DATUM[\"D_WGS_1984\",SPHEROID[\"WGS_1984\",6378137.0,"
-    "298.257223563]],PRIMEM[\"Greenwich\",0.0],UNIT[\"Degree\",0.0174532925199433]]";
 
 class NativeDocument : public clitest::ConverterTest {
 protected:
@@ -56,7 +44,7 @@ protected:
             {{"Name", 'C', 20, 0}, {kDistrictField, 'C', 20, 0}, {"BUILT", 'N', 6, 0}},
             {{kGyeongbokgung, kSeoulAndBusan, "1395"}, {kDdomBanggakha, "", "1405"}, {}});
         WriteFileBytes(File("palaces.cpg"), "949\r\n");
-        WriteFileBytes(File("palaces.prj"), kWgs84Prj);
+        WriteFileBytes(File("palaces.prj"), Golden("wgs84.prj"));
         // A square with a hole, and a line of two parts.
         testsupport::WriteShapefile(File("square.shp"), SHPT_POLYGON,
                                     {{{{0, 0}, {0, 10}, {10, 10}, {10, 0}, {0, 0}},
@@ -111,7 +99,7 @@ TEST_F(NativeDocument, NameFieldChoosesTheNamesAndAnUnknownOneListsTheFields) {
     EXPECT_EQ(unknown.err,
               "sendaro-convert: option --name-field TITLE: the table of palaces.shp has no such "
               "field; its fields are Name, \xEA\xB5\xAC, BUILT\n" +
-                  kUsage);
+                  UsageLines());
     EXPECT_EQ(ReadFileBytes(File("old.kml")), "an earlier document");
 
     const auto tableless =
@@ -120,7 +108,7 @@ TEST_F(NativeDocument, NameFieldChoosesTheNamesAndAnUnknownOneListsTheFields) {
     EXPECT_EQ(tableless.err,
               "sendaro-convert: option --name-field Name: square.shp has no table to take names "
               "from\n" +
-                  kUsage);
+                  UsageLines());
 }
 
 TEST_F(NativeDocument, OptionsOfTheNativeDocumentRefuseBadValuesAndTheDefaultDocument) {
@@ -154,7 +142,7 @@ TEST_F(NativeDocument, OptionsOfTheNativeDocumentRefuseBadValuesAndTheDefaultDoc
     for (const auto& c : cases) {
         const auto run = Run(c.args);
         EXPECT_EQ(run.status, 64) << c.error;
-        EXPECT_EQ(run.err, "sendaro-convert: " + c.error + "\n" + kUsage) << c.error;
+        EXPECT_EQ(run.err, "sendaro-convert: " + c.error + "\n" + UsageLines()) << c.error;
         EXPECT_FALSE(fs::exists(File("palaces.kml"))) << c.error;
     }
 }

@@ -20,19 +20,12 @@
 namespace {
 
 namespace fs = std::filesystem;
+using clitest::Golden;
+using clitest::UsageLines;
 using testsupport::ReadFileBytes;
 using testsupport::WriteFileBytes;
 using Args = std::vector<std::string>;
 using Snapshot = std::map<std::string, std::string>;
-
-std::string Golden(const std::string& name) {
-    return ReadFileBytes(std::string(SENDARO_GOLDEN_DIR) + "/" + name);
-}
-
-std::string Usage() {
-    const std::string usage = Golden("usage-no-input.txt");
-    return usage.substr(usage.find('\n') + 1);
-}
 
 void CopyShapefile(const std::string& sample, const fs::path& to, const std::string& shp,
                    const std::string& shx) {
@@ -78,44 +71,46 @@ TEST_F(SendaroConvertSafety, OutputsThatWouldLoseAFileAreRefusedAndNamedInputsAr
          64,
          "sendaro-convert: refusing to write b.shp: it is named like a shapefile's file; use "
          "-o DIR to convert several files\n" +
-             Usage(),
+             UsageLines(),
          "",
          ""},
         {"the input's own index",
          {"a.shp", "a.shx"},
          64,
-         "sendaro-convert: refusing to write a.shx: it is a file of the input a.shp\n" + Usage(),
+         "sendaro-convert: refusing to write a.shx: it is a file of the input a.shp\n" +
+             UsageLines(),
          "",
          ""},
         {"a companion that does not exist yet",
          {"a.shp", "a.prj"},
          64,
-         "sendaro-convert: refusing to write a.prj: it is a file of the input a.shp\n" + Usage(),
+         "sendaro-convert: refusing to write a.prj: it is a file of the input a.shp\n" +
+             UsageLines(),
          "",
          ""},
         {"the input under another name",
          {"a.shp", "same.kml"},
          64,
-         "sendaro-convert: refusing to write same.kml: it is the input itself\n" + Usage(),
+         "sendaro-convert: refusing to write same.kml: it is the input itself\n" + UsageLines(),
          "",
          ""},
         {"an empty folder name",
          {"-o", "", "a.shp"},
          64,
-         "sendaro-convert: option -o needs a directory, not an empty name\n" + Usage(),
+         "sendaro-convert: option -o needs a directory, not an empty name\n" + UsageLines(),
          "",
          ""},
         {"a repeated -o",
          {"-o", "out", "-o", "out", "a.shp"},
          64,
-         "sendaro-convert: option -o is given more than once\n" + Usage(),
+         "sendaro-convert: option -o is given more than once\n" + UsageLines(),
          "",
          ""},
         {"an output path among the inputs of -o",
          {"-o", "out", "a.shp", "a.kml"},
          64,
          "sendaro-convert: with -o DIR every path is an input shapefile, and a.kml is not one\n" +
-             Usage(),
+             UsageLines(),
          "",
          ""},
         {"the upper-case name is the file converted",

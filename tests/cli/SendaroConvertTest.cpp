@@ -13,19 +13,12 @@
 namespace {
 
 namespace fs = std::filesystem;
+using clitest::Golden;
 using testsupport::ReadFileBytes;
 using testsupport::WriteFileBytes;
 using Args = std::vector<std::string>;
 
 const std::string kOldOutput = "an earlier document";
-
-std::string Golden(const std::string& name) {
-    return ReadFileBytes(std::string(SENDARO_GOLDEN_DIR) + "/" + name);
-}
-
-std::string Sample(const std::string& name) {
-    return std::string(SENDARO_SAMPLES_DIR) + "/" + name;
-}
 
 // A scratch folder with the sample files copied in, so that outputs land beside them.
 class SendaroConvert : public clitest::ConverterTest {
@@ -33,9 +26,7 @@ protected:
     void SetUp() override {
         ConverterTest::SetUp();
         for (const char* name : {"seoul-bridges", "seoul-palaces"}) {
-            for (const char* ext : {".shp", ".shx", ".dbf"}) {
-                fs::copy_file(Sample(std::string(name) + ext), File(std::string(name) + ext));
-            }
+            clitest::CopySample(name, m_dir.Path());
         }
     }
 };

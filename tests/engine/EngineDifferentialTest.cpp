@@ -8,19 +8,11 @@
 
 #include "fuzz/ScratchDir.h"
 #include "fuzz/ShapefileBundle.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::vector<fs::path> FilesIn(const fs::path& folder) {
-    std::vector<fs::path> files;
-    for (const auto& entry : fs::directory_iterator(folder)) {
-        files.push_back(entry.path());
-    }
-    std::sort(files.begin(), files.end());
-    return files;
-}
 
 std::string Read(const fs::path& path) {
     std::string bytes;
@@ -29,9 +21,11 @@ std::string Read(const fs::path& path) {
 }
 
 TEST(EngineDifferential, EveryCorpusBundleConvertsAlikeBothWays) {
-    const auto files = FilesIn(fs::path(SENDARO_SOURCE_DIR) / "fuzz/corpus/shapefile");
-    ASSERT_GT(files.size(), 50u);
-    for (const fs::path& file : files) {
+    const fs::path corpus = fs::path(SENDARO_SOURCE_DIR) / "fuzz/corpus/shapefile";
+    const auto names = testsupport::FolderEntries(corpus);
+    ASSERT_GT(names.size(), 50u);
+    for (const std::string& name : names) {
+        const fs::path file = corpus / name;
         const std::string bytes = Read(file);
         const auto bundle = fuzzsupport::SplitShapefileBundle(
             reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
@@ -41,7 +35,9 @@ TEST(EngineDifferential, EveryCorpusBundleConvertsAlikeBothWays) {
 
 TEST(EngineDifferential, EverySampleConvertsAlikeBothWays) {
     int samples = 0;
-    for (const fs::path& file : FilesIn(fs::path(SENDARO_SOURCE_DIR) / "samples")) {
+    const fs::path folder = fs::path(SENDARO_SOURCE_DIR) / "samples";
+    for (const std::string& name : testsupport::FolderEntries(folder)) {
+        const fs::path file = folder / name;
         if (file.extension() != ".shp") {
             continue;
         }

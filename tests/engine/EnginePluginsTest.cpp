@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/Engine.h"
+#include "tests/support/DbfFixtures.h"
 #include "tests/support/ShapeFixtures.h"
 #include "tests/support/TempDir.h"
 
@@ -114,14 +115,7 @@ public:
 void WritePointsWithTable(const TempDir& dir) {
     testsupport::WriteShapefile(dir.File("pts.shp"), SHPT_POINT,
                                 {{{Point{1, 2}}}, {{Point{3, 4}}}, {{Point{1500, 6}}}});
-    DBFHandle dbf = DBFCreate(dir.File("pts.dbf").c_str());
-    DBFAddField(dbf, "NAME", FTString, 4, 0);
-    for (int i = 0; i < 3; ++i) {
-        std::string name = "n";
-        name += std::to_string(i);
-        DBFWriteStringAttribute(dbf, i, 0, name.c_str());
-    }
-    DBFClose(dbf);
+    testsupport::WriteDbf(dir.File("pts.dbf"), {{"NAME", 'C', 4, 0}}, {{"n0"}, {"n1"}, {"n2"}});
 }
 
 TEST(EnginePlugins, FormatterTransformEncoderAndNotesWorkTogether) {

@@ -16,6 +16,14 @@ struct ZPart {
 };
 using ZShape = std::vector<ZPart>;  // no parts: a null record
 
+// An outer ring with z, a hole inside it and a ring wound as a hole that lies outside it, so
+// that one record puts every kind of ring into a polygon document.
+inline const ZShape kSquareWithHoleAndStray = {
+    {{0, 0, 10, 10, 0}, {0, 10, 10, 0, 0}, {1, 2, 3, 4, 1}},
+    {{2, 4, 4, 2, 2}, {2, 2, 4, 4, 2}, {}},
+    {{50, 51, 51, 50, 50}, {50, 50, 51, 51, 50}, {}},
+};
+
 // Writes a .shp/.shx pair of the type at path; records with no parts are null shapes.
 void WriteShapes(const std::string& path, int shapeType, const std::vector<ZShape>& shapes);
 

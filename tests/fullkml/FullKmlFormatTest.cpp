@@ -17,14 +17,9 @@
 
 namespace {
 
+using fullkmltest::kSquareWithHoleAndStray;
 using fullkmltest::ZShape;
 using testsupport::ReadFileBytes;
-
-const ZShape kSquareWithHoleAndStray = {
-    {{0, 0, 10, 10, 0}, {0, 10, 10, 0, 0}, {1, 2, 3, 4, 1}},
-    {{2, 4, 4, 2, 2}, {2, 2, 4, 4, 2}, {}},
-    {{50, 51, 51, 50, 50}, {50, 50, 51, 51, 50}, {}},
-};
 
 class FullKmlFormatTest : public ::testing::Test {
 protected:

@@ -13,6 +13,7 @@
 
 namespace {
 
+using fullkmltest::kSquareWithHoleAndStray;
 using fullkmltest::ZShape;
 
 struct Validation {
@@ -38,12 +39,6 @@ Validation Validate(const std::vector<std::string>& files) {
     result.status = pclose(pipe);
     return result;
 }
-
-const ZShape kSquareWithHoleAndStray = {
-    {{0, 0, 10, 10, 0}, {0, 10, 10, 0, 0}, {1, 2, 3, 4, 1}},
-    {{2, 4, 4, 2, 2}, {2, 2, 4, 4, 2}, {}},
-    {{50, 51, 51, 50, 50}, {50, 50, 51, 51, 50}, {}},
-};
 
 TEST(KmlSchemaTest, EveryKindOfDocumentValidates) {
     testsupport::TempDir dir;
