@@ -4,17 +4,22 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <vector>
 
 #include <unistd.h>
 
 #include "encoding/TextDecoder.h"
 #include "encoding/TextDetector.h"
+#include "engine/ReadFile.h"
 #include "spatial/Companions.h"
 #include "spatial/ExactOpen.h"
 
 namespace {
+
+constexpr std::size_t kDetectBlockBytes = std::size_t{1} << 20;
 
 struct DbfCloser {
     void operator()(DBFInfo* hDBF) const { DBFClose(hDBF); }
@@ -41,22 +46,38 @@ std::optional<std::string> ReadCpgText(const std::string& cpgPath) {
     return text;
 }
 
-DetectedText DetectFromText(DBFHandle hDBF, const std::vector<DbfFieldInfo>& fields) {
+// The rows are read in large blocks: a table of ASCII text never settles the guess, so it is
+// read through to its end before the first record is converted.
+DetectedText DetectFromText(const std::string& dbfPath, DBFHandle hDBF,
+                            const std::vector<DbfFieldInfo>& fields) {
     CTextDetector detector;
     for (const DbfFieldInfo& field : fields) {
         detector.Add(field.name);
     }
-    const int records = DBFGetRecordCount(hDBF);
-    for (int record = 0; record < records && !detector.IsDecided(); ++record) {
-        const char* tuple = DBFReadTuple(hDBF, record);
-        if (tuple == nullptr) {
-            break;  // the file ends early; what was read has to do
-        }
-        const std::string_view row(tuple, static_cast<std::size_t>(hDBF->nRecordLength));
-        for (const DbfFieldInfo& field : fields) {
-            if (field.type == FTString) {
-                detector.Add(DbfFieldText(row, field));
+    const auto rowBytes = static_cast<std::size_t>(hDBF->nRecordLength);
+    engine::CReadFile file;
+    if (rowBytes == 0 || !file.Open(dbfPath)) {
+        return detector.Result();
+    }
+    const std::size_t rowsPerBlock = std::max<std::size_t>(1, kDetectBlockBytes / rowBytes);
+    std::vector<char> block(rowsPerBlock * rowBytes);
+    const auto records = static_cast<std::uint64_t>(std::max(DBFGetRecordCount(hDBF), 0));
+    for (std::uint64_t first = 0; first < records && !detector.IsDecided(); first += rowsPerBlock) {
+        const std::uint64_t rows = std::min<std::uint64_t>(rowsPerBlock, records - first);
+        const std::int64_t got =
+            file.ReadUpTo(static_cast<std::uint64_t>(hDBF->nHeaderLength) + first * rowBytes,
+                          block.data(), rows * rowBytes);
+        const std::uint64_t whole = got > 0 ? static_cast<std::uint64_t>(got) / rowBytes : 0;
+        for (std::uint64_t r = 0; r < whole && !detector.IsDecided(); ++r) {
+            const std::string_view row(block.data() + r * rowBytes, rowBytes);
+            for (const DbfFieldInfo& field : fields) {
+                if (field.type == FTString) {
+                    detector.Add(DbfFieldText(row, field));
+                }
             }
+        }
+        if (whole < rows) {
+            break;  // the file ends early; what was read has to do
         }
     }
     return detector.Result();
@@ -88,7 +109,7 @@ TableDescription DescribeTable(const std::string& dbfPath, const std::string& cp
     table.fields = ReadDbfFields(hDBF.get());
     evidence.languageDriver = static_cast<unsigned char>(hDBF->iLanguageDriver);
     table.codePage =
-        ChooseCodePage(evidence, [&] { return DetectFromText(hDBF.get(), table.fields); });
+        ChooseCodePage(evidence, [&] { return DetectFromText(dbfPath, hDBF.get(), table.fields); });
     CTextDecoder decoder(table.codePage.codePage);
     for (const DbfFieldInfo& field : table.fields) {
         std::string name;

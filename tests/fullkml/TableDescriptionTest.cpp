@@ -45,4 +45,16 @@ TEST(TableDescriptionTest, FifoInPlaceOfTheCpgIsNotWaitedFor) {
     EXPECT_EQ(table.names, std::vector<std::string>{"NAME"});
 }
 
+// The guess reads the table in blocks; text that only the last rows hold still decides it.
+TEST(TableDescriptionTest, GuessSeesRowsPastManyReadBlocks) {
+    testsupport::TempDir dir;
+    std::vector<testsupport::DbfRow> rows(80000, {"plain"});
+    rows.back() = {"\xC7\xD1"};  // Hangul syllable HAN in CP949, invalid as UTF-8
+    testsupport::WriteDbf(dir.File("p.dbf"), {{"NAME", 'C', 8, 0}}, rows);
+
+    const TableDescription table = DescribeTable(dir.File("p.dbf"), {}, {});
+    ASSERT_TRUE(table.present);
+    EXPECT_EQ(table.codePage.codePage, "CP949");
+}
+
 }  // namespace
