@@ -1,12 +1,13 @@
 #include "crs/PrjFile.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdint>
 #include <system_error>
+
+#include "spatial/Companions.h"
 
 namespace {
 
@@ -18,6 +19,7 @@ PrjText Unreadable(std::string reason) {
     return {PrjReadOutcome::Unreadable, std::move(reason)};
 }
 
+// Closes the descriptor on every way out.
 class CFd {
 public:
     explicit CFd(int fd) : m_fd(fd) {}
@@ -37,11 +39,11 @@ private:
 }  // namespace
 
 PrjText ReadPrjFile(const std::string& path) {
-    // O_NONBLOCK: a FIFO under the .prj's name must not hang the conversion before it is
-    // recognised as no regular file.
-    CFd fd(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    CFd fd(OpenRegularFile(path));
     if (fd.Get() < 0) {
-        if (errno == ENOENT || errno == ENOTDIR) {
+        // Missing, or no regular file (a FIFO must not hang the conversion): as if there were
+        // no .prj.
+        if (errno == ENOENT || errno == ENOTDIR || errno == EINVAL) {
             return {};
         }
         return Unreadable(ErrnoText());
@@ -49,9 +51,6 @@ PrjText ReadPrjFile(const std::string& path) {
     struct stat info {};
     if (fstat(fd.Get(), &info) != 0) {
         return Unreadable(ErrnoText());
-    }
-    if (!S_ISREG(info.st_mode)) {
-        return {};
     }
     if (static_cast<std::uint64_t>(info.st_size) > kMaxPrjBytes) {
         return Unreadable("larger than any coordinate system definition (over 1 MiB)");

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <limits>
@@ -15,7 +16,7 @@ namespace {
 constexpr Extent kLonLatBounds{126.5, 33.0, 129.5, 38.5};
 constexpr double kNan = std::numeric_limits<double>::quiet_NaN();
 
-enum class Prj { None, Missing, Folder, Text };
+enum class Prj { None, Missing, Folder, Fifo, Text };
 
 struct PlanCase {
     const char* label;
@@ -36,6 +37,9 @@ std::string PrjPath(const testsupport::TempDir& dir, const PlanCase& c) {
             break;
         case Prj::Folder:
             std::filesystem::create_directory(path);
+            break;
+        case Prj::Fifo:
+            mkfifo(path.c_str(), 0600);
             break;
         case Prj::Text:
             testsupport::WriteFileBytes(path, c.prjText);
@@ -75,6 +79,7 @@ TEST(Wgs84Plan, TheSystemComesFromTheOptionElseThePrjElseTheBounds) {
          ""},
         {"no .prj, NaN bounds", Prj::None, "", std::nullopt, {kNan, 0, 1, 1}, O::NoSystem, ""},
         {"a folder is no .prj", Prj::Folder, "", std::nullopt, projected, O::NoSystem, ""},
+        {"nor is a FIFO, nobody writes", Prj::Fifo, "", std::nullopt, projected, O::NoSystem, ""},
         {"ESRI WGS 84", Prj::Text, wgs84, std::nullopt, projected, O::Identity, ""},
         {"WGS 84 with a line end", Prj::Text, wgs84 + "\r\n", std::nullopt, projected, O::Identity,
          ""},
