@@ -31,6 +31,15 @@ bool KindOfShapeType(int shapeType, GeometryKind& kind) {
 constexpr int kProgressSteps = 20;
 constexpr int kPercentPerStep = 5;
 constexpr int kRecordHeaderBytes = 8;
+constexpr std::uint64_t kUnknownPosition = UINT64_MAX;
+
+std::uint64_t StreamBytes(SHPHandle hSHP) {
+    SAHooks& io = hSHP->sHooks;
+    if (io.FSeek(hSHP->fpSHP, 0, SEEK_END) != 0) {
+        return 0;
+    }
+    return static_cast<std::uint64_t>(io.FTell(hSHP->fpSHP));
+}
 
 }  // namespace
 
@@ -41,7 +50,9 @@ CShpFileLayer::CShpFileLayer(const std::string& name, const std::string& path)
       m_nShapeType(SHPT_NULL),
       m_extent{},
       m_bLoaded(false),
-      m_nSkippedRecords(0) {}
+      m_nSkippedRecords(0),
+      m_nStreamPosition(kUnknownPosition),
+      m_nFileBytes(0) {}
 
 CShpFileLayer::~CShpFileLayer() {
     if (m_hSHP != nullptr) {
@@ -59,6 +70,8 @@ void CShpFileLayer::Close() {
     m_nShapeType = SHPT_NULL;
     m_bLoaded = false;
     m_nSkippedRecords = 0;
+    m_nStreamPosition = kUnknownPosition;
+    m_nFileBytes = 0;
 }
 
 bool CShpFileLayer::Open(const bool* /*cancel*/, HWND /*progressWindow*/, int /*option*/) {
@@ -74,6 +87,7 @@ bool CShpFileLayer::Open(const bool* /*cancel*/, HWND /*progressWindow*/, int /*
     double maxBound[4] = {};
     SHPGetInfo(m_hSHP, &m_nEntities, &m_nShapeType, minBound, maxBound);
     m_extent = Extent{minBound[0], minBound[1], maxBound[0], maxBound[1]};
+    m_nFileBytes = StreamBytes(m_hSHP);
     GeometryKind kind = kGeometryPoint;
     if (!KindOfShapeType(m_nShapeType, kind)) {
         return false;  // the handle stays open until the layer is destroyed or opened again
@@ -90,12 +104,16 @@ int CShpFileLayer::Load(const Extent* /*area*/, const bool* cancel, HWND progres
 // The content length in the record's own header, in bytes, when the 8 header bytes lie inside
 // the file and the length is not negative. The file's own size decides, not the one its
 // header claims: a read past the end finds fewer than 8 bytes.
-std::optional<std::uint64_t> CShpFileLayer::HeaderContentBytes(int record) const {
+std::optional<std::uint64_t> CShpFileLayer::HeaderContentBytes(int record) {
     const std::uint64_t offset = m_hSHP->panRecOffset[record];
     unsigned char header[kRecordHeaderBytes];
     SAHooks& io = m_hSHP->sHooks;
-    if (io.FSeek(m_hSHP->fpSHP, static_cast<SAOffset>(offset), SEEK_SET) != 0 ||
-        io.FRead(header, kRecordHeaderBytes, 1, m_hSHP->fpSHP) != 1) {
+    // A seek costs a system call and drops the stream's buffer, which usually holds these
+    // bytes already: records are mostly stored one behind the other.
+    const bool there = offset == m_nStreamPosition ||
+                       io.FSeek(m_hSHP->fpSHP, static_cast<SAOffset>(offset), SEEK_SET) == 0;
+    m_nStreamPosition = kUnknownPosition;
+    if (!there || io.FRead(header, kRecordHeaderBytes, 1, m_hSHP->fpSHP) != 1) {
         return std::nullopt;
     }
     return ::HeaderContentBytes(header);
@@ -117,7 +135,12 @@ SHPObject* CShpFileLayer::ReadRecord(int record, CRecordRanges& read) {
     read.Insert(range.begin, range.end);
     // shapelib decodes as many bytes as the index gives; measured never exceeds that.
     m_hSHP->panRecSize[record] = static_cast<unsigned int>(measured);
-    return SHPReadObject(m_hSHP, record);
+    SHPObject* shape = SHPReadObject(m_hSHP, record);
+    // shapelib read the whole record when it lies inside the file; otherwise (it accepts a
+    // record 8 bytes short at the end) the stream stands somewhere else.
+    m_nStreamPosition =
+        shape != nullptr && range.end <= m_nFileBytes ? range.end : kUnknownPosition;
+    return shape;
 }
 
 int CShpFileLayer::LoadAll(const bool* cancel, HWND progressWindow) {

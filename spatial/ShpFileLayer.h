@@ -49,7 +49,7 @@ public:
 
 private:
     void Close();
-    std::optional<std::uint64_t> HeaderContentBytes(int record) const;
+    std::optional<std::uint64_t> HeaderContentBytes(int record);
     SHPObject* ReadRecord(int record, CRecordRanges& read);
 
     SHPHandle m_hSHP;
@@ -58,4 +58,8 @@ private:
     Extent m_extent;
     bool m_bLoaded;
     int m_nSkippedRecords;
+    // Where the .shp stream stands after the last whole record read, so that the header of a
+    // record stored right behind it is read without another seek; kUnknownPosition otherwise.
+    std::uint64_t m_nStreamPosition;
+    std::uint64_t m_nFileBytes;  // the .shp's size as the stream sees it
 };
