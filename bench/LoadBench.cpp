@@ -1,10 +1,13 @@
 // Loading the 20-million-vertex polyline file: the shapefile layer's Load against a bare loop
-// of SHPReadObject calls that keeps every object, in time and in peak memory.
+// of SHPReadObject calls that keeps every object, in time and in peak memory; and the same two
+// on 2 million points, where the work per record, not per vertex, decides.
 
 #include <benchmark/benchmark.h>
 #include <malloc.h>
+#include <shapefil.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -17,6 +20,7 @@ namespace {
 
 const char* const kLayerName = "BM_LayerLoad";
 const char* const kBareName = "BM_BareReadLoop";
+constexpr int kPointRecords = 2000000;
 
 // Every iteration starts from a heap handed back to the system, as a fresh conversion does;
 // otherwise whichever run happens to reuse faulted-in pages looks twice as fast.
@@ -24,10 +28,9 @@ void ReturnFreedMemory() {
     malloc_trim(0);
 }
 
-CShpFileLayer* LoadLayer(const std::string& path) {
+CShpFileLayer* LoadLayer(const std::string& path, int records = bench::kBigRecords) {
     auto* layer = new CShpFileLayer("shp", path);
-    if (!layer->Open(nullptr, nullptr, 0) ||
-        layer->Load(nullptr, nullptr, nullptr, 0) != bench::kBigRecords) {
+    if (!layer->Open(nullptr, nullptr, 0) || layer->Load(nullptr, nullptr, nullptr, 0) != records) {
         delete layer;
         throw std::runtime_error("cannot load " + path);
     }
@@ -50,6 +53,51 @@ void BM_BareReadLoop(benchmark::State& state) {
     SetVertexRate(state);
 }
 
+// Two million points, written once beside the big polyline file.
+const std::string& PointShapefile() {
+    static const std::string path = [] {
+        const std::string base = std::filesystem::path(bench::BigPolylineShapefile())
+                                     .replace_filename("points2m")
+                                     .string();
+        if (!std::filesystem::exists(base + ".shp")) {
+            const std::string tmp = base + "-partial";
+            SHPHandle shp = SHPCreate(tmp.c_str(), SHPT_POINT);
+            if (shp == nullptr) {
+                throw std::runtime_error("cannot write " + tmp);
+            }
+            for (int r = 0; r < kPointRecords; ++r) {
+                const double x = 126.0 + (r % 2000) * 0.000617;
+                const double y = 37.0 + (r / 2000) * 0.000419;
+                SHPObject* point = SHPCreateSimpleObject(SHPT_POINT, 1, &x, &y, nullptr);
+                SHPWriteObject(shp, -1, point);
+                SHPDestroyObject(point);
+            }
+            SHPClose(shp);
+            for (const char* ext : {".shp", ".shx"}) {
+                std::filesystem::rename(tmp + ext, base + ext);
+            }
+        }
+        return base + ".shp";
+    }();
+    return path;
+}
+
+void BM_BareReadLoopPoints(benchmark::State& state) {
+    bench::RunBareReadLoop(state, PointShapefile());
+}
+
+void BM_LayerLoadPoints(benchmark::State& state) {
+    const std::string& path = PointShapefile();
+    for (auto _ : state) {
+        CShpFileLayer* layer = LoadLayer(path, kPointRecords);
+        state.PauseTiming();
+        delete layer;
+        DrainProgressMessages();
+        ReturnFreedMemory();
+        state.ResumeTiming();
+    }
+}
+
 void BM_LayerLoad(benchmark::State& state) {
     const std::string& path = bench::BigPolylineShapefile();
     for (auto _ : state) {
@@ -65,6 +113,8 @@ void BM_LayerLoad(benchmark::State& state) {
 
 BENCHMARK(BM_BareReadLoop)->Unit(benchmark::kMillisecond)->Repetitions(7);
 BENCHMARK(BM_LayerLoad)->Unit(benchmark::kMillisecond)->Repetitions(7);
+BENCHMARK(BM_BareReadLoopPoints)->Unit(benchmark::kMillisecond)->Repetitions(7);
+BENCHMARK(BM_LayerLoadPoints)->Unit(benchmark::kMillisecond)->Repetitions(7);
 
 }  // namespace
 
@@ -93,9 +143,13 @@ int main(int argc, char** argv) {
         static_cast<double>(base) / (1 << 20));
     std::printf("Memory ratio layer / bare loop: %.3f\n",
                 static_cast<double>(layer) / static_cast<double>(bare));
-    if (reporter.medians.count(kLayerName) != 0 && reporter.medians.count(kBareName) != 0) {
-        std::printf("Time ratio layer / bare loop (medians): %.3f\n",
-                    reporter.medians[kLayerName] / reporter.medians[kBareName]);
-    }
+    const auto ratio = [&](const char* layerName, const char* bareName, const char* what) {
+        if (reporter.medians.count(layerName) != 0 && reporter.medians.count(bareName) != 0) {
+            std::printf("Time ratio layer / bare loop%s (medians): %.3f\n", what,
+                        reporter.medians[layerName] / reporter.medians[bareName]);
+        }
+    };
+    ratio(kLayerName, kBareName, "");
+    ratio("BM_LayerLoadPoints", "BM_BareReadLoopPoints", ", 2M points");
     return 0;
 }
