@@ -95,10 +95,10 @@ void CEngineJobs::Convert() {
 }
 
 void CEngineJobs::Progress(std::size_t job, std::uint64_t done, std::uint64_t total) {
-    const WPARAM percent = total > 0 ? static_cast<WPARAM>(done * 100 / total) : 100;
+    const int percent = total > 0 ? static_cast<int>(done * 100 / total) : 100;
     std::lock_guard lock(m_mutex);
     if (job == m_nShownJob) {
-        m_progress.Post(WM_CONVERT_PROGRESS, percent, 0);
+        m_progress.ShowPercent(percent);
     }
 }
 

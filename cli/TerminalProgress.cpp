@@ -2,9 +2,6 @@
 
 #include <algorithm>
 
-#include "convert/ConversionMessages.h"
-#include "spatial/ShpFileLayer.h"
-
 namespace cli {
 
 namespace {
@@ -40,25 +37,16 @@ void CTerminalProgress::PrintLine(const std::string& text) {
     std::fflush(m_pOut);
 }
 
-bool CTerminalProgress::Post(UINT message, WPARAM wParam, LPARAM /*lParam*/) noexcept {
-    if (message == WM_LOAD_PROGRESS || message == WM_CONVERT_PROGRESS) {
-        const int percent = static_cast<int>(std::min<WPARAM>(wParam, 100));
-        char bar[kBarCells + 1];
-        const int filled = percent * kBarCells / 100;
-        std::fill(bar, bar + filled, '#');
-        std::fill(bar + filled, bar + kBarCells, '.');
-        bar[kBarCells] = '\0';
-        char line[kBarCells + 24];
-        std::snprintf(line, sizeof line, "%s [%s] %3d%%",
-                      message == WM_LOAD_PROGRESS ? "loading" : "converting", bar, percent);
-        Draw(line);
-        return true;
-    }
-    if (message == WM_CONVERT_WRITING) {
-        Draw("writing");
-        return true;
-    }
-    return false;
+void CTerminalProgress::ShowPercent(int percent) noexcept {
+    percent = std::clamp(percent, 0, 100);
+    char bar[kBarCells + 1];
+    const int filled = percent * kBarCells / 100;
+    std::fill(bar, bar + filled, '#');
+    std::fill(bar + filled, bar + kBarCells, '.');
+    bar[kBarCells] = '\0';
+    char line[kBarCells + 24];
+    std::snprintf(line, sizeof line, "converting [%s] %3d%%", bar, percent);
+    Draw(line);
 }
 
 void CTerminalProgress::Draw(const char* state) noexcept {

@@ -1,21 +1,19 @@
 #pragma once
-// A one-line progress bar on a terminal, fed by the progress messages that a conversion posts.
-// Message lines printed through it first erase the bar, so the two never mix.
+// A one-line progress bar on a terminal for the conversion under way. Message lines printed
+// through it first erase the bar, so the two never mix.
 
 #include <chrono>
 #include <cstdio>
 #include <string>
 
-#include "platform/WindowMessages.h"
-
 namespace cli {
 
-class CTerminalProgress final : public IMessageTarget {
+class CTerminalProgress final {
 public:
     // shown: false draws nothing at all. delay: how long a conversion must have run before
     // its bar appears, so that quick conversions do not flicker.
     CTerminalProgress(std::FILE* out, bool shown, std::chrono::milliseconds delay);
-    ~CTerminalProgress() override;
+    ~CTerminalProgress();
     CTerminalProgress(const CTerminalProgress&) = delete;
     CTerminalProgress& operator=(const CTerminalProgress&) = delete;
 
@@ -26,7 +24,8 @@ public:
     // Prints one message line, erasing the bar first; the bar comes back with the next step.
     void PrintLine(const std::string& text);
 
-    bool Post(UINT message, WPARAM wParam, LPARAM lParam) noexcept override;
+    // Draws the share of the conversion done, in percent (at most 100).
+    void ShowPercent(int percent) noexcept;
 
 private:
     // Draws "<label> <state>" in place of the bar drawn last.

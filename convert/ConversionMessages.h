@@ -16,6 +16,3 @@ inline constexpr std::string_view kMessageCompleted = "Completed";
 // about to be written; wParam and lParam are 0. The writer itself reports no progress.
 inline constexpr UINT WM_CONVERT_WRITING = WM_USER + 1002;
 
-// Posted by a streaming conversion, which reads and writes at once: wParam is the share of the
-// input done, in percent; lParam is 0.
-inline constexpr UINT WM_CONVERT_PROGRESS = WM_USER + 1003;

@@ -2,10 +2,6 @@
 
 #include "convert/ConversionMessages.h"
 
-bool IsProblem(ConversionOutcome outcome) {
-    return outcome != ConversionOutcome::Completed;
-}
-
 std::vector<std::string_view> OutcomeMessages(ConversionOutcome outcome) {
     switch (outcome) {
         case ConversionOutcome::Completed:

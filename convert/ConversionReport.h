@@ -27,9 +27,6 @@ struct ConversionReport {
     std::vector<std::string> notes;
 };
 
-// True for the outcomes that tell of a problem with an input or an output.
-bool IsProblem(ConversionOutcome outcome);
-
 // The fixed message texts that tell the outcome, in the order they are shown: a problem line
 // (if any), then "Completed" for every outcome that passed the input checks.
 std::vector<std::string_view> OutcomeMessages(ConversionOutcome outcome);
