@@ -2,6 +2,7 @@
 
 #include <QFile>
 
+#include "convert/PathWithoutExtension.h"
 #include "spatial/PathHelpers.h"
 
 std::optional<QString> SuggestKmlPath(const QString& shpPath) {
@@ -9,6 +10,5 @@ std::optional<QString> SuggestKmlPath(const QString& shpPath) {
     if (!HasExactExtension(path, ".shp", ".SHP")) {
         return std::nullopt;
     }
-    const std::string base = path.substr(0, path.size() - GetFileExtension(path).size());
-    return QFile::decodeName(QByteArray::fromStdString(base + ".kml"));
+    return QFile::decodeName(QByteArray::fromStdString(GetPathWithoutExtension(path) + ".kml"));
 }

@@ -21,9 +21,8 @@ std::string CheckInput(const std::string& input, const FullKmlSettings& document
     if (!IsRegularFile(input)) {
         return {};
     }
-    const std::string dbfPath = CompanionPath(input, ".dbf");
     const std::string name = GetFileName(input);
-    const TableDescription table = DescribeTable(IsRegularFile(dbfPath) ? dbfPath : std::string(),
+    const TableDescription table = DescribeTable(ExistingCompanion(input, ".dbf"),
                                                  CompanionPath(input, ".cpg"), document.encoding);
     if (!table.present) {
         return "option --name-field " + document.nameField + ": " + name +

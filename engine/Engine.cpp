@@ -49,12 +49,6 @@ EngineReport Refused(EngineOutcome outcome, std::string reason = {}) {
     return report;
 }
 
-// The companion the conversion would open, or empty when there is no such regular file.
-std::string ExistingCompanion(const std::string& shpPath, const char* extension) {
-    std::string path = CompanionPath(shpPath, extension);
-    return IsRegularFile(path) ? path : std::string{};
-}
-
 std::string UntransformedLine(std::int64_t records) {
     return std::to_string(records) + (records == 1 ? " shape has" : " shapes have") +
            " points outside the coordinate transformation's domain";

@@ -48,6 +48,11 @@ std::string CompanionPath(const std::string& path, std::string_view lowerExtensi
     return Exists(otherCase) ? otherCase : sameCase;
 }
 
+std::string ExistingCompanion(const std::string& path, std::string_view lowerExtension) {
+    std::string companion = CompanionPath(path, lowerExtension);
+    return IsRegularFile(companion) ? companion : std::string{};
+}
+
 bool IsRegularFile(const std::string& path) {
     struct stat status {};
     return stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);

@@ -10,6 +10,10 @@
 // when only that file exists. Nothing else of the path changes.
 std::string CompanionPath(const std::string& path, std::string_view lowerExtension);
 
+// The companion CompanionPath gives when it is a regular file, else empty: the file a
+// conversion reads, or none.
+std::string ExistingCompanion(const std::string& path, std::string_view lowerExtension);
+
 // True when path names a regular file (a symbolic link is followed).
 bool IsRegularFile(const std::string& path);
 
