@@ -8,7 +8,7 @@
 #include "spatial/ShapeTypeName.h"
 
 std::string RefusedShapeTypeReason(int shapeType) {
-    if (shapeType == SHPT_NULL || shapeType == SHPT_POINT || shapeType == SHPT_ARC ||
+    if (shapeType < 0 || shapeType == SHPT_POINT || shapeType == SHPT_ARC ||
         shapeType == SHPT_POLYGON) {
         return {};
     }

@@ -31,6 +31,7 @@ bool IsLayerShapeType(std::int32_t type) {
 
 bool IsNativeShapeType(std::int32_t type) {
     switch (type) {
+        case SHPT_NULL:  // a table with no geometry: placemarks with names and attributes
         case SHPT_POINT:
         case SHPT_ARC:
         case SHPT_POLYGON:

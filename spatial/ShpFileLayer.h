@@ -36,9 +36,9 @@ public:
     // geometries in the store, 0 when the layer has no store.
     int LoadAll(const bool* cancel, HWND progressWindow);
 
-    // The shape type the file's header gives, in shapelib's numbering; SHPT_NULL before a
-    // header was read.
-    int GetShapeType() const { return m_nShapeType; }
+    // The shape type the file's header gives, in shapelib's numbering; -1 before a header was
+    // read (SHPT_NULL is a type a file may have).
+    int GetShapeType() const { return m_hSHP != nullptr ? m_nShapeType : -1; }
 
     // Null until Open succeeded.
     CGeometryStore* GetStore() const { return static_cast<CGeometryStore*>(m_pStore); }

@@ -48,6 +48,7 @@ TEST_F(SendaroConvert, ConvertsTheSamplesIntoTheGoldenDocuments) {
 TEST_F(SendaroConvert, FailedConversionsExitWithTheirStatusAndMessages) {
     WriteFileBytes(File("old.kml"), kOldOutput);
     testsupport::WriteShapefile(File("cloud.shp"), SHPT_MULTIPOINT, {{{{1, 2}, {3, 4}}}});
+    testsupport::WriteShapefile(File("nothing.shp"), SHPT_NULL, {{}});
     testsupport::WriteShapefile(File("unindexed.shp"), SHPT_ARC, testsupport::MakeLineShapes(1));
     fs::remove(File("unindexed.shx"));
     const struct {
@@ -61,6 +62,10 @@ TEST_F(SendaroConvert, FailedConversionsExitWithTheirStatusAndMessages) {
          {File("cloud.shp"), File("old.kml")},
          1,
          "Shp File is not readable.\nMultiPoint shapes are not written in this document\n"},
+        {"a file of null shapes, the type named",
+         {File("nothing.shp"), File("old.kml")},
+         1,
+         "Shp File is not readable.\nNull shapes are not written in this document\n"},
         {"missing index, and shapelib's own complaint not printed",
          {File("unindexed.shp"), File("old.kml")},
          1,

@@ -100,6 +100,7 @@ TEST_F(FullKmlFormatTest, EngineWritesWhatTheRecordWriterWritesForEveryShapeType
         {"polygons", SHPT_POLYGONZ, {kSquareWithHoleAndStray, {}, kSquareWithHoleAndStray}},
         {"polygonsm", SHPT_POLYGONM, {kSquareWithHoleAndStray}},
         {"plain", SHPT_POLYGON, {kSquareWithHoleAndStray}},
+        {"nulls", SHPT_NULL, {{}, {}}},
     };
     for (const Kind& kind : kinds) {
         const std::string shp = Write(kind.name, kind.type, kind.shapes);
