@@ -230,6 +230,12 @@ bool CChunkReader::PartTypeOf(const Accepted& record, std::int32_t part, std::in
     return true;
 }
 
+bool CChunkReader::GoesWhole(const Accepted& record) const {
+    const std::int32_t type = record.layout.shapeType;
+    return m_needs.wholePolygons &&
+           (type == SHPT_POLYGON || type == SHPT_POLYGONZ || type == SHPT_POLYGONM);
+}
+
 // One vertex range of a large record, with the parts it touches, as a chunk of its own.
 bool CChunkReader::AddLargePiece(Chunk& chunk) {
     LargeRecord& large = *m_large;
@@ -237,12 +243,10 @@ bool CChunkReader::AddLargePiece(Chunk& chunk) {
     const RecordLayout& layout = record.layout;
     RecordPiece piece = PieceOf(record);
     const std::size_t vertexBytes = piece.hasZ ? 24 : 16;
-    const bool whole = m_needs.wholePolygons &&
-                       (layout.shapeType == SHPT_POLYGON || layout.shapeType == SHPT_POLYGONZ ||
-                        layout.shapeType == SHPT_POLYGONM);
     const auto perPiece =
-        whole ? std::max(layout.vertexCount, 1)
-              : static_cast<std::int32_t>(std::max<std::size_t>(m_nChunkBytes / vertexBytes, 1));
+        GoesWhole(record)
+            ? std::max(layout.vertexCount, 1)
+            : static_cast<std::int32_t>(std::max<std::size_t>(m_nChunkBytes / vertexBytes, 1));
     const std::int32_t first = large.nextVertex;
     const std::int32_t last = std::min(layout.vertexCount, first + perPiece);
     piece.beginsRecord = first == 0;
@@ -316,7 +320,10 @@ bool CChunkReader::Next(Chunk& chunk) {
             if (!chunk.pieces.empty()) {
                 break;
             }
-            if (m_pCheck && !LargeRecordTransforms(*m_pending)) {
+            // A record in one piece is transformed whole by its worker, which leaves it out
+            // itself if a vertex does not transform; only one cut into pieces is checked here,
+            // before its first piece is written.
+            if (m_pCheck && !GoesWhole(*m_pending) && !LargeRecordTransforms(*m_pending)) {
                 m_pending.reset();
                 if (Failed()) {
                     return false;

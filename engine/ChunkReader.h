@@ -67,6 +67,9 @@ private:
     bool CheckLargePartStarts(const Accepted& record);
     // False when a vertex does not transform, or reading failed (see Failed).
     bool LargeRecordTransforms(const Accepted& record);
+    // A large record that still reaches one formatter in one piece (a polygon, for formats
+    // that ask for whole polygons).
+    bool GoesWhole(const Accepted& record) const;
     void AddWhole(const Accepted& record, Chunk& chunk);
     bool AddLargePiece(Chunk& chunk);
     bool PartStartOf(const Accepted& record, std::int32_t part, std::int32_t& start);

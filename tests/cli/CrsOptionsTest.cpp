@@ -185,6 +185,35 @@ TEST_F(CrsOptions, AShapeWithAPointOutsideTheDomainIsSkippedAndTold) {
     EXPECT_EQ(ReadFileBytes(File("roads.kml")), Golden("roads-wgs84.kml"));
 }
 
+// A polygon larger than a chunk reaches its worker whole in the native document; a point of
+// it outside the domain still leaves out that record and nothing else.
+TEST_F(CrsOptions, ALargePolygonWithAPointOutsideTheDomainIsSkippedWhole) {
+    testsupport::Part ring;
+    for (int i = 0; i < 5000; ++i) {  // 80 KB of vertices: more than one chunk
+        ring.push_back(Point{kSeoul.x + (i % 2 == 0 ? 0 : 10), kSeoul.y - i});
+    }
+    ring.push_back(ring.front());
+    testsupport::Part outside = ring;
+    outside[2500] = kOutside;
+    const std::string shp = File("areas.shp");
+    testsupport::WriteShapefile(shp, SHPT_POLYGON, {{ring}, {outside}, {ring}});
+    testsupport::WriteFileBytes(File("areas.prj"), Golden("korea2000-central-belt.prj"));
+    const auto run = Run({"--geometry", "native", "--to-wgs84", shp});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err,
+              "Some shapes could not be read and were skipped.\n"
+              "1 shape has points outside the coordinate transformation's domain\n"
+              "Completed\n");
+    const std::string kml = ReadFileBytes(File("areas.kml"));
+    std::size_t placemarks = 0;
+    for (auto at = kml.find("<Placemark>"); at != std::string::npos;
+         at = kml.find("<Placemark>", at + 1)) {
+        ++placemarks;
+    }
+    EXPECT_EQ(placemarks, 2u);
+    EXPECT_EQ(kml.find("inf"), std::string::npos);
+}
+
 TEST_F(CrsOptions, SourceCrsNeedsToWgs84AndASystem) {
     const std::string roads = Roads("roads", "");
     const struct {
