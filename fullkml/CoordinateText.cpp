@@ -56,7 +56,10 @@ constexpr std::uint64_t kIntegerPowersOfTen[] = {1,
                                                  10000000000000,
                                                  100000000000000,
                                                  1000000000000000,
-                                                 10000000000000000};
+                                                 10000000000000000,
+                                                 100000000000000000,
+                                                 1000000000000000000,
+                                                 10000000000000000000u};
 
 // From the bit length: 1233 / 4096 is just above log10(2), so the estimate is exact or one
 // too many. value is below 10^16.
@@ -66,42 +69,43 @@ int DigitCount(std::uint64_t value) {
     return estimate - (nonZero < kIntegerPowersOfTen[estimate - 1]);
 }
 
-// Eight digits of value (below 10^8) at out, as four independent pairs.
-void WriteEightDigits(std::uint32_t value, char* out) {
-    const std::uint32_t high = value / 10000;
-    const std::uint32_t low = value % 10000;
-    std::memcpy(out, kDigitPairs + 2 * (high / 100), 2);
-    std::memcpy(out + 2, kDigitPairs + 2 * (high % 100), 2);
-    std::memcpy(out + 4, kDigitPairs + 2 * (low / 100), 2);
-    std::memcpy(out + 6, kDigitPairs + 2 * (low % 100), 2);
+std::uint64_t DigitPair(std::uint32_t value) {
+    std::uint16_t pair = 0;
+    std::memcpy(&pair, kDigitPairs + 2 * value, 2);
+    return pair;
 }
 
-// How many of the 16 digit characters at digits remain without their trailing zeros (at least
-// one is not a zero). Without a loop: how many zeros follow varies from one coordinate to the
-// next, and a branch on it would be mispredicted.
-int SignificantDigits(const char* digits) {
+// The eight digit characters of value (below 10^8) as the bytes of a word in memory order,
+// built in a register: the digits are stored once, and the search for trailing zeros below
+// reads the word instead of loading what was just stored.
+std::uint64_t EightDigits(std::uint32_t value) {
+    const std::uint32_t high = value / 10000;
+    const std::uint32_t low = value % 10000;
+    const std::uint64_t pairs[4] = {DigitPair(high / 100), DigitPair(high % 100),
+                                    DigitPair(low / 100), DigitPair(low % 100)};
+    if constexpr (std::endian::native == std::endian::little) {
+        return pairs[0] | pairs[1] << 16 | pairs[2] << 32 | pairs[3] << 48;
+    } else {
+        return pairs[0] << 48 | pairs[1] << 32 | pairs[2] << 16 | pairs[3];
+    }
+}
+
+// How many of the 8 digits in word (as EightDigits gives them) remain without their trailing
+// zeros; 0 when all are zeros. Without a loop: how many zeros follow varies from one
+// coordinate to the next, and a branch on it would be mispredicted.
+int SignificantDigits(std::uint64_t word) {
     constexpr std::uint64_t kZeros = 0x3030303030303030;
-    std::uint64_t high = 0;
-    std::uint64_t low = 0;
-    std::memcpy(&high, digits, 8);
-    std::memcpy(&low, digits + 8, 8);
-    // A non-zero byte marks a digit other than 0; the last digit of a word is its highest byte
-    // on a little-endian machine, its lowest on a big-endian one.
-    high ^= kZeros;
-    low ^= kZeros;
-    const auto lastIn = [](std::uint64_t word) {
-        if constexpr (std::endian::native == std::endian::little) {
-            return (63 - std::countl_zero(word | 1)) / 8;
-        } else {
-            return 7 - std::countr_zero(word | (std::uint64_t{1} << 63)) / 8;
-        }
-    };
-    return 1 + (low != 0 ? 8 + lastIn(low) : lastIn(high));
+    const std::uint64_t nonZero = word ^ kZeros;  // a non-zero byte: a digit other than 0
+    if constexpr (std::endian::native == std::endian::little) {
+        return nonZero == 0 ? 0 : 8 - std::countl_zero(nonZero) / 8;
+    } else {
+        return nonZero == 0 ? 0 : 8 - std::countr_zero(nonZero) / 8;
+    }
 }
 
 // scaled / 10^decimals in fixed notation, trailing zeros of the decimals dropped. integer is
-// the integer part (scaled is below 2^51, so from 16 decimals on it is 0); taken from the
-// double, it spares a division by a power known only here.
+// the integer part, taken from the double to spare a division by a power known only here;
+// with more than 16 decimals it is 0 and scaled below 10^16.
 char* WriteScaled(std::uint64_t integer, std::uint64_t scaled, int decimals, char* out) {
     const std::uint64_t fraction = scaled - integer * kIntegerPowersOfTen[std::min(decimals, 16)];
     const int integerDigits = DigitCount(integer);
@@ -120,14 +124,81 @@ char* WriteScaled(std::uint64_t integer, std::uint64_t scaled, int decimals, cha
     }
     const std::uint64_t aligned =
         decimals < 16 ? fraction * kIntegerPowersOfTen[16 - decimals] : fraction;
-    WriteEightDigits(static_cast<std::uint32_t>(aligned / 100000000), digits);
-    WriteEightDigits(static_cast<std::uint32_t>(aligned % 100000000), digits + 8);
-    return digits + SignificantDigits(digits);
+    const std::uint64_t first = EightDigits(static_cast<std::uint32_t>(aligned / 100000000));
+    std::memcpy(digits, &first, 8);
+    const auto low = static_cast<std::uint32_t>(aligned % 100000000);
+    if (low == 0) {
+        return digits + SignificantDigits(first);  // most stored coordinates end here
+    }
+    const std::uint64_t second = EightDigits(low);
+    std::memcpy(digits + 8, &second, 8);
+    return digits + 8 + SignificantDigits(second);
 }
 
-// The shortest text of a finite magnitude whose shortest form has few enough digits to be
-// found in doubles (about 15 significant digits): null when it has not. A decimal with d
-// decimals reads back as the value exactly when n / 10^d, both exact, divides to it; the
+__extension__ typedef unsigned __int128 Uint128;
+
+// The exact arithmetic below holds for decimals up to 10^19 (a 64-bit power) and binary
+// exponents whose products stay within 128 bits.
+constexpr int kMaxExactDecimals = 19;
+constexpr int kMaxExactShift = 69;
+// 17 significant digits read back as any double.
+constexpr std::uint64_t kSeventeenDigits = 100000000000000000;
+
+// The shortest text of a magnitude of 16 or 17 significant digits, with at least
+// firstDecimals decimals, in exact integer arithmetic: for each number of decimals, the value
+// rounded to them (ties to even, the closest such decimal), taken if it reads back as the
+// value. Null when the numbers would not fit (or the value is a power of two, whose interval
+// is lopsided and may take a decimal other than the closest).
+char* FormatLongExactly(double magnitude, int firstDecimals, char* out) {
+    const std::uint64_t bits = std::bit_cast<std::uint64_t>(magnitude);
+    const std::uint64_t fraction = bits & ((std::uint64_t{1} << 52) - 1);
+    const std::uint64_t mantissa = fraction | (std::uint64_t{1} << 52);
+    const int shift = 1075 - static_cast<int>(bits >> 52);  // magnitude = mantissa / 2^shift
+    if (fraction == 0 || shift < 1 || shift > kMaxExactShift) {
+        return nullptr;
+    }
+    for (int decimals = firstDecimals; decimals <= kMaxExactDecimals; ++decimals) {
+        const std::uint64_t power = kIntegerPowersOfTen[decimals];
+        const Uint128 product = Uint128{mantissa} * power;
+        Uint128 scaled = product >> shift;
+        const Uint128 remainder = product - (scaled << shift);
+        const Uint128 half = Uint128{1} << (shift - 1);
+        scaled += (remainder > half) | ((remainder == half) & ((scaled & 1) != 0));
+        if (scaled >= kSeventeenDigits) {
+            return nullptr;
+        }
+        // scaled / 10^decimals against mantissa / 2^shift, both times 2^(shift + 1) * 10^d:
+        // within half an ulp, the boundary itself only for an even mantissa (ties to even).
+        const Uint128 candidate = scaled << (shift + 1);
+        const Uint128 value = Uint128{mantissa} * power * 2;
+        const Uint128 distance = candidate > value ? candidate - value : value - candidate;
+        if (distance < power || (distance == power && (mantissa & 1) == 0)) {
+            // The integer part is the value's: another integer between them would be a
+            // shorter text that reads back, found before.
+            const auto integer = static_cast<std::uint64_t>(magnitude);
+            if (decimals <= 16) {
+                return WriteScaled(integer, static_cast<std::uint64_t>(scaled), decimals, out);
+            }
+            const std::uint64_t decimalsValue =
+                static_cast<std::uint64_t>(scaled) - integer * power;
+            const int integerDigits = DigitCount(integer);
+            out += integerDigits;
+            WriteDigitsBackwards(integer, integerDigits, out);
+            *out++ = '.';
+            WriteDigitsBackwards(decimalsValue, decimals, out + decimals);
+            char* end = out + decimals;
+            while (end[-1] == '0') {
+                --end;
+            }
+            return end;
+        }
+    }
+    return nullptr;
+}
+
+// The shortest text of a finite magnitude: quickly in doubles when it has few enough digits
+// (about 15 significant), else exactly in integers; null when neither applies. A decimal with
+// d decimals reads back as the value exactly when n / 10^d, both exact, divides to it; the
 // candidate with the most decimals that keep n below 2^51 holds every shorter one, followed by
 // zeros, so one division decides.
 char* FormatShortestQuickly(double magnitude, char* out) {
@@ -148,7 +219,7 @@ char* FormatShortestQuickly(double magnitude, char* out) {
     constexpr double kTwo52 = 4503599627370496.0;
     const double rounded = (product + kTwo52) - kTwo52;
     if (rounded / power != magnitude) {
-        return nullptr;
+        return FormatLongExactly(magnitude, decimals + 1, out);
     }
     // Truncation is exact: the value is a decimal of these many decimals, below 2^51.
     return WriteScaled(static_cast<std::uint64_t>(magnitude), static_cast<std::uint64_t>(rounded),
