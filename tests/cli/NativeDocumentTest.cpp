@@ -197,6 +197,7 @@ TEST_F(NativeDocument, DocumentsPassTheKmlSchema) {
         {"--full", "--altitude", "--line-color", "ff0000ff", "--line-width", "3.5", "--fill-color",
          "400000ff", File("roads.shp"), File("roads.kml")},
         {"--geometry", "native", "--attributes", File("square.shp"), File("square.kml")},
+        {"--full", "--precision", "0", File("palaces.shp"), File("rounded.kml")},
     };
     std::string command = SENDARO_KML_VALIDATE;
     for (const Args& args : runs) {
