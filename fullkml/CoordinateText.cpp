@@ -144,6 +144,16 @@ constexpr int kMaxExactShift = 69;
 // 17 significant digits read back as any double.
 constexpr std::uint64_t kSeventeenDigits = 100000000000000000;
 
+// mantissa * 10^decimals / 2^shift rounded to an integer, ties to even: the value with that
+// many decimals, rounded as printf rounds the exact binary value. The product must fit.
+Uint128 RoundScaled(std::uint64_t mantissa, int shift, std::uint64_t power) {
+    const Uint128 product = Uint128{mantissa} * power;
+    const Uint128 scaled = product >> shift;
+    const Uint128 remainder = product - (scaled << shift);
+    const Uint128 half = Uint128{1} << (shift - 1);
+    return scaled + ((remainder > half) | ((remainder == half) & ((scaled & 1) != 0)));
+}
+
 // The shortest text of a magnitude of 16 or 17 significant digits, with at least
 // firstDecimals decimals, in exact integer arithmetic: for each number of decimals, the value
 // rounded to them (ties to even, the closest such decimal), taken if it reads back as the
@@ -159,11 +169,7 @@ char* FormatLongExactly(double magnitude, int firstDecimals, char* out) {
     }
     for (int decimals = firstDecimals; decimals <= kMaxExactDecimals; ++decimals) {
         const std::uint64_t power = kIntegerPowersOfTen[decimals];
-        const Uint128 product = Uint128{mantissa} * power;
-        Uint128 scaled = product >> shift;
-        const Uint128 remainder = product - (scaled << shift);
-        const Uint128 half = Uint128{1} << (shift - 1);
-        scaled += (remainder > half) | ((remainder == half) & ((scaled & 1) != 0));
+        const Uint128 scaled = RoundScaled(mantissa, shift, power);
         if (scaled >= kSeventeenDigits) {
             return nullptr;
         }
@@ -247,8 +253,28 @@ int DecimalsIn(const char* begin, const char* end) {
 }
 
 // The value rounded to decimals as printf rounds it (the exact binary value), trailing zeros
-// and a bare full stop dropped.
+// and a bare full stop dropped. In integers where the numbers fit (normal magnitudes below
+// 2^52 that keep below 2^64 with their decimals), else through the standard library.
 char* FormatRounded(double value, int decimals, char* out) {
+    const std::uint64_t bits = std::bit_cast<std::uint64_t>(value);
+    const int shift = 1075 - static_cast<int>((bits >> 52) & 0x7FF);
+    constexpr int kMaxRoundingShift = 120;  // the product of up to 107 bits, shifted in 128
+    if ((bits >> 52 & 0x7FF) != 0 && shift >= 1 && shift <= kMaxRoundingShift && decimals <= 16) {
+        const std::uint64_t mantissa =
+            (bits & ((std::uint64_t{1} << 52) - 1)) | (std::uint64_t{1} << 52);
+        const std::uint64_t power = kIntegerPowersOfTen[decimals];
+        const Uint128 scaled = RoundScaled(mantissa, shift, power);
+        if (scaled <= ~std::uint64_t{0}) {
+            if ((bits >> 63) != 0) {
+                *out++ = '-';
+            }
+            // Rounding up may carry into the integer part.
+            auto integer = static_cast<std::uint64_t>(std::fabs(value));
+            const auto whole = static_cast<std::uint64_t>(scaled);
+            integer += whole - integer * power >= power;
+            return WriteScaled(integer, whole, decimals, out);
+        }
+    }
     char* end =
         std::to_chars(out, out + kCoordinateMaxChars, value, std::chars_format::fixed, decimals)
             .ptr;

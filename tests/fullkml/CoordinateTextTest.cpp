@@ -25,6 +25,27 @@ std::string Shortest(double value) {
         text, std::to_chars(text, text + sizeof text, value, std::chars_format::fixed).ptr);
 }
 
+// The reference for at most maxDecimals: the shortest form when it has no more decimals, else
+// the standard library's rounding to them without its trailing zeros.
+std::string AtMost(double value, int maxDecimals) {
+    const std::string shortest = Shortest(value);
+    const std::size_t point = shortest.find('.');
+    if (point == std::string::npos || shortest.size() - point - 1 <= std::size_t(maxDecimals)) {
+        return shortest;
+    }
+    char text[kCoordinateMaxChars];
+    std::string rounded(
+        text,
+        std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, maxDecimals).ptr);
+    if (maxDecimals > 0) {
+        rounded.erase(rounded.find_last_not_of('0') + 1);
+        if (rounded.back() == '.') {
+            rounded.pop_back();
+        }
+    }
+    return rounded;
+}
+
 TEST(CoordinateText, ShortestFixedTextAndPrecision) {
     const double inf = std::numeric_limits<double>::infinity();
     const struct {
@@ -52,6 +73,9 @@ TEST(CoordinateText, ShortestFixedTextAndPrecision) {
         {0.1, 17, "0.1"},  // never more digits than the shortest text
         {37.56650000001, 6, "37.5665"},
         {-180.0000004, 6, "-180"},
+        {126.9999996, 6, "127"},  // the carry reaches the integer part
+        {-0.0000005, 6, "-0"},    // just below half a millionth in binary
+        {5e-324, 3, "0"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(Format(c.value, c.maxDecimals), c.text) << c.value << " " << c.maxDecimals;
@@ -59,7 +83,7 @@ TEST(CoordinateText, ShortestFixedTextAndPrecision) {
 }
 
 // Every kind of double: the text is the standard library's shortest fixed form, holds no
-// exponent and reads back as the very same double; rounded texts keep to their decimals.
+// exponent and reads back as the very same double; rounded texts are the library's rounding.
 TEST(CoordinateText, EveryDoubleReadsBackExactly) {
     std::mt19937_64 random(20261224);
     std::uniform_real_distribution<double> longitude(-180, 180);
@@ -87,11 +111,8 @@ TEST(CoordinateText, EveryDoubleReadsBackExactly) {
                                                   std::bit_cast<std::uint64_t>(value);
         const int maxDecimals = decimals(random);
         const std::string rounded = Format(value, maxDecimals);
-        const std::size_t point = rounded.find('.');
-        const bool roundedFits =
-            point == std::string::npos || rounded.size() - point - 1 <= std::size_t(maxDecimals);
         if (text != Shortest(value) || !same || text.find_first_of("eE") != std::string::npos ||
-            !roundedFits) {
+            (!std::isnan(value) && rounded != AtMost(value, maxDecimals))) {
             ++failures;
             ADD_FAILURE() << "bits 0x" << std::hex << std::bit_cast<std::uint64_t>(value) << ": "
                           << text << " (at most " << std::dec << maxDecimals
