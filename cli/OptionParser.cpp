@@ -24,7 +24,29 @@ std::string COptionParser::MessageFor(const CLI::ParseError& error) const {
     return what;
 }
 
+// CLI11 reads "--full=false" as a value for the flag and, worse, "--full=0" as --full.
+std::string COptionParser::RefuseFlagValues(const std::vector<std::string>& args) const {
+    for (const std::string& arg : args) {
+        if (arg == "--") {
+            break;
+        }
+        const std::size_t equals = arg.find('=');
+        if (arg.rfind("--", 0) != 0 || equals == std::string::npos) {
+            continue;
+        }
+        const std::string name = arg.substr(0, equals);
+        const CLI::Option* option = m_app.get_option_no_throw(name);
+        if (option != nullptr && option->get_expected_max() == 0) {
+            return "option " + name + " takes no value (given " + arg + ")";
+        }
+    }
+    return {};
+}
+
 std::string COptionParser::Parse(std::vector<std::string> args) {
+    if (std::string error = RefuseFlagValues(args); !error.empty()) {
+        return error;
+    }
     // CLI11 takes its arguments last to first.
     std::reverse(args.begin(), args.end());
     try {

@@ -41,6 +41,8 @@ private:
     };
 
     std::string MessageFor(const CLI::ParseError& error) const;
+    // A flag given a value ("--full=false"): one line saying so, or empty.
+    std::string RefuseFlagValues(const std::vector<std::string>& args) const;
 
     CLI::App m_app;
     std::vector<ValueOption> m_valueOptions;

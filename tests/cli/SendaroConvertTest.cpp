@@ -154,6 +154,29 @@ TEST_F(SendaroConvert, UsageErrorsExitWithAUsageLine) {
     }
 }
 
+TEST_F(SendaroConvert, AFlagGivenAValueIsAUsageError) {
+    const struct {
+        std::string arg;
+        std::string flag;
+    } cases[] = {
+        {"--full=false", "--full"},     {"--full=0", "--full"},
+        {"--progress=0", "--progress"}, {"--no-progress=true", "--no-progress"},
+        {"--quiet=no", "--quiet"},      {"--to-wgs84=1", "--to-wgs84"},
+        {"--kmz=false", "--kmz"},       {"--attributes=", "--attributes"},
+        {"--help=1", "--help"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arg);
+        const auto run = Run({c.arg, File("seoul-bridges.shp"), File("out.kml")});
+        EXPECT_EQ(run.status, 64);
+        EXPECT_EQ(run.err, "sendaro-convert: option " + c.flag + " takes no value (given " + c.arg +
+                               ")\n" + clitest::UsageLines());
+        EXPECT_FALSE(fs::exists(File("out.kml")));
+    }
+    // After -- it is a file name like any other.
+    EXPECT_EQ(Run({"--", "--full=0"}).err, "Shp File is not found.\n");
+}
+
 TEST_F(SendaroConvert, InputsThatWouldShareAnOutputAreRefusedBeforeAnyConversion) {
     fs::create_directories(File("a"));
     fs::create_directories(File("b"));
