@@ -57,6 +57,9 @@ TEST_F(SendaroConvertSafety, OutputsThatWouldLoseAFileAreRefusedAndNamedInputsAr
     ASSERT_EQ(mkfifo((dir / "fifo.dbf").c_str(), 0600), 0);
     fs::create_hard_link(dir / "a.shp", dir / "same.kml");
     fs::create_directory(dir / "out");
+    fs::create_symlink("a.prj", dir / "to-prj.kml");
+    fs::create_symlink("to-prj.kml", dir / "to-link.kml");
+    fs::create_symlink("other.dbf", dir / "to-dbf.kml");
 
     const struct {
         const char* what;
@@ -85,6 +88,28 @@ TEST_F(SendaroConvertSafety, OutputsThatWouldLoseAFileAreRefusedAndNamedInputsAr
          {"a.shp", "a.prj"},
          64,
          "sendaro-convert: refusing to write a.prj: it is a file of the input a.shp\n" +
+             UsageLines(),
+         "",
+         ""},
+        {"a link to a companion that does not exist yet",
+         {"a.shp", "to-prj.kml"},
+         64,
+         "sendaro-convert: refusing to write to-prj.kml: it is a file of the input a.shp\n" +
+             UsageLines(),
+         "",
+         ""},
+        {"a link to such a link",
+         {"a.shp", "to-link.kml"},
+         64,
+         "sendaro-convert: refusing to write to-link.kml: it is a file of the input a.shp\n" +
+             UsageLines(),
+         "",
+         ""},
+        {"a link to a name like a shapefile's file",
+         {"a.shp", "to-dbf.kml"},
+         64,
+         "sendaro-convert: refusing to write to-dbf.kml: it is named like a shapefile's file; "
+         "use -o DIR to convert several files\n" +
              UsageLines(),
          "",
          ""},
