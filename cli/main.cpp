@@ -42,6 +42,7 @@ int Convert(const cli::CliOptions& options) {
 
 int main(int argc, char** argv) {
     interrupt::InstallHandlers();
+    interrupt::IgnoreWriteSignals();
     const cli::ParseResult parsed =
         cli::ParseArguments(std::vector<std::string>(argv + 1, argv + argc));
     if (!parsed.error.empty()) {

@@ -94,4 +94,9 @@ void InstallHandlers() {
     }
 }
 
+void IgnoreWriteSignals() {
+    signal(SIGPIPE, SIG_IGN);
+    signal(SIGXFSZ, SIG_IGN);
+}
+
 }  // namespace interrupt

@@ -22,4 +22,10 @@ void Release(int slot);
 // signal takes its default course, so the process ends as interrupted.
 void InstallHandlers();
 
+// Ignores SIGPIPE and SIGXFSZ, which would end the process in the middle of a document: a
+// reader of the messages that went away (`| head`) is no reason to stop converting, and a
+// document past the file-size limit (`ulimit -f`) is a write that fails with EFBIG, reported
+// and cleaned up as every failed write is.
+void IgnoreWriteSignals();
+
 }  // namespace interrupt

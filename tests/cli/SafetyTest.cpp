@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <shapefil.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -223,6 +224,82 @@ TEST_F(SendaroConvertSafety, AnInterruptedRunLeavesTheOldDocumentAndNothingElse)
         EXPECT_EQ(Take(m_dir.Path()), before);
         EXPECT_EQ(std::distance(fs::directory_iterator(m_dir.Path()), fs::directory_iterator()), 3);
     }
+}
+
+// As a shell starts it: the default action for every signal.
+void DefaultSignals() {
+    signal(SIGPIPE, SIG_DFL);
+    signal(SIGXFSZ, SIG_DFL);
+}
+
+// Standard error a pipe whose reader is gone, as in `sendaro-convert ... 2>&1 | head -1`.
+void ErrorToClosedPipe() {
+    DefaultSignals();
+    int ends[2];
+    if (pipe(ends) != 0 || close(ends[0]) != 0 || dup2(ends[1], 2) < 0) {
+        _exit(126);
+    }
+}
+
+// ulimit -f 64
+void LimitFileSizeTo64KiB() {
+    DefaultSignals();
+    const rlimit limit{64 * 1024, 64 * 1024};
+    if (setrlimit(RLIMIT_FSIZE, &limit) != 0) {
+        _exit(126);
+    }
+}
+
+TEST_F(SendaroConvertSafety, AClosedPipeOrAFileSizeLimitIsNoReasonToDie) {
+    const fs::path& dir = m_dir.Path();
+    CopyShapefile("seoul-bridges", dir, "a.shp", "a.shx");
+    CopyShapefile("seoul-palaces", dir, "b.shp", "b.shx");
+    WriteLargeShapefile(m_dir.File("big.shp"));
+    fs::create_directory(dir / "out");
+    WriteFileBytes(m_dir.File("big.kml"), "an earlier document");
+    WriteFileBytes(m_dir.File("big.kmz"), "an earlier archive");
+
+    const struct {
+        const char* what;
+        Args args;
+        void (*setUp)();
+        int status;
+        std::string err;  // unread with a closed pipe
+    } cases[] = {
+        {"messages into a closed pipe while the next input converts",
+         {"-j", "1", "-o", "out", "a.shp", "b.shp", "big.shp"},
+         ErrorToClosedPipe,
+         0,
+         ""},
+        {"a document past the file-size limit",
+         {"big.shp"},
+         LimitFileSizeTo64KiB,
+         2,
+         "Kml file is not accessed.\ncannot write big.kml: File too large\nCompleted\n"},
+        {"an archive past the file-size limit",
+         {"big.shp", "big.kmz"},
+         LimitFileSizeTo64KiB,
+         2,
+         "Kml file is not accessed.\ncannot write big.kmz: File too large\nCompleted\n"},
+    };
+    const fs::path before = fs::current_path();
+    fs::current_path(dir);
+    const auto entries = testsupport::FolderEntries(dir);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto run = clitest::RunProgramWith(SENDARO_CONVERT_BIN, c.args, RunDir(), c.setUp);
+        EXPECT_EQ(run.status, c.status);
+        EXPECT_EQ(run.err, c.err);
+        // Shapefiles' bytes would flood the messages: names and the documents only.
+        EXPECT_EQ(testsupport::FolderEntries(dir), entries);
+        EXPECT_EQ(ReadFileBytes("big.kml"), "an earlier document");
+        EXPECT_EQ(ReadFileBytes("big.kmz"), "an earlier archive");
+    }
+    EXPECT_EQ(testsupport::FolderEntries(dir / "out"),
+              (std::vector<std::string>{"a.kml", "b.kml", "big.kml"}));
+    EXPECT_EQ(ReadFileBytes("out/a.kml"), Golden("seoul-bridges.kml"));
+    EXPECT_EQ(ReadFileBytes("out/b.kml"), Golden("seoul-palaces.kml"));
+    fs::current_path(before);
 }
 
 }  // namespace
