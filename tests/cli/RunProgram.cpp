@@ -54,8 +54,8 @@ RunResult WaitForProgram(pid_t pid, const std::string& scratchDir, int* signal) 
     return result;
 }
 
-RunResult RunProgramWith(const std::string& program, const std::vector<std::string>& args,
-                         const std::string& scratchDir, const std::function<void()>& setUp) {
+pid_t StartProgramWith(const std::string& program, const std::vector<std::string>& args,
+                       const std::string& scratchDir, const std::function<void()>& setUp) {
     const std::string outPath = scratchDir + "/stdout.txt";
     const std::string errPath = scratchDir + "/stderr.txt";
     std::vector<char*> argv;
@@ -81,7 +81,12 @@ RunResult RunProgramWith(const std::string& program, const std::vector<std::stri
         execv(program.c_str(), argv.data());
         _exit(127);
     }
-    return WaitForProgram(pid, scratchDir);
+    return pid;
+}
+
+RunResult RunProgramWith(const std::string& program, const std::vector<std::string>& args,
+                         const std::string& scratchDir, const std::function<void()>& setUp) {
+    return WaitForProgram(StartProgramWith(program, args, scratchDir, setUp), scratchDir);
 }
 
 RunResult RunProgram(const std::string& program, const std::vector<std::string>& args,

@@ -23,6 +23,9 @@ RunResult RunProgram(const std::string& program, const std::vector<std::string>&
 // scratch files and before the program starts: limits, another user, other descriptors.
 RunResult RunProgramWith(const std::string& program, const std::vector<std::string>& args,
                          const std::string& scratchDir, const std::function<void()>& setUp);
+// Starts it so, without waiting.
+pid_t StartProgramWith(const std::string& program, const std::vector<std::string>& args,
+                       const std::string& scratchDir, const std::function<void()>& setUp);
 
 // Starts program as RunProgram does and returns its process id without waiting.
 pid_t StartProgram(const std::string& program, const std::vector<std::string>& args,

@@ -1,4 +1,5 @@
 // The command line never loses a file: refused outputs, exact inputs, and interruptions.
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <shapefil.h>
 #include <signal.h>
@@ -224,6 +225,60 @@ TEST_F(SendaroConvertSafety, AnInterruptedRunLeavesTheOldDocumentAndNothingElse)
         EXPECT_EQ(Take(m_dir.Path()), before);
         EXPECT_EQ(std::distance(fs::directory_iterator(m_dir.Path()), fs::directory_iterator()), 3);
     }
+}
+
+// Root writes wherever it likes: a test of a folder that refuses new files runs the program
+// as an ordinary user.
+void BecomeOrdinaryUserIfRoot() {
+    constexpr uid_t kNobody = 65534;
+    if (geteuid() == 0 &&
+        (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0)) {
+        _exit(126);
+    }
+}
+
+// True once target holds more than an earlier document of a few bytes.
+bool TargetGrows(const fs::path& target, pid_t pid) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (std::chrono::steady_clock::now() < deadline) {
+        std::error_code error;
+        if (fs::file_size(target, error) > 1000 && !error) {
+            return true;
+        }
+        if (kill(pid, 0) != 0) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return false;
+}
+
+TEST_F(SendaroConvertSafety, AnInterruptedWriteInPlaceLeavesAnEmptyDocument) {
+    // A folder that takes no new file, so the writable target is written in place.
+    fs::permissions(m_dir.Path(), fs::perms(0755));
+    const fs::path folder = m_dir.Path() / "locked";
+    fs::create_directory(folder);
+    WriteLargeShapefile((folder / "big.shp").string());
+    const fs::path kml = folder / "big.kml";
+    WriteFileBytes(kml.string(), "an earlier document");
+    fs::permissions(kml, fs::perms(0666));
+    fs::permissions(folder, fs::perms(0555));
+    for (const int sent : {SIGINT, SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(strsignal(sent));
+        const pid_t pid = clitest::StartProgramWith(SENDARO_CONVERT_BIN,
+                                                    {(folder / "big.shp").string(), kml.string()},
+                                                    RunDir(), BecomeOrdinaryUserIfRoot);
+        const bool caught = TargetGrows(kml, pid);
+        kill(pid, sent);
+        int ended = 0;
+        clitest::WaitForProgram(pid, RunDir(), &ended);
+        ASSERT_TRUE(caught) << "the run ended before it wrote to its target";
+        EXPECT_EQ(ended, sent);
+        EXPECT_EQ(fs::file_size(kml), 0u);
+        EXPECT_EQ(testsupport::FolderEntries(folder),
+                  (std::vector<std::string>{"big.kml", "big.shp", "big.shx"}));
+    }
+    fs::permissions(folder, fs::perms(0755));
 }
 
 // As a shell starts it: the default action for every signal.
