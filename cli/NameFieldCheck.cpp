@@ -18,7 +18,8 @@ std::string FieldList(const TableDescription& table) {
 }
 
 std::string CheckInput(const std::string& input, const FullKmlSettings& document) {
-    if (!IsRegularFile(input)) {
+    // The conversion itself tells of an input it cannot read, and of a table it cannot read.
+    if (!IsRegularFile(input) || !UnreadableCompanionReason(CompanionPath(input, ".dbf")).empty()) {
         return {};
     }
     const std::string name = GetFileName(input);

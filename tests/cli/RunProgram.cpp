@@ -1,6 +1,7 @@
 #include "tests/cli/RunProgram.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -82,6 +83,14 @@ pid_t StartProgramWith(const std::string& program, const std::vector<std::string
         _exit(127);
     }
     return pid;
+}
+
+void BecomeOrdinaryUserIfRoot() {
+    constexpr uid_t kNobody = 65534;
+    if (geteuid() == 0 &&
+        (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0)) {
+        _exit(126);
+    }
 }
 
 RunResult RunProgramWith(const std::string& program, const std::vector<std::string>& args,

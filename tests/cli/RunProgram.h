@@ -23,6 +23,10 @@ RunResult RunProgram(const std::string& program, const std::vector<std::string>&
 // scratch files and before the program starts: limits, another user, other descriptors.
 RunResult RunProgramWith(const std::string& program, const std::vector<std::string>& args,
                          const std::string& scratchDir, const std::function<void()>& setUp);
+// For setUp: root reads and writes wherever it likes, so a test of permissions runs the
+// program as an ordinary user (nobody). Does nothing for another user.
+void BecomeOrdinaryUserIfRoot();
+
 // Starts it so, without waiting.
 pid_t StartProgramWith(const std::string& program, const std::vector<std::string>& args,
                        const std::string& scratchDir, const std::function<void()>& setUp);

@@ -1,5 +1,4 @@
 // The command line never loses a file: refused outputs, exact inputs, and interruptions.
-#include <grp.h>
 #include <gtest/gtest.h>
 #include <shapefil.h>
 #include <signal.h>
@@ -227,16 +226,6 @@ TEST_F(SendaroConvertSafety, AnInterruptedRunLeavesTheOldDocumentAndNothingElse)
     }
 }
 
-// Root writes wherever it likes: a test of a folder that refuses new files runs the program
-// as an ordinary user.
-void BecomeOrdinaryUserIfRoot() {
-    constexpr uid_t kNobody = 65534;
-    if (geteuid() == 0 &&
-        (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0)) {
-        _exit(126);
-    }
-}
-
 // True once target holds more than an earlier document of a few bytes.
 bool TargetGrows(const fs::path& target, pid_t pid) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
@@ -267,7 +256,7 @@ TEST_F(SendaroConvertSafety, AnInterruptedWriteInPlaceLeavesAnEmptyDocument) {
         SCOPED_TRACE(strsignal(sent));
         const pid_t pid = clitest::StartProgramWith(SENDARO_CONVERT_BIN,
                                                     {(folder / "big.shp").string(), kml.string()},
-                                                    RunDir(), BecomeOrdinaryUserIfRoot);
+                                                    RunDir(), clitest::BecomeOrdinaryUserIfRoot);
         const bool caught = TargetGrows(kml, pid);
         kill(pid, sent);
         int ended = 0;
