@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "cli/ShownText.h"
+
 namespace cli {
 
 namespace {
@@ -21,7 +23,7 @@ CTerminalProgress::~CTerminalProgress() {
 
 void CTerminalProgress::Begin(const std::string& label) {
     Erase();
-    m_strLabel = label;
+    m_strLabel = ShownText(label);
     m_start = std::chrono::steady_clock::now();
     m_strLastState.clear();
 }
@@ -33,7 +35,8 @@ void CTerminalProgress::End() {
 
 void CTerminalProgress::PrintLine(const std::string& text) {
     Erase();
-    std::fprintf(m_pOut, "%s\n", text.c_str());
+    const std::string shown = ShownText(text);
+    std::fprintf(m_pOut, "%s\n", shown.c_str());
     std::fflush(m_pOut);
 }
 

@@ -154,6 +154,44 @@ TEST_F(SendaroConvert, UsageErrorsExitWithAUsageLine) {
     }
 }
 
+TEST_F(SendaroConvert, ControlCharactersOfFileNamesAreEscapedSoEveryMessageStaysOneLine) {
+    const std::string odd = "b\nc";
+    for (const char* ext : {".shp", ".shx"}) {
+        fs::copy_file(File(std::string("seoul-bridges") + ext), File(odd + ext));
+    }
+    fs::create_directory(File("out"));
+    const fs::path before = fs::current_path();
+    fs::current_path(m_dir.Path());
+    const struct {
+        Args args;
+        int status;
+        std::string err;
+    } cases[] = {
+        {{"-o", "out", "b\nc.shp", "d\te.shp"},
+         1,
+         "b\\nc.shp: Completed\nd\\te.shp: Shp File is not found.\n"},
+        {{"b\nc.shp", "b\nc.shx"},
+         64,
+         "sendaro-convert: refusing to write b\\nc.shx: it is a file of the input b\\nc.shp\n" +
+             clitest::UsageLines()},
+        {{"b\nc.shp", "no\x1b[2J/out.kml"},
+         2,
+         "Kml file is not accessed.\ncannot write no\\033[2J/out.kml: No such file or "
+         "directory\nCompleted\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.err);
+        const auto run = Run(c.args);
+        EXPECT_EQ(run.status, c.status);
+        EXPECT_EQ(run.err, c.err);
+    }
+    // The progress bar's label too.
+    const auto progress = Run({"--progress", "b\nc.shp", "bar.kml"});
+    fs::current_path(before);
+    EXPECT_NE(progress.err.find("\rb\\nc.shp converting ["), std::string::npos) << progress.err;
+    EXPECT_EQ(progress.err.find("b\nc"), std::string::npos) << progress.err;
+}
+
 TEST_F(SendaroConvert, AFlagGivenAValueIsAUsageError) {
     const struct {
         std::string arg;
