@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <memory>
+#include <string_view>
 
 #include "cli/DocumentOptions.h"
 #include "cli/OptionParser.h"
@@ -157,19 +158,34 @@ ParseResult ParseArguments(const std::vector<std::string>& args) {
     return result;
 }
 
+namespace {
+
+// The usage lines of --help, and of every usage error.
+constexpr std::string_view kUsage =
+    "usage: sendaro-convert [options] INPUT.shp [OUTPUT.kml]\n"
+    "       sendaro-convert [options] -o DIR INPUT.shp...\n";
+
+// The text of --help after its usage lines.
+const char* HelpBody();
+
+}  // namespace
+
 const char* UsageLine() {
-    return "usage: sendaro-convert [--quiet] [--progress|--no-progress] [-j N]\n"
-           "                       [--to-wgs84 [--source-crs CRS]] INPUT.shp [OUTPUT.kml]\n"
-           "       sendaro-convert [--quiet] [--progress|--no-progress] [-j N]\n"
-           "                       [--to-wgs84 [--source-crs CRS]] -o DIR INPUT.shp...\n";
+    static const std::string text =
+        std::string(kUsage) + "Try 'sendaro-convert --help' for the options.\n";
+    return text.c_str();
 }
 
 const char* HelpText() {
-    return "sendaro-convert converts ESRI shapefiles into KML 2.2.\n"
-           "\n"
-           "usage: sendaro-convert [options] INPUT.shp [OUTPUT.kml]\n"
-           "       sendaro-convert [options] -o DIR INPUT.shp...\n"
-           "\n"
+    static const std::string text = "sendaro-convert converts ESRI shapefiles into KML 2.2.\n\n" +
+                                    std::string(kUsage) + HelpBody();
+    return text.c_str();
+}
+
+namespace {
+
+const char* HelpBody() {
+    return "\n"
            "Without OUTPUT.kml the document is written beside the input, with the extension\n"
            "\".kml\" (\".kmz\" with --kmz). With -o DIR every input becomes DIR/<name>.kml\n"
            "(.kmz with --kmz); each conversion runs on its own (several side by side), and a\n"
@@ -243,5 +259,7 @@ const char* HelpText() {
            "one whose .prj PROJ cannot use. A shape with a point the transformation cannot\n"
            "place is skipped and counted.\n";
 }
+
+}  // namespace
 
 }  // namespace cli

@@ -152,6 +152,10 @@ TEST_F(SendaroConvert, UsageErrorsExitWithAUsageLine) {
         EXPECT_EQ(run.err, Golden(c.golden)) << c.golden;
         EXPECT_EQ(run.out, "") << c.golden;
     }
+    // The usage lines are --help's, which lists every option.
+    const std::string usage = clitest::UsageLines();
+    const std::string lines = usage.substr(0, usage.rfind("Try "));
+    EXPECT_NE(Golden("help.txt").find("\n\n" + lines + "\n"), std::string::npos) << lines;
 }
 
 TEST_F(SendaroConvert, ControlCharactersOfFileNamesAreEscapedSoEveryMessageStaysOneLine) {
