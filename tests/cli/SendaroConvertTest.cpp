@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
+#include <pty.h>
 #include <shapefil.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -134,6 +136,53 @@ TEST_F(SendaroConvert, ForcedProgressBarIsErasedBeforeEveryMessageLine) {
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.err, Golden("progress-bridges.txt"));
     EXPECT_EQ(Run({"--progress", "--no-progress", File("seoul-bridges.shp")}).err, "Completed\n");
+}
+
+// Everything the program writes to a terminal of width columns, through a pseudo-terminal.
+std::string RunOnTerminal(const Args& args, unsigned short columns, const std::string& scratch) {
+    int master = -1;
+    int terminal = -1;
+    winsize size{};
+    size.ws_row = 24;
+    size.ws_col = columns;
+    if (openpty(&master, &terminal, nullptr, nullptr, &size) != 0) {
+        return "no pseudo-terminal";
+    }
+    const pid_t pid = clitest::StartProgramWith(SENDARO_CONVERT_BIN, args, scratch,
+                                                [terminal] { dup2(terminal, 2); });
+    close(terminal);
+    std::string shown;
+    char buffer[4096];
+    ssize_t got = 0;
+    // Read while it runs, so that a full terminal buffer never stops it; EIO once it is done.
+    while ((got = read(master, buffer, sizeof buffer)) > 0) {
+        shown.append(buffer, static_cast<std::size_t>(got));
+    }
+    close(master);
+    clitest::WaitForProgram(pid, scratch);
+    return shown;
+}
+
+TEST_F(SendaroConvert, TheProgressBarFitsTheTerminalWhateverTheNameLength) {
+    const std::string name = File(std::string(150, 'n') + ".shp");
+    for (const char* ext : {".shp", ".shx"}) {
+        fs::copy_file(File(std::string("seoul-bridges") + ext),
+                      name.substr(0, name.size() - 4) + ext);
+    }
+    for (const unsigned short columns : {80, 60, 30}) {
+        SCOPED_TRACE(columns);
+        const std::string shown =
+            RunOnTerminal({"--progress", name, File("out.kml")}, columns, RunDir());
+        EXPECT_NE(shown.find("Completed"), std::string::npos) << shown;
+        EXPECT_NE(shown.find("converting ["), std::string::npos) << shown;
+        std::size_t start = 0;
+        while (start < shown.size()) {
+            const std::size_t end = shown.find_first_of("\r\n", start);
+            const std::size_t length = (end == std::string::npos ? shown.size() : end) - start;
+            EXPECT_LT(length, columns) << shown.substr(start, length);
+            start += length + 1;
+        }
+    }
 }
 
 TEST_F(SendaroConvert, UsageErrorsExitWithAUsageLine) {
