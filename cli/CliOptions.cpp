@@ -85,26 +85,29 @@ void RegisterPathOptions(COptionParser& parser, CliOptions& o) {
     });
 }
 
-// -j N / --jobs N: a whole number of workers, at least 1. Parsed here rather than by CLI11, so
-// that a bad value gets a message of its own.
-void RegisterJobOptions(COptionParser& parser, CliOptions& o) {
-    auto text = std::make_shared<std::string>();
-    CLI::Option* jobs = parser.AddValueOption("-j,--jobs", *text, "-j", "a number of workers");
-    parser.AddCheck([&o, jobs, text]() -> std::string {
-        if (jobs->count() == 0) {
+// A whole number of workers in decimal, from 1 to kMaxJobs. Rewritten without leading zeros,
+// since CLI11 would read "010" as octal.
+CLI::Validator WorkerCount() {
+    return CLI::Validator(
+        [](std::string& text) -> std::string {
+            const bool digits = !text.empty() && text.size() <= 4 &&
+                                std::all_of(text.begin(), text.end(),
+                                            [](unsigned char c) { return std::isdigit(c) != 0; });
+            const unsigned long workers = digits ? std::stoul(text) : 0;
+            if (workers < 1 || workers > kMaxJobs) {
+                return "not a number of workers";
+            }
+            text = std::to_string(workers);
             return {};
-        }
-        const bool digits = !text->empty() && text->size() <= 4 &&
-                            std::all_of(text->begin(), text->end(),
-                                        [](unsigned char c) { return std::isdigit(c) != 0; });
-        const unsigned workers = digits ? static_cast<unsigned>(std::stoul(*text)) : 0;
-        if (workers < 1 || workers > kMaxJobs) {
-            return "option -j needs a number of workers from 1 to " + std::to_string(kMaxJobs) +
-                   ", not " + *text;
-        }
-        o.jobs = workers;
-        return {};
-    });
+        },
+        "1-" + std::to_string(kMaxJobs));
+}
+
+// -j N / --jobs N.
+void RegisterJobOptions(COptionParser& parser, CliOptions& o) {
+    parser.AddValidatedOption("-j,--jobs", o.jobs, "-j",
+                              "a number of workers from 1 to " + std::to_string(kMaxJobs),
+                              WorkerCount());
 }
 
 // --kmz. An output named on the command line keeps its name, so with --kmz it must name a
