@@ -23,6 +23,8 @@ using testsupport::FolderEntries;
 using testsupport::ReadFileBytes;
 using Args = std::vector<std::string>;
 
+constexpr int kNoSetUp = 125;
+
 // A user of the test's own, so that no other process counts against its limit.
 uid_t UnusedUser() {
     return static_cast<uid_t>(40000 + getpid() % 20000);
@@ -36,7 +38,7 @@ void LimitTasks(rlim_t tasks) {
     // The leak check at exit starts a thread of its own, which the limit refuses.
     if (setgroups(0, nullptr) != 0 || setgid(user) != 0 || setuid(user) != 0 ||
         setrlimit(RLIMIT_NPROC, &limit) != 0 || setenv("ASAN_OPTIONS", "detect_leaks=0", 1) != 0) {
-        _exit(126);
+        _exit(kNoSetUp);
     }
 }
 
@@ -47,6 +49,12 @@ protected:
             GTEST_SKIP() << "a user of its own for the limit needs root";
         }
         ConverterTest::SetUp();
+        // A container may map too few user ids for one of the test's own.
+        if (clitest::RunProgramWith(SENDARO_CONVERT_BIN, {"--version"}, RunDir(), [] {
+                LimitTasks(64);
+            }).status == kNoSetUp) {
+            GTEST_SKIP() << "no user of the test's own can be taken here";
+        }
         fs::permissions(m_dir.Path(), fs::perms::all);
         for (const char* name : {"seoul-bridges", "seoul-palaces"}) {
             clitest::CopySample(name, m_dir.Path());
