@@ -3,7 +3,7 @@
 #include <QMimeData>
 #include <QUrl>
 
-#include "spatial/PathHelpers.h"
+#include "io/PathHelpers.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 
 #include <QFile>
 
-#include "convert/PathWithoutExtension.h"
-#include "spatial/PathHelpers.h"
+#include "io/PathHelpers.h"
+#include "io/PathWithoutExtension.h"
 
 std::optional<QByteArray> SuggestKmlPath(const QByteArray& shpPath) {
     const std::string path = shpPath.toStdString();

@@ -7,8 +7,8 @@
 
 #include "cli/DocumentOptions.h"
 #include "cli/OptionParser.h"
+#include "io/PathHelpers.h"
 #include "kmz/KmzOutput.h"
-#include "spatial/PathHelpers.h"
 
 namespace cli {
 

@@ -6,10 +6,10 @@
 
 #include "cli/EngineJobs.h"
 #include "cli/ReportLines.h"
-#include "convert/OutputClash.h"
-#include "convert/PathWithoutExtension.h"
+#include "io/OutputClash.h"
+#include "io/PathHelpers.h"
+#include "io/PathWithoutExtension.h"
 #include "kmz/KmzOutput.h"
-#include "spatial/PathHelpers.h"
 
 namespace cli {
 

@@ -8,7 +8,7 @@
 
 #include "cli/CliOptions.h"
 #include "cli/TerminalProgress.h"
-#include "convert/ConversionReport.h"
+#include "report/ConversionReport.h"
 
 namespace cli {
 

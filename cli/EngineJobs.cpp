@@ -8,13 +8,13 @@
 #include <system_error>
 
 #include "cli/ConversionJobs.h"
-#include "convert/ConversionMessages.h"
-#include "convert/InterruptCleanup.h"
 #include "crs/CrsTransformFactory.h"
 #include "engine/Engine.h"
 #include "engine/UsableCores.h"
+#include "io/InterruptCleanup.h"
 #include "kmz/KmzOutput.h"
 #include "platform/ErrorText.h"
+#include "report/ConversionMessages.h"
 
 namespace cli {
 

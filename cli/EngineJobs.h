@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "cli/TerminalProgress.h"
-#include "convert/ConversionReport.h"
 #include "fullkml/FullKmlFormat.h"
+#include "report/ConversionReport.h"
 
 namespace cli {
 

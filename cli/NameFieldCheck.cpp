@@ -2,8 +2,8 @@
 
 #include "cli/ConversionJobs.h"
 #include "fullkml/TableDescription.h"
-#include "spatial/Companions.h"
-#include "spatial/PathHelpers.h"
+#include "io/Companions.h"
+#include "io/PathHelpers.h"
 
 namespace cli {
 

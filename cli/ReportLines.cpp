@@ -1,6 +1,6 @@
 #include "cli/ReportLines.h"
 
-#include "convert/ConversionMessages.h"
+#include "report/ConversionMessages.h"
 
 namespace cli {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "convert/ConversionReport.h"
+#include "report/ConversionReport.h"
 
 namespace cli {
 

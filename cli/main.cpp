@@ -13,7 +13,7 @@
 #include "cli/NameFieldCheck.h"
 #include "cli/ShownText.h"
 #include "cli/TerminalProgress.h"
-#include "convert/InterruptCleanup.h"
+#include "io/InterruptCleanup.h"
 
 namespace {
 

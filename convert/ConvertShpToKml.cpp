@@ -2,12 +2,12 @@
 
 #include <memory>
 
-#include "convert/ConversionMessages.h"
-#include "convert/ConversionReasons.h"
 #include "convert/KmlWriter.h"
-#include "spatial/Companions.h"
+#include "io/Companions.h"
+#include "io/PathHelpers.h"
+#include "report/ConversionMessages.h"
+#include "report/ConversionReasons.h"
 #include "spatial/DbfAttributeTable.h"
-#include "spatial/PathHelpers.h"
 #include "spatial/ShpFileLayer.h"
 
 namespace {

@@ -5,8 +5,8 @@
 #include <functional>
 #include <string>
 
-#include "convert/ConversionReport.h"
 #include "platform/WindowMessages.h"
+#include "report/ConversionReport.h"
 
 // Shows one message to the user and returns once it has been seen.
 using ShowMessageFn = std::function<void(const std::string& text)>;

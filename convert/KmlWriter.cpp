@@ -4,8 +4,8 @@
 #include <cerrno>
 #include <cstring>
 
-#include "convert/KmlPieces.h"
-#include "convert/OutputFile.h"
+#include "io/OutputFile.h"
+#include "kml/KmlPieces.h"
 #include "platform/CodePage.h"
 #include "spatial/Geometry.h"
 #include "spatial/GeometryStore.h"

@@ -4,7 +4,7 @@
 
 #include "crs/CrsMessages.h"
 #include "crs/GlobePlacement.h"
-#include "spatial/Companions.h"
+#include "io/Companions.h"
 
 namespace {
 

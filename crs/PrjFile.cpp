@@ -6,8 +6,8 @@
 #include <cerrno>
 #include <cstdint>
 
+#include "io/Companions.h"
 #include "platform/ErrorText.h"
-#include "spatial/Companions.h"
 
 namespace {
 

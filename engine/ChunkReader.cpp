@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "engine/ShapefileBytes.h"
+#include "shp/ShapefileBytes.h"
 
 namespace engine {
 
@@ -30,9 +30,9 @@ void CChunkReader::OpenTable(const std::string& dbfPath) {
     if (dbfPath.empty() || !m_table.Open(dbfPath) || !m_table.ReadAt(0, header, sizeof header)) {
         return;
     }
-    m_nTableRecords = LittleEndian32(header + 4);
-    m_nTableHeader = LittleEndian16(header + 8);
-    m_nRowBytes = LittleEndian16(header + 10);
+    m_nTableRecords = shp::LittleEndian32(header + 4);
+    m_nTableHeader = shp::LittleEndian16(header + 8);
+    m_nRowBytes = shp::LittleEndian16(header + 10);
 }
 
 void CChunkReader::Fail(const std::string& why) {
@@ -147,8 +147,8 @@ bool CChunkReader::LargeRecordTransforms(const Accepted& record) {
             return false;
         }
         for (std::size_t i = 0; i < count; ++i) {
-            x[i] = LittleEndianDouble(bytes.data() + 16 * i);
-            y[i] = LittleEndianDouble(bytes.data() + 16 * i + 8);
+            x[i] = shp::LittleEndianDouble(bytes.data() + 16 * i);
+            y[i] = shp::LittleEndianDouble(bytes.data() + 16 * i + 8);
         }
         if (m_pCheck->Transform(TransformBatch{x.data(), y.data(), nullptr, count}) > 0) {
             return false;
@@ -182,15 +182,15 @@ void CChunkReader::AddWhole(const Accepted& record, Chunk& chunk) {
     piece.partsBegin = chunk.parts.size();
     for (std::int32_t part = 0; part < layout.partCount; ++part) {
         const auto begin =
-            static_cast<std::int32_t>(LittleEndian32(bytes + layout.partStarts + 4 * part));
+            static_cast<std::int32_t>(shp::LittleEndian32(bytes + layout.partStarts + 4 * part));
         const std::int32_t end = part + 1 < layout.partCount
-                                     ? static_cast<std::int32_t>(
-                                           LittleEndian32(bytes + layout.partStarts + 4 * part + 4))
+                                     ? static_cast<std::int32_t>(shp::LittleEndian32(
+                                           bytes + layout.partStarts + 4 * part + 4))
                                      : layout.vertexCount;
         const std::int32_t type =
-            layout.partTypes != 0
-                ? static_cast<std::int32_t>(LittleEndian32(bytes + layout.partTypes + 4 * part))
-                : SHPP_RING;
+            layout.partTypes != 0 ? static_cast<std::int32_t>(
+                                        shp::LittleEndian32(bytes + layout.partTypes + 4 * part))
+                                  : SHPP_RING;
         chunk.parts.push_back(PartSpan{part, type, begin, end});
     }
     if (layout.partCount == 0 && layout.vertexCount > 0 && m_needs.partlessVertices) {
@@ -211,7 +211,7 @@ bool CChunkReader::PartStartOf(const Accepted& record, std::int32_t part, std::i
         Fail(m_source.Shp().Error());
         return false;
     }
-    start = static_cast<std::int32_t>(LittleEndian32(bytes));
+    start = static_cast<std::int32_t>(shp::LittleEndian32(bytes));
     return true;
 }
 
@@ -226,7 +226,7 @@ bool CChunkReader::PartTypeOf(const Accepted& record, std::int32_t part, std::in
         Fail(m_source.Shp().Error());
         return false;
     }
-    type = static_cast<std::int32_t>(LittleEndian32(bytes));
+    type = static_cast<std::int32_t>(shp::LittleEndian32(bytes));
     return true;
 }
 

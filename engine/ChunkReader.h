@@ -94,7 +94,7 @@ private:
     std::uint64_t m_nProgress = 0;
     std::string m_strError;
 
-    CReadFile m_table;
+    io::CReadFile m_table;
     std::uint32_t m_nTableRecords = 0;
     std::uint32_t m_nTableHeader = 0;
     std::uint32_t m_nRowBytes = 0;

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string_view>
 
-#include "engine/ShapefileBytes.h"
+#include "shp/ShapefileBytes.h"
 
 namespace engine {
 
@@ -96,12 +96,12 @@ std::uint64_t CChunkWorker::TransformRecord(const Chunk& chunk, const RecordPiec
     const unsigned char* xy = chunk.input.data() + piece.vertexBytes;
     const unsigned char* z = chunk.input.data() + piece.zBytes;
     for (std::size_t i = 0; i < count; ++i) {
-        m_recordX[i] = LittleEndianDouble(xy + 16 * i);
-        m_recordY[i] = LittleEndianDouble(xy + 16 * i + 8);
+        m_recordX[i] = shp::LittleEndianDouble(xy + 16 * i);
+        m_recordY[i] = shp::LittleEndianDouble(xy + 16 * i + 8);
     }
     if (piece.hasZ) {
         for (std::size_t i = 0; i < count; ++i) {
-            m_recordZ[i] = LittleEndianDouble(z + 8 * i);
+            m_recordZ[i] = shp::LittleEndianDouble(z + 8 * i);
         }
     }
     std::uint64_t failed = 0;
@@ -142,14 +142,14 @@ void CChunkWorker::FormatVertices(const Chunk& chunk, const RecordPiece& piece,
     for (std::int32_t at = from; at < to; at += kBatchVertices) {
         const std::int32_t count = std::min(kBatchVertices, to - at);
         for (std::int32_t i = 0; i < count; ++i) {
-            m_x[i] = LittleEndianDouble(xy + 16 * i);
-            m_y[i] = LittleEndianDouble(xy + 16 * i + 8);
+            m_x[i] = shp::LittleEndianDouble(xy + 16 * i);
+            m_y[i] = shp::LittleEndianDouble(xy + 16 * i + 8);
         }
         xy += 16 * static_cast<std::size_t>(count);
         double* zValues = nullptr;
         if (piece.hasZ) {
             for (std::int32_t i = 0; i < count; ++i) {
-                m_z[i] = LittleEndianDouble(z + 8 * i);
+                m_z[i] = shp::LittleEndianDouble(z + 8 * i);
             }
             z += 8 * static_cast<std::size_t>(count);
             zValues = m_z.data();

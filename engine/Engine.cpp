@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "convert/ConversionReasons.h"
 #include "engine/ChunkReader.h"
 #include "engine/ChunkWorker.h"
 #include "engine/FileSink.h"
@@ -10,7 +9,8 @@
 #include "engine/Pipeline.h"
 #include "engine/ShapefileSource.h"
 #include "engine/UsableCores.h"
-#include "spatial/Companions.h"
+#include "io/Companions.h"
+#include "report/ConversionReasons.h"
 
 namespace engine {
 

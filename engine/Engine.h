@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "convert/ConversionReport.h"
 #include "engine/ChunkEncoder.h"
 #include "engine/OutputSink.h"
 #include "engine/RecordFormatter.h"
 #include "engine/VertexTransform.h"
+#include "report/ConversionReport.h"
 
 namespace engine {
 

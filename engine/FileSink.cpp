@@ -3,7 +3,7 @@
 #include <cerrno>
 #include <cstdio>
 
-#include "convert/OutputFile.h"
+#include "io/OutputFile.h"
 
 namespace engine {
 

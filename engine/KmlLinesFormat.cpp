@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string>
 
-#include "convert/KmlPieces.h"
+#include "kml/KmlPieces.h"
 
 namespace engine {
 

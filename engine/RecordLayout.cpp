@@ -2,7 +2,7 @@
 
 #include <shapefil.h>
 
-#include "engine/ShapefileBytes.h"
+#include "shp/ShapefileBytes.h"
 
 namespace engine {
 
@@ -26,8 +26,8 @@ bool IsPointType(std::int32_t type) {
 }
 
 Extent ReadBounds(const unsigned char* head) {
-    return Extent{LittleEndianDouble(head + 12), LittleEndianDouble(head + 20),
-                  LittleEndianDouble(head + 28), LittleEndianDouble(head + 36)};
+    return Extent{shp::LittleEndianDouble(head + 12), shp::LittleEndianDouble(head + 20),
+                  shp::LittleEndianDouble(head + 28), shp::LittleEndianDouble(head + 36)};
 }
 
 std::optional<RecordLayout> LayOutPath(const unsigned char* head, std::uint64_t entitySize,
@@ -35,8 +35,8 @@ std::optional<RecordLayout> LayOutPath(const unsigned char* head, std::uint64_t 
     if (entitySize < kRecordHeadBytes) {
         return std::nullopt;
     }
-    const std::uint32_t parts = LittleEndian32(head + 44);
-    const std::uint32_t points = LittleEndian32(head + 48);
+    const std::uint32_t parts = shp::LittleEndian32(head + 44);
+    const std::uint32_t points = shp::LittleEndian32(head + 48);
     if (points > kMaxVertices || parts > kMaxParts) {
         return std::nullopt;
     }
@@ -75,7 +75,7 @@ std::optional<RecordLayout> LayOutMultiPoint(const unsigned char* head, std::uin
     if (entitySize < 48) {
         return std::nullopt;
     }
-    const std::uint32_t points = LittleEndian32(head + 44);
+    const std::uint32_t points = shp::LittleEndian32(head + 44);
     if (points > kMaxVertices) {
         return std::nullopt;
     }
@@ -104,8 +104,8 @@ std::optional<RecordLayout> LayOutPoint(const unsigned char* head, std::uint64_t
     }
     layout.vertexCount = 1;
     layout.vertices = 12;
-    const double x = LittleEndianDouble(head + 12);
-    const double y = LittleEndianDouble(head + 20);
+    const double x = shp::LittleEndianDouble(head + 12);
+    const double y = shp::LittleEndianDouble(head + 20);
     layout.bounds = Extent{x, y, x, y};
     if (hasZ) {
         layout.zValues = 28;
@@ -120,7 +120,7 @@ std::optional<RecordLayout> LayOutRecord(const unsigned char* head, std::uint64_
         return std::nullopt;
     }
     RecordLayout layout;
-    layout.shapeType = static_cast<std::int32_t>(LittleEndian32(head + 8));
+    layout.shapeType = static_cast<std::int32_t>(shp::LittleEndian32(head + 8));
     if (IsPathType(layout.shapeType)) {
         return LayOutPath(head, entitySize, layout);
     }
@@ -137,7 +137,7 @@ std::optional<RecordLayout> LayOutRecord(const unsigned char* head, std::uint64_
 bool CheckPartStarts(const unsigned char* starts, std::int32_t count, std::int32_t vertexCount,
                      std::int64_t& previous) {
     for (std::int32_t i = 0; i < count; ++i) {
-        const auto start = static_cast<std::int32_t>(LittleEndian32(starts + 4 * i));
+        const auto start = static_cast<std::int32_t>(shp::LittleEndian32(starts + 4 * i));
         if (start < 0 || (start >= vertexCount && vertexCount > 0) ||
             (start > 0 && vertexCount == 0)) {
             return false;

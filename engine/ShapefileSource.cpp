@@ -6,10 +6,10 @@
 #include <climits>
 #include <cstring>
 
-#include "convert/ConversionReasons.h"
-#include "engine/ShapefileBytes.h"
-#include "spatial/Companions.h"
-#include "spatial/PathHelpers.h"
+#include "io/Companions.h"
+#include "io/PathHelpers.h"
+#include "report/ConversionReasons.h"
+#include "shp/ShapefileBytes.h"
 
 namespace engine {
 
@@ -100,7 +100,7 @@ bool CShapefileSource::IndexShp() {
             m_strReason = m_shp.Error();
             return false;
         }
-        const std::uint64_t bytes = std::uint64_t{BigEndian32(head + 4) & 0x7FFFFFFFu} * 2;
+        const std::uint64_t bytes = std::uint64_t{shp::BigEndian32(head + 4) & 0x7FFFFFFFu} * 2;
         m_shpIndex.push_back(IndexEntry{offset, bytes});
         offset += sizeof head + bytes;
     }
@@ -118,7 +118,7 @@ bool CShapefileSource::ReadIndexHeader() {
         (header[3] != 0x0a && header[3] != 0x0d)) {
         return false;
     }
-    const auto words = static_cast<std::int32_t>(BigEndian32(header + 24) & 0x7FFFFFFFu);
+    const auto words = static_cast<std::int32_t>(shp::BigEndian32(header + 24) & 0x7FFFFFFFu);
     std::int32_t records =
         m_bIndexedFromShp ? static_cast<std::int32_t>(m_shpIndex.size()) : (words - 50) / 4;
     if (records < 0 || records > kMaxRecords) {
@@ -140,7 +140,7 @@ bool CShapefileSource::ReadIndexHeader() {
     m_info.shapeType = header[32];
     double bounds[8];
     for (int i = 0; i < 8; ++i) {
-        bounds[i] = LittleEndianDouble(header + 36 + 8 * i);
+        bounds[i] = shp::LittleEndianDouble(header + 36 + 8 * i);
     }
     m_info.extent = Extent{bounds[0], bounds[1], bounds[2], bounds[3]};
     return true;
@@ -161,7 +161,8 @@ bool CShapefileSource::CheckEntries() {
         }
         for (std::int32_t i = 0; i < count; ++i) {
             const unsigned char* entry = bytes.data() + kEntryBytes * i;
-            if (BigEndian32(entry) > kMaxOffsetWords || BigEndian32(entry + 4) > kMaxLengthWords) {
+            if (shp::BigEndian32(entry) > kMaxOffsetWords ||
+                shp::BigEndian32(entry + 4) > kMaxLengthWords) {
                 return false;
             }
         }
@@ -184,8 +185,8 @@ bool CShapefileSource::ReadEntries(std::int32_t first, std::int32_t count,
     out.clear();
     for (std::int32_t i = 0; i < count; ++i) {
         const unsigned char* entry = bytes.data() + kEntryBytes * i;
-        out.push_back(IndexEntry{std::uint64_t{BigEndian32(entry)} * 2,
-                                 std::uint64_t{BigEndian32(entry + 4)} * 2});
+        out.push_back(IndexEntry{std::uint64_t{shp::BigEndian32(entry)} * 2,
+                                 std::uint64_t{shp::BigEndian32(entry + 4)} * 2});
     }
     return true;
 }

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/ReadFile.h"
 #include "engine/RecordFormatter.h"
 #include "engine/SourceInfo.h"
+#include "io/ReadFile.h"
 
 namespace engine {
 
@@ -29,7 +29,7 @@ public:
     SourceOpen Open(const std::string& shpPath, const FormatNeeds& needs = {});
 
     const SourceInfo& Info() const { return m_info; }
-    const CReadFile& Shp() const { return m_shp; }
+    const io::CReadFile& Shp() const { return m_shp; }
     std::int32_t RecordCount() const { return m_info.recordCount; }
     // The index entries from first on, up to count of them, read from the .shx in one piece.
     // False on an I/O error.
@@ -44,8 +44,8 @@ private:
     bool ReadIndexHeader();
     bool CheckEntries();
 
-    CReadFile m_shp;
-    CReadFile m_shx;
+    io::CReadFile m_shp;
+    io::CReadFile m_shx;
     SourceInfo m_info;
     std::string m_strReason;
     bool m_bIndexedFromShp = false;

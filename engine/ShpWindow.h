@@ -6,13 +6,13 @@
 #include <cstdint>
 #include <memory>
 
-#include "engine/ReadFile.h"
+#include "io/ReadFile.h"
 
 namespace engine {
 
 class CShpWindow {
 public:
-    CShpWindow(const CReadFile& file, std::size_t windowBytes)
+    CShpWindow(const io::CReadFile& file, std::size_t windowBytes)
         : m_file(file), m_nWindowBytes(windowBytes) {}
 
     // The bytes [offset, offset + count), which must lie inside the file's size; null when
@@ -20,7 +20,7 @@ public:
     const unsigned char* Get(std::uint64_t offset, std::size_t count);
 
 private:
-    const CReadFile& m_file;
+    const io::CReadFile& m_file;
     std::size_t m_nWindowBytes;
     std::unique_ptr<unsigned char[]> m_pBytes;
     std::size_t m_nCapacity = 0;

@@ -7,7 +7,7 @@
 #include "fullkml/CoordinateText.h"
 #include "fullkml/FullRecordFormatter.h"
 #include "fullkml/GeometryKml.h"
-#include "spatial/Companions.h"
+#include "io/Companions.h"
 
 namespace {
 

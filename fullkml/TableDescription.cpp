@@ -13,9 +13,9 @@
 
 #include "encoding/TextDecoder.h"
 #include "encoding/TextDetector.h"
-#include "engine/ReadFile.h"
-#include "spatial/Companions.h"
-#include "spatial/ExactOpen.h"
+#include "io/Companions.h"
+#include "io/ReadFile.h"
+#include "shp/ExactOpen.h"
 
 namespace {
 
@@ -61,7 +61,7 @@ DetectedText DetectFromText(const std::string& dbfPath, DBFHandle hDBF,
         detector.Add(field.name);
     }
     const auto rowBytes = static_cast<std::size_t>(hDBF->nRecordLength);
-    engine::CReadFile file;
+    io::CReadFile file;
     if (rowBytes == 0 || !file.Open(dbfPath)) {
         return detector.Result();
     }

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "convert/FixedDecimal.h"
+#include "kml/FixedDecimal.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     // Exactly the room the formatter may use, on the heap, so that one byte more is caught.

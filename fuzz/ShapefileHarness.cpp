@@ -16,11 +16,11 @@
 #include <string>
 #include <vector>
 
-#include "convert/ConversionMessages.h"
 #include "convert/ConvertShpToKml.h"
 #include "fuzz/ScratchDir.h"
 #include "fuzz/ShapefileBundle.h"
 #include "fuzz/XmlCheck.h"
+#include "report/ConversionMessages.h"
 
 namespace {
 

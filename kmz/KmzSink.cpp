@@ -1,6 +1,6 @@
 #include "kmz/KmzSink.h"
 
-#include "convert/OutputFile.h"
+#include "io/OutputFile.h"
 #include "kmz/ZipEntryWriter.h"
 
 namespace {

@@ -3,12 +3,12 @@
 #include <memory>
 #include <utility>
 
+#include "io/PathHelpers.h"
+#include "shp/ExactOpen.h"
 #include "spatial/AttributeRecord.h"
 #include "spatial/CachedRecordStore.h"
 #include "spatial/DbfRecordReader.h"
-#include "spatial/ExactOpen.h"
 #include "spatial/FieldDef.h"
-#include "spatial/PathHelpers.h"
 
 namespace {
 

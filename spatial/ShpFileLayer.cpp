@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "spatial/ExactOpen.h"
-#include "spatial/PathHelpers.h"
+#include "io/PathHelpers.h"
+#include "shp/ExactOpen.h"
 #include "spatial/RecordRanges.h"
 #include "spatial/ShpGeometry.h"
 

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "convert/ConversionMessages.h"
+#include "report/ConversionMessages.h"
 #include "spatial/ShpFileLayer.h"
 #include "tests/support/ShapeFixtures.h"
 #include "tests/support/TempDir.h"

@@ -1,4 +1,4 @@
-#include "convert/PathWithoutExtension.h"
+#include "io/PathWithoutExtension.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "convert/PathWithoutExtension.h"
+#include "io/PathWithoutExtension.h"
 
-#include "spatial/PathHelpers.h"
+#include "io/PathHelpers.h"
 
 std::string GetPathWithoutExtension(const std::string& path) {
     return path.substr(0, path.size() - GetFileExtension(path).size());

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-namespace engine {
+namespace io {
 
 class CReadFile {
 public:
@@ -36,4 +36,4 @@ private:
     mutable std::string m_strError;
 };
 
-}  // namespace engine
+}  // namespace io

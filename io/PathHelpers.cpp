@@ -1,4 +1,4 @@
-#include "spatial/PathHelpers.h"
+#include "io/PathHelpers.h"
 
 #include "platform/CrtPath.h"
 

@@ -1,6 +1,6 @@
-#include "convert/ConversionReport.h"
+#include "report/ConversionReport.h"
 
-#include "convert/ConversionMessages.h"
+#include "report/ConversionMessages.h"
 
 std::vector<std::string_view> OutcomeMessages(ConversionOutcome outcome) {
     switch (outcome) {

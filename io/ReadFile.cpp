@@ -1,4 +1,4 @@
-#include "engine/ReadFile.h"
+#include "io/ReadFile.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -6,10 +6,10 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "io/Companions.h"
 #include "platform/ErrorText.h"
-#include "spatial/Companions.h"
 
-namespace engine {
+namespace io {
 
 CReadFile::~CReadFile() {
     if (m_nFd >= 0) {
@@ -64,4 +64,4 @@ std::int64_t CReadFile::ReadUpTo(std::uint64_t offset, void* out, std::size_t co
     return static_cast<std::int64_t>(done);
 }
 
-}  // namespace engine
+}  // namespace io

@@ -1,4 +1,4 @@
-#include "spatial/ExactOpen.h"
+#include "shp/ExactOpen.h"
 
 #include <unistd.h>
 
@@ -7,8 +7,8 @@
 #include <cstring>
 #include <string_view>
 
-#include "spatial/Companions.h"
-#include "spatial/QuietHooks.h"
+#include "io/Companions.h"
+#include "shp/QuietHooks.h"
 
 namespace {
 

@@ -15,4 +15,3 @@ inline constexpr std::string_view kMessageCompleted = "Completed";
 // Posted to the progress window of a conversion when the load is done and the document is
 // about to be written; wParam and lParam are 0. The writer itself reports no progress.
 inline constexpr UINT WM_CONVERT_WRITING = WM_USER + 1002;
-

@@ -1,4 +1,4 @@
-#include "convert/FixedDecimal.h"
+#include "kml/FixedDecimal.h"
 
 #include <gtest/gtest.h>
 

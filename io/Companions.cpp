@@ -1,4 +1,4 @@
-#include "spatial/Companions.h"
+#include "io/Companions.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -8,8 +8,8 @@
 #include <cctype>
 #include <cerrno>
 
+#include "io/PathHelpers.h"
 #include "platform/ErrorText.h"
-#include "spatial/PathHelpers.h"
 
 namespace {
 

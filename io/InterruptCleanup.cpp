@@ -1,4 +1,4 @@
-#include "convert/InterruptCleanup.h"
+#include "io/InterruptCleanup.h"
 
 #include <fcntl.h>
 #include <limits.h>

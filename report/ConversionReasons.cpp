@@ -1,10 +1,10 @@
-#include "convert/ConversionReasons.h"
+#include "report/ConversionReasons.h"
 
 #include <shapefil.h>
 
-#include "convert/OutputClash.h"
+#include "io/OutputClash.h"
 #include "platform/ErrorText.h"
-#include "spatial/ShapeTypeName.h"
+#include "shp/ShapeTypeName.h"
 
 std::string RefusedShapeTypeReason(int shapeType) {
     if (shapeType < 0 || shapeType == SHPT_POINT || shapeType == SHPT_ARC ||

@@ -1,4 +1,4 @@
-#include "spatial/ShapeTypeName.h"
+#include "shp/ShapeTypeName.h"
 
 #include <shapefil.h>
 

@@ -1,4 +1,4 @@
-#include "convert/OutputClash.h"
+#include "io/OutputClash.h"
 
 #include <sys/stat.h>
 
@@ -9,8 +9,8 @@
 #include <string_view>
 #include <system_error>
 
-#include "convert/PathWithoutExtension.h"
-#include "spatial/PathHelpers.h"
+#include "io/PathHelpers.h"
+#include "io/PathWithoutExtension.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "convert/FixedDecimal.h"
+#include "kml/FixedDecimal.h"
 
 namespace kml {
 

@@ -1,4 +1,4 @@
-#include "spatial/QuietHooks.h"
+#include "shp/QuietHooks.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "convert/OutputFile.h"
+#include "io/OutputFile.h"
 
 #include <fcntl.h>
 #include <stdlib.h>
@@ -9,7 +9,7 @@
 #include <memory>
 #include <random>
 
-#include "convert/InterruptCleanup.h"
+#include "io/InterruptCleanup.h"
 
 namespace {
 

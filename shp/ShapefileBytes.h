@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <cstring>
 
-namespace engine {
+namespace shp {
 
 inline std::uint32_t BigEndian32(const unsigned char* bytes) {
     return std::uint32_t{bytes[0]} << 24 | std::uint32_t{bytes[1]} << 16 |
@@ -37,4 +37,4 @@ inline double LittleEndianDouble(const unsigned char* bytes) {
     return value;
 }
 
-}  // namespace engine
+}  // namespace shp
