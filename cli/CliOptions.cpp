@@ -9,16 +9,14 @@
 #include "cli/OptionParser.h"
 #include "io/PathHelpers.h"
 #include "kmz/KmzOutput.h"
+#include "platform/AsciiCase.h"
 
 namespace cli {
 
 namespace {
 
 bool HasShapefileExtension(const std::string& path) {
-    std::string extension = GetFileExtension(path);
-    std::transform(extension.begin(), extension.end(), extension.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return extension == ".shp";
+    return ascii::Lower(GetFileExtension(path)) == ".shp";
 }
 
 // --help, --version and --quiet.

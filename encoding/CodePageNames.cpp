@@ -7,14 +7,9 @@
 #include <cctype>
 #include <utility>
 
-namespace {
+#include "platform/AsciiCase.h"
 
-std::string Upper(std::string_view text) {
-    std::string upper(text);
-    std::transform(upper.begin(), upper.end(), upper.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-    return upper;
-}
+namespace {
 
 std::string_view TrimBlanks(std::string_view text) {
     const auto blank = [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; };
@@ -71,7 +66,7 @@ bool IconvKnows(const std::string& iconvName) {
 }
 
 std::optional<CodePageName> CodePageFromName(std::string_view name) {
-    const std::string upper = Upper(TrimBlanks(name));
+    const std::string upper = ascii::Upper(TrimBlanks(name));
     // iconv would read a name only up to a NUL, and no code page's name holds a control.
     const bool control = std::any_of(upper.begin(), upper.end(),
                                      [](unsigned char c) { return c < 0x20 || c == 0x7F; });

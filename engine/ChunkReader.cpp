@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "shp/ShapeTypes.h"
 #include "shp/ShapefileBytes.h"
 
 namespace engine {
@@ -232,8 +233,7 @@ bool CChunkReader::PartTypeOf(const Accepted& record, std::int32_t part, std::in
 
 bool CChunkReader::GoesWhole(const Accepted& record) const {
     const std::int32_t type = record.layout.shapeType;
-    return m_needs.wholePolygons &&
-           (type == SHPT_POLYGON || type == SHPT_POLYGONZ || type == SHPT_POLYGONM);
+    return m_needs.wholePolygons && shp::FamilyOf(type) == shp::ShapeFamily::Polygon;
 }
 
 // One vertex range of a large record, with the parts it touches, as a chunk of its own.

@@ -2,6 +2,7 @@
 
 #include <shapefil.h>
 
+#include "shp/ShapeTypes.h"
 #include "shp/ShapefileBytes.h"
 
 namespace engine {
@@ -10,20 +11,6 @@ namespace {
 
 constexpr std::uint32_t kMaxVertices = 50 * 1000 * 1000;
 constexpr std::uint32_t kMaxParts = 10 * 1000 * 1000;
-
-bool IsPathType(std::int32_t type) {
-    return type == SHPT_POLYGON || type == SHPT_ARC || type == SHPT_POLYGONZ ||
-           type == SHPT_POLYGONM || type == SHPT_ARCZ || type == SHPT_ARCM ||
-           type == SHPT_MULTIPATCH;
-}
-
-bool IsMultiPointType(std::int32_t type) {
-    return type == SHPT_MULTIPOINT || type == SHPT_MULTIPOINTM || type == SHPT_MULTIPOINTZ;
-}
-
-bool IsPointType(std::int32_t type) {
-    return type == SHPT_POINT || type == SHPT_POINTM || type == SHPT_POINTZ;
-}
 
 Extent ReadBounds(const unsigned char* head) {
     return Extent{shp::LittleEndianDouble(head + 12), shp::LittleEndianDouble(head + 20),
@@ -40,8 +27,7 @@ std::optional<RecordLayout> LayOutPath(const unsigned char* head, std::uint64_t 
     if (points > kMaxVertices || parts > kMaxParts) {
         return std::nullopt;
     }
-    const bool hasZ = layout.shapeType == SHPT_POLYGONZ || layout.shapeType == SHPT_ARCZ ||
-                      layout.shapeType == SHPT_MULTIPATCH;
+    const bool hasZ = shp::HasZ(layout.shapeType);
     const bool hasPartTypes = layout.shapeType == SHPT_MULTIPATCH;
     std::uint64_t required = kRecordHeadBytes + std::uint64_t{4} * parts + 16ull * points;
     if (hasZ) {
@@ -80,7 +66,7 @@ std::optional<RecordLayout> LayOutMultiPoint(const unsigned char* head, std::uin
         return std::nullopt;
     }
     std::uint64_t required = 48 + 16ull * points;
-    const bool hasZ = layout.shapeType == SHPT_MULTIPOINTZ;
+    const bool hasZ = shp::HasZ(layout.shapeType);
     if (hasZ) {
         required += 16 + 8ull * points;
     }
@@ -98,7 +84,7 @@ std::optional<RecordLayout> LayOutMultiPoint(const unsigned char* head, std::uin
 
 std::optional<RecordLayout> LayOutPoint(const unsigned char* head, std::uint64_t entitySize,
                                         RecordLayout layout) {
-    const bool hasZ = layout.shapeType == SHPT_POINTZ;
+    const bool hasZ = shp::HasZ(layout.shapeType);
     if (entitySize < 28u + (hasZ ? 8u : 0u)) {
         return std::nullopt;
     }
@@ -121,13 +107,13 @@ std::optional<RecordLayout> LayOutRecord(const unsigned char* head, std::uint64_
     }
     RecordLayout layout;
     layout.shapeType = static_cast<std::int32_t>(shp::LittleEndian32(head + 8));
-    if (IsPathType(layout.shapeType)) {
+    if (shp::HasParts(layout.shapeType)) {
         return LayOutPath(head, entitySize, layout);
     }
-    if (IsMultiPointType(layout.shapeType)) {
+    if (shp::FamilyOf(layout.shapeType) == shp::ShapeFamily::MultiPoint) {
         return LayOutMultiPoint(head, entitySize, layout);
     }
-    if (IsPointType(layout.shapeType)) {
+    if (shp::FamilyOf(layout.shapeType) == shp::ShapeFamily::Point) {
         return LayOutPoint(head, entitySize, layout);
     }
     // A null shape, or a type shapelib does not know: a shape without parts or vertices.

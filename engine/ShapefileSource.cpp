@@ -9,6 +9,7 @@
 #include "io/Companions.h"
 #include "io/PathHelpers.h"
 #include "report/ConversionReasons.h"
+#include "shp/ShapeTypes.h"
 #include "shp/ShapefileBytes.h"
 
 namespace engine {
@@ -25,31 +26,6 @@ constexpr std::uint32_t kMaxLengthWords = INT_MAX / 2 - 4;
 // Index entries checked per read at open.
 constexpr std::int32_t kEntriesPerRead = 65536;
 
-bool IsLayerShapeType(std::int32_t type) {
-    return type == SHPT_POINT || type == SHPT_ARC || type == SHPT_POLYGON;
-}
-
-bool IsNativeShapeType(std::int32_t type) {
-    switch (type) {
-        case SHPT_NULL:  // a table with no geometry: placemarks with names and attributes
-        case SHPT_POINT:
-        case SHPT_ARC:
-        case SHPT_POLYGON:
-        case SHPT_MULTIPOINT:
-        case SHPT_POINTZ:
-        case SHPT_ARCZ:
-        case SHPT_POLYGONZ:
-        case SHPT_MULTIPOINTZ:
-        case SHPT_POINTM:
-        case SHPT_ARCM:
-        case SHPT_POLYGONM:
-        case SHPT_MULTIPOINTM:
-            return true;
-        default:
-            return false;
-    }
-}
-
 }  // namespace
 
 SourceOpen CShapefileSource::Open(const std::string& shpPath, const FormatNeeds& needs) {
@@ -61,8 +37,8 @@ SourceOpen CShapefileSource::Open(const std::string& shpPath, const FormatNeeds&
         return SourceOpen::NotReadable;
     }
     // Only a file that opened has a type to refuse.
-    if (!(needs.everyShapeType ? IsNativeShapeType(m_info.shapeType)
-                               : IsLayerShapeType(m_info.shapeType))) {
+    if (!(needs.everyShapeType ? shp::IsNativeType(m_info.shapeType)
+                               : shp::IsPlainType(m_info.shapeType))) {
         m_strReason = RefusedShapeTypeReason(m_info.shapeType);
         return SourceOpen::NotReadable;
     }

@@ -8,6 +8,7 @@
 #include "fullkml/FullRecordFormatter.h"
 #include "fullkml/GeometryKml.h"
 #include "io/Companions.h"
+#include "shp/ShapeTypes.h"
 
 namespace {
 
@@ -31,7 +32,7 @@ public:
         }
         m_nShapeType = record.shapeType;
         m_nPartCount = record.partCount;
-        m_bPolygon = IsPolygonType(record.shapeType);
+        m_bPolygon = shp::FamilyOf(record.shapeType) == shp::ShapeFamily::Polygon;
         m_bMultiOpen = false;
         m_starts.clear();
         m_x.clear();
@@ -47,7 +48,7 @@ public:
         m_bDeleted = IsDeletedRow(record.dbfRow);
         m_nShapeType = record.shapeType;
         m_nPartCount = record.partCount;
-        m_bPolygon = IsPolygonType(record.shapeType);
+        m_bPolygon = shp::FamilyOf(record.shapeType) == shp::ShapeFamily::Polygon;
         m_bPartHasVertices = true;
         m_bMultiOpen = IsMultipoint() || m_nPartCount > 1;
     }
@@ -135,12 +136,9 @@ public:
 
 private:
     CoordinateFormat Coordinates() const { return m_document.Options().coordinates; }
-    bool IsLine() const {
-        return m_nShapeType == SHPT_ARC || m_nShapeType == SHPT_ARCZ || m_nShapeType == SHPT_ARCM;
-    }
+    bool IsLine() const { return shp::FamilyOf(m_nShapeType) == shp::ShapeFamily::Line; }
     bool IsMultipoint() const {
-        return m_nShapeType == SHPT_MULTIPOINT || m_nShapeType == SHPT_MULTIPOINTZ ||
-               m_nShapeType == SHPT_MULTIPOINTM;
+        return shp::FamilyOf(m_nShapeType) == shp::ShapeFamily::MultiPoint;
     }
     void Flush(engine::CByteBuffer& out) {
         out.Append(m_text);

@@ -1,6 +1,7 @@
 #include "fullkml/FullRecordFormatter.h"
 
 #include "encoding/XmlText.h"
+#include "shp/ShapeTypes.h"
 
 namespace {
 
@@ -86,7 +87,7 @@ void CFullRecordFormatter::AppendPlacemarkTail(std::string& out) {
 }
 
 bool CFullRecordFormatter::WritesAltitude(int shapeType) const {
-    return m_document.Options().altitude && HasZ(shapeType);
+    return m_document.Options().altitude && shp::HasZ(shapeType);
 }
 
 void CFullRecordFormatter::AppendRecord(const ShapeArrays& shape, std::string_view row,

@@ -8,6 +8,7 @@
 
 #include "fullkml/CoordinateText.h"
 #include "fullkml/RingGroups.h"
+#include "shp/ShapeTypes.h"
 
 namespace {
 
@@ -16,31 +17,6 @@ constexpr std::string_view kAbsolute = "<altitudeMode>absolute</altitudeMode>\r\
 constexpr std::string_view kTessellate = "<tessellate>1</tessellate>\r\n";
 constexpr std::string_view kCoordinatesHead = "<coordinates>\r\n";
 constexpr std::string_view kCoordinatesTail = "</coordinates>\r\n";
-
-enum class Family { none, point, multipoint, line, polygon };
-
-Family FamilyOf(int shapeType) {
-    switch (shapeType) {
-        case SHPT_POINT:
-        case SHPT_POINTZ:
-        case SHPT_POINTM:
-            return Family::point;
-        case SHPT_MULTIPOINT:
-        case SHPT_MULTIPOINTZ:
-        case SHPT_MULTIPOINTM:
-            return Family::multipoint;
-        case SHPT_ARC:
-        case SHPT_ARCZ:
-        case SHPT_ARCM:
-            return Family::line;
-        case SHPT_POLYGON:
-        case SHPT_POLYGONZ:
-        case SHPT_POLYGONM:
-            return Family::polygon;
-        default:
-            return Family::none;
-    }
-}
 
 // The non-empty parts, each clamped to the vertex arrays.
 std::vector<RingSpan> PartSpans(const ShapeArrays& shape) {
@@ -153,24 +129,15 @@ void AppendLineTail(std::string& out) {
     out.append("</LineString>\r\n");
 }
 
-bool IsPolygonType(int shapeType) {
-    return FamilyOf(shapeType) == Family::polygon;
-}
-
-bool HasZ(int shapeType) {
-    return shapeType == SHPT_POINTZ || shapeType == SHPT_ARCZ || shapeType == SHPT_POLYGONZ ||
-           shapeType == SHPT_MULTIPOINTZ;
-}
-
 void AppendGeometryKml(const ShapeArrays& shape, CoordinateFormat format, std::string& out) {
     if (shape.vertexCount <= 0 || shape.x == nullptr || shape.y == nullptr) {
         return;
     }
-    switch (FamilyOf(shape.shapeType)) {
-        case Family::point:
+    switch (shp::FamilyOf(shape.shapeType)) {
+        case shp::ShapeFamily::Point:
             AppendPoint(shape, format, 0, out);
             break;
-        case Family::multipoint:
+        case shp::ShapeFamily::MultiPoint:
             // Always a MultiGeometry, even of one point: the record is a multipoint.
             out.append(kMultiGeometryHead);
             for (int i = 0; i < shape.vertexCount; ++i) {
@@ -178,13 +145,13 @@ void AppendGeometryKml(const ShapeArrays& shape, CoordinateFormat format, std::s
             }
             out.append(kMultiGeometryTail);
             break;
-        case Family::line: {
+        case shp::ShapeFamily::Line: {
             const std::vector<RingSpan> parts = PartSpans(shape);
             AppendOneOrMany(parts.size(), shape.partCount > 1, out,
                             [&](std::size_t i) { AppendLine(shape, format, parts[i], out); });
             break;
         }
-        case Family::polygon: {
+        case shp::ShapeFamily::Polygon: {
             const std::vector<RingSpan> rings = PartSpans(shape);
             const std::vector<RingGroup> groups = GroupRings(shape.x, shape.y, rings);
             AppendOneOrMany(groups.size(), groups.size() > 1, out, [&](std::size_t i) {
@@ -192,7 +159,8 @@ void AppendGeometryKml(const ShapeArrays& shape, CoordinateFormat format, std::s
             });
             break;
         }
-        case Family::none:
+        case shp::ShapeFamily::None:
+        case shp::ShapeFamily::MultiPatch:
             break;
     }
 }

@@ -19,19 +19,12 @@ struct ShapeArrays {
     int vertexCount = 0;
 };
 
-// True when records of the shape type carry Z values.
-bool HasZ(int shapeType);
-
 // The pieces that formatters streaming a record's vertices put together. z is null for 2-D.
 void AppendPointKml(CoordinateFormat format, double x, double y, const double* z, std::string& out);
 void AppendLineHead(bool altitude, std::string& out);
 void AppendLineTail(std::string& out);
 inline constexpr std::string_view kMultiGeometryHead = "<MultiGeometry>\r\n";
 inline constexpr std::string_view kMultiGeometryTail = "</MultiGeometry>\r\n";
-
-// True when the shape type is one of the polygon types, whose rings must all be at hand
-// before anything of them is written.
-bool IsPolygonType(int shapeType);
 
 // Appends the record's geometry element. Several parts of a line make a MultiGeometry (even
 // when only one of them has vertices), as do several polygons and every multipoint. Nothing for a

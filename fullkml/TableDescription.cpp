@@ -15,6 +15,7 @@
 #include "encoding/TextDetector.h"
 #include "io/Companions.h"
 #include "io/ReadFile.h"
+#include "platform/AsciiCase.h"
 #include "shp/ExactOpen.h"
 
 namespace {
@@ -89,13 +90,6 @@ DetectedText DetectFromText(const std::string& dbfPath, DBFHandle hDBF,
     return detector.Result();
 }
 
-bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) ==
-                      std::tolower(static_cast<unsigned char>(y));
-           });
-}
-
 }  // namespace
 
 TableDescription DescribeTable(const std::string& dbfPath, const std::string& cpgPath,
@@ -132,7 +126,7 @@ int FindField(const TableDescription& table, std::string_view wanted) {
     }
     int found = -1;
     for (std::size_t i = 0; i < table.names.size(); ++i) {
-        if (EqualIgnoringAsciiCase(table.names[i], wanted)) {
+        if (ascii::EqualIgnoringCase(table.names[i], wanted)) {
             if (found >= 0) {
                 return -1;  // ambiguous
             }
@@ -146,7 +140,7 @@ std::vector<std::string> FieldsIgnoringCase(const TableDescription& table,
                                             std::string_view wanted) {
     std::vector<std::string> found;
     for (const std::string& name : table.names) {
-        if (EqualIgnoringAsciiCase(name, wanted)) {
+        if (ascii::EqualIgnoringCase(name, wanted)) {
             found.push_back(name);
         }
     }

@@ -9,25 +9,21 @@
 #include <cerrno>
 
 #include "io/PathHelpers.h"
+#include "platform/AsciiCase.h"
 #include "platform/ErrorText.h"
 
 namespace {
 
 bool IsUpperCase(std::string_view text) {
     const bool hasUpper =
-        std::any_of(text.begin(), text.end(), [](unsigned char c) { return std::isupper(c) != 0; });
+        std::any_of(text.begin(), text.end(), [](char c) { return ascii::IsUpper(c); });
     const bool hasLower =
-        std::any_of(text.begin(), text.end(), [](unsigned char c) { return std::islower(c) != 0; });
+        std::any_of(text.begin(), text.end(), [](char c) { return ascii::IsLower(c); });
     return hasUpper && !hasLower;
 }
 
 std::string InCase(std::string_view extension, bool upper) {
-    std::string result(extension);
-    for (char& c : result) {
-        const auto byte = static_cast<unsigned char>(c);
-        c = static_cast<char>(upper ? std::toupper(byte) : std::tolower(byte));
-    }
-    return result;
+    return upper ? ascii::Upper(extension) : ascii::Lower(extension);
 }
 
 bool Exists(const std::string& path) {

@@ -11,24 +11,12 @@
 
 #include "io/PathHelpers.h"
 #include "io/PathWithoutExtension.h"
+#include "platform/AsciiCase.h"
 
 namespace {
 
 constexpr std::array<std::string_view, 5> kComponentExtensions = {".shp", ".shx", ".dbf", ".prj",
                                                                   ".cpg"};
-
-std::string Lower(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
-
-std::string Upper(std::string_view text) {
-    std::string result(text);
-    std::transform(result.begin(), result.end(), result.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-    return result;
-}
 
 std::filesystem::path Normalised(const std::string& path) {
     std::error_code error;
@@ -89,14 +77,14 @@ OutputClash FindOutputClash(const std::string& shpPath, const std::string& kmlPa
     const std::string base = GetPathWithoutExtension(shpPath);
     for (const std::string_view extension : kComponentExtensions) {
         for (const std::string& candidate :
-             {base + std::string(extension), base + Upper(extension)}) {
+             {base + std::string(extension), base + ascii::Upper(extension)}) {
             if (sameAsOutput.Matches(candidate)) {
                 return OutputClash::Companion;
             }
         }
     }
     for (const std::string& named : {kmlPath, FinalLinkTarget(kmlPath)}) {
-        const std::string extension = Lower(GetFileExtension(named));
+        const std::string extension = ascii::Lower(GetFileExtension(named));
         if (std::find(kComponentExtensions.begin(), kComponentExtensions.end(), extension) !=
             kComponentExtensions.end()) {
             return OutputClash::ShapefileExtension;

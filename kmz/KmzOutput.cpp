@@ -4,6 +4,8 @@
 #include <cctype>
 #include <string_view>
 
+#include "platform/AsciiCase.h"
+
 bool IsKmzPath(const std::string& path) {
     const std::string_view extension = kKmzExtension;
     const std::size_t slash = path.rfind('/');
@@ -12,7 +14,6 @@ bool IsKmzPath(const std::string& path) {
     if (path.size() - nameStart <= extension.size()) {
         return false;
     }
-    return std::equal(
-        extension.begin(), extension.end(), path.end() - extension.size(),
-        [](char a, char b) { return a == std::tolower(static_cast<unsigned char>(b)); });
+    return std::equal(extension.begin(), extension.end(), path.end() - extension.size(),
+                      [](char a, char b) { return a == ascii::ToLower(b); });
 }

@@ -5,10 +5,10 @@
 #include "io/OutputClash.h"
 #include "platform/ErrorText.h"
 #include "shp/ShapeTypeName.h"
+#include "shp/ShapeTypes.h"
 
 std::string RefusedShapeTypeReason(int shapeType) {
-    if (shapeType < 0 || shapeType == SHPT_POINT || shapeType == SHPT_ARC ||
-        shapeType == SHPT_POLYGON) {
+    if (shapeType < 0 || shp::IsPlainType(shapeType)) {
         return {};
     }
     return ShapeTypeName(shapeType) + " shapes are not written in this document";

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "io/Companions.h"
+#include "platform/AsciiCase.h"
 #include "shp/QuietHooks.h"
 
 namespace {
@@ -38,8 +39,8 @@ SAFile OpenCompanion(const char* filename, const char* access) {
     std::string extension(name.substr(dot));
     bool lowerCase = true;
     for (char& c : extension) {
-        lowerCase = lowerCase && std::isupper(static_cast<unsigned char>(c)) == 0;
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        lowerCase = lowerCase && !ascii::IsUpper(c);
+        c = ascii::ToLower(c);
     }
     if (!lowerCase) {
         return nullptr;
