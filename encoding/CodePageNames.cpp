@@ -1,13 +1,12 @@
 #include "encoding/CodePageNames.h"
 
-#include <iconv.h>
-
 #include <algorithm>
 #include <array>
 #include <cctype>
 #include <utility>
 
 #include "platform/AsciiCase.h"
+#include "platform/IconvConverter.h"
 
 namespace {
 
@@ -57,12 +56,7 @@ std::optional<std::string> FromShapefileSpelling(const std::string& upper) {
 }  // namespace
 
 bool IconvKnows(const std::string& iconvName) {
-    iconv_t cd = iconv_open("UTF-8", iconvName.c_str());
-    if (cd == reinterpret_cast<iconv_t>(-1)) {
-        return false;
-    }
-    iconv_close(cd);
-    return true;
+    return CIconvConverter::Knows("UTF-8", iconvName.c_str());
 }
 
 std::optional<CodePageName> CodePageFromName(std::string_view name) {

@@ -1,31 +1,26 @@
 #include "encoding/TextDecoder.h"
 
-#include <iconv.h>
-
 #include <cerrno>
 
 #include "encoding/CodePageNames.h"
 #include "encoding/Utf8.h"
 #include "platform/CodePage.h"
-
-namespace {
-
-const iconv_t kNoConverter = reinterpret_cast<iconv_t>(-1);
-
-}  // namespace
+#include "platform/IconvConverter.h"
 
 CTextDecoder::CTextDecoder(const std::string& codePage) {
     if (CodePageFromName(codePage).value_or(CodePageName{}).iconvName == kUtf8) {
         m_bUtf8 = true;
         return;
     }
-    iconv_t cd = iconv_open("UTF-8", codePage.c_str());
-    m_pConverter = cd == kNoConverter ? nullptr : cd;
+    auto converter = std::make_unique<CIconvConverter>("UTF-8", codePage.c_str());
+    if (converter->IsOpen()) {
+        m_pConverter = std::move(converter);
+    }
     m_bAsciiCompatible = m_pConverter == nullptr || ConverterPassesAscii();
 }
 
 bool CTextDecoder::ConverterPassesAscii() {
-    const auto cd = static_cast<iconv_t>(m_pConverter);
+    CIconvConverter& converter = *m_pConverter;
     for (int byte = 1; byte < 0x80; ++byte) {
         char in[1] = {static_cast<char>(byte)};
         char out[8];
@@ -33,23 +28,19 @@ bool CTextDecoder::ConverterPassesAscii() {
         std::size_t srcLeft = 1;
         char* dst = out;
         std::size_t dstLeft = sizeof out;
-        iconv(cd, nullptr, nullptr, nullptr, nullptr);
-        const std::size_t result = iconv(cd, &src, &srcLeft, &dst, &dstLeft);
-        iconv(cd, nullptr, nullptr, &dst, &dstLeft);  // a shift back would show here
-        if (result == static_cast<std::size_t>(-1) || dst - out != 1 || out[0] != in[0]) {
-            iconv(cd, nullptr, nullptr, nullptr, nullptr);
+        converter.Reset();
+        const bool converted = converter.Convert(&src, &srcLeft, &dst, &dstLeft);
+        converter.Finish(&dst, &dstLeft);  // a shift back would show here
+        if (!converted || dst - out != 1 || out[0] != in[0]) {
+            converter.Reset();
             return false;
         }
     }
-    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    converter.Reset();
     return true;
 }
 
-CTextDecoder::~CTextDecoder() {
-    if (m_pConverter != nullptr) {
-        iconv_close(static_cast<iconv_t>(m_pConverter));
-    }
-}
+CTextDecoder::~CTextDecoder() = default;
 
 bool CTextDecoder::Append(std::string_view text, std::string& out) {
     if (m_bAsciiCompatible && IsAscii(text)) {
@@ -72,8 +63,8 @@ bool CTextDecoder::Append(std::string_view text, std::string& out) {
 }
 
 bool CTextDecoder::AppendConverted(std::string_view text, std::string& out) {
-    const auto cd = static_cast<iconv_t>(m_pConverter);
-    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    CIconvConverter& converter = *m_pConverter;
+    converter.Reset();
     bool clean = true;
     char* in = const_cast<char*>(text.data());
     std::size_t inLeft = text.size();
@@ -81,10 +72,10 @@ bool CTextDecoder::AppendConverted(std::string_view text, std::string& out) {
     while (inLeft > 0) {
         char* dst = buffer;
         std::size_t dstLeft = sizeof buffer;
-        const std::size_t result = iconv(cd, &in, &inLeft, &dst, &dstLeft);
+        const bool converted = converter.Convert(&in, &inLeft, &dst, &dstLeft);
         const int error = errno;
         out.append(buffer, static_cast<std::size_t>(dst - buffer));
-        if (result != static_cast<std::size_t>(-1) || error == E2BIG) {
+        if (converted || error == E2BIG) {
             continue;
         }
         // An invalid sequence (EILSEQ) or one cut off at the end (EINVAL): one replacement
@@ -93,12 +84,12 @@ bool CTextDecoder::AppendConverted(std::string_view text, std::string& out) {
         clean = false;
         ++in;
         --inLeft;
-        iconv(cd, nullptr, nullptr, nullptr, nullptr);
+        converter.Reset();
     }
     // A stateful code page may still hold output, such as a shift back to its initial state.
     char* dst = buffer;
     std::size_t dstLeft = sizeof buffer;
-    iconv(cd, nullptr, nullptr, &dst, &dstLeft);
+    converter.Finish(&dst, &dstLeft);
     out.append(buffer, static_cast<std::size_t>(dst - buffer));
     return clean;
 }

@@ -2,8 +2,11 @@
 // Decodes table text of one code page to UTF-8. One decoder per thread: it keeps a converter
 // state of its own.
 
+#include <memory>
 #include <string>
 #include <string_view>
+
+class CIconvConverter;
 
 class CTextDecoder {
 public:
@@ -25,7 +28,8 @@ private:
     // escapes are ASCII bytes.
     bool ConverterPassesAscii();
 
-    void* m_pConverter = nullptr;  // iconv_t; null for UTF-8 and for an unknown code page
+    // Null for UTF-8 and for a code page iconv does not know.
+    std::unique_ptr<CIconvConverter> m_pConverter;
     bool m_bUtf8 = false;
     bool m_bAsciiCompatible = true;
 };

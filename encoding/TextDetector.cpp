@@ -1,17 +1,14 @@
 #include "encoding/TextDetector.h"
 
-#include <iconv.h>
-
 #include <cerrno>
 #include <string>
 
 #include "encoding/CodePageNames.h"
 #include "encoding/Utf8.h"
 #include "platform/CodePage.h"
+#include "platform/IconvConverter.h"
 
 namespace {
-
-const iconv_t kNoConverter = reinterpret_cast<iconv_t>(-1);
 
 // Hangul syllables, jamo and compatibility jamo, found in UTF-16 code units.
 bool HasHangul(const char16_t* units, std::size_t count) {
@@ -28,15 +25,13 @@ bool HasHangul(const char16_t* units, std::size_t count) {
 }  // namespace
 
 CTextDetector::CTextDetector() {
-    iconv_t cd = iconv_open("UTF-16LE", kCp949);
-    m_pCp949 = cd == kNoConverter ? nullptr : cd;
-}
-
-CTextDetector::~CTextDetector() {
-    if (m_pCp949 != nullptr) {
-        iconv_close(static_cast<iconv_t>(m_pCp949));
+    auto converter = std::make_unique<CIconvConverter>("UTF-16LE", kCp949);
+    if (converter->IsOpen()) {
+        m_pCp949 = std::move(converter);
     }
 }
+
+CTextDetector::~CTextDetector() = default;
 
 void CTextDetector::Add(std::string_view value) {
     if (IsDecided() || IsAscii(value)) {
@@ -64,18 +59,18 @@ bool CTextDetector::DecodesAsCp949(std::string_view value, bool& hangul) {
     if (m_pCp949 == nullptr) {
         return false;
     }
-    const auto cd = static_cast<iconv_t>(m_pCp949);
-    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    CIconvConverter& converter = *m_pCp949;
+    converter.Reset();
     char* in = const_cast<char*>(value.data());
     std::size_t inLeft = value.size();
     char16_t units[256];
     while (inLeft > 0) {
         char* dst = reinterpret_cast<char*>(units);
         std::size_t dstLeft = sizeof units;
-        const std::size_t result = iconv(cd, &in, &inLeft, &dst, &dstLeft);
+        const bool converted = converter.Convert(&in, &inLeft, &dst, &dstLeft);
         const auto produced = static_cast<std::size_t>(dst - reinterpret_cast<char*>(units));
         hangul = hangul || HasHangul(units, produced / sizeof(char16_t));
-        if (result == static_cast<std::size_t>(-1) && errno != E2BIG) {
+        if (!converted && errno != E2BIG) {
             return false;
         }
     }

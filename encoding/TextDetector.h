@@ -3,9 +3,12 @@
 // when every value is valid UTF-8, else CP949 when every value decodes strictly as CP949 and
 // Hangul appears, else Windows-1252.
 
+#include <memory>
 #include <string_view>
 
 enum class DetectedText { utf8, cp949, windows1252 };
+
+class CIconvConverter;
 
 class CTextDetector {
 public:
@@ -22,7 +25,8 @@ public:
 private:
     bool DecodesAsCp949(std::string_view value, bool& hangul);
 
-    void* m_pCp949 = nullptr;  // iconv_t
+    // Null when iconv does not know CP949.
+    std::unique_ptr<CIconvConverter> m_pCp949;
     bool m_bAllUtf8 = true;
     bool m_bAllCp949 = true;
     bool m_bHangul = false;

@@ -1,11 +1,12 @@
 #include "platform/CodePage.h"
 
-#include <iconv.h>
 #include <langinfo.h>
 #include <locale.h>
 
 #include <cerrno>
 #include <memory>
+
+#include "platform/IconvConverter.h"
 
 namespace {
 
@@ -25,23 +26,18 @@ bool IsUtf8Name(const std::string& name) {
     return name == "UTF-8" || name == "utf-8" || name == "UTF8" || name == "utf8";
 }
 
-struct IconvCloser {
-    void operator()(void* cd) const { iconv_close(static_cast<iconv_t>(cd)); }
-};
-
 bool Convert(std::string_view text, const std::string& codePage, std::string& out) {
-    iconv_t cd = iconv_open("UTF-8", codePage.c_str());
-    if (cd == reinterpret_cast<iconv_t>(-1)) {
+    CIconvConverter converter("UTF-8", codePage.c_str());
+    if (!converter.IsOpen()) {
         return false;
     }
-    std::unique_ptr<void, IconvCloser> guard(cd);
     out.assign(text.size() * 4 + 4, '\0');
     char* in = const_cast<char*>(text.data());
     std::size_t inLeft = text.size();
     char* dst = out.data();
     std::size_t outLeft = out.size();
     while (inLeft > 0) {
-        if (iconv(cd, &in, &inLeft, &dst, &outLeft) == static_cast<std::size_t>(-1)) {
+        if (!converter.Convert(&in, &inLeft, &dst, &outLeft)) {
             if (errno != E2BIG) {
                 return false;
             }
