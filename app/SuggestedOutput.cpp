@@ -3,7 +3,6 @@
 #include <QFile>
 
 #include "io/PathHelpers.h"
-#include "io/PathWithoutExtension.h"
 
 std::optional<QByteArray> SuggestKmlPath(const QByteArray& shpPath) {
     const std::string path = shpPath.toStdString();

@@ -1,14 +1,12 @@
 #include "cli/ConversionJobs.h"
 
 #include <algorithm>
-#include <filesystem>
 #include <set>
 
 #include "cli/EngineJobs.h"
 #include "cli/ReportLines.h"
 #include "io/OutputClash.h"
 #include "io/PathHelpers.h"
-#include "io/PathWithoutExtension.h"
 #include "kmz/KmzOutput.h"
 
 namespace cli {
@@ -17,9 +15,7 @@ namespace {
 
 std::string OutputInDirectory(const std::string& dir, const std::string& input,
                               const char* extension) {
-    const std::string name = GetPathWithoutExtension(GetFileName(input));
-    const bool endsWithSeparator = !dir.empty() && dir.back() == '/';
-    return dir + (endsWithSeparator ? "" : "/") + name + extension;
+    return JoinPath(dir, GetPathWithoutExtension(GetFileName(input)) + extension);
 }
 
 std::string ClashMessage(OutputClash clash, const ConversionJob& job, const CliOptions& options) {
@@ -38,9 +34,9 @@ std::string ClashMessage(OutputClash clash, const ConversionJob& job, const CliO
 }
 
 std::string FindSharedOutput(const std::vector<ConversionJob>& jobs) {
-    std::set<std::filesystem::path> outputs;
+    std::set<std::string> outputs;
     for (const ConversionJob& job : jobs) {
-        if (!outputs.insert(std::filesystem::path(job.output).lexically_normal()).second) {
+        if (!outputs.insert(LexicallyNormal(job.output)).second) {
             return job.output;
         }
     }

@@ -1,11 +1,11 @@
 #include "fullkml/FullDocument.h"
 
-#include <filesystem>
 #include <utility>
 
 #include "encoding/TextDecoder.h"
 #include "encoding/Utf8.h"
 #include "encoding/XmlText.h"
+#include "io/PathHelpers.h"
 #include "platform/CodePage.h"
 
 namespace {
@@ -67,7 +67,7 @@ void CFullDocument::BuildHeader(std::string_view documentName) {
 }
 
 std::string DocumentNameForPath(const std::string& shpPath) {
-    const std::string stem = std::filesystem::path(shpPath).stem().string();
+    const std::string stem = GetFileStem(shpPath);
     if (IsValidUtf8(stem)) {
         return stem;
     }

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
-#include <filesystem>
 #include <memory>
 #include <vector>
 
@@ -14,6 +13,7 @@
 #include "encoding/TextDecoder.h"
 #include "encoding/TextDetector.h"
 #include "io/Companions.h"
+#include "io/PathHelpers.h"
 #include "io/ReadFile.h"
 #include "platform/AsciiCase.h"
 #include "shp/ExactOpen.h"
@@ -98,8 +98,8 @@ TableDescription DescribeTable(const std::string& dbfPath, const std::string& cp
     CodePageEvidence evidence;
     evidence.option = encoding;
     evidence.cpgText = ReadCpgText(cpgPath);
-    evidence.cpgName = std::filesystem::path(cpgPath).filename().string();
-    evidence.dbfName = std::filesystem::path(dbfPath).filename().string();
+    evidence.cpgName = GetFileName(cpgPath);
+    evidence.dbfName = GetFileName(dbfPath);
     const DbfPtr hDBF(dbfPath.empty() ? nullptr : OpenDbfExactly(dbfPath));
     if (hDBF == nullptr) {
         table.codePage = ChooseCodePage(evidence, [] { return DetectedText::utf8; });

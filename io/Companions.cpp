@@ -34,9 +34,8 @@ bool Exists(const std::string& path) {
 }  // namespace
 
 std::string CompanionPath(const std::string& path, std::string_view lowerExtension) {
-    const std::string extension = GetFileExtension(path);
-    const std::string base = path.substr(0, path.size() - extension.size());
-    const bool upper = IsUpperCase(extension);
+    const std::string base = GetPathWithoutExtension(path);
+    const bool upper = IsUpperCase(GetFileExtension(path));
     std::string sameCase = base + InCase(lowerExtension, upper);
     if (Exists(sameCase)) {
         return sameCase;

@@ -10,7 +10,6 @@
 #include <system_error>
 
 #include "io/PathHelpers.h"
-#include "io/PathWithoutExtension.h"
 #include "platform/AsciiCase.h"
 
 namespace {

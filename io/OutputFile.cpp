@@ -10,6 +10,7 @@
 #include <random>
 
 #include "io/InterruptCleanup.h"
+#include "io/PathHelpers.h"
 
 namespace {
 
@@ -46,14 +47,6 @@ bool IsPermissionRefusal(int error) {
     return error == EACCES || error == EPERM || error == EROFS;
 }
 
-std::string FolderOf(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    if (slash == std::string::npos) {
-        return ".";
-    }
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
 // In a sticky folder only the owner of the file or of the folder may replace the file, even
 // where the file itself is writable (rename fails with EPERM).
 bool IsReplacementRefused(const std::string& target, const struct stat& targetStatus) {
@@ -62,7 +55,7 @@ bool IsReplacementRefused(const std::string& target, const struct stat& targetSt
         return false;
     }
     struct stat folder {};
-    return stat(FolderOf(target).c_str(), &folder) == 0 && (folder.st_mode & S_ISVTX) != 0 &&
+    return stat(GetFolder(target).c_str(), &folder) == 0 && (folder.st_mode & S_ISVTX) != 0 &&
            folder.st_uid != user;
 }
 
@@ -128,9 +121,8 @@ bool COutputFile::OpenExisting(const std::string& path, unsigned mode) {
 }
 
 bool COutputFile::OpenBeside(const std::string& target, bool keepMode, unsigned mode) {
-    const std::size_t slash = target.rfind('/');
-    const std::string folder = slash == std::string::npos ? "" : target.substr(0, slash + 1);
-    const std::string base = target.substr(slash == std::string::npos ? 0 : slash + 1);
+    const std::string folder = GetFolderPrefix(target);
+    const std::string base = GetFileName(target);
     if (base.empty()) {
         m_nError = EISDIR;
         return false;

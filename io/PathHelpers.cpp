@@ -1,5 +1,7 @@
 #include "io/PathHelpers.h"
 
+#include <filesystem>
+
 #include "platform/CrtPath.h"
 
 bool FileExists(const std::string& path) {
@@ -7,17 +9,50 @@ bool FileExists(const std::string& path) {
 }
 
 std::string GetFileName(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
+    std::string fname;
+    std::string ext;
+    crt::_splitpath_s(path, nullptr, nullptr, &fname, &ext);
+    return fname + ext;
 }
 
 std::string GetFileExtension(const std::string& path) {
-    const std::string name = GetFileName(path);
-    const std::size_t dot = name.rfind('.');
-    return dot == std::string::npos ? std::string() : name.substr(dot);
+    std::string ext;
+    crt::_splitpath_s(path, nullptr, nullptr, nullptr, &ext);
+    return ext;
 }
 
 bool HasExactExtension(const std::string& path, const char* lower, const char* upper) {
     const std::string extension = GetFileExtension(path);
     return extension == lower || extension == upper;
+}
+
+std::string GetPathWithoutExtension(const std::string& path) {
+    return path.substr(0, path.size() - GetFileExtension(path).size());
+}
+
+std::string GetFileStem(const std::string& path) {
+    return std::filesystem::path(path).stem().string();
+}
+
+std::string GetFolder(const std::string& path) {
+    const std::string prefix = GetFolderPrefix(path);
+    if (prefix.empty()) {
+        return ".";
+    }
+    return prefix.size() == 1 ? prefix : prefix.substr(0, prefix.size() - 1);
+}
+
+std::string GetFolderPrefix(const std::string& path) {
+    std::string dir;
+    crt::_splitpath_s(path, nullptr, &dir, nullptr, nullptr);
+    return dir;
+}
+
+std::string JoinPath(const std::string& folder, const std::string& name) {
+    const bool endsWithSeparator = !folder.empty() && folder.back() == '/';
+    return folder + (endsWithSeparator ? "" : "/") + name;
+}
+
+std::string LexicallyNormal(const std::string& path) {
+    return std::filesystem::path(path).lexically_normal().string();
 }

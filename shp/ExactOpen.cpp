@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "io/Companions.h"
+#include "io/PathHelpers.h"
 #include "platform/AsciiCase.h"
 #include "shp/QuietHooks.h"
 
@@ -31,12 +32,10 @@ SAFile OpenCompanion(const char* filename, const char* access) {
     if (t_pNamedPath == nullptr || std::strpbrk(access, "wa+") != nullptr) {
         return nullptr;
     }
-    const std::string_view name(filename);
-    const std::size_t dot = name.rfind('.');
-    if (dot == std::string_view::npos) {
+    std::string extension = GetFileExtension(filename);
+    if (extension.empty()) {
         return nullptr;
     }
-    std::string extension(name.substr(dot));
     bool lowerCase = true;
     for (char& c : extension) {
         lowerCase = lowerCase && !ascii::IsUpper(c);

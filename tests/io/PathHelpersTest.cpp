@@ -34,4 +34,31 @@ TEST(PathHelpers, FileExistsForFilesAndFolders) {
     EXPECT_FALSE(FileExists(""));
 }
 
+TEST(PathHelpers, FolderNameAndStemOfAPath) {
+    const struct {
+        std::string path, folder, prefix, name, stem;
+    } cases[] = {
+        {"roads.shp", ".", "", "roads.shp", "roads"},
+        {"/roads.shp", "/", "/", "roads.shp", "roads"},
+        {"/data/maps/roads.shp", "/data/maps", "/data/maps/", "roads.shp", "roads"},
+        {"a\\b/c.shp", "a\\b", "a\\b/", "c.shp", "c"},
+        {"out/", "out", "out/", "", ""},
+        {"dir/.shp", "dir", "dir/", ".shp", ".shp"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(GetFolder(c.path), c.folder) << c.path;
+        EXPECT_EQ(GetFolderPrefix(c.path), c.prefix) << c.path;
+        EXPECT_EQ(GetFileName(c.path), c.name) << c.path;
+        EXPECT_EQ(GetFileStem(c.path), c.stem) << c.path;
+    }
+}
+
+TEST(PathHelpers, JoinsAndNormalisesAsText) {
+    EXPECT_EQ(JoinPath("out", "a.kml"), "out/a.kml");
+    EXPECT_EQ(JoinPath("out/", "a.kml"), "out/a.kml");
+    EXPECT_EQ(JoinPath("/", "a.kml"), "/a.kml");
+    EXPECT_EQ(LexicallyNormal("out//x/../a.kml"), LexicallyNormal("out/./a.kml"));
+    EXPECT_NE(LexicallyNormal("out/a.kml"), LexicallyNormal("out/b.kml"));
+}
+
 }  // namespace

@@ -1,4 +1,4 @@
-#include "io/PathWithoutExtension.h"
+#include "io/PathHelpers.h"
 
 #include <gtest/gtest.h>
 

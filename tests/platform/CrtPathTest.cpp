@@ -6,16 +6,18 @@
 
 namespace {
 
-TEST(CrtPath, SplitsIntoDriveDirectoryNameAndExtension) {
+// POSIX rules: a backslash and a drive-like prefix are ordinary characters of a name.
+TEST(CrtPath, SplitsIntoDirectoryNameAndExtension) {
     struct Case {
         std::string path, drive, dir, fname, ext;
     };
     const Case cases[] = {
-        {"D:\\data\\roads.shp", "D:", "\\data\\", "roads", ".shp"},
+        {"D:\\data\\roads.shp", "", "", "D:\\data\\roads", ".shp"},
         {"roads.old.SHP", "", "", "roads.old", ".SHP"},
         {"/home/u/a.b/file", "", "/home/u/a.b/", "file", ""},
-        {"dir.x\\name", "", "dir.x\\", "name", ""},
-        {"C:file.dbf", "C:", "", "file", ".dbf"},
+        {"dir.x\\name", "", "", "dir", ".x\\name"},
+        {"C:file.dbf", "", "", "C:file", ".dbf"},
+        {"/data/C:file.dbf", "", "/data/", "C:file", ".dbf"},
         {".shp", "", "", "", ".shp"},
         {"a/b/", "", "a/b/", "", ""},
         {"", "", "", "", ""},
