@@ -5,9 +5,9 @@
 
 #include "cli/EngineJobs.h"
 #include "cli/ReportLines.h"
-#include "io/OutputClash.h"
 #include "io/PathHelpers.h"
 #include "kmz/KmzOutput.h"
+#include "shp/OutputClash.h"
 
 namespace cli {
 

@@ -8,6 +8,7 @@
 
 #include "shp/ShapeTypes.h"
 #include "shp/ShapefileBytes.h"
+#include "shp/ShapefileFormat.h"
 
 namespace engine {
 
@@ -15,7 +16,6 @@ namespace {
 
 constexpr std::int32_t kEntriesPerRead = 65536;
 constexpr std::size_t kWindowBytes = std::size_t{1} << 20;
-constexpr std::uint64_t kRecordHeaderBytes = 8;
 
 }  // namespace
 
@@ -64,8 +64,8 @@ std::optional<CChunkReader::Accepted> CChunkReader::Accept(std::int32_t record) 
     }
     const std::uint64_t fileSize = m_source.Shp().Size();
     std::optional<std::uint64_t> headerBytes;
-    if (entry.offset + kRecordHeaderBytes <= fileSize) {
-        const unsigned char* header = m_window.Get(entry.offset, kRecordHeaderBytes);
+    if (entry.offset + shp::kRecordHeaderBytes <= fileSize) {
+        const unsigned char* header = m_window.Get(entry.offset, shp::kRecordHeaderBytes);
         if (header == nullptr) {
             Fail(m_source.Shp().Error());
             return std::nullopt;

@@ -11,13 +11,14 @@
 #include "report/ConversionReasons.h"
 #include "shp/ShapeTypes.h"
 #include "shp/ShapefileBytes.h"
+#include "shp/ShapefileFormat.h"
 
 namespace engine {
 
 namespace {
 
-constexpr std::size_t kHeaderBytes = 100;
-constexpr std::size_t kEntryBytes = 8;
+constexpr std::size_t kHeaderBytes = shp::kFileHeaderBytes;
+constexpr std::size_t kEntryBytes = shp::kIndexEntryBytes;
 // shapelib's sanity limits on the index.
 constexpr std::int32_t kMaxRecords = 256000000;
 constexpr std::int32_t kRecordsWorthASizeCheck = 1024 * 1024;

@@ -2,8 +2,8 @@
 
 #include <shapefil.h>
 
-#include "io/OutputClash.h"
 #include "platform/ErrorText.h"
+#include "shp/OutputClash.h"
 #include "shp/ShapeTypeName.h"
 #include "shp/ShapeTypes.h"
 

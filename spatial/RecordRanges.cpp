@@ -3,11 +3,8 @@
 #include <algorithm>
 #include <iterator>
 
-namespace {
-
-constexpr std::uint64_t kRecordHeaderBytes = 8;
-
-}  // namespace
+#include "shp/ShapefileBytes.h"
+#include "shp/ShapefileFormat.h"
 
 std::uint64_t MeasuredRecordBytes(std::uint64_t indexBytes,
                                   std::optional<std::uint64_t> headerBytes) {
@@ -15,9 +12,7 @@ std::uint64_t MeasuredRecordBytes(std::uint64_t indexBytes,
 }
 
 std::optional<std::uint64_t> HeaderContentBytes(const unsigned char* header) {
-    const auto words = static_cast<std::int32_t>(
-        (std::uint32_t{header[4]} << 24) | (std::uint32_t{header[5]} << 16) |
-        (std::uint32_t{header[6]} << 8) | std::uint32_t{header[7]});
+    const auto words = static_cast<std::int32_t>(shp::BigEndian32(header + 4));
     if (words < 0) {
         return std::nullopt;
     }
@@ -25,7 +20,7 @@ std::optional<std::uint64_t> HeaderContentBytes(const unsigned char* header) {
 }
 
 RecordByteRange RecordRange(std::uint64_t offset, std::uint64_t measuredBytes) {
-    return RecordByteRange{offset, offset + kRecordHeaderBytes + measuredBytes};
+    return RecordByteRange{offset, offset + shp::kRecordHeaderBytes + measuredBytes};
 }
 
 bool CRecordRanges::Overlaps(std::uint64_t begin, std::uint64_t end) const {

@@ -5,6 +5,7 @@
 
 #include "io/PathHelpers.h"
 #include "shp/ExactOpen.h"
+#include "shp/ShapefileFormat.h"
 #include "spatial/RecordRanges.h"
 #include "spatial/ShpGeometry.h"
 
@@ -30,7 +31,6 @@ bool KindOfShapeType(int shapeType, GeometryKind& kind) {
 // A load posts about one message per twentieth of the records.
 constexpr int kProgressSteps = 20;
 constexpr int kPercentPerStep = 5;
-constexpr int kRecordHeaderBytes = 8;
 constexpr std::uint64_t kUnknownPosition = UINT64_MAX;
 
 std::uint64_t StreamBytes(SHPHandle hSHP) {
@@ -106,14 +106,14 @@ int CShpFileLayer::Load(const Extent* /*area*/, const bool* cancel, HWND progres
 // header claims: a read past the end finds fewer than 8 bytes.
 std::optional<std::uint64_t> CShpFileLayer::HeaderContentBytes(int record) {
     const std::uint64_t offset = m_hSHP->panRecOffset[record];
-    unsigned char header[kRecordHeaderBytes];
+    unsigned char header[shp::kRecordHeaderBytes];
     SAHooks& io = m_hSHP->sHooks;
     // A seek costs a system call and drops the stream's buffer, which usually holds these
     // bytes already: records are mostly stored one behind the other.
     const bool there = offset == m_nStreamPosition ||
                        io.FSeek(m_hSHP->fpSHP, static_cast<SAOffset>(offset), SEEK_SET) == 0;
     m_nStreamPosition = kUnknownPosition;
-    if (!there || io.FRead(header, kRecordHeaderBytes, 1, m_hSHP->fpSHP) != 1) {
+    if (!there || io.FRead(header, shp::kRecordHeaderBytes, 1, m_hSHP->fpSHP) != 1) {
         return std::nullopt;
     }
     return ::HeaderContentBytes(header);

@@ -1,4 +1,4 @@
-#include "io/OutputClash.h"
+#include "shp/OutputClash.h"
 
 #include <sys/stat.h>
 
@@ -11,11 +11,9 @@
 
 #include "io/PathHelpers.h"
 #include "platform/AsciiCase.h"
+#include "shp/ShapefileFormat.h"
 
 namespace {
-
-constexpr std::array<std::string_view, 5> kComponentExtensions = {".shp", ".shx", ".dbf", ".prj",
-                                                                  ".cpg"};
 
 std::filesystem::path Normalised(const std::string& path) {
     std::error_code error;
@@ -74,7 +72,7 @@ OutputClash FindOutputClash(const std::string& shpPath, const std::string& kmlPa
         return OutputClash::Input;
     }
     const std::string base = GetPathWithoutExtension(shpPath);
-    for (const std::string_view extension : kComponentExtensions) {
+    for (const std::string_view extension : shp::kComponentExtensions) {
         for (const std::string& candidate :
              {base + std::string(extension), base + ascii::Upper(extension)}) {
             if (sameAsOutput.Matches(candidate)) {
@@ -84,8 +82,8 @@ OutputClash FindOutputClash(const std::string& shpPath, const std::string& kmlPa
     }
     for (const std::string& named : {kmlPath, FinalLinkTarget(kmlPath)}) {
         const std::string extension = ascii::Lower(GetFileExtension(named));
-        if (std::find(kComponentExtensions.begin(), kComponentExtensions.end(), extension) !=
-            kComponentExtensions.end()) {
+        if (std::find(shp::kComponentExtensions.begin(), shp::kComponentExtensions.end(),
+                      extension) != shp::kComponentExtensions.end()) {
             return OutputClash::ShapefileExtension;
         }
     }
