@@ -57,7 +57,7 @@ std::vector<ConversionJob> PlanJobs(const CliOptions& options) {
         } else {
             output = GetPathWithoutExtension(input) + extension;
         }
-        jobs.push_back(ConversionJob{input, output, options.toWgs84, options.sourceCrs});
+        jobs.push_back(ConversionJob{input, output, options.toWgs84, options.sourceCrs, {}});
     }
     return jobs;
 }

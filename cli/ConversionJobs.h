@@ -8,6 +8,7 @@
 
 #include "cli/CliOptions.h"
 #include "cli/TerminalProgress.h"
+#include "fullkml/TableDescription.h"
 #include "report/ConversionReport.h"
 
 namespace cli {
@@ -17,6 +18,9 @@ struct ConversionJob {
     std::string output;
     bool toWgs84 = false;
     std::optional<std::string> sourceCrs;
+    // The input's table as the --name-field check described it, so that the conversion does
+    // not read it again; empty when the check did not.
+    std::optional<TableDescription> table;
 };
 
 // One job per input: the given output, DIR/<name>.kml with -o DIR, or else the input with its

@@ -96,6 +96,9 @@ bool CEngineJobs::ConvertNext() {
         std::unique_ptr<CFullKmlFormat> native;
         if (m_pNative != nullptr) {
             native = std::make_unique<CFullKmlFormat>(*m_pNative);
+            if (what.table) {
+                native->UseTable(*what.table);
+            }
             plugins.format = native.get();
         }
         report = engine::ConvertWithEngine(

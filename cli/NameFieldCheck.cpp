@@ -17,14 +17,15 @@ std::string Joined(const std::vector<std::string>& names) {
     return list;
 }
 
-std::string CheckInput(const std::string& input, const FullKmlSettings& document) {
+std::string CheckInput(ConversionJob& job, const FullKmlSettings& document) {
+    const std::string& input = job.input;
     // The conversion itself tells of an input it cannot read, and of a table it cannot read.
     if (!IsRegularFile(input) || !UnreadableCompanionReason(CompanionPath(input, ".dbf")).empty()) {
         return {};
     }
     const std::string name = GetFileName(input);
-    const TableDescription table = DescribeTable(ExistingCompanion(input, ".dbf"),
-                                                 CompanionPath(input, ".cpg"), document.encoding);
+    const TableDescription& table = job.table.emplace(DescribeTable(
+        ExistingCompanion(input, ".dbf"), CompanionPath(input, ".cpg"), document.encoding));
     if (!table.present) {
         return "option --name-field " + document.nameField + ": " + name +
                " has no table to take names from";
@@ -48,12 +49,12 @@ std::string CheckInput(const std::string& input, const FullKmlSettings& document
 
 }  // namespace
 
-std::string RefuseNameField(const std::vector<ConversionJob>& jobs, const CliOptions& options) {
+std::string RefuseNameField(std::vector<ConversionJob>& jobs, const CliOptions& options) {
     if (!options.nativeGeometry || options.document.nameField.empty()) {
         return {};
     }
-    for (const ConversionJob& job : jobs) {
-        if (std::string error = CheckInput(job.input, options.document); !error.empty()) {
+    for (ConversionJob& job : jobs) {
+        if (std::string error = CheckInput(job, options.document); !error.empty()) {
             return error;
         }
     }

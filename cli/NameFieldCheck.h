@@ -13,7 +13,8 @@ struct ConversionJob;
 
 // One line on the first input whose table lacks the field (or that has no table), with the
 // table's fields; empty when every input has it, or when no --name-field was given. Inputs
-// that do not exist are left to their conversion, which reports them.
-std::string RefuseNameField(const std::vector<ConversionJob>& jobs, const CliOptions& options);
+// that do not exist are left to their conversion, which reports them. Each job whose table
+// was described keeps the description for its conversion.
+std::string RefuseNameField(std::vector<ConversionJob>& jobs, const CliOptions& options);
 
 }  // namespace cli

@@ -26,7 +26,7 @@ int Convert(const cli::CliOptions& options) {
                        (options.progress == cli::ProgressMode::Auto && onTerminal);
     const auto delay = options.progress == cli::ProgressMode::Always ? std::chrono::milliseconds{0}
                                                                      : kProgressDelay;
-    const std::vector<cli::ConversionJob> jobs = cli::PlanJobs(options);
+    std::vector<cli::ConversionJob> jobs = cli::PlanJobs(options);
     std::string refused = cli::RefuseJobs(jobs, options);
     if (refused.empty()) {
         refused = cli::RefuseNameField(jobs, options);

@@ -192,9 +192,13 @@ bool CFullKmlFormat::Prepare(const engine::SourceInfo& source, std::string& reas
         }
     }
     // A document of geometry alone reads nothing of the table, not even to guess its code page.
-    m_table = UsesTable() ? DescribeTable(source.dbfPath, CompanionPath(source.shpPath, ".cpg"),
-                                          m_settings.encoding)
-                          : DescribeTable({}, {}, m_settings.encoding);
+    if (m_described && UsesTable()) {
+        m_table = std::move(*m_described);
+    } else {
+        m_table = UsesTable() ? DescribeTable(source.dbfPath, CompanionPath(source.shpPath, ".cpg"),
+                                              m_settings.encoding)
+                              : DescribeTable({}, {}, m_settings.encoding);
+    }
     FullDocumentOptions options;
     options.attributes = m_settings.attributes;
     options.altitude = m_settings.altitude;
@@ -214,6 +218,10 @@ bool CFullKmlFormat::Prepare(const engine::SourceInfo& source, std::string& reas
                                         m_table.codePage.codePage, std::move(options));
     m_notes.Merge(m_pDocument->HeaderNotes());
     return true;
+}
+
+void CFullKmlFormat::UseTable(TableDescription table) {
+    m_described = std::move(table);
 }
 
 bool CFullKmlFormat::UsesTable() const {

@@ -32,8 +32,11 @@ public:
     ~CFullKmlFormat() override;
 
     engine::FormatNeeds Needs() const override;
-    // Reads the table's fields and decides its code page. Refuses a name field the table
-    // does not have.
+    // Takes table as the description of the source's table, made earlier in this run, in place
+    // of reading it again in Prepare.
+    void UseTable(TableDescription table);
+    // Reads the table's fields and decides its code page (unless UseTable gave them). Refuses
+    // a name field the table does not have.
     bool Prepare(const engine::SourceInfo& source, std::string& reason) override;
     std::unique_ptr<engine::IRecordFormatter> NewFormatter() override;
     void AddNotes(std::vector<std::string>& notes) const override;
@@ -48,6 +51,7 @@ private:
 
     FullKmlSettings m_settings;
     TableDescription m_table;
+    std::optional<TableDescription> m_described;
     std::unique_ptr<CFullDocument> m_pDocument;
     mutable std::mutex m_notesLock;
     TextNotes m_notes;
