@@ -18,7 +18,7 @@
 #include "engine/ShapefileSource.h"
 #include "engine/ShpWindow.h"
 #include "engine/VertexTransform.h"
-#include "spatial/RecordRanges.h"
+#include "shp/RecordRanges.h"
 
 namespace engine {
 

@@ -5,8 +5,8 @@
 
 #include "io/PathHelpers.h"
 #include "shp/ExactOpen.h"
+#include "shp/RecordRanges.h"
 #include "shp/ShapefileFormat.h"
-#include "spatial/RecordRanges.h"
 #include "spatial/ShpGeometry.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "spatial/RecordRanges.h"
+#include "shp/RecordRanges.h"
 
 #include <gtest/gtest.h>
 
