@@ -2,6 +2,7 @@
 
 #include <shapefil.h>
 
+#include <algorithm>
 #include <utility>
 
 #include "fullkml/CoordinateText.h"
@@ -10,6 +11,9 @@
 #include "spatial/Companions.h"
 
 namespace {
+
+constexpr std::size_t kKeptVertices = 65536;
+constexpr std::size_t kKeptTextBytes = std::size_t{1} << 20;
 
 // Streams points, multipoints and lines as their vertices come; gathers the rings of a
 // polygon, whose grouping needs them all, and writes it at the end of the record.
@@ -31,6 +35,11 @@ public:
         m_x.clear();
         m_y.clear();
         m_z.clear();
+        if (m_bPolygon) {
+            // Exactly the record's vertices: growing by doubling would hold up to twice that.
+            m_x.reserve(static_cast<std::size_t>(std::max(record.vertexCount, 0)));
+            m_y.reserve(m_x.capacity());
+        }
         m_records.AppendPlacemarkHead(record.dbfRow, m_text);
         Flush(out);
     }
@@ -107,12 +116,16 @@ public:
             shape.z = m_z.size() == m_x.size() && !m_z.empty() ? m_z.data() : nullptr;
             shape.vertexCount = static_cast<int>(m_x.size());
             AppendGeometryKml(shape, m_text);
+            ReleaseLargeVertices();
         }
         if (m_bMultiOpen) {
             m_text.append(kMultiGeometryTail);
         }
         CFullRecordFormatter::AppendPlacemarkTail(m_text);
         Flush(out);
+        if (m_text.capacity() > kKeptTextBytes) {
+            std::string().swap(m_text);
+        }
     }
 
 private:
@@ -122,6 +135,15 @@ private:
     bool IsMultipoint() const {
         return m_nShapeType == SHPT_MULTIPOINT || m_nShapeType == SHPT_MULTIPOINTZ ||
                m_nShapeType == SHPT_MULTIPOINTM;
+    }
+    // A large polygon's arrays are not kept for the records after it (nor in every worker).
+    void ReleaseLargeVertices() {
+        if (m_x.capacity() > kKeptVertices) {
+            std::vector<double>().swap(m_x);
+            std::vector<double>().swap(m_y);
+            std::vector<double>().swap(m_z);
+            std::vector<int>().swap(m_starts);
+        }
     }
     void Flush(engine::CByteBuffer& out) {
         out.Append(m_text);
