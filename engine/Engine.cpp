@@ -6,6 +6,7 @@
 #include "engine/ChunkReader.h"
 #include "engine/ChunkWorker.h"
 #include "engine/FileSink.h"
+#include "engine/HeapPolicy.h"
 #include "engine/KmlLinesFormat.h"
 #include "engine/Pipeline.h"
 #include "engine/ShapefileSource.h"
@@ -92,6 +93,7 @@ bool MakeWorkers(Plugins& plugins, bool transforms, unsigned count,
 EngineReport ConvertWithEngine(const std::string& shpPath, const std::string& outputPath,
                                const EngineSettings& settings, const EnginePlugins& given,
                                const EngineProgressFn& progress) {
+    MapLargeBlocksApart();
     Plugins plugins(given);
     const FormatNeeds needs = plugins.format->Needs();
     CShapefileSource source;
