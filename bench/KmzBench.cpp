@@ -1,5 +1,5 @@
 // KMZ against plain KML through the engine on the 20-million-vertex polyline file, on every
-// core and on two workers, with the chunks deflated by zlib (level 1) and by ISA-L (levels 1
+// core and on two workers, with the chunks deflated by zlib (level 1) and by ISA-L (levels 0
 // to 3), and GDAL's LIBKML driver against the engine on a 100,000-vertex file (when ogr2ogr
 // is on PATH). The .kmz should be at least 3.1 x smaller than the .kml and take at most 2 x
 // its time, also on two CPUs (taskset -c 0,1); ogr2ogr should be at least 50 x slower.
@@ -53,6 +53,7 @@ struct Deflate {
     int level;
 };
 constexpr Deflate kDeflates[] = {{DeflateLibrary::Zlib, 1},
+                                 {DeflateLibrary::Isal, 0},
                                  {DeflateLibrary::Isal, 1},
                                  {DeflateLibrary::Isal, 2},
                                  {DeflateLibrary::Isal, 3}};
@@ -190,7 +191,7 @@ BENCHMARK(BM_BigKml)
     ->Iterations(1)
     ->Repetitions(3);
 BENCHMARK(BM_BigKmz)
-    ->ArgsProduct({{0, 2}, {0, 1, 2, 3}})
+    ->ArgsProduct({{0, 2}, {0, 1, 2, 3, 4}})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
     ->Repetitions(3);
@@ -201,7 +202,8 @@ BENCHMARK(BM_SmallOgr2OgrLibkml)->Unit(benchmark::kMillisecond)->Iterations(1)->
 // The figures the archive is held to: its time against the .kml's on the same workers, and
 // its size ratio, for each deflater.
 void PrintSummary(const std::map<std::string, double>& medians) {
-    const char* names[] = {"zlib level 1", "ISA-L level 1", "ISA-L level 2", "ISA-L level 3"};
+    const char* names[] = {"zlib level 1", "ISA-L level 0", "ISA-L level 1", "ISA-L level 2",
+                           "ISA-L level 3"};
     std::printf(
         "\nKMZ against KML of the 20-million-vertex file (goal: at most 2 x the time, at "
         "least 3.1:1; default deflater: %s level %d)\n",

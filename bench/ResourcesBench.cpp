@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include <sched.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -259,7 +260,10 @@ int main() {
     const std::vector<std::string> shared = SharedPrjInputs();
     const std::string out = OutputDir("out");
     const std::string kml = out + "/out.kml";
-    std::printf("CPUs this process may run on: %ld\n", sysconf(_SC_NPROCESSORS_ONLN));
+    cpu_set_t cpus;
+    CPU_ZERO(&cpus);
+    sched_getaffinity(0, sizeof cpus, &cpus);
+    std::printf("CPUs this process may run on: %d\n", CPU_COUNT(&cpus));
 
     const std::vector<std::string> native = {convert, "--geometry", "native", "--attributes"};
     auto with = [](std::vector<std::string> args, std::vector<std::string> more) {
