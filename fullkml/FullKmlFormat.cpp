@@ -14,6 +14,8 @@ namespace {
 
 constexpr std::size_t kKeptVertices = 65536;
 constexpr std::size_t kKeptTextBytes = std::size_t{1} << 20;
+// Room for a polygon's text reserved ahead: a coordinate line of three 17-digit numbers.
+constexpr std::size_t kTextBytesPerVertex = 64;
 
 // Streams points, multipoints and lines as their vertices come; gathers the rings of a
 // polygon, whose grouping needs them all, and writes it at the end of the record.
@@ -41,13 +43,21 @@ public:
         m_x.clear();
         m_y.clear();
         m_z.clear();
-        if (m_bPolygon) {
-            // Exactly the record's vertices: growing by doubling would hold up to twice that.
-            m_x.reserve(static_cast<std::size_t>(std::max(record.vertexCount, 0)));
-            m_y.reserve(m_x.capacity());
-        }
         m_records.AppendPlacemarkHead(record.dbfRow, m_text);
-        Flush(out);
+        if (!m_bPolygon) {
+            Flush(out);
+            return;
+        }
+        // Exactly the record's vertices: growing by doubling would hold up to twice that. The
+        // text stays here until the record ends, so that a large polygon, alone in its chunk,
+        // hands its text to the chunk whole instead of as a copy.
+        const auto vertices = static_cast<std::size_t>(std::max(record.vertexCount, 0));
+        m_x.reserve(vertices);
+        m_y.reserve(vertices);
+        if (vertices > kKeptVertices) {
+            // Mapped memory: pages the text does not reach are never touched.
+            m_text.reserve(m_text.size() + kTextBytesPerVertex * vertices);
+        }
     }
 
     // A later piece of a large line or multipoint record: the part it continues has vertices,
@@ -140,7 +150,7 @@ public:
             m_text.append(kMultiGeometryTail);
         }
         CFullRecordFormatter::AppendPlacemarkTail(m_text);
-        Flush(out);
+        out.AppendTaking(m_text);
         if (m_text.capacity() > kKeptTextBytes) {
             std::string().swap(m_text);
         }
