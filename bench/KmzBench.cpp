@@ -184,24 +184,47 @@ void BM_DeflateChunks(benchmark::State& state) {
 }
 
 // Arguments: workers, 0 meaning one per core; for the archive, the deflater (kDeflates).
+// On a machine others share, the fastest of five runs is the steadiest figure of what the
+// conversion itself costs; the summary gives it beside the medians.
+double Fastest(const std::vector<double>& times) {
+    return *std::min_element(times.begin(), times.end());
+}
 BENCHMARK(BM_BigKml)
     ->Args({0, -1})
     ->Args({2, -1})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
-    ->Repetitions(3);
+    ->Repetitions(5)
+    ->ComputeStatistics("fastest", Fastest);
 BENCHMARK(BM_BigKmz)
     ->ArgsProduct({{0, 2}, {0, 1, 2, 3, 4}})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
-    ->Repetitions(3);
+    ->Repetitions(5)
+    ->ComputeStatistics("fastest", Fastest);
 BENCHMARK(BM_DeflateChunks)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_SmallKmz)->Args({0, -1})->Unit(benchmark::kMillisecond)->Repetitions(5);
 BENCHMARK(BM_SmallOgr2OgrLibkml)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
 
+// The medians, and the fastest runs by the same names.
+class CRecorder final : public bench::MedianRecorder {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& run : runs) {
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "fastest") {
+                fastest[run.run_name.function_name + "/" + run.run_name.args] =
+                    run.GetAdjustedRealTime();
+            }
+        }
+        MedianRecorder::ReportRuns(runs);
+    }
+    std::map<std::string, double> fastest;
+};
+
 // The figures the archive is held to: its time against the .kml's on the same workers, and
 // its size ratio, for each deflater.
-void PrintSummary(const std::map<std::string, double>& medians) {
+void PrintSummary(const std::map<std::string, double>& medians,
+                  const std::map<std::string, double>& fastest) {
     const char* names[] = {"zlib level 1", "ISA-L level 0", "ISA-L level 1", "ISA-L level 2",
                            "ISA-L level 3"};
     std::printf(
@@ -220,9 +243,12 @@ void PrintSummary(const std::map<std::string, double>& medians) {
                 continue;
             }
             const auto ratio = SizeRatios().find(kmz);
-            std::printf("  %s workers, %-14s %.2f x the time, %.2f:1\n", workers == 0 ? "all" : "2",
-                        names[d], medians.at(kmz) / medians.at(kml),
-                        ratio != SizeRatios().end() ? ratio->second : 0.0);
+            const double best = fastest.count(kmz) != 0 && fastest.count(kml) != 0
+                                    ? fastest.at(kmz) / fastest.at(kml)
+                                    : 0.0;
+            std::printf("  %s workers, %-14s %.2f x the time (fastest runs %.2f x), %.2f:1\n",
+                        workers == 0 ? "all" : "2", names[d], medians.at(kmz) / medians.at(kml),
+                        best, ratio != SizeRatios().end() ? ratio->second : 0.0);
         }
     }
 }
@@ -234,9 +260,9 @@ int main(int argc, char** argv) {
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
         return 1;
     }
-    bench::MedianRecorder reporter;
+    CRecorder reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-    PrintSummary(reporter.medians);
+    PrintSummary(reporter.medians, reporter.fastest);
     return 0;
 }
