@@ -14,8 +14,10 @@ namespace {
 
 constexpr std::size_t kKeptVertices = 65536;
 constexpr std::size_t kKeptTextBytes = std::size_t{1} << 20;
-// Room for a polygon's text reserved ahead: a coordinate line of three 17-digit numbers.
+// Room for a polygon's text reserved ahead: a coordinate line of three 17-digit numbers, up
+// to a size any machine grants as untouched memory; a larger text grows from there.
 constexpr std::size_t kTextBytesPerVertex = 64;
+constexpr std::size_t kMaxReservedTextBytes = std::size_t{256} << 20;
 
 // Streams points, multipoints and lines as their vertices come; gathers the rings of a
 // polygon, whose grouping needs them all, and writes it at the end of the record.
@@ -56,7 +58,8 @@ public:
         m_y.reserve(vertices);
         if (vertices > kKeptVertices) {
             // Mapped memory: pages the text does not reach are never touched.
-            m_text.reserve(m_text.size() + kTextBytesPerVertex * vertices);
+            m_text.reserve(m_text.size() +
+                           std::min(kTextBytesPerVertex * vertices, kMaxReservedTextBytes));
         }
     }
 
