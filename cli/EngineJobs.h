@@ -13,6 +13,9 @@
 #include <vector>
 
 #include "cli/TerminalProgress.h"
+#include "crs/CrsCatalog.h"
+#include "engine/ByteBudget.h"
+#include "engine/Engine.h"
 #include "fullkml/FullKmlFormat.h"
 #include "report/ConversionReport.h"
 
@@ -47,6 +50,10 @@ private:
     const FullKmlSettings* m_pNative;
     CTerminalProgress& m_progress;
     unsigned m_nWorkersEach = 1;
+    // One budget of bytes in flight for every conversion side by side.
+    engine::CByteBudget m_budget{engine::kBytesInFlight};
+    // What PROJ made of each system the inputs name, for all of them.
+    CCrsCatalog m_crs;
     std::mutex m_mutex;
     std::condition_variable m_done;
     std::vector<std::optional<ConversionReport>> m_reports;
