@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "shp/DbfHeader.h"
 #include "shp/ShapeTypes.h"
 #include "shp/ShapefileBytes.h"
 #include "shp/ShapefileFormat.h"
@@ -27,13 +28,16 @@ CChunkReader::CChunkReader(CShapefileSource& source, const FormatNeeds& needs,
       m_window(source.Shp(), std::max(kWindowBytes, chunkBytes)) {}
 
 void CChunkReader::OpenTable(const std::string& dbfPath) {
-    unsigned char header[32];
-    if (dbfPath.empty() || !m_table.Open(dbfPath) || !m_table.ReadAt(0, header, sizeof header)) {
+    if (dbfPath.empty()) {
         return;
     }
-    m_nClaimedRecords = shp::LittleEndian32(header + 4);
-    m_nTableHeader = shp::LittleEndian16(header + 8);
-    m_nRowBytes = shp::LittleEndian16(header + 10);
+    const std::optional<shp::DbfHeader> header = shp::ReadDbfHeader(dbfPath);
+    if (!header || !m_table.Open(dbfPath)) {
+        return;
+    }
+    m_nClaimedRecords = header->claimedRecords;
+    m_nTableHeader = header->headerBytes;
+    m_nRowBytes = header->rowBytes;
     // Memory follows the bytes that are there, never the header's claim.
     const std::uint64_t held = m_nRowBytes == 0 || m_table.Size() <= m_nTableHeader
                                    ? 0
