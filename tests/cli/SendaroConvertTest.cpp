@@ -169,7 +169,7 @@ TEST_F(SendaroConvert, TheProgressBarFitsTheTerminalWhateverTheNameLength) {
         fs::copy_file(File(std::string("seoul-bridges") + ext),
                       name.substr(0, name.size() - 4) + ext);
     }
-    for (const unsigned short columns : {80, 60, 30}) {
+    for (const unsigned short columns : std::initializer_list<unsigned short>{80, 60, 30}) {
         SCOPED_TRACE(columns);
         const std::string shown =
             RunOnTerminal({"--progress", name, File("out.kml")}, columns, RunDir());

@@ -30,7 +30,7 @@ TEST(ConcurrentCrsCatalog, InputsAskingAtOnceShareOneAnswer) {
     constexpr int kThreads = 8;
     std::vector<std::string> prjs;
     for (int i = 0; i < kThreads; ++i) {
-        prjs.push_back(WritePrj(dir, "p" + std::to_string(i),
+        prjs.push_back(WritePrj(dir, std::string("p").append(std::to_string(i)),
                                 i % 2 == 0 ? crstest::kPrjKorea2000CentralBelt2010
                                            : crstest::kPrjKorean1985ModifiedCentral));
     }

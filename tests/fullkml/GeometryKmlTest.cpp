@@ -18,8 +18,8 @@ using testsupport::WithCrLf;
 using Vertices = std::vector<std::pair<double, double>>;
 
 struct TestShape {
-    TestShape(int type, std::vector<Vertices> parts, std::vector<double> z = {})
-        : type(type), parts(std::move(parts)), z(std::move(z)) {}
+    TestShape(int shapeType, std::vector<Vertices> shapeParts, std::vector<double> altitudes = {})
+        : type(shapeType), parts(std::move(shapeParts)), z(std::move(altitudes)) {}
 
     int type;
     std::vector<Vertices> parts;
@@ -64,7 +64,7 @@ std::string Lines(const Vertices& vertices, const std::vector<double>& z = {}) {
     for (std::size_t i = 0; i < vertices.size(); ++i) {
         text += Shortest(vertices[i].first) + "," + Shortest(vertices[i].second);
         if (!z.empty()) {
-            text += "," + Shortest(z[i]);
+            text.append(",").append(Shortest(z[i]));
         }
         text += "\n";
     }

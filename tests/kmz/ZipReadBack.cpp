@@ -59,7 +59,8 @@ void ReadLine(const std::string& key, std::istringstream& value, ZipReport& repo
 ZipReport ReadWithPython(const std::string& archive, const std::string& extractTo) {
     std::string command = "python3 " + Quoted(SENDARO_ZIP_REPORT_SCRIPT) + " " + Quoted(archive);
     if (!extractTo.empty()) {
-        command += " " + Quoted(extractTo);
+        // Appended: GCC 12's -Wrestrict misreads operator+ on a literal in optimised builds.
+        command.append(" ").append(Quoted(extractTo));
     }
     ZipReport report;
     std::istringstream lines(Capture(command + " 2>&1", report.read));

@@ -247,8 +247,8 @@ TEST_F(ShpFileLayerTest, ProgressIsPostedEveryTwentiethOfTheRecords) {
         EXPECT_EQ(recorder.Percentages(), c.percentages);
         for (const MSG& msg : recorder.messages) {
             EXPECT_EQ(msg.message, 2025u);
-            const auto* name = reinterpret_cast<const std::string*>(msg.lParam);
-            EXPECT_EQ(*name, "shp");
+            const auto* layerName = reinterpret_cast<const std::string*>(msg.lParam);
+            EXPECT_EQ(*layerName, "shp");
         }
     }
 }
