@@ -92,7 +92,8 @@ void RunConversions(benchmark::State& state, const std::string& shp, bool kmz) {
     if (!kmz) {
         KmlBytes()[shp] = bytes;
     } else if (KmlBytes().count(shp) != 0) {
-        state.counters["kml_per_kmz"] = static_cast<double>(KmlBytes()[shp]) / static_cast<double>(bytes);
+        state.counters["kml_per_kmz"] =
+            static_cast<double>(KmlBytes()[shp]) / static_cast<double>(bytes);
         SizeRatios()["BM_BigKmz/" + std::to_string(state.range(0)) + "/" +
                      std::to_string(state.range(1))] = state.counters["kml_per_kmz"];
     }
@@ -179,7 +180,8 @@ void BM_DeflateChunks(benchmark::State& state) {
         }
     }
     libdeflate_free_compressor(libdeflate);
-    state.counters["kml_per_deflated"] = static_cast<double>(text.size()) / static_cast<double>(compressed);
+    state.counters["kml_per_deflated"] =
+        static_cast<double>(text.size()) / static_cast<double>(compressed);
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
 }
 

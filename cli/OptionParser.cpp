@@ -13,7 +13,7 @@ COptionParser::COptionParser() : m_app("sendaro-convert") {
 // CLI11 names the option at the start of its text ("-o,--output-dir: ..."), and its results
 // tell a repeated option from one whose value is missing.
 std::string COptionParser::MessageFor(const CLI::ArgumentMismatch& error) const {
-    const std::string what = error.what();
+    std::string what = error.what();
     for (const ValueOption& value : m_valueOptions) {
         if (what.rfind(value.option->get_name() + ":", 0) != 0) {
             continue;
@@ -49,7 +49,8 @@ std::string COptionParser::RefuseFlagValues(const std::vector<std::string>& args
         const std::string name = arg.substr(0, equals);
         const CLI::Option* option = m_app.get_option_no_throw(name);
         if (option != nullptr && option->get_expected_max() == 0) {
-            return "option " + name + " takes no value (given " + arg + ")";
+            std::string message = "option " + name;
+            return message.append(" takes no value (given ").append(arg).append(")");
         }
     }
     return {};

@@ -32,7 +32,7 @@ std::string Undeclared(const CodePageEvidence& evidence) {
     }
 }
 
-CodePageChoice Detected(DetectedText text, std::string why) {
+CodePageChoice Detected(DetectedText text, const std::string& why) {
     switch (text) {
         case DetectedText::utf8:
             return {kUtf8, CodePageSource::detected,

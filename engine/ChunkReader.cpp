@@ -200,16 +200,17 @@ void CChunkReader::AddWhole(const Accepted& record, Chunk& chunk) {
     piece.zBytes = base + layout.zValues;
     piece.partsBegin = chunk.parts.size();
     for (std::int32_t part = 0; part < layout.partCount; ++part) {
-        const auto begin =
-            static_cast<std::int32_t>(shp::LittleEndian32(bytes + layout.partStarts + 4 * part));
-        const std::int32_t end = part + 1 < layout.partCount
-                                     ? static_cast<std::int32_t>(shp::LittleEndian32(
-                                           bytes + layout.partStarts + 4 * part + 4))
-                                     : layout.vertexCount;
-        const std::int32_t type =
-            layout.partTypes != 0 ? static_cast<std::int32_t>(
-                                        shp::LittleEndian32(bytes + layout.partTypes + 4 * part))
-                                  : SHPP_RING;
+        const auto begin = static_cast<std::int32_t>(
+            shp::LittleEndian32(bytes + layout.partStarts + std::ptrdiff_t{4} * part));
+        const std::int32_t end =
+            part + 1 < layout.partCount
+                ? static_cast<std::int32_t>(
+                      shp::LittleEndian32(bytes + layout.partStarts + std::ptrdiff_t{4} * part + 4))
+                : layout.vertexCount;
+        const std::int32_t type = layout.partTypes != 0
+                                      ? static_cast<std::int32_t>(shp::LittleEndian32(
+                                            bytes + layout.partTypes + std::ptrdiff_t{4} * part))
+                                      : SHPP_RING;
         chunk.parts.push_back(PartSpan{part, type, begin, end});
     }
     if (layout.partCount == 0 && layout.vertexCount > 0 && m_needs.partlessVertices) {

@@ -155,14 +155,14 @@ void CChunkWorker::FormatVertices(const Chunk& chunk, const RecordPiece& piece,
     for (std::int32_t at = from; at < to; at += kBatchVertices) {
         const std::int32_t count = std::min(kBatchVertices, to - at);
         for (std::int32_t i = 0; i < count; ++i) {
-            m_x[i] = shp::LittleEndianDouble(xy + 16 * i);
-            m_y[i] = shp::LittleEndianDouble(xy + 16 * i + 8);
+            m_x[i] = shp::LittleEndianDouble(xy + std::ptrdiff_t{16} * i);
+            m_y[i] = shp::LittleEndianDouble(xy + std::ptrdiff_t{16} * i + 8);
         }
         xy += 16 * static_cast<std::size_t>(count);
         double* zValues = nullptr;
         if (piece.hasZ) {
             for (std::int32_t i = 0; i < count; ++i) {
-                m_z[i] = shp::LittleEndianDouble(z + 8 * i);
+                m_z[i] = shp::LittleEndianDouble(z + std::ptrdiff_t{8} * i);
             }
             z += 8 * static_cast<std::size_t>(count);
             zValues = m_z.data();

@@ -15,7 +15,10 @@ constexpr int kMappedBlockBytes = 1 << 20;
 void MapLargeBlocksApart() {
     static std::once_flag once;
     // A fixed threshold also turns the C library's raising of it off.
-    std::call_once(once, [] { mallopt(M_MMAP_THRESHOLD, kMappedBlockBytes); });
+    std::call_once(once, [] {
+        // NOLINTNEXTLINE(concurrency-mt-unsafe): once per process, under call_once.
+        mallopt(M_MMAP_THRESHOLD, kMappedBlockBytes);
+    });
 }
 
 }  // namespace engine

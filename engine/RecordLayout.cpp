@@ -123,7 +123,8 @@ std::optional<RecordLayout> LayOutRecord(const unsigned char* head, std::uint64_
 bool CheckPartStarts(const unsigned char* starts, std::int32_t count, std::int32_t vertexCount,
                      std::int64_t& previous) {
     for (std::int32_t i = 0; i < count; ++i) {
-        const auto start = static_cast<std::int32_t>(shp::LittleEndian32(starts + 4 * i));
+        const auto start =
+            static_cast<std::int32_t>(shp::LittleEndian32(starts + std::ptrdiff_t{4} * i));
         if (start < 0 || (start >= vertexCount && vertexCount > 0) ||
             (start > 0 && vertexCount == 0)) {
             return false;

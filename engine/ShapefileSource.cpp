@@ -117,7 +117,7 @@ bool CShapefileSource::ReadIndexHeader() {
     m_info.shapeType = header[32];
     double bounds[8];
     for (int i = 0; i < 8; ++i) {
-        bounds[i] = shp::LittleEndianDouble(header + 36 + 8 * i);
+        bounds[i] = shp::LittleEndianDouble(header + 36 + std::ptrdiff_t{8} * i);
     }
     m_info.extent = Extent{bounds[0], bounds[1], bounds[2], bounds[3]};
     return true;

@@ -71,7 +71,7 @@ int DigitCount(std::uint64_t value) {
 
 std::uint64_t DigitPair(std::uint32_t value) {
     std::uint16_t pair = 0;
-    std::memcpy(&pair, kDigitPairs + 2 * value, 2);
+    std::memcpy(&pair, kDigitPairs + std::size_t{2} * value, 2);
     return pair;
 }
 
@@ -297,6 +297,7 @@ char* FormatLine(CoordinateFormat format, double x, double y, const double* z, c
         *out++ = ',';
         out = FormatCoordinate(*z, format, out);
     }
+    // NOLINTNEXTLINE(bugprone-not-null-terminated-result): a line end inside the text.
     std::memcpy(out, "\r\n", 2);
     return out + 2;
 }

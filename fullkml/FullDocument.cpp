@@ -67,7 +67,7 @@ void CFullDocument::BuildHeader(std::string_view documentName) {
 }
 
 std::string DocumentNameForPath(const std::string& shpPath) {
-    const std::string stem = GetFileStem(shpPath);
+    std::string stem = GetFileStem(shpPath);
     if (IsValidUtf8(stem)) {
         return stem;
     }

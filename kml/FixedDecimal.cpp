@@ -119,9 +119,9 @@ char* WriteUnsigned(std::uint64_t value, char* out) {
 char* WriteSixDecimals(std::uint64_t millionths, char* out) {
     const auto m = static_cast<std::uint32_t>(millionths);
     *out++ = '.';
-    std::memcpy(out, kDigitPairs + 2 * (m / 10000), 2);
-    std::memcpy(out + 2, kDigitPairs + 2 * (m / 100 % 100), 2);
-    std::memcpy(out + 4, kDigitPairs + 2 * (m % 100), 2);
+    std::memcpy(out, kDigitPairs + std::size_t{2} * (m / 10000), 2);
+    std::memcpy(out + 2, kDigitPairs + std::size_t{2} * (m / 100 % 100), 2);
+    std::memcpy(out + 4, kDigitPairs + std::size_t{2} * (m % 100), 2);
     return out + 6;
 }
 

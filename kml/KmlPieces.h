@@ -36,6 +36,7 @@ inline char* FormatCoordinateLine(double x, double y, char* out) {
     out = FormatFixed6(x, out);
     *out++ = ',';
     out = FormatFixed6(y, out);
+    // NOLINTNEXTLINE(bugprone-not-null-terminated-result): a line end inside the text.
     std::memcpy(out, "\r\n", 2);
     return out + 2;
 }

@@ -47,8 +47,8 @@ bool IsRaised(const bool* cancel) {
 
 }  // namespace
 
-CDbfAttributeTable::CDbfAttributeTable(const std::string& name, std::string path)
-    : CAttributeTable(name, std::move(path)), m_hDBF(nullptr), m_bLoaded(false) {}
+CDbfAttributeTable::CDbfAttributeTable(const std::string& name, const std::string& path)
+    : CAttributeTable(name, path), m_hDBF(nullptr), m_bLoaded(false) {}
 
 CDbfAttributeTable::~CDbfAttributeTable() {
     // The store borrows the handle, so the file is closed here and the store deleted after,

@@ -11,7 +11,7 @@
 
 class CDbfAttributeTable : public CAttributeTable {
 public:
-    CDbfAttributeTable(const std::string& name, std::string path);
+    CDbfAttributeTable(const std::string& name, const std::string& path);
     // Closes the file first, then the base deletes the store with its records.
     ~CDbfAttributeTable() override;
 

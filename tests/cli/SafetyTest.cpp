@@ -288,7 +288,7 @@ void ErrorToClosedPipe() {
 // ulimit -f 64
 void LimitFileSizeTo64KiB() {
     DefaultSignals();
-    const rlimit limit{64 * 1024, 64 * 1024};
+    const rlimit limit{rlim_t{64} * 1024, rlim_t{64} * 1024};
     if (setrlimit(RLIMIT_FSIZE, &limit) != 0) {
         _exit(126);
     }

@@ -34,7 +34,7 @@ using testsupport::WriteFileBytes;
 namespace fs = std::filesystem;
 
 constexpr uid_t kNobody = 65534;
-constexpr rlim_t kFileSizeLimit = 64 * 1024;
+constexpr rlim_t kFileSizeLimit = rlim_t{64} * 1024;
 const std::string kOldContent(1000, 'o');
 
 // Root writes wherever it likes, so a test of permissions drops to an ordinary user.

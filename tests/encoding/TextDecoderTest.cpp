@@ -41,7 +41,8 @@ TEST(TextDecoderTest, DecodesEachKindOfCodePage) {
              Case{"CP949", "\xC7\xD1\xC7", "\xED\x95\x9C" + kFffd, false},
              // Overlong form, surrogate, stray continuation byte, truncated sequence.
              Case{"UTF-8", "\xC0\xAF", kFffd + kFffd, false},
-             Case{"UTF-8", "x\xED\xA0\x80y", "x" + kFffd + kFffd + kFffd + "y", false},
+             Case{"UTF-8", "x\xED\xA0\x80y",
+                  std::string("x").append(kFffd).append(kFffd).append(kFffd).append("y"), false},
              Case{"UTF-8",
                   "\x80"
                   "ok",

@@ -63,7 +63,7 @@ TEST(ConcurrentKmzEngine, DocKmlIsThePlainDocument) {
 }
 
 TEST(KmzEngine, FailedArchiveLeavesThePreviousFile) {
-    constexpr rlim_t kFileSizeLimit = 16 * 1024;
+    constexpr rlim_t kFileSizeLimit = rlim_t{16} * 1024;
     TempDir dir;
     const std::string shp = dir.File("lines.shp");
     testsupport::WriteShapefile(shp, SHPT_ARC, enginetest::MixedLineShapes(3000, 50000));

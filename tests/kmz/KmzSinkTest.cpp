@@ -144,7 +144,7 @@ TEST(KmzSink, EntryPastFourGibibytesHasZip64Sizes) {
 }
 
 TEST(KmzSinkFailure, FailedWriteLeavesNoPartialArchive) {
-    constexpr rlim_t kFileSizeLimit = 64 * 1024;
+    constexpr rlim_t kFileSizeLimit = rlim_t{64} * 1024;
     std::vector<std::string> pieces;
     for (int i = 0; i < 20; ++i) {
         pieces.push_back(DocumentLines(i * 5000, 5000));  // about 4 MB, 1 MB deflated

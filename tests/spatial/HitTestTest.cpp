@@ -12,7 +12,7 @@ namespace {
 using testsupport::MakeShape;
 using testsupport::Part;
 
-CShpGeometry MakeLine(GeometryKind kind, std::vector<Part> parts) {
+CShpGeometry MakeLine(GeometryKind kind, const std::vector<Part>& parts) {
     return CShpGeometry(0, kind, MakeShape(SHPT_ARC, parts));
 }
 

@@ -247,6 +247,7 @@ TEST_F(ShpFileLayerTest, ProgressIsPostedEveryTwentiethOfTheRecords) {
         EXPECT_EQ(recorder.Percentages(), c.percentages);
         for (const MSG& msg : recorder.messages) {
             EXPECT_EQ(msg.message, 2025u);
+            // NOLINTNEXTLINE(performance-no-int-to-ptr): the message carries the name's address.
             const auto* layerName = reinterpret_cast<const std::string*>(msg.lParam);
             EXPECT_EQ(*layerName, "shp");
         }
