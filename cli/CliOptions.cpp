@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "cli/DocumentOptions.h"
+#include "cli/MapOptions.h"
 #include "cli/OptionParser.h"
 #include "kmz/KmzOutput.h"
 #include "spatial/PathHelpers.h"
@@ -152,6 +153,7 @@ ParseResult ParseArguments(const std::vector<std::string>& args) {
     RegisterKmzOptions(parser, result.options);
     // Before the coordinate-system options, whose checks see what --full turned on.
     RegisterDocumentOptions(parser, result.options);
+    RegisterMapOptions(parser, result.options);
     RegisterCrsOptions(parser, result.options);
     result.error = parser.Parse(args);
     return result;

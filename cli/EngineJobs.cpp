@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "cli/ConversionJobs.h"
+#include "cli/MapOutput.h"
 #include "convert/ConversionMessages.h"
 #include "convert/InterruptCleanup.h"
 #include "crs/CrsTransformFactory.h"
@@ -23,8 +24,9 @@ unsigned Budget(unsigned workers) {
 }  // namespace
 
 CEngineJobs::CEngineJobs(const std::vector<ConversionJob>& jobs, unsigned workers,
-                         const FullKmlSettings* native, CTerminalProgress& progress)
-    : m_jobs(jobs), m_pNative(native), m_progress(progress), m_reports(jobs.size()) {
+                         const FullKmlSettings* native, const CartographySettings* map,
+                         CTerminalProgress& progress)
+    : m_jobs(jobs), m_pNative(native), m_pMap(map), m_progress(progress), m_reports(jobs.size()) {
     const unsigned budget = Budget(workers);
     // Every conversion holds one temporary output that an interruption must be able to remove.
     const std::size_t sideBySide =
@@ -75,8 +77,14 @@ void CEngineJobs::Convert() {
         try {
             // A format keeps the state of one conversion.
             std::unique_ptr<CFullKmlFormat> native;
+            std::unique_ptr<CMapOutput> map;
             if (m_pNative != nullptr) {
-                native = std::make_unique<CFullKmlFormat>(*m_pNative);
+                FullKmlSettings document = *m_pNative;
+                if (m_pMap != nullptr) {
+                    map = std::make_unique<CMapOutput>(*m_pMap, IsKmzPath(what.output), kmz,
+                                                       document, plugins);
+                }
+                native = std::make_unique<CFullKmlFormat>(std::move(document));
                 plugins.format = native.get();
             }
             report =

@@ -10,6 +10,7 @@
 
 #include "cli/CliOptions.h"
 #include "cli/ConversionJobs.h"
+#include "cli/MapFieldCheck.h"
 #include "cli/NameFieldCheck.h"
 #include "cli/TerminalProgress.h"
 #include "convert/InterruptCleanup.h"
@@ -29,6 +30,9 @@ int Convert(const cli::CliOptions& options) {
     std::string refused = cli::RefuseJobs(jobs, options);
     if (refused.empty()) {
         refused = cli::RefuseNameField(jobs, options);
+    }
+    if (refused.empty()) {
+        refused = cli::RefuseMapFields(jobs, options);
     }
     if (!refused.empty()) {
         std::fprintf(stderr, "sendaro-convert: %s\n%s", refused.c_str(), cli::UsageLine());

@@ -20,7 +20,13 @@ public:
     ~CFullKmlFormatter() override { m_format.MergeNotes(m_records.Notes()); }
 
     void Header(engine::CByteBuffer& out) override { out.Append(m_document.Header()); }
-    void Footer(engine::CByteBuffer& out) override { out.Append(m_document.Footer()); }
+    void Footer(engine::CByteBuffer& out) override {
+        if (const IPlacemarkStyling* styling = m_document.Options().styling.get()) {
+            styling->AppendFooterMark(m_text);
+            Flush(out);
+        }
+        out.Append(m_document.Footer());
+    }
 
     void BeginRecord(const engine::RecordView& record, engine::CByteBuffer& out) override {
         m_nShapeType = record.shapeType;
@@ -31,13 +37,16 @@ public:
         m_x.clear();
         m_y.clear();
         m_z.clear();
-        m_records.AppendPlacemarkHead(record.dbfRow, m_text);
+        m_records.AppendPlacemarkHead(record.index, record.dbfRow, m_text);
         Flush(out);
     }
 
     // A later piece of a large line or multipoint record: the part it continues has vertices,
     // and a MultiGeometry is open wherever the record has one.
     void ResumeRecord(const engine::RecordView& record) override {
+        if (const IPlacemarkStyling* styling = m_document.Options().styling.get()) {
+            styling->AppendRecordMark(record.index, m_text);
+        }
         m_nShapeType = record.shapeType;
         m_nPartCount = record.partCount;
         m_bPolygon = IsPolygonType(record.shapeType);
@@ -151,7 +160,7 @@ CFullKmlFormat::~CFullKmlFormat() = default;
 
 engine::FormatNeeds CFullKmlFormat::Needs() const {
     engine::FormatNeeds needs;
-    needs.dbfRows = UsesTable();
+    needs.dbfRows = UsesRows();
     needs.zValues = m_settings.altitude;
     needs.partlessVertices = true;
     needs.everyShapeType = true;
@@ -178,6 +187,13 @@ bool CFullKmlFormat::Prepare(const engine::SourceInfo& source, std::string& reas
     } else if (m_settings.nameFromNameField) {
         options.nameField = FindField(m_table, "name");
     }
+    if (m_settings.styling != nullptr) {
+        m_pStyling = m_settings.styling->Prepare(source, m_table, m_settings.target, reason);
+        if (m_pStyling == nullptr) {
+            return false;
+        }
+        options.styling = m_pStyling;
+    }
     m_pDocument =
         std::make_unique<CFullDocument>(DocumentNameForPath(source.shpPath), m_table.fields,
                                         m_table.codePage.codePage, std::move(options));
@@ -185,8 +201,13 @@ bool CFullKmlFormat::Prepare(const engine::SourceInfo& source, std::string& reas
     return true;
 }
 
+bool CFullKmlFormat::UsesRows() const {
+    return m_settings.attributes || !m_settings.nameField.empty() || m_settings.nameFromNameField ||
+           (m_settings.styling != nullptr && m_settings.styling->NeedsRows());
+}
+
 bool CFullKmlFormat::UsesTable() const {
-    return m_settings.attributes || !m_settings.nameField.empty() || m_settings.nameFromNameField;
+    return UsesRows() || m_settings.styling != nullptr;
 }
 
 std::unique_ptr<engine::IRecordFormatter> CFullKmlFormat::NewFormatter() {
@@ -205,6 +226,9 @@ void CFullKmlFormat::AddNotes(std::vector<std::string>& notes) const {
     }
     if (m_settings.attributes && !m_table.present) {
         notes.push_back("no table (.dbf) beside the shapefile: the placemarks have no attributes");
+    }
+    if (m_pStyling != nullptr) {
+        m_pStyling->AddNotes(notes);
     }
     if (m_notes.undecodable) {
         notes.push_back("table text that is not valid " + m_table.codePage.codePage +

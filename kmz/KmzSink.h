@@ -4,8 +4,10 @@
 
 #include <ctime>
 #include <memory>
+#include <vector>
 
 #include "engine/OutputSink.h"
+#include "kmz/ZipEntryWriter.h"
 
 // The entry Google Earth and other viewers open first in a KMZ archive.
 inline constexpr char kKmzEntryName[] = "doc.kml";
@@ -18,7 +20,11 @@ public:
         : m_nLevel(level), m_nModified(modified) {}
     std::unique_ptr<engine::IOutputSink> NewSink() override;
 
+    // A file every archive of this factory holds after doc.kml (an icon the document uses).
+    void AddStoredFile(ZipStoredFile file) { m_stored.push_back(std::move(file)); }
+
 private:
     int m_nLevel;
     std::time_t m_nModified;
+    std::vector<ZipStoredFile> m_stored;
 };

@@ -1,0 +1,287 @@
+#include "cartography/GroupedOutput.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "cartography/Cartography.h"
+#include "cartography/GroupMarks.h"
+
+namespace {
+
+// What the encoder puts before each group's encoded bytes in a chunk.
+struct Frame {
+    std::uint32_t group;
+    std::uint32_t crc;
+    std::uint64_t rawSize;
+    std::uint64_t length;
+    bool hasCrc;
+};
+
+class CGroupedEncoder final : public engine::IChunkEncoder {
+public:
+    explicit CGroupedEncoder(std::unique_ptr<engine::IChunkEncoder> inner)
+        : m_pInner(std::move(inner)) {}
+
+    void Encode(engine::CByteBuffer& formatted, engine::ChunkPlace place,
+                engine::EncodedChunk& out) override {
+        Split(formatted.View());
+        out.bytes.Clear();
+        out.rawSize = formatted.Size();
+        out.hasCrc32 = true;
+        for (const std::uint32_t group : m_order) {
+            engine::CByteBuffer& bytes = m_buffers[m_index[group]];
+            engine::ChunkPlace piece;
+            piece.first = place.first && group == kHeaderGroup;
+            piece.last = place.last && group == kFooterGroup;
+            m_pInner->Encode(bytes, piece, m_encoded);
+            const Frame frame{group, m_encoded.rawCrc32, m_encoded.rawSize, m_encoded.bytes.Size(),
+                              m_encoded.hasCrc32};
+            out.bytes.Append(std::string_view(reinterpret_cast<const char*>(&frame), sizeof frame));
+            out.bytes.Append(m_encoded.bytes.View());
+        }
+    }
+
+private:
+    engine::CByteBuffer& BufferOf(std::uint32_t group) {
+        const auto [at, added] = m_index.try_emplace(group, m_order.size());
+        if (added) {
+            m_order.push_back(group);
+            if (m_buffers.size() < m_order.size()) {
+                m_buffers.emplace_back();
+            }
+            m_buffers[at->second].Clear();
+        }
+        return m_buffers[at->second];
+    }
+
+    void Split(std::string_view text) {
+        m_index.clear();
+        m_order.clear();
+        std::uint32_t group = kHeaderGroup;
+        std::size_t at = 0;
+        while (at < text.size()) {
+            const std::size_t mark = text.find(kGroupMark, at);
+            const std::size_t end = mark == std::string_view::npos ? text.size() : mark;
+            if (end > at) {
+                BufferOf(group).Append(text.substr(at, end - at));
+            }
+            if (mark == std::string_view::npos || mark + kGroupMarkBytes > text.size()) {
+                break;
+            }
+            group = GroupOfMark(text, mark);
+            at = mark + kGroupMarkBytes;
+        }
+    }
+
+    std::unique_ptr<engine::IChunkEncoder> m_pInner;
+    std::unordered_map<std::uint32_t, std::size_t> m_index;
+    std::vector<std::uint32_t> m_order;
+    std::vector<engine::CByteBuffer> m_buffers;
+    engine::EncodedChunk m_encoded;
+};
+
+// An unnamed file beside the output (so that its size counts where the output's does), or in
+// the temporary folder when that is refused.
+std::FILE* OpenSpool(const std::string& outputPath) {
+    std::filesystem::path folder = std::filesystem::path(outputPath).parent_path();
+    if (folder.empty()) {
+        folder = ".";
+    }
+    std::string name = (folder / ".sendaro-folders-XXXXXX").string();
+    const int descriptor = ::mkstemp(name.data());
+    if (descriptor < 0) {
+        return std::tmpfile();
+    }
+    ::unlink(name.c_str());
+    std::FILE* file = ::fdopen(descriptor, "w+b");
+    if (file == nullptr) {
+        ::close(descriptor);
+    }
+    return file;
+}
+
+class CGroupedSink final : public engine::IOutputSink {
+public:
+    CGroupedSink(std::unique_ptr<engine::IOutputSink> inner, const CCartography& cartography,
+                 std::unique_ptr<engine::IChunkEncoder> textEncoder)
+        : m_pInner(std::move(inner)),
+          m_cartography(cartography),
+          m_pTextEncoder(std::move(textEncoder)) {}
+    ~CGroupedSink() override { CloseSpool(); }
+
+    bool Open(const std::string& path) override {
+        if (!m_pInner->Open(path)) {
+            return false;
+        }
+        m_pSpool = OpenSpool(path);
+        if (m_pSpool == nullptr) {
+            m_nError = errno;
+            m_pInner->Abandon();
+            return false;
+        }
+        return true;
+    }
+
+    bool Write(const engine::EncodedChunk& chunk) override {
+        std::string_view bytes = chunk.bytes.View();
+        while (bytes.size() >= sizeof(Frame)) {
+            Frame frame{};
+            std::memcpy(&frame, bytes.data(), sizeof frame);
+            bytes.remove_prefix(sizeof frame);
+            if (frame.length > bytes.size()) {
+                return false;
+            }
+            const std::string_view encoded = bytes.substr(0, frame.length);
+            bytes.remove_prefix(frame.length);
+            if (!Keep(frame, encoded)) {
+                return false;
+            }
+        }
+        return bytes.empty();
+    }
+
+    bool Commit() override {
+        if (m_pSpool == nullptr || std::fflush(m_pSpool) != 0) {
+            return Fail();
+        }
+        const CStyledPlacemarks* styling = m_cartography.Styling();
+        if (styling != nullptr) {
+            for (const FolderItem& item : styling->Layout()) {
+                if (!(item.group == FolderItem::kText ? WriteText(item.text)
+                                                      : WriteGroup(item.group))) {
+                    return Fail();
+                }
+            }
+        }
+        // Placemarks of a group no folder names (none, unless the table changed meanwhile)
+        // are not lost: they go at the end.
+        for (const std::uint32_t group : m_order) {
+            if (group != kFooterGroup && !WriteGroup(group)) {
+                return Fail();
+            }
+        }
+        if (!WriteGroup(kFooterGroup)) {
+            return Fail();
+        }
+        CloseSpool();
+        return m_pInner->Commit();
+    }
+
+    void Abandon() override {
+        CloseSpool();
+        m_pInner->Abandon();
+    }
+
+    int ErrorNumber() const override { return m_nError != 0 ? m_nError : m_pInner->ErrorNumber(); }
+
+private:
+    struct Segment {
+        std::uint64_t offset;
+        Frame frame;
+    };
+
+    bool Keep(const Frame& frame, std::string_view encoded) {
+        if (frame.group == kHeaderGroup) {
+            return Pass(frame, encoded);
+        }
+        auto [at, added] = m_segments.try_emplace(frame.group);
+        if (added) {
+            m_order.push_back(frame.group);
+        }
+        at->second.push_back({m_nSpoolSize, frame});
+        if (std::fwrite(encoded.data(), 1, encoded.size(), m_pSpool) != encoded.size()) {
+            m_nError = errno;
+            return false;
+        }
+        m_nSpoolSize += encoded.size();
+        return true;
+    }
+
+    bool Pass(const Frame& frame, std::string_view encoded) {
+        m_chunk.bytes.Clear();
+        m_chunk.bytes.Append(encoded);
+        m_chunk.rawSize = frame.rawSize;
+        m_chunk.rawCrc32 = frame.crc;
+        m_chunk.hasCrc32 = frame.hasCrc;
+        return m_pInner->Write(m_chunk);
+    }
+
+    bool WriteText(const std::string& text) {
+        m_text.Clear();
+        m_text.Append(text);
+        m_pTextEncoder->Encode(m_text, {}, m_chunk);
+        return m_pInner->Write(m_chunk);
+    }
+
+    // Writes the group's segments, once: a group written is forgotten.
+    bool WriteGroup(std::uint32_t group) {
+        const auto at = m_segments.find(group);
+        if (at == m_segments.end()) {
+            return true;
+        }
+        for (const Segment& segment : at->second) {
+            m_read.resize(segment.frame.length);
+            const ssize_t got = ::pread(::fileno(m_pSpool), m_read.data(), m_read.size(),
+                                        static_cast<off_t>(segment.offset));
+            if (got != static_cast<ssize_t>(m_read.size())) {
+                m_nError = got < 0 ? errno : EIO;
+                return false;
+            }
+            if (!Pass(segment.frame, std::string_view(m_read.data(), m_read.size()))) {
+                return false;
+            }
+        }
+        m_segments.erase(at);
+        return true;
+    }
+
+    bool Fail() {
+        Abandon();
+        return false;
+    }
+
+    void CloseSpool() {
+        if (m_pSpool != nullptr) {
+            std::fclose(m_pSpool);
+            m_pSpool = nullptr;
+        }
+    }
+
+    std::unique_ptr<engine::IOutputSink> m_pInner;
+    const CCartography& m_cartography;
+    std::unique_ptr<engine::IChunkEncoder> m_pTextEncoder;
+    std::FILE* m_pSpool = nullptr;
+    std::uint64_t m_nSpoolSize = 0;
+    std::unordered_map<std::uint32_t, std::vector<Segment>> m_segments;
+    std::vector<std::uint32_t> m_order;  // groups in the order first seen
+    engine::EncodedChunk m_chunk;
+    engine::CByteBuffer m_text;
+    std::vector<char> m_read;
+    int m_nError = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<engine::IChunkEncoder> CGroupedEncoderFactory::NewInnerEncoder() {
+    if (m_pInner != nullptr) {
+        return m_pInner->NewEncoder();
+    }
+    return std::make_unique<engine::CIdentityEncoder>();
+}
+
+std::unique_ptr<engine::IChunkEncoder> CGroupedEncoderFactory::NewEncoder() {
+    return std::make_unique<CGroupedEncoder>(NewInnerEncoder());
+}
+
+std::unique_ptr<engine::IOutputSink> CGroupedSinkFactory::NewSink() {
+    return std::make_unique<CGroupedSink>(m_inner.NewSink(), m_cartography,
+                                          m_encoders.NewInnerEncoder());
+}

@@ -1,0 +1,41 @@
+#pragma once
+// The output of a document with folders: the formatters write placemarks in file order, each
+// after a group mark; the encoder splits every chunk by group and encodes each group's bytes
+// on the worker (compressed for KMZ, as ever), and the sink keeps them in a temporary file
+// until the end, when it writes the header, the folders in their order with their
+// placemarks, and the footer through the real sink.
+
+#include <memory>
+
+#include "cartography/StyledPlacemarks.h"
+#include "engine/ChunkEncoder.h"
+#include "engine/OutputSink.h"
+
+class CCartography;
+
+class CGroupedEncoderFactory final : public engine::IChunkEncoderFactory {
+public:
+    // inner: the encoder of the output (borrowed); null for the bytes as they are.
+    explicit CGroupedEncoderFactory(engine::IChunkEncoderFactory* inner) : m_pInner(inner) {}
+    std::unique_ptr<engine::IChunkEncoder> NewEncoder() override;
+    // An encoder of the output itself, for the folders' text.
+    std::unique_ptr<engine::IChunkEncoder> NewInnerEncoder();
+
+private:
+    engine::IChunkEncoderFactory* m_pInner;
+};
+
+class CGroupedSinkFactory final : public engine::IOutputSinkFactory {
+public:
+    // inner: the output's sink; cartography: whose styling tells the folders once prepared;
+    // encoders: for the folders' text. All borrowed.
+    CGroupedSinkFactory(engine::IOutputSinkFactory& inner, const CCartography& cartography,
+                        CGroupedEncoderFactory& encoders)
+        : m_inner(inner), m_cartography(cartography), m_encoders(encoders) {}
+    std::unique_ptr<engine::IOutputSink> NewSink() override;
+
+private:
+    engine::IOutputSinkFactory& m_inner;
+    const CCartography& m_cartography;
+    CGroupedEncoderFactory& m_encoders;
+};
