@@ -130,8 +130,9 @@ std::unique_ptr<IPlacemarkStyling> CCartography::Prepare(const engine::SourceInf
     look.opacity = m_settings.opacity;
     look.lineWidth = m_settings.lineWidth;
     if (HasPointShapes(source.shapeType)) {
-        look.iconHref = target.archive ? kPointIconEntry : kOnlineIconHref;
+        look.icons = target.archive ? PointIcons::ClassFiles : PointIcons::OnlineTinted;
     }
+    parts.icons = look.icons;
     parts.styles = StyleBlock(parts.colors.classes, look);
     if (m_settings.HasFolders()) {
         parts.layout = LayOutFolders(parts.colors, !m_settings.colorBy.empty(), parts.folders,

@@ -10,9 +10,6 @@
 #include "cartography/StyledPlacemarks.h"
 #include "fullkml/PlacemarkStyling.h"
 
-// The entry of a KMZ archive that holds the point icon, and the href that names it.
-inline constexpr char kPointIconEntry[] = "files/point.png";
-
 class CCartography final : public IPlacemarkStylingFactory {
 public:
     explicit CCartography(CartographySettings settings) : m_settings(std::move(settings)) {}

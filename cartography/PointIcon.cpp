@@ -2,14 +2,13 @@
 
 #include <zlib.h>
 
-#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <vector>
 
 namespace {
 
-constexpr int kSize = 32;
+constexpr int kSize = 24;
 
 void AppendBig32(std::uint32_t value, std::string& out) {
     for (int shift = 24; shift >= 0; shift -= 8) {
@@ -29,7 +28,7 @@ void AppendChunk(const char* type, const std::string& data, std::string& out) {
 
 // Rows of RGBA pixels, each after PNG's filter byte (0, none). Coverage of the disc and of its
 // rim is sampled four by four per pixel, for smooth edges.
-std::string Pixels() {
+std::string Pixels(const Rgb& fill) {
     std::string rows;
     const double centre = kSize / 2.0;
     const double outer = kSize / 2.0 - 1;
@@ -49,34 +48,32 @@ std::string Pixels() {
                 }
             }
             const double rimShare = inside > 0 ? static_cast<double>(inRim) / inside : 0;
-            const auto grey = static_cast<char>(std::lround(255 * (1 - rimShare * 0.8)));
-            rows.append(3, grey);
+            // The rim is the fill at a fifth of its brightness.
+            const double shade = 1 - rimShare * 0.8;
+            for (const std::uint8_t channel : {fill.red, fill.green, fill.blue}) {
+                rows.push_back(static_cast<char>(std::lround(channel * shade)));
+            }
             rows.push_back(static_cast<char>(std::lround(255.0 * inside / 16)));
         }
     }
     return rows;
 }
 
-std::string MakePng() {
+}  // namespace
+
+std::string PointIconPng(const Rgb& fill) {
     std::string png = "\x89PNG\r\n\x1a\n";
     std::string header;
     AppendBig32(kSize, header);
     AppendBig32(kSize, header);
     header += std::string("\x08\x06\x00\x00\x00", 5);  // 8 bits, RGBA, deflate, no interlace
     AppendChunk("IHDR", header, png);
-    const std::string pixels = Pixels();
+    const std::string pixels = Pixels(fill);
     uLongf size = compressBound(pixels.size());
     std::vector<Bytef> packed(size);
     compress2(packed.data(), &size, reinterpret_cast<const Bytef*>(pixels.data()), pixels.size(),
               Z_BEST_COMPRESSION);
     AppendChunk("IDAT", std::string(packed.begin(), packed.begin() + static_cast<long>(size)), png);
     AppendChunk("IEND", {}, png);
-    return png;
-}
-
-}  // namespace
-
-const std::string& PointIconPng() {
-    static const std::string png = MakePng();
     return png;
 }

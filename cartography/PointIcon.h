@@ -1,9 +1,11 @@
 #pragma once
-// The icon of points in a styled KMZ: a white disc with a dark rim, as PNG, so that an
-// IconStyle's colour tints the disc to the class's colour and the rim keeps it apart from
-// any background.
+// The icons of points in a styled KMZ: a disc of the class's colour with a dark rim, as PNG.
+// The colour is in the icon itself, not only in IconStyle's tint, because Marble draws icons
+// untinted.
 
 #include <string>
 
-// The PNG file's bytes, the same every time.
-const std::string& PointIconPng();
+#include "cartography/Palettes.h"
+
+// The PNG file's bytes, the same for the same colour.
+std::string PointIconPng(const Rgb& fill);

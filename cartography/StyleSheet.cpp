@@ -16,6 +16,39 @@ std::string StyleUrl(std::size_t styleClass) {
     return url;
 }
 
+std::string IconEntry(std::size_t styleClass) {
+    std::string entry = "files/";
+    entry += StyleId(styleClass);
+    entry += ".png";
+    return entry;
+}
+
+namespace {
+
+// Google Earth's own white circle, which it draws from its cache and tints; clients that
+// cannot fetch it do not draw the point, so the note of a styled .kml of points says to take
+// a .kmz for them.
+constexpr char kOnlineIcon[] = "https://maps.google.com/mapfiles/kml/shapes/placemark_circle.png";
+
+void AppendIconStyle(std::size_t styleClass, const std::string& opaque, PointIcons icons,
+                     std::string& out) {
+    switch (icons) {
+        case PointIcons::None:
+            return;
+        case PointIcons::ClassFiles:
+            // The icon has the colour: a tint would darken it in the clients that tint.
+            out.append("<IconStyle><Icon><href>").append(IconEntry(styleClass));
+            out.append("</href></Icon></IconStyle>");
+            return;
+        case PointIcons::OnlineTinted:
+            out.append("<IconStyle><color>").append(opaque).append("</color><Icon><href>");
+            out.append(kOnlineIcon).append("</href></Icon></IconStyle>");
+            return;
+    }
+}
+
+}  // namespace
+
 std::string KmlColor(const Rgb& color, double opacity) {
     const auto alpha = static_cast<unsigned>(std::lround(std::clamp(opacity, 0.0, 1.0) * 255));
     char text[9];
@@ -28,11 +61,7 @@ std::string StyleBlock(const std::vector<ValueClass>& classes, const StyleLook& 
     for (std::size_t c = 0; c < classes.size(); ++c) {
         const std::string opaque = KmlColor(classes[c].color, 1);
         out.append("<Style id=\"").append(StyleId(c)).append("\">");
-        if (!look.iconHref.empty()) {
-            // The icon is white, so that the colour tints it to the class's.
-            out.append("<IconStyle><color>").append(opaque).append("</color><Icon><href>");
-            out.append(look.iconHref).append("</href></Icon></IconStyle>");
-        }
+        AppendIconStyle(c, opaque, look.icons, out);
         out.append("<LineStyle><color>").append(opaque).append("</color><width>");
         out.append(look.lineWidth).append("</width></LineStyle>");
         out.append("<PolyStyle><color>").append(KmlColor(classes[c].color, look.opacity));

@@ -9,16 +9,21 @@
 
 #include "cartography/Classification.h"
 
+// How points are drawn: not at all (files without points), with an icon per class in the
+// archive, or with one white icon online that the class's colour tints.
+enum class PointIcons { None, ClassFiles, OnlineTinted };
+
 struct StyleLook {
     double opacity = 0.5;         // of areas, 0 to 1
     std::string lineWidth = "3";  // pixels
-    // The icon of points; empty for a style without IconStyle (files without points).
-    std::string iconHref;
+    PointIcons icons = PointIcons::None;
 };
 
 // The id of class's Style and the styleUrl that points at it.
 std::string StyleId(std::size_t styleClass);
 std::string StyleUrl(std::size_t styleClass);
+// The archive entry of class's icon, which its IconStyle names.
+std::string IconEntry(std::size_t styleClass);
 
 // KML's colour notation, aabbggrr.
 std::string KmlColor(const Rgb& color, double opacity);

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "cartography/GroupMarks.h"
+#include "cartography/PointIcon.h"
 #include "cartography/StyleSheet.h"
 #include "cartography/TimeText.h"
 
@@ -68,7 +69,7 @@ void CStyledPlacemarks::AppendPlacemarkStyle(std::int32_t record, std::string_vi
     out.append("<styleUrl>").append(StyleUrl(ClassOf(record))).append("</styleUrl>\r\n");
 }
 
-PlacemarkHeight CStyledPlacemarks::HeightOf(std::string_view row) const {
+PlacemarkHeight CStyledPlacemarks::HeightOf(std::string_view row, bool firstPiece) const {
     if (!m_parts.heightField) {
         return {};
     }
@@ -81,14 +82,31 @@ PlacemarkHeight CStyledPlacemarks::HeightOf(std::string_view row) const {
     const double height = value * m_parts.heightScale;
     if (IsDbfNull(*m_parts.heightField, text) || error != std::errc() ||
         end != text.data() + text.size() || !std::isfinite(height)) {
-        m_nFlat.fetch_add(1, std::memory_order_relaxed);
+        if (firstPiece) {
+            m_nFlat.fetch_add(1, std::memory_order_relaxed);
+        }
         return {};
     }
     return {true, height};
 }
 
+std::vector<ArchiveFile> CStyledPlacemarks::IconFiles() const {
+    std::vector<ArchiveFile> files;
+    if (m_parts.icons == PointIcons::ClassFiles) {
+        for (std::size_t c = 0; c < m_parts.colors.classes.size(); ++c) {
+            files.push_back({IconEntry(c), PointIconPng(m_parts.colors.classes[c].color)});
+        }
+    }
+    return files;
+}
+
 void CStyledPlacemarks::AddNotes(std::vector<std::string>& notes) const {
     notes.insert(notes.end(), m_parts.colors.notes.begin(), m_parts.colors.notes.end());
+    if (m_parts.icons == PointIcons::OnlineTinted) {
+        notes.push_back(
+            "the points' icon is Google Earth's own, named online; for clients without it "
+            "(Marble, offline) write a .kmz, which carries its icons");
+    }
     if (const std::uint64_t bad = m_nBadTimes.load()) {
         notes.push_back(std::to_string(bad) + (bad == 1 ? " value" : " values") + " of " +
                         m_parts.timeFieldNames + " not a date or ISO 8601 time: left without time");

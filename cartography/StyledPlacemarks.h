@@ -11,6 +11,7 @@
 
 #include "cartography/CartographySettings.h"
 #include "cartography/Classification.h"
+#include "cartography/StyleSheet.h"
 #include "fullkml/PlacemarkStyling.h"
 
 // A piece of the document between the header and the footer: text of folders, or every
@@ -33,6 +34,13 @@ struct StyledParts {
     double heightScale = 1;
     std::string timeFieldNames;   // for the note, UTF-8
     std::string heightFieldName;  // for the note, UTF-8
+    PointIcons icons = PointIcons::None;
+};
+
+// A file an archive holds beside the document: an icon its styles name.
+struct ArchiveFile {
+    std::string name;
+    std::string bytes;
 };
 
 class CStyledPlacemarks final : public IPlacemarkStyling {
@@ -44,7 +52,7 @@ public:
     void AppendPlacemarkStyle(std::int32_t record, std::string_view row,
                               std::string& out) const override;
     void AppendFooterMark(std::string& out) const override;
-    PlacemarkHeight HeightOf(std::string_view row) const override;
+    PlacemarkHeight HeightOf(std::string_view row, bool firstPiece) const override;
     void AddNotes(std::vector<std::string>& notes) const override;
 
     // The group of record's placemark: its folder's number times the classes, plus its class.
@@ -54,6 +62,8 @@ public:
     }
     const std::vector<FolderItem>& Layout() const { return m_parts.layout; }
     bool HasFolders() const { return !m_parts.layout.empty(); }
+    // The icons the styles name inside the archive; none outside one.
+    std::vector<ArchiveFile> IconFiles() const;
 
 private:
     void AppendTime(std::string_view row, std::string& out) const;

@@ -1,6 +1,5 @@
 #include "cli/MapOutput.h"
 
-#include "cartography/PointIcon.h"
 
 namespace cli {
 
@@ -10,7 +9,15 @@ CMapOutput::CMapOutput(const CartographySettings& settings, bool archive, KmzPlu
     document.styling = m_pCartography;
     document.target.archive = archive;
     if (archive) {
-        kmz.sink.AddStoredFile({kPointIconEntry, PointIconPng()});
+        kmz.sink.SetStoredFiles([cartography = m_pCartography] {
+            std::vector<ZipStoredFile> files;
+            if (const CStyledPlacemarks* styling = cartography->Styling()) {
+                for (ArchiveFile& file : styling->IconFiles()) {
+                    files.push_back({std::move(file.name), std::move(file.bytes)});
+                }
+            }
+            return files;
+        });
     }
     if (!settings.HasFolders()) {
         return;

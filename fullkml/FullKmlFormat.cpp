@@ -37,6 +37,10 @@ public:
         m_x.clear();
         m_y.clear();
         m_z.clear();
+        m_height = {};
+        if (const IPlacemarkStyling* styling = m_document.Options().styling.get()) {
+            m_height = styling->HeightOf(record.dbfRow, true);
+        }
         m_records.AppendPlacemarkHead(record.index, record.dbfRow, m_text);
         Flush(out);
     }
@@ -46,6 +50,7 @@ public:
     void ResumeRecord(const engine::RecordView& record) override {
         if (const IPlacemarkStyling* styling = m_document.Options().styling.get()) {
             styling->AppendRecordMark(record.index, m_text);
+            m_height = styling->HeightOf(record.dbfRow, false);
         }
         m_nShapeType = record.shapeType;
         m_nPartCount = record.partCount;
@@ -70,13 +75,14 @@ public:
             m_bMultiOpen = true;
         }
         if (part.index != engine::kNoPart) {
-            AppendLineHead(m_records.WritesAltitude(m_nShapeType), m_text);
+            AppendLineHead(m_records.WritesAltitude(m_nShapeType), m_text, m_height.extruded);
         }
         Flush(out);
     }
 
     void Vertices(const engine::VertexBatch& batch, engine::CByteBuffer& out) override {
-        const double* z = m_records.AltitudesFor(m_nShapeType, batch.z);
+        const double* z = m_height.extruded ? Heights(batch.count)
+                                            : m_records.AltitudesFor(m_nShapeType, batch.z);
         if (m_bPolygon) {
             m_x.insert(m_x.end(), batch.x, batch.x + batch.count);
             m_y.insert(m_y.end(), batch.y, batch.y + batch.count);
@@ -91,7 +97,8 @@ public:
             // A point record has one vertex; a multipoint one Point per vertex.
             for (std::int32_t i = 0; i < batch.count; ++i) {
                 if (IsMultipoint() || batch.first + i == 0) {
-                    AppendPointKml(batch.x[i], batch.y[i], z != nullptr ? z + i : nullptr, m_text);
+                    AppendPointKml(batch.x[i], batch.y[i], z != nullptr ? z + i : nullptr, m_text,
+                                   m_height.extruded);
                 }
             }
         }
@@ -115,6 +122,7 @@ public:
             shape.y = m_y.data();
             shape.z = m_z.size() == m_x.size() && !m_z.empty() ? m_z.data() : nullptr;
             shape.vertexCount = static_cast<int>(m_x.size());
+            shape.extruded = m_height.extruded && shape.z != nullptr;
             AppendGeometryKml(shape, m_text);
         }
         if (m_bMultiOpen) {
@@ -131,6 +139,11 @@ private:
     bool IsMultipoint() const {
         return m_nShapeType == SHPT_MULTIPOINT || m_nShapeType == SHPT_MULTIPOINTZ ||
                m_nShapeType == SHPT_MULTIPOINTM;
+    }
+    // count copies of the record's height, for its vertices.
+    const double* Heights(std::int32_t count) {
+        m_heights.assign(static_cast<std::size_t>(count), m_height.height);
+        return m_heights.data();
     }
     void Flush(engine::CByteBuffer& out) {
         out.Append(m_text);
@@ -150,6 +163,8 @@ private:
     std::vector<double> m_x;
     std::vector<double> m_y;
     std::vector<double> m_z;
+    PlacemarkHeight m_height;
+    std::vector<double> m_heights;
 };
 
 }  // namespace

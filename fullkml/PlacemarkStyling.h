@@ -34,7 +34,11 @@ public:
                                       std::string& out) const = 0;
     // Before the document's footer.
     virtual void AppendFooterMark(std::string& /*out*/) const {}
-    virtual PlacemarkHeight HeightOf(std::string_view /*row*/) const { return {}; }
+    // The extrusion of the record whose row this is; counted for the notes on the record's
+    // first piece only (firstPiece), as a large record comes in several.
+    virtual PlacemarkHeight HeightOf(std::string_view /*row*/, bool /*firstPiece*/) const {
+        return {};
+    }
     // Notes for the report, once every record is written.
     virtual void AddNotes(std::vector<std::string>& /*notes*/) const {}
 };

@@ -7,7 +7,7 @@ namespace {
 
 class CKmzSink final : public engine::IOutputSink {
 public:
-    CKmzSink(int level, std::time_t modified, std::vector<ZipStoredFile> stored)
+    CKmzSink(int level, std::time_t modified, CKmzSinkFactory::StoredFiles stored)
         : m_nLevel(level), m_nModified(modified), m_stored(std::move(stored)) {}
 
     bool Open(const std::string& path) override {
@@ -44,7 +44,8 @@ public:
         if (m_pZip == nullptr) {
             return false;
         }
-        const bool finished = m_pZip->Finish(m_stored);
+        const bool finished =
+            m_pZip->Finish(m_stored ? m_stored() : std::vector<ZipStoredFile>());
         m_nError = m_pZip->Error();
         m_pZip.reset();
         if (!finished) {
@@ -65,7 +66,7 @@ public:
 private:
     int m_nLevel;
     std::time_t m_nModified;
-    std::vector<ZipStoredFile> m_stored;
+    CKmzSinkFactory::StoredFiles m_stored;
     COutputFile m_output;
     std::unique_ptr<CZipEntryWriter> m_pZip;
     int m_nError = 0;

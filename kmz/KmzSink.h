@@ -3,6 +3,7 @@
 // by chunk as the chunks arrive, through the output file's temporary-file-and-replace rules.
 
 #include <ctime>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -20,11 +21,13 @@ public:
         : m_nLevel(level), m_nModified(modified) {}
     std::unique_ptr<engine::IOutputSink> NewSink() override;
 
-    // A file every archive of this factory holds after doc.kml (an icon the document uses).
-    void AddStoredFile(ZipStoredFile file) { m_stored.push_back(std::move(file)); }
+    // The files an archive holds after doc.kml (icons the document names), asked for when
+    // the document is complete.
+    using StoredFiles = std::function<std::vector<ZipStoredFile>()>;
+    void SetStoredFiles(StoredFiles files) { m_stored = std::move(files); }
 
 private:
     int m_nLevel;
     std::time_t m_nModified;
-    std::vector<ZipStoredFile> m_stored;
+    StoredFiles m_stored;
 };
