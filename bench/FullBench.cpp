@@ -1,7 +1,8 @@
 // The full document (--full: native geometry, names and a 6-field table) of the
 // 20-million-vertex polyline file against the engine's default document of the same file,
 // and ogr2ogr's KML driver on it when ogr2ogr is on PATH. The full document should stay
-// within twice the default one.
+// within twice the default one, and the full document coloured by a text field (--color-by
+// CLASS: a shared style and a legend folder per class) within 1.2 times the full one.
 
 #include <benchmark/benchmark.h>
 #include <shapefil.h>
@@ -12,6 +13,8 @@
 
 #include "bench/BenchSupport.h"
 #include "bench/BigShapefile.h"
+#include "cartography/Cartography.h"
+#include "cartography/GroupedOutput.h"
 #include "engine/Engine.h"
 #include "fullkml/FullKmlFormat.h"
 
@@ -60,10 +63,10 @@ const std::string& SixFieldShapefile() {
     return path;
 }
 
-void Convert(benchmark::State& state, engine::IDocumentFormat* format) {
+void Convert(benchmark::State& state, engine::IDocumentFormat* format,
+             engine::EnginePlugins plugins = {}) {
     const std::string& shp = SixFieldShapefile();
     const std::string kml = fs::path(shp).replace_extension(".kml").string();
-    engine::EnginePlugins plugins;
     plugins.format = format;
     for (auto _ : state) {
         state.PauseTiming();
@@ -92,6 +95,25 @@ void BM_EngineFullDocument(benchmark::State& state) {
     Convert(state, &format);
 }
 
+// What sendaro-convert --full --color-by CLASS runs: the styling, and the output that gathers
+// each class's placemarks into its folder.
+void BM_EngineFullColorByText(benchmark::State& state) {
+    FullKmlSettings settings;
+    settings.attributes = true;
+    settings.nameFromNameField = true;
+    CartographySettings map;
+    map.colorBy = "CLASS";
+    auto cartography = std::make_shared<CCartography>(map);
+    settings.styling = cartography;
+    CFullKmlFormat format(settings);
+    CGroupedEncoderFactory encoder(nullptr);
+    CGroupedFileSinkFactory sink(*cartography);
+    engine::EnginePlugins plugins;
+    plugins.encoder = &encoder;
+    plugins.sink = &sink;
+    Convert(state, &format, plugins);
+}
+
 void BM_Ogr2ogrKml(benchmark::State& state) {
     const std::string& shp = SixFieldShapefile();
     const std::string kml = fs::path(shp).replace_extension(".ogr.kml").string();
@@ -109,6 +131,7 @@ void BM_Ogr2ogrKml(benchmark::State& state) {
 
 BENCHMARK(BM_EngineDefaultDocument)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
 BENCHMARK(BM_EngineFullDocument)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
+BENCHMARK(BM_EngineFullColorByText)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
 
 }  // namespace
 

@@ -1,18 +1,24 @@
 #include "cartography/GroupedOutput.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
 #include "cartography/Cartography.h"
 #include "cartography/GroupMarks.h"
+#include "convert/OutputFile.h"
+#include "engine/UsableCores.h"
 
 namespace {
 
@@ -268,6 +274,229 @@ private:
     int m_nError = 0;
 };
 
+// A piece of the finished document: text, or bytes of the spool.
+struct Piece {
+    std::uint64_t outputOffset;
+    std::string_view text;  // when length is 0
+    std::uint64_t spoolOffset = 0;
+    std::uint64_t length = 0;
+};
+
+class CGroupedFileSink final : public engine::IOutputSink {
+public:
+    explicit CGroupedFileSink(const CCartography& cartography) : m_cartography(cartography) {}
+    ~CGroupedFileSink() override { CloseSpool(); }
+
+    bool Open(const std::string& path) override {
+        if (!m_output.Open(path)) {
+            m_nError = m_output.GetError();
+            return false;
+        }
+        m_pSpool = OpenSpool(path);
+        if (m_pSpool == nullptr) {
+            m_nError = errno;
+            m_output.Abandon();
+            return false;
+        }
+        return true;
+    }
+
+    bool Write(const engine::EncodedChunk& chunk) override {
+        std::string_view bytes = chunk.bytes.View();
+        while (bytes.size() >= sizeof(Frame)) {
+            Frame frame{};
+            std::memcpy(&frame, bytes.data(), sizeof frame);
+            bytes.remove_prefix(sizeof frame);
+            if (frame.length > bytes.size()) {
+                return false;
+            }
+            if (!Keep(frame.group, bytes.substr(0, frame.length))) {
+                return false;
+            }
+            bytes.remove_prefix(frame.length);
+        }
+        return bytes.empty();
+    }
+
+    bool Commit() override {
+        if (m_pSpool == nullptr || std::fflush(m_pSpool) != 0 ||
+            std::fflush(m_output.GetFile()) != 0) {
+            m_nError = errno;
+            return Fail();
+        }
+        const std::vector<Piece> pieces = Pieces();
+        if (!Place(pieces)) {
+            return Fail();
+        }
+        CloseSpool();
+        const bool committed = m_output.Commit();
+        m_nError = m_output.GetError();
+        return committed;
+    }
+
+    void Abandon() override {
+        CloseSpool();
+        m_output.Abandon();
+    }
+
+    int ErrorNumber() const override { return m_nError; }
+
+private:
+    struct Span {
+        std::uint64_t offset;
+        std::uint64_t length;
+    };
+
+    bool Keep(std::uint32_t group, std::string_view bytes) {
+        std::FILE* file = group == kHeaderGroup ? m_output.GetFile() : m_pSpool;
+        if (std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size()) {
+            m_nError = errno;
+            return false;
+        }
+        if (group == kHeaderGroup) {
+            m_nHeaderBytes += bytes.size();
+            return true;
+        }
+        auto [at, added] = m_spans.try_emplace(group);
+        if (added) {
+            m_order.push_back(group);
+        }
+        at->second.push_back({m_nSpoolSize, bytes.size()});
+        m_nSpoolSize += bytes.size();
+        return true;
+    }
+
+    // The document after the header in its order, each piece at its place in the file.
+    std::vector<Piece> Pieces() {
+        std::vector<Piece> pieces;
+        std::uint64_t at = m_nHeaderBytes;
+        const auto addGroup = [&](std::uint32_t group) {
+            const auto found = m_spans.find(group);
+            if (found == m_spans.end()) {
+                return;
+            }
+            for (const Span& span : found->second) {
+                pieces.push_back({at, {}, span.offset, span.length});
+                at += span.length;
+            }
+            m_spans.erase(found);
+        };
+        if (const CStyledPlacemarks* styling = m_cartography.Styling()) {
+            for (const FolderItem& item : styling->Layout()) {
+                if (item.group == FolderItem::kText) {
+                    pieces.push_back({at, item.text});
+                    at += item.text.size();
+                } else {
+                    addGroup(item.group);
+                }
+            }
+        }
+        // Placemarks of a group no folder names are not lost: they go at the end.
+        for (const std::uint32_t group : m_order) {
+            if (group != kFooterGroup) {
+                addGroup(group);
+            }
+        }
+        addGroup(kFooterGroup);
+        return pieces;
+    }
+
+    // Writes the pieces where they belong: with several threads into a regular file, in order
+    // into anything else (a pipe, a device).
+    bool Place(const std::vector<Piece>& pieces) {
+        const int output = ::fileno(m_output.GetFile());
+        struct stat info {};
+        const bool seekable = ::fstat(output, &info) == 0 && S_ISREG(info.st_mode);
+        const unsigned threads =
+            seekable ? std::clamp(engine::UsableCores(), 1u, kMostCopyThreads) : 1;
+        std::atomic<std::size_t> next{0};
+        std::atomic<int> error{0};
+        const auto copy = [&] {
+            std::vector<char> buffer(kCopyBytes);
+            for (std::size_t i = next++; i < pieces.size() && error.load() == 0; i = next++) {
+                if (const int failed = PlacePiece(pieces[i], output, seekable, buffer)) {
+                    error.store(failed);
+                }
+            }
+        };
+        std::vector<std::thread> workers;
+        for (unsigned t = 1; t < threads; ++t) {
+            workers.emplace_back(copy);
+        }
+        copy();
+        for (std::thread& worker : workers) {
+            worker.join();
+        }
+        m_nError = error.load();
+        return m_nError == 0;
+    }
+
+    // 0, or the errno of the failure.
+    int PlacePiece(const Piece& piece, int output, bool seekable, std::vector<char>& buffer) {
+        if (piece.length == 0) {
+            return WriteAt(output, piece.text, piece.outputOffset, seekable);
+        }
+        const int spool = ::fileno(m_pSpool);
+        for (std::uint64_t done = 0; done < piece.length;) {
+            const std::size_t want = static_cast<std::size_t>(
+                std::min<std::uint64_t>(buffer.size(), piece.length - done));
+            const ssize_t got =
+                ::pread(spool, buffer.data(), want, static_cast<off_t>(piece.spoolOffset + done));
+            if (got <= 0) {
+                return got < 0 ? errno : EIO;
+            }
+            const auto count = static_cast<std::size_t>(got);
+            if (const int failed = WriteAt(output, std::string_view(buffer.data(), count),
+                                           piece.outputOffset + done, seekable)) {
+                return failed;
+            }
+            done += count;
+        }
+        return 0;
+    }
+
+    static int WriteAt(int output, std::string_view bytes, std::uint64_t offset, bool seekable) {
+        while (!bytes.empty()) {
+            const ssize_t wrote =
+                seekable ? ::pwrite(output, bytes.data(), bytes.size(), static_cast<off_t>(offset))
+                         : ::write(output, bytes.data(), bytes.size());
+            if (wrote < 0) {
+                if (errno == EINTR) {
+                    continue;
+                }
+                return errno;
+            }
+            bytes.remove_prefix(static_cast<std::size_t>(wrote));
+            offset += static_cast<std::uint64_t>(wrote);
+        }
+        return 0;
+    }
+
+    bool Fail() {
+        Abandon();
+        return false;
+    }
+
+    void CloseSpool() {
+        if (m_pSpool != nullptr) {
+            std::fclose(m_pSpool);
+            m_pSpool = nullptr;
+        }
+    }
+
+    static constexpr unsigned kMostCopyThreads = 8;
+    static constexpr std::size_t kCopyBytes = std::size_t{1} << 20;
+
+    const CCartography& m_cartography;
+    COutputFile m_output;
+    std::FILE* m_pSpool = nullptr;
+    std::uint64_t m_nSpoolSize = 0;
+    std::uint64_t m_nHeaderBytes = 0;
+    std::unordered_map<std::uint32_t, std::vector<Span>> m_spans;
+    std::vector<std::uint32_t> m_order;
+    int m_nError = 0;
+};
+
 }  // namespace
 
 std::unique_ptr<engine::IChunkEncoder> CGroupedEncoderFactory::NewInnerEncoder() {
@@ -279,6 +508,10 @@ std::unique_ptr<engine::IChunkEncoder> CGroupedEncoderFactory::NewInnerEncoder()
 
 std::unique_ptr<engine::IChunkEncoder> CGroupedEncoderFactory::NewEncoder() {
     return std::make_unique<CGroupedEncoder>(NewInnerEncoder());
+}
+
+std::unique_ptr<engine::IOutputSink> CGroupedFileSinkFactory::NewSink() {
+    return std::make_unique<CGroupedFileSink>(m_cartography);
 }
 
 std::unique_ptr<engine::IOutputSink> CGroupedSinkFactory::NewSink() {

@@ -25,6 +25,20 @@ private:
     engine::IChunkEncoderFactory* m_pInner;
 };
 
+// The sink of a plain .kml with folders: the file itself, whose gathered placemarks are
+// copied into place by several threads at the end (the copy would otherwise be a long serial
+// tail after the conversion).
+class CGroupedFileSinkFactory final : public engine::IOutputSinkFactory {
+public:
+    // cartography: whose styling tells the folders once prepared (borrowed).
+    explicit CGroupedFileSinkFactory(const CCartography& cartography)
+        : m_cartography(cartography) {}
+    std::unique_ptr<engine::IOutputSink> NewSink() override;
+
+private:
+    const CCartography& m_cartography;
+};
+
 class CGroupedSinkFactory final : public engine::IOutputSinkFactory {
 public:
     // inner: the output's sink; cartography: whose styling tells the folders once prepared;

@@ -1,6 +1,5 @@
 #include "cli/MapOutput.h"
 
-
 namespace cli {
 
 CMapOutput::CMapOutput(const CartographySettings& settings, bool archive, KmzPlugins& kmz,
@@ -23,10 +22,13 @@ CMapOutput::CMapOutput(const CartographySettings& settings, bool archive, KmzPlu
         return;
     }
     m_encoder.emplace(plugins.encoder);
-    m_sink.emplace(plugins.sink != nullptr ? *plugins.sink : m_fileSink, *m_pCartography,
-                   *m_encoder);
+    if (plugins.sink != nullptr) {
+        m_pSink = std::make_unique<CGroupedSinkFactory>(*plugins.sink, *m_pCartography, *m_encoder);
+    } else {
+        m_pSink = std::make_unique<CGroupedFileSinkFactory>(*m_pCartography);
+    }
     plugins.encoder = &*m_encoder;
-    plugins.sink = &*m_sink;
+    plugins.sink = m_pSink.get();
 }
 
 }  // namespace cli

@@ -8,7 +8,6 @@
 #include "cartography/Cartography.h"
 #include "cartography/GroupedOutput.h"
 #include "engine/Engine.h"
-#include "engine/FileSink.h"
 #include "fullkml/FullKmlFormat.h"
 #include "kmz/KmzOutput.h"
 
@@ -25,9 +24,8 @@ public:
 
 private:
     std::shared_ptr<CCartography> m_pCartography;
-    engine::CFileSinkFactory m_fileSink;
     std::optional<CGroupedEncoderFactory> m_encoder;
-    std::optional<CGroupedSinkFactory> m_sink;
+    std::unique_ptr<engine::IOutputSinkFactory> m_pSink;
 };
 
 }  // namespace cli
