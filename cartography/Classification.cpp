@@ -122,20 +122,15 @@ Classification Categories(const FieldColumn& column, const DbfFieldInfo& field,
     return result;
 }
 
-// The fewest decimals, from the field's own on, that show every bound as it is.
+// The field's own decimals, or two more where a bound needs them (equal intervals of whole
+// numbers, say).
 int RangeDecimals(const std::vector<double>& bounds, int decimals) {
     decimals = std::max(decimals, 0);
-    const auto exact = [&](int digits) {
-        const double scale = std::pow(10.0, digits);
-        return std::all_of(bounds.begin(), bounds.end(), [&](double b) {
-            return std::fabs(std::round(b * scale) / scale - b) <=
-                   1e-9 * std::max(1.0, std::fabs(b));
-        });
-    };
-    while (decimals < 6 && !exact(decimals)) {
-        ++decimals;
-    }
-    return decimals;
+    const double scale = std::pow(10.0, decimals);
+    const bool exact = std::all_of(bounds.begin(), bounds.end(), [&](double b) {
+        return std::fabs(std::round(b * scale) / scale - b) <= 1e-9 * std::max(1.0, std::fabs(b));
+    });
+    return exact ? decimals : std::min(decimals + 2, 6);
 }
 
 Classification Graduated(const FieldColumn& column, const DbfFieldInfo& field,
