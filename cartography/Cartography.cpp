@@ -86,6 +86,10 @@ bool ReadRowFields(const CartographySettings& settings, const TableDescription& 
 
 }  // namespace
 
+bool IsLineType(std::int32_t shapeType) {
+    return shapeType == SHPT_ARC || shapeType == SHPT_ARCZ || shapeType == SHPT_ARCM;
+}
+
 bool HasPointShapes(std::int32_t shapeType) {
     switch (shapeType) {
         case SHPT_POINT:
@@ -133,6 +137,7 @@ std::unique_ptr<IPlacemarkStyling> CCartography::Prepare(const engine::SourceInf
         look.icons = target.archive ? PointIcons::ClassFiles : PointIcons::OnlineTinted;
     }
     parts.icons = look.icons;
+    look.opaqueFill = IsLineType(source.shapeType) && m_settings.heightField.empty();
     parts.styles = StyleBlock(parts.colors.classes, look);
     if (m_settings.HasFolders()) {
         parts.layout = LayOutFolders(parts.colors, !m_settings.colorBy.empty(), parts.folders,

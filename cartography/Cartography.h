@@ -28,6 +28,8 @@ private:
     const CStyledPlacemarks* m_pLast = nullptr;
 };
 
+// True for the line shape types.
+bool IsLineType(std::int32_t shapeType);
 // True when records of the shape type are drawn as icons.
 bool HasPointShapes(std::int32_t shapeType);
 

@@ -64,7 +64,8 @@ std::string StyleBlock(const std::vector<ValueClass>& classes, const StyleLook& 
         AppendIconStyle(c, opaque, look.icons, out);
         out.append("<LineStyle><color>").append(opaque).append("</color><width>");
         out.append(look.lineWidth).append("</width></LineStyle>");
-        out.append("<PolyStyle><color>").append(KmlColor(classes[c].color, look.opacity));
+        out.append("<PolyStyle><color>");
+        out.append(KmlColor(classes[c].color, look.opaqueFill ? 1 : look.opacity));
         out.append("</color></PolyStyle>");
         out.append("<ListStyle><bgColor>").append(opaque).append("</bgColor></ListStyle>");
         out.append("</Style>\r\n");

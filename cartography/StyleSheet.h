@@ -17,6 +17,9 @@ struct StyleLook {
     double opacity = 0.5;         // of areas, 0 to 1
     std::string lineWidth = "3";  // pixels
     PointIcons icons = PointIcons::None;
+    // The fill at full opacity: for lines on the ground, which Marble strokes inside with the
+    // PolyStyle's colour (Google Earth fills only areas and extruded walls with it).
+    bool opaqueFill = false;
 };
 
 // The id of class's Style and the styleUrl that points at it.
