@@ -12,6 +12,7 @@
 #include "cli/ConversionJobs.h"
 #include "cli/MapFieldCheck.h"
 #include "cli/NameFieldCheck.h"
+#include "cli/ShownText.h"
 #include "cli/TerminalProgress.h"
 #include "convert/InterruptCleanup.h"
 
@@ -35,7 +36,8 @@ int Convert(const cli::CliOptions& options) {
         refused = cli::RefuseMapFields(jobs, options);
     }
     if (!refused.empty()) {
-        std::fprintf(stderr, "sendaro-convert: %s\n%s", refused.c_str(), cli::UsageLine());
+        std::fprintf(stderr, "sendaro-convert: %s\n%s", cli::ShownText(refused).c_str(),
+                     cli::UsageLine());
         return cli::kExitUsage;
     }
     cli::CTerminalProgress progress(stderr, shown, delay);
@@ -46,10 +48,12 @@ int Convert(const cli::CliOptions& options) {
 
 int main(int argc, char** argv) {
     interrupt::InstallHandlers();
+    interrupt::IgnoreWriteSignals();
     const cli::ParseResult parsed =
         cli::ParseArguments(std::vector<std::string>(argv + 1, argv + argc));
     if (!parsed.error.empty()) {
-        std::fprintf(stderr, "sendaro-convert: %s\n%s", parsed.error.c_str(), cli::UsageLine());
+        std::fprintf(stderr, "sendaro-convert: %s\n%s", cli::ShownText(parsed.error).c_str(),
+                     cli::UsageLine());
         return cli::kExitUsage;
     }
     switch (parsed.options.action) {
