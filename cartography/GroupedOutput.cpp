@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <thread>
 #include <unordered_map>
@@ -347,14 +348,20 @@ private:
         std::uint64_t length;
     };
 
+    // The header, the folders' text up to the first group and that group's placemarks go
+    // straight into the file, in the order they come; the other groups wait in the spool.
     bool Keep(std::uint32_t group, std::string_view bytes) {
-        std::FILE* file = group == kHeaderGroup ? m_output.GetFile() : m_pSpool;
-        if (std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size()) {
+        if (group != kHeaderGroup && !m_bStreaming && !StartStreaming()) {
+            return false;
+        }
+        const bool direct = group == kHeaderGroup || (m_directGroup && group == *m_directGroup);
+        if (std::fwrite(bytes.data(), 1, bytes.size(), direct ? m_output.GetFile() : m_pSpool) !=
+            bytes.size()) {
             m_nError = errno;
             return false;
         }
-        if (group == kHeaderGroup) {
-            m_nHeaderBytes += bytes.size();
+        if (direct) {
+            m_nDirectBytes += bytes.size();
             return true;
         }
         auto [at, added] = m_spans.try_emplace(group);
@@ -366,10 +373,36 @@ private:
         return true;
     }
 
+    // Once the header is through: the folders' text before the first group, which is then
+    // written as it comes.
+    bool StartStreaming() {
+        m_bStreaming = true;
+        const CStyledPlacemarks* styling = m_cartography.Styling();
+        if (styling == nullptr) {
+            return true;
+        }
+        const std::vector<FolderItem>& layout = styling->Layout();
+        for (; m_nStreamedItems < layout.size(); ++m_nStreamedItems) {
+            const FolderItem& item = layout[m_nStreamedItems];
+            if (item.group != FolderItem::kText) {
+                m_directGroup = item.group;
+                ++m_nStreamedItems;
+                break;
+            }
+            if (std::fwrite(item.text.data(), 1, item.text.size(), m_output.GetFile()) !=
+                item.text.size()) {
+                m_nError = errno;
+                return false;
+            }
+            m_nDirectBytes += item.text.size();
+        }
+        return true;
+    }
+
     // The document after the header in its order, each piece at its place in the file.
     std::vector<Piece> Pieces() {
         std::vector<Piece> pieces;
-        std::uint64_t at = m_nHeaderBytes;
+        std::uint64_t at = m_nDirectBytes;
         const auto addGroup = [&](std::uint32_t group) {
             const auto found = m_spans.find(group);
             if (found == m_spans.end()) {
@@ -382,12 +415,13 @@ private:
             m_spans.erase(found);
         };
         if (const CStyledPlacemarks* styling = m_cartography.Styling()) {
-            for (const FolderItem& item : styling->Layout()) {
-                if (item.group == FolderItem::kText) {
-                    pieces.push_back({at, item.text});
-                    at += item.text.size();
+            const std::vector<FolderItem>& layout = styling->Layout();
+            for (std::size_t i = m_nStreamedItems; i < layout.size(); ++i) {
+                if (layout[i].group == FolderItem::kText) {
+                    pieces.push_back({at, layout[i].text});
+                    at += layout[i].text.size();
                 } else {
-                    addGroup(item.group);
+                    addGroup(layout[i].group);
                 }
             }
         }
@@ -491,7 +525,10 @@ private:
     COutputFile m_output;
     std::FILE* m_pSpool = nullptr;
     std::uint64_t m_nSpoolSize = 0;
-    std::uint64_t m_nHeaderBytes = 0;
+    std::uint64_t m_nDirectBytes = 0;  // written straight into the file
+    bool m_bStreaming = false;
+    std::size_t m_nStreamedItems = 0;            // of the layout, written straight into the file
+    std::optional<std::uint32_t> m_directGroup;  // the first group of the layout
     std::unordered_map<std::uint32_t, std::vector<Span>> m_spans;
     std::vector<std::uint32_t> m_order;
     int m_nError = 0;
