@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -12,14 +11,12 @@
 #include <filesystem>
 #include <optional>
 #include <string>
-#include <thread>
 #include <unordered_map>
 #include <vector>
 
 #include "cartography/Cartography.h"
 #include "cartography/GroupMarks.h"
 #include "convert/OutputFile.h"
-#include "engine/UsableCores.h"
 
 namespace {
 
@@ -435,34 +432,21 @@ private:
         return pieces;
     }
 
-    // Writes the pieces where they belong: with several threads into a regular file, in order
-    // into anything else (a pipe, a device).
+    // Writes the pieces where they belong: at their offsets in a regular file, one after the
+    // other into anything else (a pipe, a device). One thread: writes into one file take its
+    // lock in turn, and several threads only contend for it.
     bool Place(const std::vector<Piece>& pieces) {
         const int output = ::fileno(m_output.GetFile());
         struct stat info {};
         const bool seekable = ::fstat(output, &info) == 0 && S_ISREG(info.st_mode);
-        const unsigned threads =
-            seekable ? std::clamp(engine::UsableCores(), 1u, kMostCopyThreads) : 1;
-        std::atomic<std::size_t> next{0};
-        std::atomic<int> error{0};
-        const auto copy = [&] {
-            std::vector<char> buffer(kCopyBytes);
-            for (std::size_t i = next++; i < pieces.size() && error.load() == 0; i = next++) {
-                if (const int failed = PlacePiece(pieces[i], output, seekable, buffer)) {
-                    error.store(failed);
-                }
+        std::vector<char> buffer(kCopyBytes);
+        for (const Piece& piece : pieces) {
+            if (const int failed = PlacePiece(piece, output, seekable, buffer)) {
+                m_nError = failed;
+                return false;
             }
-        };
-        std::vector<std::thread> workers;
-        for (unsigned t = 1; t < threads; ++t) {
-            workers.emplace_back(copy);
         }
-        copy();
-        for (std::thread& worker : workers) {
-            worker.join();
-        }
-        m_nError = error.load();
-        return m_nError == 0;
+        return true;
     }
 
     // 0, or the errno of the failure.
@@ -471,7 +455,20 @@ private:
             return WriteAt(output, piece.text, piece.outputOffset, seekable);
         }
         const int spool = ::fileno(m_pSpool);
-        for (std::uint64_t done = 0; done < piece.length;) {
+        std::uint64_t done = 0;
+        // The kernel copies between the files itself where it can, without a pass through
+        // this process's memory.
+        while (seekable && done < piece.length) {
+            auto from = static_cast<off64_t>(piece.spoolOffset + done);
+            auto to = static_cast<off64_t>(piece.outputOffset + done);
+            const ssize_t copied = ::copy_file_range(
+                spool, &from, output, &to, static_cast<std::size_t>(piece.length - done), 0);
+            if (copied <= 0) {
+                break;  // not between these files: read and write below
+            }
+            done += static_cast<std::uint64_t>(copied);
+        }
+        while (done < piece.length) {
             const std::size_t want = static_cast<std::size_t>(
                 std::min<std::uint64_t>(buffer.size(), piece.length - done));
             const ssize_t got =
@@ -518,7 +515,6 @@ private:
         }
     }
 
-    static constexpr unsigned kMostCopyThreads = 8;
     static constexpr std::size_t kCopyBytes = std::size_t{1} << 20;
 
     const CCartography& m_cartography;

@@ -25,9 +25,9 @@ private:
     engine::IChunkEncoderFactory* m_pInner;
 };
 
-// The sink of a plain .kml with folders: the file itself, whose gathered placemarks are
-// copied into place by several threads at the end (the copy would otherwise be a long serial
-// tail after the conversion).
+// The sink of a plain .kml with folders: the file itself. The first folder's placemarks go
+// straight into it; the others are copied into place at the end by the kernel
+// (copy_file_range), without a pass through this process's memory.
 class CGroupedFileSinkFactory final : public engine::IOutputSinkFactory {
 public:
     // cartography: whose styling tells the folders once prepared (borrowed).

@@ -35,7 +35,9 @@ protected:
                                     enginetest::MixedLineShapes(kRecords, 20000));
         std::vector<testsupport::DbfRow> rows;
         for (int r = 0; r < kRecords; ++r) {
-            rows.push_back({"r" + std::to_string(r), kClasses[r % 4]});
+            std::string name = "r";
+            name += std::to_string(r);
+            rows.push_back({name, kClasses[r % 4]});
         }
         testsupport::WriteDbf(m_dir.File("roads.dbf"), {{"NAME", 'C', 8, 0}, {"CLASS", 'C', 10, 0}},
                               rows);
