@@ -55,7 +55,8 @@ bool ReadFieldColumn(const std::string& dbfPath, const DbfFieldInfo& field, Fiel
     const bool number = IsNumberField(field);
     const auto visit = [&](std::uint32_t /*row*/, std::string_view row) {
         const std::string_view text = DbfFieldText(row, field);
-        if (IsDbfNull(field, text)) {
+        // A row the table marks deleted has no record in the document: no value either.
+        if (IsDbfNull(field, text) || (!row.empty() && row.front() == '*')) {
             column.keyOfRow.push_back(FieldColumn::kNull);
             column.numberOfRow.push_back(std::nan(""));
             ++column.nullRows;

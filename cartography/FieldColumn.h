@@ -16,7 +16,7 @@ struct FieldColumn {
     // in the order first seen, and how many rows hold each.
     std::vector<std::string> keys;
     std::vector<std::uint32_t> counts;
-    std::vector<std::uint32_t> keyOfRow;  // kNull for an empty value
+    std::vector<std::uint32_t> keyOfRow;  // kNull for an empty value or a deleted row
     // The value as a number; NaN when it is empty or no number.
     std::vector<double> numberOfRow;
     std::uint32_t nullRows = 0;

@@ -240,6 +240,9 @@ const char* HelpBody() {
            "      --encoding NAME   the code page of the table's text (\"CP949\", \"UTF-8\",\n"
            "                        \"1252\", ...), over its .cpg file, its language driver\n"
            "                        and the guess from the text itself\n"
+           "      --precision N     at most N decimals (0 to 17) in the coordinates, for\n"
+           "                        smaller files (by default every coordinate has the\n"
+           "                        shortest text that reads back as the stored number)\n"
            "      --line-color AABBGGRR  colour of lines as KML writes it: alpha, blue,\n"
            "                        green, red (default ffffaa00, opaque azure)\n"
            "      --line-width PIXELS  width of lines, a positive number (default 2)\n"
@@ -268,7 +271,8 @@ const char* HelpBody() {
            "      --folder-by FIELD  a folder per value of FIELD holding its placemarks\n"
            "\n"
            "Notes that are no problem (the code page chosen, characters left out or replaced\n"
-           "by U+FFFD, a missing .shx) come before \"Completed\"; --quiet leaves them out.\n"
+           "by U+FFFD, a missing .shx, records left out because the table marks their rows\n"
+           "deleted) come before \"Completed\"; --quiet leaves them out.\n"
            "\n"
            "Messages go to standard error, one line each; with several inputs each line\n"
            "starts with the input's name (\"roads.shp: Completed\"). A file that cannot be\n"
@@ -279,11 +283,12 @@ const char* HelpBody() {
            "Coordinates are written as the shapefile stores them; when its .prj names a\n"
            "system other than WGS 84 longitude/latitude, a note names it (--quiet leaves\n"
            "notes out). With --to-wgs84 every point is transformed with PROJ from the\n"
-           "system of --source-crs or the .prj; an input already in WGS 84 is written as\n"
-           "without the option. Without either, an input whose bounds fit longitude/latitude\n"
-           "is taken as WGS 84 (with a note) and any other is not converted (exit 1), nor is\n"
-           "one whose .prj PROJ cannot use. A shape with a point the transformation cannot\n"
-           "place is skipped and counted.\n";
+           "system of --source-crs or the .prj; an input already in WGS 84 is not\n"
+           "transformed. Without either, an input whose bounds fit longitude/latitude is\n"
+           "taken as WGS 84 (with a note) and any other is not converted (exit 1), nor is\n"
+           "one whose .prj PROJ cannot use. Longitudes beyond 180 degrees east or west are\n"
+           "wrapped into [-180, 180]; a shape with a point the transformation cannot place\n"
+           "or a latitude beyond a pole is skipped and counted.\n";
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 #pragma once
 // Coordinate systems as the engine's vertex transform: under --to-wgs84, every vertex to WGS 84
-// longitude/latitude through PROJ, a transformer per worker; without it, no transform and a
-// note naming the system the .prj gives when that is not already longitude/latitude.
+// longitude/latitude through PROJ (a transformer per worker), longitudes wrapped into
+// [-180, 180] and shapes with a latitude beyond the poles skipped; without it, no transform and
+// a note naming the system the .prj gives when that is not already longitude/latitude.
 
 #include <cstdint>
 #include <memory>

@@ -16,6 +16,7 @@ struct FullDocumentOptions {
     bool attributes = false;  // a Schema, and ExtendedData on each placemark
     int nameField = -1;       // the field that names placemarks; -1 for none
     bool altitude = false;    // Z values as a third coordinate
+    CoordinateFormat coordinates;
     KmlStyle style;
     // Styles, time and marks of each placemark in place of the one style; null for none.
     std::shared_ptr<const IPlacemarkStyling> styling;

@@ -17,7 +17,7 @@ class CFullKmlFormatter final : public engine::IRecordFormatter {
 public:
     CFullKmlFormatter(CFullKmlFormat& format, const CFullDocument& document)
         : m_format(format), m_document(document), m_records(document) {}
-    ~CFullKmlFormatter() override { m_format.MergeNotes(m_records.Notes()); }
+    ~CFullKmlFormatter() override { m_format.MergeNotes(m_records.Notes(), m_nDeleted); }
 
     void Header(engine::CByteBuffer& out) override { out.Append(m_document.Header()); }
     void Footer(engine::CByteBuffer& out) override {
@@ -29,6 +29,12 @@ public:
     }
 
     void BeginRecord(const engine::RecordView& record, engine::CByteBuffer& out) override {
+        // GIS software leaves out the records of rows the table marks deleted; so does this.
+        m_bDeleted = IsDeletedRow(record.dbfRow);
+        if (m_bDeleted) {
+            ++m_nDeleted;
+            return;
+        }
         m_nShapeType = record.shapeType;
         m_nPartCount = record.partCount;
         m_bPolygon = IsPolygonType(record.shapeType);
@@ -48,7 +54,9 @@ public:
     // A later piece of a large line or multipoint record: the part it continues has vertices,
     // and a MultiGeometry is open wherever the record has one.
     void ResumeRecord(const engine::RecordView& record) override {
-        if (const IPlacemarkStyling* styling = m_document.Options().styling.get()) {
+        m_bDeleted = IsDeletedRow(record.dbfRow);
+        const IPlacemarkStyling* styling = m_document.Options().styling.get();
+        if (!m_bDeleted && styling != nullptr) {
             styling->AppendRecordMark(record.index, m_text);
             m_height = styling->HeightOf(record.dbfRow, false);
         }
@@ -61,6 +69,9 @@ public:
 
     void BeginPart(const engine::RecordView& /*record*/, const engine::PartView& part,
                    engine::CByteBuffer& out) override {
+        if (m_bDeleted) {
+            return;
+        }
         m_bPartHasVertices = part.vertexCount > 0;
         if (m_bPolygon) {
             m_starts.push_back(static_cast<int>(m_x.size()));
@@ -81,6 +92,9 @@ public:
     }
 
     void Vertices(const engine::VertexBatch& batch, engine::CByteBuffer& out) override {
+        if (m_bDeleted) {
+            return;
+        }
         const double* z = m_height.extruded ? Heights(batch.count)
                                             : m_records.AltitudesFor(m_nShapeType, batch.z);
         if (m_bPolygon) {
@@ -92,13 +106,14 @@ public:
             return;
         }
         if (IsLine()) {
-            AppendCoordinateLines(batch.x, batch.y, z, 0, batch.count, false, m_text);
+            AppendCoordinateLines(Coordinates(), batch.x, batch.y, z, 0, batch.count, false,
+                                  m_text);
         } else {
             // A point record has one vertex; a multipoint one Point per vertex.
             for (std::int32_t i = 0; i < batch.count; ++i) {
                 if (IsMultipoint() || batch.first + i == 0) {
-                    AppendPointKml(batch.x[i], batch.y[i], z != nullptr ? z + i : nullptr, m_text,
-                                   m_height.extruded);
+                    AppendPointKml(Coordinates(), batch.x[i], batch.y[i],
+                                   z != nullptr ? z + i : nullptr, m_text, m_height.extruded);
                 }
             }
         }
@@ -106,13 +121,16 @@ public:
     }
 
     void EndPart(engine::CByteBuffer& out) override {
-        if (!m_bPolygon && IsLine() && m_bPartHasVertices) {
+        if (!m_bDeleted && !m_bPolygon && IsLine() && m_bPartHasVertices) {
             AppendLineTail(m_text);
             Flush(out);
         }
     }
 
     void EndRecord(engine::CByteBuffer& out) override {
+        if (m_bDeleted) {
+            return;
+        }
         if (m_bPolygon) {
             ShapeArrays shape;
             shape.shapeType = m_nShapeType;
@@ -123,7 +141,7 @@ public:
             shape.z = m_z.size() == m_x.size() && !m_z.empty() ? m_z.data() : nullptr;
             shape.vertexCount = static_cast<int>(m_x.size());
             shape.extruded = m_height.extruded && shape.z != nullptr;
-            AppendGeometryKml(shape, m_text);
+            AppendGeometryKml(shape, Coordinates(), m_text);
         }
         if (m_bMultiOpen) {
             m_text.append(kMultiGeometryTail);
@@ -133,6 +151,7 @@ public:
     }
 
 private:
+    CoordinateFormat Coordinates() const { return m_document.Options().coordinates; }
     bool IsLine() const {
         return m_nShapeType == SHPT_ARC || m_nShapeType == SHPT_ARCZ || m_nShapeType == SHPT_ARCM;
     }
@@ -159,6 +178,8 @@ private:
     bool m_bPolygon = false;
     bool m_bMultiOpen = false;
     bool m_bPartHasVertices = false;
+    bool m_bDeleted = false;  // the record's row is marked deleted: nothing of it is written
+    std::uint64_t m_nDeleted = 0;
     std::vector<int> m_starts;
     std::vector<double> m_x;
     std::vector<double> m_y;
@@ -175,7 +196,8 @@ CFullKmlFormat::~CFullKmlFormat() = default;
 
 engine::FormatNeeds CFullKmlFormat::Needs() const {
     engine::FormatNeeds needs;
-    needs.dbfRows = UsesRows();
+    // The rows' deletion flags are read even when nothing else of the table is.
+    needs.dbfRows = true;
     needs.zValues = m_settings.altitude;
     needs.partlessVertices = true;
     needs.everyShapeType = true;
@@ -202,6 +224,7 @@ bool CFullKmlFormat::Prepare(const engine::SourceInfo& source, std::string& reas
     FullDocumentOptions options;
     options.attributes = m_settings.attributes;
     options.altitude = m_settings.altitude;
+    options.coordinates = m_settings.coordinates;
     options.style = m_settings.style;
     if (!m_settings.nameField.empty()) {
         options.nameField = FindField(m_table, m_settings.nameField);
@@ -239,9 +262,10 @@ std::unique_ptr<engine::IRecordFormatter> CFullKmlFormat::NewFormatter() {
     return std::make_unique<CFullKmlFormatter>(*this, *m_pDocument);
 }
 
-void CFullKmlFormat::MergeNotes(const TextNotes& notes) {
+void CFullKmlFormat::MergeNotes(const TextNotes& notes, std::uint64_t deletedRecords) {
     const std::lock_guard<std::mutex> lock(m_notesLock);
     m_notes.Merge(notes);
+    m_nDeletedRecords += deletedRecords;
 }
 
 void CFullKmlFormat::AddNotes(std::vector<std::string>& notes) const {
@@ -254,6 +278,12 @@ void CFullKmlFormat::AddNotes(std::vector<std::string>& notes) const {
     }
     if (m_pStyling != nullptr) {
         m_pStyling->AddNotes(notes);
+    }
+    if (m_nDeletedRecords == 1) {
+        notes.push_back("1 record whose row the table (.dbf) marks deleted was left out");
+    } else if (m_nDeletedRecords > 1) {
+        notes.push_back(std::to_string(m_nDeletedRecords) +
+                        " records whose rows the table (.dbf) marks deleted were left out");
     }
     if (m_notes.undecodable) {
         notes.push_back("table text that is not valid " + m_table.codePage.codePage +

@@ -230,8 +230,8 @@ TEST_F(MapOptions, HeightsExtrudeEveryShapeWithANumber) {
     const std::string kml = ReadFileBytes(File("h.kml"));
     EXPECT_EQ(Count(kml, "<extrude>1</extrude>\r\n<altitudeMode>relativeToGround</altitudeMode>"),
               5u);
-    EXPECT_NE(kml.find("\r\n127.000000,37.000000,25.000000\r\n"), std::string::npos);
-    EXPECT_NE(kml.find("\r\n127.020000,37.000000\r\n"), std::string::npos);  // d3 lies flat
+    EXPECT_NE(kml.find("\r\n127,37,25\r\n"), std::string::npos);
+    EXPECT_NE(kml.find("\r\n127.02,37\r\n"), std::string::npos);  // d3 lies flat
 }
 
 TEST_F(MapOptions, TimeStampsAndSpansFromDatesAndIsoText) {
