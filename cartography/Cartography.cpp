@@ -2,57 +2,51 @@
 
 #include <shapefil.h>
 
+#include <utility>
+#include <vector>
+
 #include "cartography/FieldColumn.h"
 #include "cartography/StyleSheet.h"
 
 namespace {
 
-// The href of the point icon in a plain .kml: Google Earth's own white circle, which Google
-// Earth draws from its cache and tints; clients that cannot fetch it draw their own
-// placemark symbol in its place, so the points stay visible everywhere.
-constexpr char kOnlineIconHref[] =
-    "https://maps.google.com/mapfiles/kml/shapes/placemark_circle.png";
-
-bool ReadClasses(const CartographySettings& settings, const engine::SourceInfo& source,
-                 const TableDescription& table, StyledParts& parts, std::string& reason) {
+// The classes of --color-by and the folders of --folder-by, from one pass over the table.
+bool ReadClassesAndFolders(const CartographySettings& settings, const engine::SourceInfo& source,
+                           const TableDescription& table, StyledParts& parts, std::string& reason) {
+    std::vector<DbfFieldInfo> fields;
+    for (const auto& [option, name] : {std::pair{"--color-by", &settings.colorBy},
+                                       std::pair{"--folder-by", &settings.folderBy}}) {
+        if (name->empty()) {
+            continue;
+        }
+        DbfFieldInfo field;
+        if (!FieldFor(table, option, *name, field, reason)) {
+            return false;
+        }
+        fields.push_back(field);
+    }
+    std::vector<FieldColumn> columns;
+    if (!fields.empty() && !ReadFieldColumns(source.dbfPath, fields, columns)) {
+        reason = "the table cannot be read for the classes and folders";
+        return false;
+    }
+    std::size_t next = 0;
     if (settings.colorBy.empty()) {
         parts.colors.classes.push_back({"", settings.color.value_or(kDefaultColor)});
         parts.colors.nullClass = 0;
-        return true;
+    } else {
+        ClassOptions options;
+        options.classes = settings.classes;
+        options.breaks = settings.breaks;
+        options.palette = settings.palette;
+        parts.colors = ClassifyColumn(columns[next], fields[next], settings.colorBy,
+                                      table.codePage.codePage, options, source.recordCount);
+        ++next;
     }
-    DbfFieldInfo field;
-    if (!FieldFor(table, "--color-by", settings.colorBy, field, reason)) {
-        return false;
+    if (!settings.folderBy.empty()) {
+        parts.folders =
+            FolderClasses(columns[next], fields[next], table.codePage.codePage, source.recordCount);
     }
-    FieldColumn column;
-    if (!ReadFieldColumn(source.dbfPath, field, column)) {
-        reason = "the table cannot be read for --color-by";
-        return false;
-    }
-    ClassOptions options;
-    options.classes = settings.classes;
-    options.breaks = settings.breaks;
-    options.palette = settings.palette;
-    parts.colors = ClassifyColumn(column, field, settings.colorBy, table.codePage.codePage, options,
-                                  source.recordCount);
-    return true;
-}
-
-bool ReadFolders(const CartographySettings& settings, const engine::SourceInfo& source,
-                 const TableDescription& table, StyledParts& parts, std::string& reason) {
-    if (settings.folderBy.empty()) {
-        return true;
-    }
-    DbfFieldInfo field;
-    if (!FieldFor(table, "--folder-by", settings.folderBy, field, reason)) {
-        return false;
-    }
-    FieldColumn column;
-    if (!ReadFieldColumn(source.dbfPath, field, column)) {
-        reason = "the table cannot be read for --folder-by";
-        return false;
-    }
-    parts.folders = FolderClasses(column, field, table.codePage.codePage, source.recordCount);
     return true;
 }
 
@@ -125,8 +119,7 @@ std::unique_ptr<IPlacemarkStyling> CCartography::Prepare(const engine::SourceInf
                                                          StylingTarget target,
                                                          std::string& reason) {
     StyledParts parts;
-    if (!ReadClasses(m_settings, source, table, parts, reason) ||
-        !ReadFolders(m_settings, source, table, parts, reason) ||
+    if (!ReadClassesAndFolders(m_settings, source, table, parts, reason) ||
         !ReadRowFields(m_settings, table, parts, reason)) {
         return nullptr;
     }

@@ -48,30 +48,58 @@ bool IsWholeNumberField(const DbfFieldInfo& field) {
     return IsNumberField(field) && field.decimals == 0;
 }
 
-bool ReadFieldColumn(const std::string& dbfPath, const DbfFieldInfo& field, FieldColumn& column) {
-    std::unordered_map<std::string, std::uint32_t> index;
-    std::string key;
-    const bool logical = field.nativeType == 'L';
-    const bool number = IsNumberField(field);
-    const auto visit = [&](std::uint32_t /*row*/, std::string_view row) {
-        const std::string_view text = DbfFieldText(row, field);
+namespace {
+
+// Takes one field's value of each row into its column.
+class CColumnReader {
+public:
+    CColumnReader(const DbfFieldInfo& field, FieldColumn& column)
+        : m_field(field), m_column(column) {}
+
+    void Add(std::string_view row) {
+        const std::string_view text = DbfFieldText(row, m_field);
         // A row the table marks deleted has no record in the document: no value either.
-        if (IsDbfNull(field, text) || (!row.empty() && row.front() == '*')) {
-            column.keyOfRow.push_back(FieldColumn::kNull);
-            column.numberOfRow.push_back(std::nan(""));
-            ++column.nullRows;
+        if (IsDbfNull(m_field, text) || (!row.empty() && row.front() == '*')) {
+            m_column.keyOfRow.push_back(FieldColumn::kNull);
+            m_column.numberOfRow.push_back(std::nan(""));
+            ++m_column.nullRows;
             return;
         }
-        key.assign(logical ? LogicalKey(text) : text);
-        const auto [at, added] = index.try_emplace(key, static_cast<std::uint32_t>(index.size()));
+        m_key.assign(m_field.nativeType == 'L' ? LogicalKey(text) : text);
+        const auto [at, added] =
+            m_index.try_emplace(m_key, static_cast<std::uint32_t>(m_index.size()));
         if (added) {
-            column.keys.push_back(key);
-            column.counts.push_back(0);
+            m_column.keys.push_back(m_key);
+            m_column.counts.push_back(0);
         }
-        ++column.counts[at->second];
-        column.keyOfRow.push_back(at->second);
-        column.numberOfRow.push_back(number ? NumberOf(text) : std::nan(""));
-    };
+        ++m_column.counts[at->second];
+        m_column.keyOfRow.push_back(at->second);
+        m_column.numberOfRow.push_back(IsNumberField(m_field) ? NumberOf(text) : std::nan(""));
+    }
+
+private:
+    const DbfFieldInfo& m_field;
+    FieldColumn& m_column;
+    std::unordered_map<std::string, std::uint32_t> m_index;
+    std::string m_key;
+};
+
+}  // namespace
+
+bool ReadFieldColumns(const std::string& dbfPath, const std::vector<DbfFieldInfo>& fields,
+                      std::vector<FieldColumn>& columns) {
+    columns.assign(fields.size(), FieldColumn());
+    std::vector<CColumnReader> readers;
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        readers.emplace_back(fields[i], columns[i]);
+    }
     std::uint32_t rows = 0;
-    return ForEachTableRow(dbfPath, visit, rows);
+    return ForEachTableRow(
+        dbfPath,
+        [&](std::uint32_t /*row*/, std::string_view row) {
+            for (CColumnReader& reader : readers) {
+                reader.Add(row);
+            }
+        },
+        rows);
 }

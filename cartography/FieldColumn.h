@@ -22,8 +22,10 @@ struct FieldColumn {
     std::uint32_t nullRows = 0;
 };
 
-// Reads field of every row of the table at dbfPath. False when the table cannot be read.
-bool ReadFieldColumn(const std::string& dbfPath, const DbfFieldInfo& field, FieldColumn& column);
+// Reads the fields of every row of the table at dbfPath in one pass, into one column each.
+// False when the table cannot be read.
+bool ReadFieldColumns(const std::string& dbfPath, const std::vector<DbfFieldInfo>& fields,
+                      std::vector<FieldColumn>& columns);
 
 // True for fields whose values are whole numbers as dBASE stores them (N or F, no decimals).
 bool IsWholeNumberField(const DbfFieldInfo& field);

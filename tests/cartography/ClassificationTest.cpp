@@ -29,7 +29,9 @@ Column ReadColumn(const testsupport::DbfField& field, const std::vector<std::str
     DBFHandle hDBF = DBFOpen(path.c_str(), "rb");
     Column column{ReadDbfFields(hDBF).front(), {}};
     DBFClose(hDBF);
-    EXPECT_TRUE(ReadFieldColumn(path, column.field, column.values));
+    std::vector<FieldColumn> columns;
+    EXPECT_TRUE(ReadFieldColumns(path, {column.field}, columns));
+    column.values = std::move(columns.front());
     return column;
 }
 
