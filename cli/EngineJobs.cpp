@@ -84,8 +84,10 @@ bool CEngineJobs::ConvertNext() {
     const ConversionJob& what = m_jobs[job];
     engine::EngineSettings settings;
     settings.workers = m_nWorkersEach;
+    settings.budget = &m_budget;
     // Without --to-wgs84 this transforms nothing and only names a projected system.
-    CCrsTransformFactory crs(what.toWgs84 ? CrsMode::ToWgs84 : CrsMode::AsStored, what.sourceCrs);
+    CCrsTransformFactory crs(what.toWgs84 ? CrsMode::ToWgs84 : CrsMode::AsStored, what.sourceCrs,
+                             &m_crs);
     engine::EnginePlugins plugins;
     plugins.transform = &crs;
     KmzPlugins kmz;

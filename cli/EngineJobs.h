@@ -15,6 +15,9 @@
 #include "cartography/CartographySettings.h"
 #include "cli/TerminalProgress.h"
 #include "convert/ConversionReport.h"
+#include "crs/CrsCatalog.h"
+#include "engine/ByteBudget.h"
+#include "engine/Engine.h"
 #include "fullkml/FullKmlFormat.h"
 
 namespace cli {
@@ -50,6 +53,10 @@ private:
     const CartographySettings* m_pMap;
     CTerminalProgress& m_progress;
     unsigned m_nWorkersEach = 1;
+    // One budget of bytes in flight for every conversion side by side.
+    engine::CByteBudget m_budget{engine::kBytesInFlight};
+    // What PROJ made of each system the inputs name, for all of them.
+    CCrsCatalog m_crs;
     std::mutex m_mutex;
     std::condition_variable m_done;
     std::vector<std::optional<ConversionReport>> m_reports;

@@ -30,8 +30,12 @@ private:
 
 }  // namespace
 
-CCrsTransformFactory::CCrsTransformFactory(CrsMode mode, std::optional<std::string> sourceCrs)
-    : m_nMode(mode), m_strSourceCrs(std::move(sourceCrs)) {}
+CCrsTransformFactory::CCrsTransformFactory(CrsMode mode, std::optional<std::string> sourceCrs,
+                                           CCrsCatalog* catalog)
+    : m_nMode(mode),
+      m_strSourceCrs(std::move(sourceCrs)),
+      m_pOwnCatalog(catalog == nullptr ? std::make_unique<CCrsCatalog>() : nullptr),
+      m_pCatalog(catalog == nullptr ? m_pOwnCatalog.get() : catalog) {}
 
 bool CCrsTransformFactory::Prepare(const engine::SourceInfo& source, std::string& reason) {
     if (m_nMode == CrsMode::AsStored) {
@@ -44,13 +48,13 @@ bool CCrsTransformFactory::Prepare(const engine::SourceInfo& source, std::string
             return true;
         }
         const std::string system =
-            source.prjPath.empty() ? std::string() : DescribeStoredSystem(source.prjPath);
+            source.prjPath.empty() ? std::string() : m_pCatalog->DescribeStored(source.prjPath);
         if (!system.empty()) {
             m_strNote = StoredCoordinatesNote(system);
         }
         return true;
     }
-    m_plan = PlanWgs84Output(CrsSources{source.prjPath, m_strSourceCrs, source.extent});
+    m_plan = m_pCatalog->Plan(CrsSources{source.prjPath, m_strSourceCrs, source.extent});
     if (IsRefusal(m_plan.outcome)) {
         reason = RefusalMessage(m_plan.outcome, m_plan.reason);
         return false;

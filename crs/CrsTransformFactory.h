@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "crs/CrsCatalog.h"
 #include "crs/Wgs84Plan.h"
 #include "engine/VertexTransform.h"
 
@@ -21,8 +22,10 @@ enum class CrsMode {
 // One per conversion: Prepare plans the file it is handed.
 class CCrsTransformFactory final : public engine::IVertexTransformFactory {
 public:
-    // sourceCrs (ToWgs84 only) replaces the .prj.
-    explicit CCrsTransformFactory(CrsMode mode, std::optional<std::string> sourceCrs = {});
+    // sourceCrs (ToWgs84 only) replaces the .prj. catalog, borrowed, shares what PROJ made of
+    // a system with the other conversions given the same catalog; null for one of its own.
+    explicit CCrsTransformFactory(CrsMode mode, std::optional<std::string> sourceCrs = {},
+                                  CCrsCatalog* catalog = nullptr);
 
     bool Prepare(const engine::SourceInfo& source, std::string& reason) override;
     bool Transforms() const override;
@@ -32,6 +35,8 @@ public:
 private:
     CrsMode m_nMode;
     std::optional<std::string> m_strSourceCrs;
-    Wgs84Plan m_plan;
+    std::unique_ptr<CCrsCatalog> m_pOwnCatalog;
+    CCrsCatalog* m_pCatalog;
+    SharedWgs84Plan m_plan;
     std::string m_strNote;  // empty for none
 };

@@ -2,6 +2,7 @@
 
 #include <shapefil.h>
 
+#include <algorithm>
 #include <utility>
 
 #include "fullkml/CoordinateText.h"
@@ -10,6 +11,13 @@
 #include "spatial/Companions.h"
 
 namespace {
+
+constexpr std::size_t kKeptVertices = 65536;
+constexpr std::size_t kKeptTextBytes = std::size_t{1} << 20;
+// Room for a polygon's text reserved ahead: a coordinate line of three 17-digit numbers, up
+// to a size any machine grants as untouched memory; a larger text grows from there.
+constexpr std::size_t kTextBytesPerVertex = 64;
+constexpr std::size_t kMaxReservedTextBytes = std::size_t{256} << 20;
 
 // Streams points, multipoints and lines as their vertices come; gathers the rings of a
 // polygon, whose grouping needs them all, and writes it at the end of the record.
@@ -48,7 +56,21 @@ public:
             m_height = styling->HeightOf(record.dbfRow, true);
         }
         m_records.AppendPlacemarkHead(record.index, record.dbfRow, m_text);
-        Flush(out);
+        if (!m_bPolygon) {
+            Flush(out);
+            return;
+        }
+        // Exactly the record's vertices: growing by doubling would hold up to twice that. The
+        // text stays here until the record ends, so that a large polygon, alone in its chunk,
+        // hands its text to the chunk whole instead of as a copy.
+        const auto vertices = static_cast<std::size_t>(std::max(record.vertexCount, 0));
+        m_x.reserve(vertices);
+        m_y.reserve(vertices);
+        if (vertices > kKeptVertices) {
+            // Mapped memory: pages the text does not reach are never touched.
+            m_text.reserve(m_text.size() +
+                           std::min(kTextBytesPerVertex * vertices, kMaxReservedTextBytes));
+        }
     }
 
     // A later piece of a large line or multipoint record: the part it continues has vertices,
@@ -142,12 +164,16 @@ public:
             shape.vertexCount = static_cast<int>(m_x.size());
             shape.extruded = m_height.extruded && shape.z != nullptr;
             AppendGeometryKml(shape, Coordinates(), m_text);
+            ReleaseLargeVertices();
         }
         if (m_bMultiOpen) {
             m_text.append(kMultiGeometryTail);
         }
         CFullRecordFormatter::AppendPlacemarkTail(m_text);
-        Flush(out);
+        out.AppendTaking(m_text);
+        if (m_text.capacity() > kKeptTextBytes) {
+            std::string().swap(m_text);
+        }
     }
 
 private:
@@ -163,6 +189,15 @@ private:
     const double* Heights(std::int32_t count) {
         m_heights.assign(static_cast<std::size_t>(count), m_height.height);
         return m_heights.data();
+    }
+    // A large polygon's arrays are not kept for the records after it (nor in every worker).
+    void ReleaseLargeVertices() {
+        if (m_x.capacity() > kKeptVertices) {
+            std::vector<double>().swap(m_x);
+            std::vector<double>().swap(m_y);
+            std::vector<double>().swap(m_z);
+            std::vector<int>().swap(m_starts);
+        }
     }
     void Flush(engine::CByteBuffer& out) {
         out.Append(m_text);

@@ -188,6 +188,32 @@ TEST_F(FullKmlFormatTest, WithoutATablePlacemarksHaveNoAttributes) {
                   "no table (.dbf) beside the shapefile: the placemarks have no attributes"});
 }
 
+// Memory follows the rows the file holds, never the header's count: a header claiming 2^31-1
+// rows reads the three there are, and records past the table's real end get no attributes.
+TEST_F(FullKmlFormatTest, TableClaimingMoreRowsThanItHoldsReadsOnlyWhatIsThere) {
+    const std::string shp =
+        Write("claims", SHPT_POINT, {{{{1}, {2}, {}}}, {{{3}, {4}, {}}}, {{{5}, {6}, {}}}});
+    const std::string dbf = m_dir.File("claims.dbf");
+    const Converted whole = Convert(shp, Full());
+    testsupport::SetDbfRecordCount(dbf, 0x7fffffff);
+    for (const std::size_t chunkBytes : {std::size_t{1} << 20, std::size_t{64}}) {
+        const Converted claimed = Convert(shp, Full(), chunkBytes);
+        EXPECT_EQ(claimed.kml, whole.kml) << "in chunks of " << chunkBytes;
+        EXPECT_TRUE(claimed.report.notes.empty());
+    }
+
+    // Two rows of the three, and part of the third (the file ends in a one-byte end marker).
+    const std::uintmax_t rowBytes = 1 + 10 + 5;
+    std::filesystem::resize_file(dbf, std::filesystem::file_size(dbf) - 1 - rowBytes + 5);
+    const Converted shortTable = Convert(shp, Full(), 64);
+    EXPECT_EQ(shortTable.report.outcome, engine::EngineOutcome::Completed);
+    EXPECT_NE(shortTable.kml.find("<name>r1 &amp; co</name>"), std::string::npos);
+    EXPECT_EQ(shortTable.kml.find("r2 &amp; co"), std::string::npos);
+    EXPECT_EQ(shortTable.report.notes,
+              std::vector<std::string>{"the table (.dbf) ends before the rows its header claims: "
+                                       "1 record past its end has no values from it"});
+}
+
 TEST_F(FullKmlFormatTest, MultiPatchIsRefusedNamingTheType) {
     const std::string shp = m_dir.File("patch.shp");
     SHPHandle handle = SHPCreate(shp.c_str(), SHPT_MULTIPATCH);
