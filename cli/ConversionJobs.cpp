@@ -5,6 +5,7 @@
 
 #include "cli/EngineJobs.h"
 #include "cli/ReportLines.h"
+#include "io/Companions.h"
 #include "io/PathHelpers.h"
 #include "kmz/KmzOutput.h"
 #include "shp/OutputClash.h"
@@ -44,6 +45,14 @@ std::string FindSharedOutput(const std::vector<ConversionJob>& jobs) {
 }
 
 }  // namespace
+
+const TableDescription& DescribedTable(ConversionJob& job, const CliOptions& options) {
+    if (!job.table) {
+        job.table = DescribeTable(ExistingCompanion(job.input, ".dbf"),
+                                  CompanionPath(job.input, ".cpg"), options.document.encoding);
+    }
+    return *job.table;
+}
 
 std::vector<ConversionJob> PlanJobs(const CliOptions& options) {
     std::vector<ConversionJob> jobs;
@@ -95,7 +104,7 @@ int RunJobs(const std::vector<ConversionJob>& jobs, const CliOptions& options,
     int status = kExitOk;
     const bool prefixed = jobs.size() > 1;
     CEngineJobs running(jobs, options.jobs, options.nativeGeometry ? &options.document : nullptr,
-                        progress);
+                        options.map ? &*options.map : nullptr, progress);
     for (std::size_t index = 0; index < jobs.size(); ++index) {
         // Several inputs come only with -o DIR, which refuses two of the same name.
         const std::string name = GetFileName(jobs[index].input);

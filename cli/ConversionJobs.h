@@ -28,6 +28,10 @@ struct ConversionJob {
 // every job takes the coordinate system options.
 std::vector<ConversionJob> PlanJobs(const CliOptions& options);
 
+// The job's table as DescribeTable gives it, read on the first call and kept in the job, so
+// that the checks before the conversions and the conversion itself read it once.
+const TableDescription& DescribedTable(ConversionJob& job, const CliOptions& options);
+
 // Why the jobs may not run, in one line, or empty when they may: an output that would
 // overwrite a shapefile (the input, a companion of it, or any file named like a shapefile
 // component), or one that two jobs would both write.

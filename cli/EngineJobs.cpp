@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "cli/ConversionJobs.h"
+#include "cli/MapOutput.h"
 #include "crs/CrsTransformFactory.h"
 #include "engine/Engine.h"
 #include "engine/UsableCores.h"
@@ -35,8 +36,9 @@ unsigned Budget(unsigned workers) {
 }  // namespace
 
 CEngineJobs::CEngineJobs(const std::vector<ConversionJob>& jobs, unsigned workers,
-                         const FullKmlSettings* native, CTerminalProgress& progress)
-    : m_jobs(jobs), m_pNative(native), m_progress(progress), m_reports(jobs.size()) {
+                         const FullKmlSettings* native, const CartographySettings* map,
+                         CTerminalProgress& progress)
+    : m_jobs(jobs), m_pNative(native), m_pMap(map), m_progress(progress), m_reports(jobs.size()) {
     const unsigned budget = Budget(workers);
     // Every conversion holds one temporary output that an interruption must be able to remove.
     const std::size_t sideBySide =
@@ -96,8 +98,14 @@ bool CEngineJobs::ConvertNext() {
     try {
         // A format keeps the state of one conversion.
         std::unique_ptr<CFullKmlFormat> native;
+        std::unique_ptr<CMapOutput> map;
         if (m_pNative != nullptr) {
-            native = std::make_unique<CFullKmlFormat>(*m_pNative);
+            FullKmlSettings document = *m_pNative;
+            if (m_pMap != nullptr) {
+                map = std::make_unique<CMapOutput>(*m_pMap, IsKmzPath(what.output), kmz, document,
+                                                   plugins);
+            }
+            native = std::make_unique<CFullKmlFormat>(std::move(document));
             if (what.table) {
                 native->UseTable(*what.table);
             }

@@ -17,15 +17,15 @@ std::string Joined(const std::vector<std::string>& names) {
     return list;
 }
 
-std::string CheckInput(ConversionJob& job, const FullKmlSettings& document) {
+std::string CheckInput(ConversionJob& job, const CliOptions& options) {
     const std::string& input = job.input;
+    const FullKmlSettings& document = options.document;
     // The conversion itself tells of an input it cannot read, and of a table it cannot read.
     if (!IsRegularFile(input) || !UnreadableCompanionReason(CompanionPath(input, ".dbf")).empty()) {
         return {};
     }
     const std::string name = GetFileName(input);
-    const TableDescription& table = job.table.emplace(DescribeTable(
-        ExistingCompanion(input, ".dbf"), CompanionPath(input, ".cpg"), document.encoding));
+    const TableDescription& table = DescribedTable(job, options);
     if (!table.present) {
         return "option --name-field " + document.nameField + ": " + name +
                " has no table to take names from";
@@ -54,7 +54,7 @@ std::string RefuseNameField(std::vector<ConversionJob>& jobs, const CliOptions& 
         return {};
     }
     for (ConversionJob& job : jobs) {
-        if (std::string error = CheckInput(job, options.document); !error.empty()) {
+        if (std::string error = CheckInput(job, options); !error.empty()) {
             return error;
         }
     }
