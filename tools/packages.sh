@@ -2,6 +2,8 @@
 BUILD_PACKAGES=(
     ca-certificates g++ cmake make pkg-config
     libshp-dev libproj-dev proj-data proj-bin libcli11-dev zlib1g-dev libminizip-dev
+    # libxml2 judges the well-formedness of the documents in the fuzz harnesses
+    libxml2-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     qt6-base-dev fonts-nanum
     # the manual page of sendaro-convert, and cpack's Debian package (dpkg-shlibdeps, file)
