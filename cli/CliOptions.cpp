@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <memory>
+#include <string_view>
 
 #include "cli/DocumentOptions.h"
 #include "cli/OptionParser.h"
@@ -84,26 +85,29 @@ void RegisterPathOptions(COptionParser& parser, CliOptions& o) {
     });
 }
 
-// -j N / --jobs N: a whole number of workers, at least 1. Parsed here rather than by CLI11, so
-// that a bad value gets a message of its own.
-void RegisterJobOptions(COptionParser& parser, CliOptions& o) {
-    auto text = std::make_shared<std::string>();
-    CLI::Option* jobs = parser.AddValueOption("-j,--jobs", *text, "-j", "a number of workers");
-    parser.AddCheck([&o, jobs, text]() -> std::string {
-        if (jobs->count() == 0) {
+// A whole number of workers in decimal, from 1 to kMaxJobs. Rewritten without leading zeros,
+// since CLI11 would read "010" as octal.
+CLI::Validator WorkerCount() {
+    return CLI::Validator(
+        [](std::string& text) -> std::string {
+            const bool digits = !text.empty() && text.size() <= 4 &&
+                                std::all_of(text.begin(), text.end(),
+                                            [](unsigned char c) { return std::isdigit(c) != 0; });
+            const unsigned long workers = digits ? std::stoul(text) : 0;
+            if (workers < 1 || workers > kMaxJobs) {
+                return "not a number of workers";
+            }
+            text = std::to_string(workers);
             return {};
-        }
-        const bool digits = !text->empty() && text->size() <= 4 &&
-                            std::all_of(text->begin(), text->end(),
-                                        [](unsigned char c) { return std::isdigit(c) != 0; });
-        const unsigned workers = digits ? static_cast<unsigned>(std::stoul(*text)) : 0;
-        if (workers < 1 || workers > kMaxJobs) {
-            return "option -j needs a number of workers from 1 to " + std::to_string(kMaxJobs) +
-                   ", not " + *text;
-        }
-        o.jobs = workers;
-        return {};
-    });
+        },
+        "1-" + std::to_string(kMaxJobs));
+}
+
+// -j N / --jobs N.
+void RegisterJobOptions(COptionParser& parser, CliOptions& o) {
+    parser.AddValidatedOption("-j,--jobs", o.jobs, "-j",
+                              "a number of workers from 1 to " + std::to_string(kMaxJobs),
+                              WorkerCount());
 }
 
 // --kmz. An output named on the command line keeps its name, so with --kmz it must name a
@@ -157,19 +161,34 @@ ParseResult ParseArguments(const std::vector<std::string>& args) {
     return result;
 }
 
+namespace {
+
+// The usage lines of --help, and of every usage error.
+constexpr std::string_view kUsage =
+    "usage: sendaro-convert [options] INPUT.shp [OUTPUT.kml]\n"
+    "       sendaro-convert [options] -o DIR INPUT.shp...\n";
+
+// The text of --help after its usage lines.
+const char* HelpBody();
+
+}  // namespace
+
 const char* UsageLine() {
-    return "usage: sendaro-convert [--quiet] [--progress|--no-progress] [-j N]\n"
-           "                       [--to-wgs84 [--source-crs CRS]] INPUT.shp [OUTPUT.kml]\n"
-           "       sendaro-convert [--quiet] [--progress|--no-progress] [-j N]\n"
-           "                       [--to-wgs84 [--source-crs CRS]] -o DIR INPUT.shp...\n";
+    static const std::string text =
+        std::string(kUsage) + "Try 'sendaro-convert --help' for the options.\n";
+    return text.c_str();
 }
 
 const char* HelpText() {
-    return "sendaro-convert converts ESRI shapefiles into KML 2.2.\n"
-           "\n"
-           "usage: sendaro-convert [options] INPUT.shp [OUTPUT.kml]\n"
-           "       sendaro-convert [options] -o DIR INPUT.shp...\n"
-           "\n"
+    static const std::string text = "sendaro-convert converts ESRI shapefiles into KML 2.2.\n\n" +
+                                    std::string(kUsage) + HelpBody();
+    return text.c_str();
+}
+
+namespace {
+
+const char* HelpBody() {
+    return "\n"
            "Without OUTPUT.kml the document is written beside the input, with the extension\n"
            "\".kml\" (\".kmz\" with --kmz). With -o DIR every input becomes DIR/<name>.kml\n"
            "(.kmz with --kmz); each conversion runs on its own (several side by side), and a\n"
@@ -243,5 +262,7 @@ const char* HelpText() {
            "one whose .prj PROJ cannot use. A shape with a point the transformation cannot\n"
            "place is skipped and counted.\n";
 }
+
+}  // namespace
 
 }  // namespace cli

@@ -39,7 +39,8 @@ public:
     void PrintLine(const std::string& text);
 
 private:
-    void Convert();
+    // Converts the next job not yet taken; false when there was none.
+    bool ConvertNext();
     void Progress(std::size_t job, std::uint64_t done, std::uint64_t total);
 
     const std::vector<ConversionJob>& m_jobs;

@@ -3,6 +3,7 @@
 #include <new>
 
 #include "crs/CrsMessages.h"
+#include "spatial/Companions.h"
 
 namespace {
 
@@ -26,6 +27,14 @@ CCrsTransformFactory::CCrsTransformFactory(CrsMode mode, std::optional<std::stri
 
 bool CCrsTransformFactory::Prepare(const engine::SourceInfo& source, std::string& reason) {
     if (m_nMode == CrsMode::AsStored) {
+        // Coordinates written as stored do not need the .prj, but the user is told that it
+        // could not be read, since the note naming a projected system would be missing.
+        const std::string unreadable =
+            UnreadableCompanionReason(CompanionPath(source.shpPath, ".prj"));
+        if (!unreadable.empty()) {
+            m_strNote = unreadable + "; the coordinates' system is not known";
+            return true;
+        }
         const std::string system =
             source.prjPath.empty() ? std::string() : DescribeStoredSystem(source.prjPath);
         if (!system.empty()) {

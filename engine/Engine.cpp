@@ -166,6 +166,11 @@ EngineReport ConvertWithEngine(const std::string& shpPath, const std::string& ou
         sink->Abandon();
         return Refused(EngineOutcome::InputNotReadable, run.reason);
     }
+    if (run.result == PipelineResult::Failed) {
+        sink->Abandon();
+        return Refused(EngineOutcome::OutputNotWritten,
+                       "cannot write " + outputPath + ": " + run.reason);
+    }
     if (run.result == PipelineResult::WriteFailed || !sink->Commit()) {
         const int error = sink->ErrorNumber();
         sink->Abandon();

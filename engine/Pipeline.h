@@ -16,7 +16,8 @@
 
 namespace engine {
 
-enum class PipelineResult { Written, ReadFailed, WriteFailed };
+// Failed: something of the program's own, an allocation say, not of the input or the output.
+enum class PipelineResult { Written, ReadFailed, WriteFailed, Failed };
 
 struct PipelineRun {
     PipelineResult result = PipelineResult::Written;

@@ -162,6 +162,16 @@ engine::FormatNeeds CFullKmlFormat::Needs() const {
 }
 
 bool CFullKmlFormat::Prepare(const engine::SourceInfo& source, std::string& reason) {
+    if (UsesTable()) {
+        // A table that is there but refused is no missing table: the document would lack
+        // what the user asked for.
+        for (const char* extension : {".dbf", ".cpg"}) {
+            reason = UnreadableCompanionReason(CompanionPath(source.shpPath, extension));
+            if (!reason.empty()) {
+                return false;
+            }
+        }
+    }
     // A document of geometry alone reads nothing of the table, not even to guess its code page.
     m_table = UsesTable() ? DescribeTable(source.dbfPath, CompanionPath(source.shpPath, ".cpg"),
                                           m_settings.encoding)

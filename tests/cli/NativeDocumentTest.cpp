@@ -112,6 +112,57 @@ TEST_F(NativeDocument, NameFieldChoosesTheNamesAndAnUnknownOneListsTheFields) {
                   UsageLines());
 }
 
+TEST_F(NativeDocument, MessagesNameTheFieldToTakeAndShowNoRawBytesOfTheFiles) {
+    // Two fields that differ in case only, and .cpg files as editors and careless tools write
+    // them.
+    for (const char* name : {"twice", "bom", "nul", "escape"}) {
+        testsupport::WriteShapefile(File(std::string(name) + ".shp"), SHPT_POINT, {{{{1, 2}}}});
+        testsupport::WriteDbf(File(std::string(name) + ".dbf"),
+                              {{"Name", 'C', 8, 0}, {"NAME", 'C', 8, 0}}, {{"a", "b"}});
+    }
+    WriteFileBytes(File("bom.cpg"), "\xEF\xBB\xBFUTF-8\r\n");
+    WriteFileBytes(File("nul.cpg"), std::string("UTF-8\0\0\0", 8));
+    WriteFileBytes(File("escape.cpg"), "\x1B[2JUTF-8");
+    const struct {
+        const char* what;
+        Args args;
+        int status;
+        std::string err;
+    } cases[] = {
+        {"a name that two fields have in other case",
+         {"--full", "--name-field", "name", File("twice.shp")},
+         64,
+         "sendaro-convert: option --name-field name: the table of twice.shp has several fields "
+         "of that name in other case (Name, NAME); give one of them exactly\n" +
+             UsageLines()},
+        {"the exact name of one of them",
+         {"--geometry", "native", "--name-field", "NAME", File("twice.shp")},
+         0,
+         "Completed\n"},
+        {"a byte-order mark before the code page",
+         {"--geometry", "native", "--attributes", "--verbose", File("bom.shp")},
+         0,
+         "table text read as UTF-8 (bom.cpg says \"UTF-8\")\nCompleted\n"},
+        {"NUL bytes after the code page",
+         {"--geometry", "native", "--attributes", "--verbose", File("nul.shp")},
+         0,
+         "table text read as UTF-8 (nul.cpg says \"UTF-8\")\nCompleted\n"},
+        {"a terminal control in the .cpg",
+         {"--geometry", "native", "--attributes", "--verbose", File("escape.shp")},
+         0,
+         "table text read as UTF-8 (escape.cpg names no known code page; escape.dbf declares "
+         "only \"current ANSI\" (language driver 0x57); every value is valid UTF-8)\n"
+         "Completed\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto run = Run(c.args);
+        EXPECT_EQ(run.status, c.status);
+        EXPECT_EQ(run.err, c.err);
+    }
+    EXPECT_NE(ReadFileBytes(File("twice.kml")).find("<name>b</name>"), std::string::npos);
+}
+
 TEST_F(NativeDocument, OptionsOfTheNativeDocumentRefuseBadValuesAndTheDefaultDocument) {
     const std::string in = File("palaces.shp");
     const struct {
