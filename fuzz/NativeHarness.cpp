@@ -8,12 +8,14 @@
 //     byte the .kml;
 //   - nothing is left in the folder but the inputs and the output.
 //
-// Input layout: one byte of options, then a shapefile bundle (fuzz/ShapefileBundle.h).
-// Options, from the lowest bit: attributes; altitudes; names from a field called "name" in
-// any case; the name field "name" asked for by name (refused when the table has none); two
-// bits choosing the input's base name (plain, XML's special characters, bytes that are no
-// UTF-8, control characters), which names the document; the KMZ check; the table read as
-// code page 949 instead of the guess.
+// Input layout: a byte of document options, a byte of coordinate-system options, then a
+// shapefile bundle (fuzz/ShapefileBundle.h). Document options, from the lowest bit:
+// attributes; altitudes; names from a field called "name" in any case; the name field "name"
+// asked for by name (refused when the table has none); two bits choosing the input's base
+// name (plain, XML's special characters, bytes that are no UTF-8, control characters), which
+// names the document; the KMZ check; the table read as code page 949 instead of the guess.
+// Coordinate-system options: the lowest bit transforms to WGS 84 (--to-wgs84), the next two
+// choose the .prj beside the input (none, WGS 84, UTM zone 33 north, text that is no system).
 
 #include <algorithm>
 #include <cstddef>
@@ -23,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "crs/CrsTransformFactory.h"
 #include "engine/Engine.h"
 #include "fullkml/FullKmlFormat.h"
 #include "fuzz/KmzArchive.h"
@@ -42,13 +45,27 @@ using fuzzsupport::ScratchDir;
 
 const char* const kBaseNames[] = {"in", "a&b <c> \"d\" 'e'", "\xff\xfe\xc3(", "tab\tbell\x07"};
 
+constexpr char kWgs84Prj[] =
+    "GEOGCS[\"GCS_WGS_1984\",DATUM[\"D_WGS_1984\",SPHEROID[\"WGS_1984\",6378137.0,"
+    "298.257223563]],PRIMEM[\"Greenwich\",0.0],UNIT[\"Degree\",0.0174532925199433]]";
+constexpr char kUtm33Prj[] =
+    "PROJCS[\"WGS_1984_UTM_Zone_33N\",GEOGCS[\"GCS_WGS_1984\",DATUM[\"D_WGS_1984\","
+    "SPHEROID[\"WGS_1984\",6378137.0,298.257223563]],PRIMEM[\"Greenwich\",0.0],"
+    "UNIT[\"Degree\",0.0174532925199433]],PROJECTION[\"Transverse_Mercator\"],"
+    "PARAMETER[\"False_Easting\",500000.0],PARAMETER[\"False_Northing\",0.0],"
+    "PARAMETER[\"Central_Meridian\",15.0],PARAMETER[\"Scale_Factor\",0.9996],"
+    "PARAMETER[\"Latitude_Of_Origin\",0.0],UNIT[\"Meter\",1.0]]";
+const char* const kPrjTexts[] = {nullptr, kWgs84Prj, kUtm33Prj, "PROJCS[\"nothing\"]"};
+
 struct Choice {
     FullKmlSettings settings;
     std::string base;
     bool kmz = false;
+    bool toWgs84 = false;
+    const char* prj = nullptr;  // the .prj's text, or null for none
 };
 
-Choice Choose(std::uint8_t options) {
+Choice Choose(std::uint8_t options, std::uint8_t crs) {
     Choice choice;
     choice.settings.attributes = (options & 0x01) != 0;
     choice.settings.altitude = (options & 0x02) != 0;
@@ -61,6 +78,8 @@ Choice Choose(std::uint8_t options) {
     if ((options & 0x80) != 0) {
         choice.settings.encoding = "949";
     }
+    choice.toWgs84 = (crs & 0x01) != 0;
+    choice.prj = kPrjTexts[(crs >> 1) & 0x03];
     return choice;
 }
 
@@ -82,6 +101,9 @@ public:
         if (bundle.dbf) {
             Write(".dbf", *bundle.dbf);
         }
+        if (m_choice.prj != nullptr) {
+            Write(".prj", m_choice.prj);
+        }
     }
 
     bool Kmz() const { return m_choice.kmz; }
@@ -89,8 +111,11 @@ public:
     // One conversion into output, which is read and removed again.
     Result Run(const std::string& output, const engine::EngineSettings& settings) {
         CFullKmlFormat format(m_choice.settings);
+        // As the command line converts: without --to-wgs84 this only names the system.
+        CCrsTransformFactory crs(m_choice.toWgs84 ? CrsMode::ToWgs84 : CrsMode::AsStored);
         engine::EnginePlugins plugins;
         plugins.format = &format;
+        plugins.transform = &crs;
         KmzPlugins kmz;
         if (IsKmzPath(output)) {
             kmz.ApplyTo(plugins);
@@ -207,10 +232,11 @@ void CheckKmz(const Result& reference, const Result& kmz) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    if (size == 0) {
+    if (size < 2) {
         return 0;
     }
-    CNativeCase input(fuzzsupport::SplitShapefileBundle(data + 1, size - 1), Choose(data[0]));
+    CNativeCase input(fuzzsupport::SplitShapefileBundle(data + 2, size - 2),
+                      Choose(data[0], data[1]));
     // Tiny chunks put record edges and vertex ranges everywhere; the others spread them.
     const Result reference = input.Run("out.kml", {1, 52, 2});
     CheckDocument(reference);
