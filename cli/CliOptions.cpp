@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "cli/DocumentOptions.h"
+#include "cli/MapOptions.h"
 #include "cli/OptionParser.h"
 #include "kmz/KmzOutput.h"
 #include "spatial/PathHelpers.h"
@@ -156,6 +157,7 @@ ParseResult ParseArguments(const std::vector<std::string>& args) {
     RegisterKmzOptions(parser, result.options);
     // Before the coordinate-system options, whose checks see what --full turned on.
     RegisterDocumentOptions(parser, result.options);
+    RegisterMapOptions(parser, result.options);
     RegisterCrsOptions(parser, result.options);
     result.error = parser.Parse(args);
     return result;
@@ -238,14 +240,39 @@ const char* HelpBody() {
            "      --encoding NAME   the code page of the table's text (\"CP949\", \"UTF-8\",\n"
            "                        \"1252\", ...), over its .cpg file, its language driver\n"
            "                        and the guess from the text itself\n"
+           "      --precision N     at most N decimals (0 to 17) in the coordinates, for\n"
+           "                        smaller files (by default every coordinate has the\n"
+           "                        shortest text that reads back as the stored number)\n"
            "      --line-color AABBGGRR  colour of lines as KML writes it: alpha, blue,\n"
            "                        green, red (default ffffaa00, opaque azure)\n"
            "      --line-width PIXELS  width of lines, a positive number (default 2)\n"
            "      --fill-color AABBGGRR  colour of areas (default 7fffaa00, azure half\n"
            "                        transparent so that the map shows through)\n"
+           "map options of the native document (each gives every class its shared Style,\n"
+           "lines 3 pixels wide unless --line-width, points an icon):\n"
+           "      --color-by FIELD  colour by FIELD: a class per value for text, logical and\n"
+           "                        date fields and integers with at most 12 values, each\n"
+           "                        in a folder of its own, the legend; graduated classes\n"
+           "                        of number ranges for other numbers\n"
+           "      --classes N       graduated classes (default 5, at most the palette's)\n"
+           "      --breaks METHOD   quantile (default), equal or jenks (natural breaks,\n"
+           "                        exact up to 3,000 values, else on 3,000 sampled evenly)\n"
+           "      --palette NAME    okabe-ito (default for values), set2, dark2, paired,\n"
+           "                        ylorrd (default for ranges), blues, greens, rdbu or\n"
+           "                        rdylbu; the rarest values beyond a palette's colours\n"
+           "                        share the class \"other\"\n"
+           "      --color #RRGGBB   one colour for every shape (default #00aaff)\n"
+           "      --opacity X       opacity of areas, 0 to 1 (default 0.5)\n"
+           "      --height-field FIELD  extrude every shape FIELD metres above the ground\n"
+           "      --height-scale K  with --height-field: FIELD times K metres\n"
+           "      --time-field FIELD  a TimeStamp from a date field or ISO 8601 text\n"
+           "      --time-begin FIELD  a TimeSpan from FIELD (and --time-end FIELD)\n"
+           "      --time-end FIELD  the end of the TimeSpan\n"
+           "      --folder-by FIELD  a folder per value of FIELD holding its placemarks\n"
            "\n"
            "Notes that are no problem (the code page chosen, characters left out or replaced\n"
-           "by U+FFFD, a missing .shx) come before \"Completed\"; --quiet leaves them out.\n"
+           "by U+FFFD, a missing .shx, records left out because the table marks their rows\n"
+           "deleted) come before \"Completed\"; --quiet leaves them out.\n"
            "\n"
            "Messages go to standard error, one line each; with several inputs each line\n"
            "starts with the input's name (\"roads.shp: Completed\"). A file that cannot be\n"
@@ -256,11 +283,12 @@ const char* HelpBody() {
            "Coordinates are written as the shapefile stores them; when its .prj names a\n"
            "system other than WGS 84 longitude/latitude, a note names it (--quiet leaves\n"
            "notes out). With --to-wgs84 every point is transformed with PROJ from the\n"
-           "system of --source-crs or the .prj; an input already in WGS 84 is written as\n"
-           "without the option. Without either, an input whose bounds fit longitude/latitude\n"
-           "is taken as WGS 84 (with a note) and any other is not converted (exit 1), nor is\n"
-           "one whose .prj PROJ cannot use. A shape with a point the transformation cannot\n"
-           "place is skipped and counted.\n";
+           "system of --source-crs or the .prj; an input already in WGS 84 is not\n"
+           "transformed. Without either, an input whose bounds fit longitude/latitude is\n"
+           "taken as WGS 84 (with a note) and any other is not converted (exit 1), nor is\n"
+           "one whose .prj PROJ cannot use. Longitudes beyond 180 degrees east or west are\n"
+           "wrapped into [-180, 180]; a shape with a point the transformation cannot place\n"
+           "or a latitude beyond a pole is skipped and counted.\n";
 }
 
 }  // namespace

@@ -7,8 +7,8 @@ namespace cli {
 class COptionParser;
 struct CliOptions;
 
-// --geometry, --altitude, --name-field, --attributes, --encoding, --verbose, --line-color,
-// --line-width, --fill-color and --full.
+// --geometry, --altitude, --name-field, --attributes, --encoding, --precision, --verbose,
+// --line-color, --line-width, --fill-color and --full.
 void RegisterDocumentOptions(COptionParser& parser, CliOptions& o);
 
 // What --full stands for, added to whatever else was given: the native geometry, the

@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "cli/ConversionJobs.h"
+#include "cli/MapOutput.h"
 #include "convert/ConversionMessages.h"
 #include "convert/InterruptCleanup.h"
 #include "crs/CrsTransformFactory.h"
@@ -35,8 +36,9 @@ unsigned Budget(unsigned workers) {
 }  // namespace
 
 CEngineJobs::CEngineJobs(const std::vector<ConversionJob>& jobs, unsigned workers,
-                         const FullKmlSettings* native, CTerminalProgress& progress)
-    : m_jobs(jobs), m_pNative(native), m_progress(progress), m_reports(jobs.size()) {
+                         const FullKmlSettings* native, const CartographySettings* map,
+                         CTerminalProgress& progress)
+    : m_jobs(jobs), m_pNative(native), m_pMap(map), m_progress(progress), m_reports(jobs.size()) {
     const unsigned budget = Budget(workers);
     // Every conversion holds one temporary output that an interruption must be able to remove.
     const std::size_t sideBySide =
@@ -82,8 +84,10 @@ bool CEngineJobs::ConvertNext() {
     const ConversionJob& what = m_jobs[job];
     engine::EngineSettings settings;
     settings.workers = m_nWorkersEach;
+    settings.budget = &m_budget;
     // Without --to-wgs84 this transforms nothing and only names a projected system.
-    CCrsTransformFactory crs(what.toWgs84 ? CrsMode::ToWgs84 : CrsMode::AsStored, what.sourceCrs);
+    CCrsTransformFactory crs(what.toWgs84 ? CrsMode::ToWgs84 : CrsMode::AsStored, what.sourceCrs,
+                             &m_crs);
     engine::EnginePlugins plugins;
     plugins.transform = &crs;
     KmzPlugins kmz;
@@ -94,8 +98,14 @@ bool CEngineJobs::ConvertNext() {
     try {
         // A format keeps the state of one conversion.
         std::unique_ptr<CFullKmlFormat> native;
+        std::unique_ptr<CMapOutput> map;
         if (m_pNative != nullptr) {
-            native = std::make_unique<CFullKmlFormat>(*m_pNative);
+            FullKmlSettings document = *m_pNative;
+            if (m_pMap != nullptr) {
+                map = std::make_unique<CMapOutput>(*m_pMap, IsKmzPath(what.output), kmz, document,
+                                                   plugins);
+            }
+            native = std::make_unique<CFullKmlFormat>(std::move(document));
             plugins.format = native.get();
         }
         report = engine::ConvertWithEngine(

@@ -12,8 +12,12 @@
 #include <thread>
 #include <vector>
 
+#include "cartography/CartographySettings.h"
 #include "cli/TerminalProgress.h"
 #include "convert/ConversionReport.h"
+#include "crs/CrsCatalog.h"
+#include "engine/ByteBudget.h"
+#include "engine/Engine.h"
 #include "fullkml/FullKmlFormat.h"
 
 namespace cli {
@@ -23,10 +27,11 @@ struct ConversionJob;
 class CEngineJobs {
 public:
     // Starts converting at once; workers: the budget, 0 for one per core. native: the native
-    // document's settings, or null for the plain document. jobs, native and progress are
-    // borrowed until destruction.
+    // document's settings, or null for the plain document; map: its map styling, or null for
+    // its one default style. jobs, native, map and progress are borrowed until destruction.
     CEngineJobs(const std::vector<ConversionJob>& jobs, unsigned workers,
-                const FullKmlSettings* native, CTerminalProgress& progress);
+                const FullKmlSettings* native, const CartographySettings* map,
+                CTerminalProgress& progress);
     // Waits for the conversions still running.
     ~CEngineJobs();
     CEngineJobs(const CEngineJobs&) = delete;
@@ -45,8 +50,13 @@ private:
 
     const std::vector<ConversionJob>& m_jobs;
     const FullKmlSettings* m_pNative;
+    const CartographySettings* m_pMap;
     CTerminalProgress& m_progress;
     unsigned m_nWorkersEach = 1;
+    // One budget of bytes in flight for every conversion side by side.
+    engine::CByteBudget m_budget{engine::kBytesInFlight};
+    // What PROJ made of each system the inputs name, for all of them.
+    CCrsCatalog m_crs;
     std::mutex m_mutex;
     std::condition_variable m_done;
     std::vector<std::optional<ConversionReport>> m_reports;

@@ -1,5 +1,6 @@
 #include "engine/Pipeline.h"
 
+#include <atomic>
 #include <cerrno>
 #include <condition_variable>
 #include <deque>
@@ -18,8 +19,9 @@ namespace {
 
 class CPipeline {
 public:
-    CPipeline(CChunkReader& reader, IOutputSink& sink, std::size_t chunksInFlight)
-        : m_reader(reader), m_sink(sink) {
+    CPipeline(CChunkReader& reader, IOutputSink& sink, std::size_t chunksInFlight,
+              CByteBudget& budget)
+        : m_reader(reader), m_sink(sink), m_budget(budget) {
         for (std::size_t i = 0; i < std::max<std::size_t>(chunksInFlight, 2); ++i) {
             m_chunks.push_back(std::make_unique<Chunk>());
             m_free.push_back(m_chunks.back().get());
@@ -48,6 +50,9 @@ public:
         for (std::thread& thread : threads) {
             thread.join();
         }
+        // The budget may be shared with other conversions: what chunks left unwritten held
+        // goes back.
+        m_budget.Release(m_nBudgetHeld.load());
         return m_run;
     }
 
@@ -92,6 +97,8 @@ private:
 
     void StopLocked() {
         m_bStopped = true;
+        m_stop.store(true);
+        m_budget.Wake();
         m_freed.notify_all();
         m_queued.notify_all();
         m_finished.notify_all();
@@ -136,6 +143,11 @@ private:
                 break;
             }
             chunk->progressBytes = m_reader.ProgressBytes();
+            chunk->budgetBytes = chunk->input.size() + chunk->dbf.size();
+            if (!m_budget.Acquire(chunk->budgetBytes, m_stop)) {
+                return;
+            }
+            m_nBudgetHeld += chunk->budgetBytes;
             Queue(chunk);
         }
         if (chunk == nullptr) {
@@ -228,6 +240,12 @@ private:
                 return;
             }
             const bool last = chunk->kind == ChunkKind::Footer;
+            m_nBudgetHeld -= chunk->budgetBytes;
+            m_budget.Release(chunk->budgetBytes);
+            chunk->budgetBytes = 0;
+            // A written chunk gives back what an extreme one grew now, not when it is next
+            // read into: in a pool of many, that may be never.
+            chunk->Reset();
             std::lock_guard lock(m_mutex);
             m_free.push_back(chunk);
             m_freed.notify_one();
@@ -269,6 +287,9 @@ private:
 
     CChunkReader& m_reader;
     IOutputSink& m_sink;
+    CByteBudget& m_budget;
+    std::atomic<bool> m_stop{false};  // m_bStopped, for the budget's waiter
+    std::atomic<std::uint64_t> m_nBudgetHeld{0};
     std::vector<std::unique_ptr<Chunk>> m_chunks;
 
     std::mutex m_mutex;
@@ -287,9 +308,9 @@ private:
 }  // namespace
 
 PipelineRun RunPipeline(CChunkReader& reader, std::vector<std::unique_ptr<CChunkWorker>>& workers,
-                        IOutputSink& sink, std::size_t chunksInFlight,
+                        IOutputSink& sink, std::size_t chunksInFlight, CByteBudget& budget,
                         const ChunkWrittenFn& written) {
-    CPipeline pipeline(reader, sink, chunksInFlight);
+    CPipeline pipeline(reader, sink, chunksInFlight, budget);
     return pipeline.Run(workers, written);
 }
 

@@ -2,6 +2,7 @@
 // The full-fidelity KML document as a document format of the engine: one placemark per record
 // with its native geometry, name and attributes, the table read row by row beside the shapes.
 
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -19,9 +20,13 @@ struct FullKmlSettings {
     // Without nameField: name placemarks from a field called "name" in any case, if any.
     bool nameFromNameField = false;
     bool altitude = false;
+    CoordinateFormat coordinates;         // --precision
     std::optional<std::string> encoding;  // --encoding
     KmlStyle style;
     bool verbose = false;  // a note on the code page chosen and why
+    // The styling of the placemarks in place of the one style; null for the default document.
+    std::shared_ptr<IPlacemarkStylingFactory> styling;
+    StylingTarget target;  // what the output is, for the styling
 };
 
 class CFullKmlFormat final : public engine::IDocumentFormat {
@@ -36,16 +41,21 @@ public:
     std::unique_ptr<engine::IRecordFormatter> NewFormatter() override;
     void AddNotes(std::vector<std::string>& notes) const override;
 
-    // Formatters hand in what their text came to when they are destroyed.
-    void MergeNotes(const TextNotes& notes);
+    // Formatters hand in what their text came to, and the records they left out because
+    // their rows are marked deleted, when they are destroyed.
+    void MergeNotes(const TextNotes& notes, std::uint64_t deletedRecords);
 
 private:
-    // Attributes or names: whether the table is read at all.
+    // Attributes, names or a styling: whether the table is read at all.
     bool UsesTable() const;
+    // Whether each record's row reaches the formatters.
+    bool UsesRows() const;
 
     FullKmlSettings m_settings;
     TableDescription m_table;
     std::unique_ptr<CFullDocument> m_pDocument;
+    std::shared_ptr<const IPlacemarkStyling> m_pStyling;
     mutable std::mutex m_notesLock;
     TextNotes m_notes;
+    std::uint64_t m_nDeletedRecords = 0;
 };

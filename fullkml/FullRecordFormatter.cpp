@@ -4,19 +4,20 @@
 
 namespace {
 
-// dBASE logicals ("T", "y", ...) as the words a bool field of the schema takes.
+// dBASE logicals ("T", "y", ...) as a bool field of the schema takes them: 1 and 0, which
+// clients that read booleans as integers take as well.
 std::string_view LogicalText(std::string_view text) {
     switch (text.front()) {
         case 'T':
         case 't':
         case 'Y':
         case 'y':
-            return "true";
+            return "1";
         case 'F':
         case 'f':
         case 'N':
         case 'n':
-            return "false";
+            return "0";
         default:
             return text;
     }
@@ -73,10 +74,19 @@ void CFullRecordFormatter::AppendExtendedData(std::string_view row, std::string&
     }
 }
 
-void CFullRecordFormatter::AppendPlacemarkHead(std::string_view row, std::string& out) {
+void CFullRecordFormatter::AppendPlacemarkHead(std::int32_t record, std::string_view row,
+                                               std::string& out) {
+    const IPlacemarkStyling* styling = m_document.Options().styling.get();
+    if (styling != nullptr) {
+        styling->AppendRecordMark(record, out);
+    }
     out.append("<Placemark>\r\n");
     AppendName(row, out);
-    out.append("<styleUrl>").append(kStyleUrl).append("</styleUrl>\r\n");
+    if (styling != nullptr) {
+        styling->AppendPlacemarkStyle(record, row, out);
+    } else {
+        out.append("<styleUrl>").append(kStyleUrl).append("</styleUrl>\r\n");
+    }
     AppendExtendedData(row, out);
 }
 
@@ -88,11 +98,11 @@ bool CFullRecordFormatter::WritesAltitude(int shapeType) const {
     return m_document.Options().altitude && HasZ(shapeType);
 }
 
-void CFullRecordFormatter::AppendRecord(const ShapeArrays& shape, std::string_view row,
-                                        std::string& out) {
-    AppendPlacemarkHead(row, out);
+void CFullRecordFormatter::AppendRecord(std::int32_t record, const ShapeArrays& shape,
+                                        std::string_view row, std::string& out) {
+    AppendPlacemarkHead(record, row, out);
     ShapeArrays geometry = shape;
     geometry.z = AltitudesFor(shape.shapeType, shape.z);
-    AppendGeometryKml(geometry, out);
+    AppendGeometryKml(geometry, m_document.Options().coordinates, out);
     AppendPlacemarkTail(out);
 }

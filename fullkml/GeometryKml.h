@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "fullkml/CoordinateText.h"
+
 // One record's vertices as a shapefile stores them.
 struct ShapeArrays {
     int shapeType = 0;  // SHPT_* of the record
@@ -15,14 +17,18 @@ struct ShapeArrays {
     // Altitudes, written as a third coordinate with absolute altitude mode; null for 2-D.
     const double* z = nullptr;
     int vertexCount = 0;
+    // z are heights above the ground, the shape extruded down to it (relativeToGround).
+    bool extruded = false;
 };
 
 // True when records of the shape type carry Z values.
 bool HasZ(int shapeType);
 
-// The pieces that formatters streaming a record's vertices put together. z is null for 2-D.
-void AppendPointKml(double x, double y, const double* z, std::string& out);
-void AppendLineHead(bool altitude, std::string& out);
+// The pieces that formatters streaming a record's vertices put together. z is null for 2-D;
+// extruded: z are heights above the ground, as in ShapeArrays.
+void AppendPointKml(CoordinateFormat format, double x, double y, const double* z, std::string& out,
+                    bool extruded = false);
+void AppendLineHead(bool altitude, std::string& out, bool extruded = false);
 void AppendLineTail(std::string& out);
 inline constexpr std::string_view kMultiGeometryHead = "<MultiGeometry>\r\n";
 inline constexpr std::string_view kMultiGeometryTail = "</MultiGeometry>\r\n";
@@ -34,4 +40,4 @@ bool IsPolygonType(int shapeType);
 // Appends the record's geometry element. Several parts of a line make a MultiGeometry (even
 // when only one of them has vertices), as do several polygons and every multipoint. Nothing for a
 // null shape, a shape without vertices or a multipatch (which has no KML geometry of its own).
-void AppendGeometryKml(const ShapeArrays& shape, std::string& out);
+void AppendGeometryKml(const ShapeArrays& shape, CoordinateFormat format, std::string& out);

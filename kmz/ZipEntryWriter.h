@@ -7,6 +7,13 @@
 #include <ctime>
 #include <string>
 #include <string_view>
+#include <vector>
+
+// A small file stored beside the document in the archive (an icon the document names).
+struct ZipStoredFile {
+    std::string name;
+    std::string bytes;
+};
 
 class CZipEntryWriter {
 public:
@@ -24,9 +31,10 @@ public:
     // Appends the next piece of the entry's deflate stream (ending on a flush), made from
     // length bytes whose CRC-32 is crc. False once anything failed.
     bool Append(std::string_view deflated, std::uint32_t crc, std::uint64_t length);
-    // Ends the deflate stream, then writes the sizes, the CRC and the central directory (with
-    // Zip64 records where sizes or offsets pass 4 GiB). False on any failure.
-    bool Finish();
+    // Ends the deflate stream, then writes the sizes, the CRC, the stored files after the
+    // entry and the central directory (with Zip64 records where sizes or offsets pass 4 GiB).
+    // False on any failure.
+    bool Finish(const std::vector<ZipStoredFile>& stored = {});
 
     // Why a write to the stream failed, as an errno value; 0 when none did.
     int Error() const { return m_io.error; }
@@ -40,11 +48,13 @@ public:
 
 private:
     bool WriteRaw(std::string_view bytes);
+    bool WriteStored(const ZipStoredFile& file);
     void Drop();
 
     Io m_io;
     void* m_pZip = nullptr;  // minizip's zipFile
     std::uint64_t m_nLength = 0;
     std::uint32_t m_nCrc = 0;
+    std::time_t m_nModified = 0;
     bool m_bGood = true;
 };

@@ -13,4 +13,11 @@ for test in Engine. EngineDifferential. FullKmlFormatTest. KmzEngine. CrsEngine.
         missing=1
     fi
 done
+# Every Concurrent* suite, wherever it is, belongs to a labelled program.
+while read -r test; do
+    if ! grep -q -- ": $test\$" <<<"$listed"; then
+        echo "not labelled threads: $test" >&2
+        missing=1
+    fi
+done < <("$1" --test-dir "$2" -N -R '^Concurrent' | sed -n 's/^ *Test *#[0-9]*: //p')
 exit "$missing"

@@ -4,6 +4,8 @@ BUILD_PACKAGES=(
     libshp-dev libproj-dev proj-data proj-bin libcli11-dev zlib1g-dev libminizip-dev
     # libxml2 judges the well-formedness of the documents in the fuzz harnesses
     libxml2-dev
+    # ISA-L deflates the chunks of a KMZ; libdeflate is measured beside it by kmz_bench
+    libisal-dev libdeflate-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     qt6-base-dev fonts-nanum
     # the manual page of sendaro-convert, and cpack's Debian package (dpkg-shlibdeps, file)

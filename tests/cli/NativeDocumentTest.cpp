@@ -81,7 +81,23 @@ TEST_F(NativeDocument, FullWritesLongitudeAndLatitude) {
     testsupport::WriteShapefile(File("origin.shp"), SHPT_POINT, {{{{200000, 600000}}}});
     const auto run = Run({"--full", "--source-crs", "EPSG:5186", File("origin.shp")});
     EXPECT_EQ(run.status, 0);
-    EXPECT_NE(ReadFileBytes(File("origin.kml")).find("\r\n127.000000,38.000000\r\n"),
+    // PROJ's numbers in full, which read back within a nanodegree of the origin.
+    const std::string kml = ReadFileBytes(File("origin.kml"));
+    const std::size_t line = kml.find("<coordinates>\r\n");
+    ASSERT_NE(line, std::string::npos);
+    char* end = nullptr;
+    const double lon = std::strtod(kml.c_str() + line + 15, &end);
+    ASSERT_EQ(*end, ',');
+    const double lat = std::strtod(end + 1, &end);
+    EXPECT_NEAR(lon, 127, 1e-9);
+    EXPECT_NEAR(lat, 38, 1e-9);
+    EXPECT_EQ(std::string(end, 2), "\r\n");
+    // --precision 6 rounds them, dropping the trailing zeros.
+    ASSERT_EQ(Run({"--full", "--precision", "6", "--source-crs", "EPSG:5186", File("origin.shp"),
+                   File("rounded.kml")})
+                  .status,
+              0);
+    EXPECT_NE(ReadFileBytes(File("rounded.kml")).find("<coordinates>\r\n127,38\r\n"),
               std::string::npos);
 }
 
@@ -190,6 +206,15 @@ TEST_F(NativeDocument, OptionsOfTheNativeDocumentRefuseBadValuesAndTheDefaultDoc
         {{"--full", "--name-field", "", in},
          "option --name-field needs a field name, not an empty one"},
         {{"--full", in, "--encoding"}, "option --encoding needs a code page"},
+        {{"--precision", "6", in}, "option --precision needs --geometry native or --full"},
+        {{"--full", "--precision", "18", in},
+         "option --precision needs a number of decimals from 0 to 17, not 18"},
+        {{"--full", "--precision", "-1", in},
+         "option --precision needs a number of decimals from 0 to 17, not -1"},
+        {{"--full", "--precision", "six", in},
+         "option --precision needs a number of decimals from 0 to 17, not six"},
+        {{"--full", "--precision", "007", in},
+         "option --precision needs a number of decimals from 0 to 17, not 007"},
     };
     for (const auto& c : cases) {
         const auto run = Run(c.args);
@@ -227,6 +252,7 @@ TEST_F(NativeDocument, DocumentsPassTheKmlSchema) {
         {"--full", "--altitude", "--line-color", "ff0000ff", "--line-width", "3.5", "--fill-color",
          "400000ff", File("roads.shp"), File("roads.kml")},
         {"--geometry", "native", "--attributes", File("square.shp"), File("square.kml")},
+        {"--full", "--precision", "0", File("palaces.shp"), File("rounded.kml")},
     };
     std::string command = validator;
     for (const Args& args : runs) {
