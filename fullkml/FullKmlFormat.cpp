@@ -236,6 +236,7 @@ engine::FormatNeeds CFullKmlFormat::Needs() const {
     needs.everyShapeType = true;
     needs.indexWithoutShx = true;
     needs.wholePolygons = true;
+    needs.ownFamilyRecords = true;
     return needs;
 }
 

@@ -21,6 +21,7 @@
 #include "tests/engine/EngineTestFiles.h"
 #include "tests/kmz/ZipReadBack.h"
 #include "tests/support/DbfFixtures.h"
+#include "tests/support/KmlValidator.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -105,12 +106,14 @@ TEST_F(ConcurrentGroupedOutput, EveryWayGivesOneDocumentWithEachClassInItsFolder
         }
     }
     EXPECT_EQ(one.find('\x01'), std::string::npos);
-#ifdef SENDARO_KML_VALIDATE
     // The pieces of the large line stay together: the document is well-formed and valid.
-    const std::string command =
-        std::string(SENDARO_KML_VALIDATE) + " '" + m_dir.File("plain1.kml") + "' >/dev/null 2>&1";
+    const std::string validator = testsupport::KmlValidator();
+    if (validator.empty()) {
+        GTEST_SKIP() << "the document was not checked against the schema: "
+                     << testsupport::kNoKmlValidator;
+    }
+    const std::string command = validator + " '" + m_dir.File("plain1.kml") + "' >/dev/null 2>&1";
     EXPECT_EQ(std::system(command.c_str()), 0) << command;
-#endif
 }
 
 }  // namespace

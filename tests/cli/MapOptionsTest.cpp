@@ -14,6 +14,7 @@
 #include "tests/cli/ConverterTest.h"
 #include "tests/kmz/ZipReadBack.h"
 #include "tests/support/DbfFixtures.h"
+#include "tests/support/KmlValidator.h"
 #include "tests/support/ShapeFixtures.h"
 #include "tests/support/TempDir.h"
 
@@ -129,14 +130,20 @@ protected:
     }
 
     void TearDown() override {
-#ifdef SENDARO_KML_VALIDATE
-        std::string command = SENDARO_KML_VALIDATE;
+        if (m_outputs.empty()) {
+            return;
+        }
+        const std::string validator = testsupport::KmlValidator();
+        if (validator.empty()) {
+            GTEST_SKIP() << "the documents were not checked against the schema: "
+                         << testsupport::kNoKmlValidator;
+        }
+        std::string command = validator;
         for (const std::string& output : m_outputs) {
             command += " '" + output + "'";
         }
         command += " >/dev/null 2>&1";
-        EXPECT_TRUE(m_outputs.empty() || std::system(command.c_str()) == 0) << command;
-#endif
+        EXPECT_EQ(std::system(command.c_str()), 0) << command;
     }
 
     std::vector<std::string> m_outputs;
