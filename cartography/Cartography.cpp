@@ -7,6 +7,7 @@
 
 #include "cartography/FieldColumn.h"
 #include "cartography/StyleSheet.h"
+#include "shp/ShapeTypes.h"
 
 namespace {
 
@@ -80,24 +81,6 @@ bool ReadRowFields(const CartographySettings& settings, const TableDescription& 
 
 }  // namespace
 
-bool IsLineType(std::int32_t shapeType) {
-    return shapeType == SHPT_ARC || shapeType == SHPT_ARCZ || shapeType == SHPT_ARCM;
-}
-
-bool HasPointShapes(std::int32_t shapeType) {
-    switch (shapeType) {
-        case SHPT_POINT:
-        case SHPT_POINTZ:
-        case SHPT_POINTM:
-        case SHPT_MULTIPOINT:
-        case SHPT_MULTIPOINTZ:
-        case SHPT_MULTIPOINTM:
-            return true;
-        default:
-            return false;
-    }
-}
-
 bool FieldFor(const TableDescription& table, const std::string& option, const std::string& name,
               DbfFieldInfo& field, std::string& reason) {
     const int index = FindField(table, name);
@@ -126,11 +109,12 @@ std::unique_ptr<IPlacemarkStyling> CCartography::Prepare(const engine::SourceInf
     StyleLook look;
     look.opacity = m_settings.opacity;
     look.lineWidth = m_settings.lineWidth;
-    if (HasPointShapes(source.shapeType)) {
+    if (shp::HasPartlessVertices(source.shapeType)) {
         look.icons = target.archive ? PointIcons::ClassFiles : PointIcons::OnlineTinted;
     }
     parts.icons = look.icons;
-    look.opaqueFill = IsLineType(source.shapeType) && m_settings.heightField.empty();
+    look.opaqueFill =
+        shp::FamilyOf(source.shapeType) == shp::ShapeFamily::Line && m_settings.heightField.empty();
     parts.styles = StyleBlock(parts.colors.classes, look);
     if (m_settings.HasFolders()) {
         parts.layout = LayOutFolders(parts.colors, !m_settings.colorBy.empty(), parts.folders,

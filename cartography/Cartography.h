@@ -28,11 +28,6 @@ private:
     const CStyledPlacemarks* m_pLast = nullptr;
 };
 
-// True for the line shape types.
-bool IsLineType(std::int32_t shapeType);
-// True when records of the shape type are drawn as icons.
-bool HasPointShapes(std::int32_t shapeType);
-
 // The field named name, as FindField finds it; reason says what is missing.
 bool FieldFor(const TableDescription& table, const std::string& option, const std::string& name,
               DbfFieldInfo& field, std::string& reason);

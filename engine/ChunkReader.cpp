@@ -73,10 +73,10 @@ bool CChunkReader::Entry(std::int32_t record, IndexEntry& entry) {
 }
 
 bool CChunkReader::BelongsInFile(std::int32_t shapeType) {
-    const ShapeFamily family = FamilyOfShapeType(shapeType);
+    const shp::ShapeFamily family = shp::FamilyOf(shapeType);
     if (!m_needs.ownFamilyRecords || shapeType == SHPT_NULL ||
-        (family != ShapeFamily::multipatch &&
-         family == FamilyOfShapeType(m_source.Info().shapeType))) {
+        (family != shp::ShapeFamily::MultiPatch &&
+         family == shp::FamilyOf(m_source.Info().shapeType))) {
         return true;
     }
     auto counted = std::find_if(m_foreign.begin(), m_foreign.end(), [&](const ForeignTypeCount& c) {
@@ -232,7 +232,7 @@ void CChunkReader::AddWhole(const Accepted& record, Chunk& chunk) {
         chunk.parts.push_back(PartSpan{part, type, begin, end});
     }
     if (layout.partCount == 0 && layout.vertexCount > 0 && m_needs.partlessVertices &&
-        HasPartlessVertices(layout.shapeType)) {
+        shp::HasPartlessVertices(layout.shapeType)) {
         chunk.parts.push_back(PartSpan{kNoPart, 0, 0, layout.vertexCount});
     }
     piece.partsEnd = chunk.parts.size();
@@ -305,7 +305,7 @@ bool CChunkReader::AddLargePiece(Chunk& chunk) {
     piece.partsBegin = chunk.parts.size();
     if (layout.partCount == 0) {
         if (layout.vertexCount > 0 && m_needs.partlessVertices &&
-            HasPartlessVertices(layout.shapeType)) {
+            shp::HasPartlessVertices(layout.shapeType)) {
             chunk.parts.push_back(PartSpan{kNoPart, 0, 0, layout.vertexCount});
         }
     }

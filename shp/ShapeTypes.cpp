@@ -40,6 +40,11 @@ bool HasParts(int shapeType) {
            family == ShapeFamily::MultiPatch;
 }
 
+bool HasPartlessVertices(int shapeType) {
+    const ShapeFamily family = FamilyOf(shapeType);
+    return family == ShapeFamily::Point || family == ShapeFamily::MultiPoint;
+}
+
 bool IsPlainType(int shapeType) {
     return shapeType == SHPT_POINT || shapeType == SHPT_ARC || shapeType == SHPT_POLYGON;
 }

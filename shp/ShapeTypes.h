@@ -16,6 +16,9 @@ bool HasZ(int shapeType);
 // True for the types whose records hold parts: lines, polygons and MultiPatch.
 bool HasParts(int shapeType);
 
+// True for the types whose records store vertices without parts: points and multipoints.
+bool HasPartlessVertices(int shapeType);
+
 // True for the 2-D point, line and polygon types: the only ones the default document (and the
 // dialog's layer) converts.
 bool IsPlainType(int shapeType);
