@@ -44,8 +44,7 @@ public:
         if (m_pZip == nullptr) {
             return false;
         }
-        const bool finished =
-            m_pZip->Finish(m_stored ? m_stored() : std::vector<ZipStoredFile>());
+        const bool finished = m_pZip->Finish(m_stored ? m_stored() : std::vector<ZipStoredFile>());
         m_nError = m_pZip->Error();
         m_pZip.reset();
         if (!finished) {
