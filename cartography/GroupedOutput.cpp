@@ -29,6 +29,27 @@ struct Frame {
     bool hasCrc;
 };
 
+// Calls keep with each frame of chunk and the encoded bytes after it. False when a frame is
+// cut short or keep refuses one.
+template <typename KeepFn>
+bool ForEachFrame(const engine::EncodedChunk& chunk, KeepFn&& keep) {
+    std::string_view bytes = chunk.bytes.View();
+    while (bytes.size() >= sizeof(Frame)) {
+        Frame frame{};
+        std::memcpy(&frame, bytes.data(), sizeof frame);
+        bytes.remove_prefix(sizeof frame);
+        if (frame.length > bytes.size()) {
+            return false;
+        }
+        const std::string_view encoded = bytes.substr(0, frame.length);
+        bytes.remove_prefix(frame.length);
+        if (!keep(frame, encoded)) {
+            return false;
+        }
+    }
+    return bytes.empty();
+}
+
 class CGroupedEncoder final : public engine::IChunkEncoder {
 public:
     explicit CGroupedEncoder(std::unique_ptr<engine::IChunkEncoder> inner)
@@ -131,21 +152,9 @@ public:
     }
 
     bool Write(const engine::EncodedChunk& chunk) override {
-        std::string_view bytes = chunk.bytes.View();
-        while (bytes.size() >= sizeof(Frame)) {
-            Frame frame{};
-            std::memcpy(&frame, bytes.data(), sizeof frame);
-            bytes.remove_prefix(sizeof frame);
-            if (frame.length > bytes.size()) {
-                return false;
-            }
-            const std::string_view encoded = bytes.substr(0, frame.length);
-            bytes.remove_prefix(frame.length);
-            if (!Keep(frame, encoded)) {
-                return false;
-            }
-        }
-        return bytes.empty();
+        return ForEachFrame(chunk, [this](const Frame& frame, std::string_view encoded) {
+            return Keep(frame, encoded);
+        });
     }
 
     bool Commit() override {
@@ -296,20 +305,9 @@ public:
     }
 
     bool Write(const engine::EncodedChunk& chunk) override {
-        std::string_view bytes = chunk.bytes.View();
-        while (bytes.size() >= sizeof(Frame)) {
-            Frame frame{};
-            std::memcpy(&frame, bytes.data(), sizeof frame);
-            bytes.remove_prefix(sizeof frame);
-            if (frame.length > bytes.size()) {
-                return false;
-            }
-            if (!Keep(frame.group, bytes.substr(0, frame.length))) {
-                return false;
-            }
-            bytes.remove_prefix(frame.length);
-        }
-        return bytes.empty();
+        return ForEachFrame(chunk, [this](const Frame& frame, std::string_view encoded) {
+            return Keep(frame.group, encoded);
+        });
     }
 
     bool Commit() override {
