@@ -41,6 +41,8 @@ struct CliOptions {
     // the plain document, and document is not used.
     bool nativeGeometry = false;
     FullKmlSettings document;
+    // --regions: the native document as a KMZ archive of tiles loaded by region.
+    bool regions = false;
 };
 
 struct ParseResult {

@@ -11,6 +11,7 @@
 #include "engine/Engine.h"
 #include "engine/UsableCores.h"
 #include "kmz/KmzOutput.h"
+#include "regions/RegionsConversion.h"
 
 namespace cli {
 
@@ -23,8 +24,12 @@ unsigned Budget(unsigned workers) {
 }  // namespace
 
 CEngineJobs::CEngineJobs(const std::vector<ConversionJob>& jobs, unsigned workers,
-                         const FullKmlSettings* native, CTerminalProgress& progress)
-    : m_jobs(jobs), m_pNative(native), m_progress(progress), m_reports(jobs.size()) {
+                         const FullKmlSettings* native, bool regions, CTerminalProgress& progress)
+    : m_jobs(jobs),
+      m_pNative(native),
+      m_bRegions(regions),
+      m_progress(progress),
+      m_reports(jobs.size()) {
     const unsigned budget = Budget(workers);
     // Every conversion holds one temporary output that an interruption must be able to remove.
     const std::size_t sideBySide =
@@ -71,19 +76,24 @@ void CEngineJobs::Convert() {
         if (IsKmzPath(what.output)) {
             kmz.ApplyTo(plugins);
         }
+        const auto progress = [this, job](std::uint64_t done, std::uint64_t total) {
+            Progress(job, done, total);
+        };
         ConversionReport report;
         try {
             // A format keeps the state of one conversion.
             std::unique_ptr<CFullKmlFormat> native;
-            if (m_pNative != nullptr) {
-                native = std::make_unique<CFullKmlFormat>(*m_pNative);
-                plugins.format = native.get();
+            if (m_bRegions && m_pNative != nullptr) {
+                const regions::RegionsSettings tiles{*m_pNative, &crs, m_nWorkersEach, {}};
+                report = regions::ConvertToRegions(what.input, what.output, tiles, progress);
+            } else {
+                if (m_pNative != nullptr) {
+                    native = std::make_unique<CFullKmlFormat>(*m_pNative);
+                    plugins.format = native.get();
+                }
+                report =
+                    engine::ConvertWithEngine(what.input, what.output, settings, plugins, progress);
             }
-            report =
-                engine::ConvertWithEngine(what.input, what.output, settings, plugins,
-                                          [this, job](std::uint64_t done, std::uint64_t total) {
-                                              Progress(job, done, total);
-                                          });
         } catch (const std::exception& e) {
             report.outcome = ConversionOutcome::InputNotReadable;
             report.reason = e.what();

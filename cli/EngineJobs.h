@@ -23,10 +23,10 @@ struct ConversionJob;
 class CEngineJobs {
 public:
     // Starts converting at once; workers: the budget, 0 for one per core. native: the native
-    // document's settings, or null for the plain document. jobs, native and progress are
-    // borrowed until destruction.
+    // document's settings, or null for the plain document; regions: that content as an
+    // archive of tiles. jobs, native and progress are borrowed until destruction.
     CEngineJobs(const std::vector<ConversionJob>& jobs, unsigned workers,
-                const FullKmlSettings* native, CTerminalProgress& progress);
+                const FullKmlSettings* native, bool regions, CTerminalProgress& progress);
     // Waits for the conversions still running.
     ~CEngineJobs();
     CEngineJobs(const CEngineJobs&) = delete;
@@ -44,6 +44,7 @@ private:
 
     const std::vector<ConversionJob>& m_jobs;
     const FullKmlSettings* m_pNative;
+    bool m_bRegions;
     CTerminalProgress& m_progress;
     unsigned m_nWorkersEach = 1;
     std::mutex m_mutex;

@@ -38,6 +38,8 @@ public:
 
     // Formatters hand in what their text came to when they are destroyed.
     void MergeNotes(const TextNotes& notes);
+    // The document Prepare built, for formats that place the same placemarks elsewhere.
+    const CFullDocument& Document() const { return *m_pDocument; }
 
 private:
     // Attributes or names: whether the table is read at all.

@@ -1,0 +1,123 @@
+#include "regions/RegionArchive.h"
+
+#include <algorithm>
+#include <condition_variable>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <vector>
+
+#include "engine/ByteBuffer.h"
+#include "kmz/ChunkDeflater.h"
+#include "kmz/KmzEncoder.h"
+#include "kmz/ZipEntryWriter.h"
+
+namespace regions {
+
+namespace {
+
+struct DeflatedTile {
+    bool ok = false;
+    engine::CByteBuffer bytes;
+    std::uint32_t crc = 0;
+    std::uint64_t length = 0;
+};
+
+// The tiles handed out to workers and handed back in order to the writer.
+class CTileQueue {
+public:
+    CTileQueue(std::size_t count, std::size_t window) : m_slots(count), m_nWindow(window) {}
+
+    // The next tile to make, or nothing once every tile is taken or the writer stopped.
+    std::optional<std::size_t> Take() {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [&] {
+            return m_bStopped || m_nNext >= m_slots.size() || m_nNext < m_nWritten + m_nWindow;
+        });
+        if (m_bStopped || m_nNext >= m_slots.size()) {
+            return std::nullopt;
+        }
+        return m_nNext++;
+    }
+    void Put(std::size_t index, DeflatedTile tile) {
+        std::lock_guard lock(m_mutex);
+        m_slots[index] = std::move(tile);
+        m_changed.notify_all();
+    }
+    DeflatedTile Wait(std::size_t index) {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [&] { return m_slots[index].has_value(); });
+        DeflatedTile tile = std::move(*m_slots[index]);
+        m_slots[index].reset();
+        ++m_nWritten;
+        m_changed.notify_all();
+        return tile;
+    }
+    void Stop() {
+        std::lock_guard lock(m_mutex);
+        m_bStopped = true;
+        m_changed.notify_all();
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::vector<std::optional<DeflatedTile>> m_slots;
+    std::size_t m_nWindow;
+    std::size_t m_nNext = 0;
+    std::size_t m_nWritten = 0;
+    bool m_bStopped = false;
+};
+
+void MakeTiles(const TileSources& sources, CTileQueue& queue) {
+    CChunkDeflater deflater(kKmzDeflateLevel);
+    std::string text;
+    while (const std::optional<std::size_t> index = queue.Take()) {
+        DeflatedTile tile;
+        text.clear();
+        tile.ok = AppendTileDocument(sources, *index, text) && deflater.Deflate(text, tile.bytes);
+        tile.crc = Crc32(text);
+        tile.length = text.size();
+        queue.Put(*index, std::move(tile));
+        if (text.capacity() > (std::size_t{16} << 20)) {
+            std::string().swap(text);
+        }
+    }
+}
+
+}  // namespace
+
+ArchiveResult WriteRegionArchive(const TileSources& sources, std::FILE* file, unsigned workers,
+                                 std::time_t modified) {
+    const std::vector<Tile>& tiles = sources.plan.tiles;
+    workers = std::max(1u, workers);
+    CTileQueue queue(tiles.size(), 2 * std::size_t{workers} + 2);
+    std::vector<std::thread> threads;
+    for (unsigned i = 0; i < workers; ++i) {
+        threads.emplace_back([&] { MakeTiles(sources, queue); });
+    }
+    ArchiveResult result;
+    CZipEntryWriter zip(file);
+    bool good = true;
+    for (std::size_t i = 0; i < tiles.size() && good; ++i) {
+        const DeflatedTile tile = queue.Wait(i);
+        if (!tile.ok) {
+            result.readFailed = true;
+            good = false;
+            break;
+        }
+        const std::string name = tiles[i].EntryName();
+        good = (i == 0 ? zip.Begin(name, kKmzDeflateLevel, modified) : zip.Next(name)) &&
+               zip.Append(tile.bytes.View(), tile.crc, tile.length);
+    }
+    queue.Stop();
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+    good = good && zip.Finish();
+    result.written = good;
+    result.error = zip.Error();
+    return result;
+}
+
+}  // namespace regions

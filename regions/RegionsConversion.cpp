@@ -1,0 +1,76 @@
+#include "regions/RegionsConversion.h"
+
+#include <sys/stat.h>
+
+#include "convert/ConversionReasons.h"
+#include "convert/OutputFile.h"
+#include "engine/UsableCores.h"
+#include "regions/RegionArchive.h"
+#include "regions/ShapeIndex.h"
+#include "regions/ShapeSpill.h"
+#include "regions/TileTree.h"
+
+namespace regions {
+
+namespace {
+
+ConversionReport Failed(ConversionOutcome outcome, std::string reason) {
+    ConversionReport report;
+    report.outcome = outcome;
+    report.reason = std::move(reason);
+    return report;
+}
+
+// The input's own time: the archive's entries carry it, so that the same input gives the same
+// bytes on every run.
+std::time_t InputTime(const std::string& shpPath) {
+    struct stat info {};
+    return stat(shpPath.c_str(), &info) == 0 ? info.st_mtime : 0;
+}
+
+}  // namespace
+
+ConversionReport ConvertToRegions(const std::string& shpPath, const std::string& kmzPath,
+                                  const RegionsSettings& settings,
+                                  const engine::EngineProgressFn& progress) {
+    COutputFile output;
+    CShapeSpillFormat format(settings.native);
+    CSpillSinkFactory sinks(output);
+    engine::EnginePlugins plugins;
+    plugins.format = &format;
+    plugins.transform = settings.transform;
+    plugins.sink = &sinks;
+    engine::EngineSettings engineSettings;
+    engineSettings.workers = settings.workers;
+    ConversionReport report =
+        engine::ConvertWithEngine(shpPath, kmzPath, engineSettings, plugins, progress);
+    if (report.outcome != ConversionOutcome::Completed &&
+        report.outcome != ConversionOutcome::CompletedWithSkippedRecords) {
+        return report;
+    }
+    CSpillSink* spill = sinks.Sink();
+    std::vector<ShapeEntry> entries;
+    std::string reason;
+    if (spill == nullptr || !IndexSpill(spill->Descriptor(), entries, reason)) {
+        output.Abandon();
+        return Failed(ConversionOutcome::OutputNotWritten, NotWrittenReason(kmzPath, 0));
+    }
+    const TilePlan plan = PlanTiles(entries, settings.limits);
+    const TileSources sources{plan, entries, format.Document(), settings.limits,
+                              spill->Descriptor()};
+    const unsigned workers = settings.workers > 0 ? settings.workers : engine::UsableCores();
+    const ArchiveResult written =
+        WriteRegionArchive(sources, output.GetFile(), workers, InputTime(shpPath));
+    if (!written.written) {
+        output.Abandon();
+        return Failed(ConversionOutcome::OutputNotWritten,
+                      NotWrittenReason(kmzPath, written.error));
+    }
+    if (!output.Commit()) {
+        return Failed(ConversionOutcome::OutputNotWritten,
+                      NotWrittenReason(kmzPath, output.GetError()));
+    }
+    return report;
+}
+
+}  // namespace regions

@@ -1,0 +1,210 @@
+#include "regions/TileDocument.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <tuple>
+
+#include "fullkml/FullRecordFormatter.h"
+#include "fullkml/GeometryKml.h"
+#include "regions/ShapeSpill.h"
+#include "regions/Simplify.h"
+
+namespace regions {
+
+namespace {
+
+// Estimated bytes of one coordinate line, for the byte budget of a thinned tile.
+constexpr std::size_t kBytesPerVertex = 40;
+// Shapes tried after the budget first refused one, before the tile is taken as full.
+constexpr int kRefusalsBeforeFull = 256;
+
+void AppendNumber(double value, std::string& out) {
+    char text[64];
+    const auto result = std::to_chars(text, text + sizeof text, value);
+    out.append(text, result.ptr);
+}
+
+void AppendRegion(const Tile& tile, double minLod, double maxLod, std::string& out) {
+    out.append("<Region>\r\n<LatLonAltBox>\r\n<north>");
+    AppendNumber(tile.box.north, out);
+    out.append("</north>\r\n<south>");
+    AppendNumber(tile.box.south, out);
+    out.append("</south>\r\n<east>");
+    AppendNumber(tile.box.east, out);
+    out.append("</east>\r\n<west>");
+    AppendNumber(tile.box.west, out);
+    out.append("</west>\r\n</LatLonAltBox>\r\n<Lod>\r\n<minLodPixels>");
+    AppendNumber(minLod, out);
+    out.append("</minLodPixels>\r\n<maxLodPixels>");
+    AppendNumber(maxLod, out);
+    out.append("</maxLodPixels>\r\n</Lod>\r\n</Region>\r\n");
+}
+
+void AppendNetworkLink(const Tile& from, const Tile& child, std::string& out) {
+    out.append("<NetworkLink>\r\n");
+    // Loaded from the child's first view on, for every deeper level behind it.
+    AppendRegion(child, child.minLodPixels, -1, out);
+    out.append("<Link>\r\n<href>").append(TileHref(from, child));
+    out.append("</href>\r\n<viewRefreshMode>onRegion</viewRefreshMode>\r\n</Link>\r\n");
+    out.append("</NetworkLink>\r\n");
+}
+
+void AppendPlacemark(const std::string& head, const ShapeArrays& geometry, std::string& out) {
+    out.append(head);
+    AppendGeometryKml(geometry, out);
+    CFullRecordFormatter::AppendPlacemarkTail(out);
+}
+
+bool ReadShape(const TileSources& sources, std::uint32_t entry, std::string& bytes,
+               SpilledShape& shape) {
+    const ShapeEntry& e = sources.entries[entry];
+    return ReadSpill(sources.spill, e.offset, e.length, bytes) && ParseSpilledShape(bytes, shape);
+}
+
+// The shapes in record order, as they are.
+bool AppendExact(const TileSources& sources, std::vector<std::uint32_t> shapes, std::string& out) {
+    std::sort(shapes.begin(), shapes.end());
+    std::string bytes;
+    SpilledShape shape;
+    for (const std::uint32_t entry : shapes) {
+        if (!ReadShape(sources, entry, bytes, shape)) {
+            return false;
+        }
+        AppendPlacemark(shape.head, shape.Arrays(), out);
+    }
+    return true;
+}
+
+// The order in which an inner tile takes its shapes: first the most visible shape of each
+// cell of the thinning grid, then the rest, each by size on the map and then record order.
+std::vector<std::uint32_t> ThinningOrder(const TileSources& sources, const Tile& tile) {
+    const TilePlan& plan = sources.plan;
+    const double cell = plan.CellSize(tile.level);
+    const int grid = sources.limits.thinningGrid;
+    const double west = plan.originX + cell * tile.column;
+    const double south = plan.originY + cell * tile.row;
+    struct Candidate {
+        int round;
+        double size;
+        std::uint32_t entry;
+        int gridCell;
+    };
+    std::vector<Candidate> candidates;
+    candidates.reserve(tile.end - tile.begin);
+    for (std::size_t k = tile.begin; k < tile.end; ++k) {
+        const std::uint32_t entry = plan.order[k];
+        const ShapeEntry& e = sources.entries[entry];
+        const auto gridOf = [&](double v, double origin) {
+            return std::clamp(static_cast<int>(std::floor((v - origin) / cell * grid)), 0,
+                              grid - 1);
+        };
+        candidates.push_back({1, std::max(e.maxX - e.minX, e.maxY - e.minY), entry,
+                              gridOf(e.CentreY(), south) * grid + gridOf(e.CentreX(), west)});
+    }
+    const auto better = [&](const Candidate& a, const Candidate& b) {
+        return std::tie(b.size, sources.entries[a.entry].index) <
+               std::tie(a.size, sources.entries[b.entry].index);
+    };
+    std::vector<int> best(static_cast<std::size_t>(grid * grid), -1);
+    for (std::size_t i = 0; i < candidates.size(); ++i) {
+        int& chosen = best[static_cast<std::size_t>(candidates[i].gridCell)];
+        if (chosen < 0 || better(candidates[i], candidates[static_cast<std::size_t>(chosen)])) {
+            chosen = static_cast<int>(i);
+        }
+    }
+    for (const int chosen : best) {
+        if (chosen >= 0) {
+            candidates[static_cast<std::size_t>(chosen)].round = 0;
+        }
+    }
+    std::sort(candidates.begin(), candidates.end(), [&](const Candidate& a, const Candidate& b) {
+        if (a.round != b.round) {
+            return a.round < b.round;
+        }
+        return better(a, b);
+    });
+    std::vector<std::uint32_t> order;
+    order.reserve(candidates.size());
+    for (const Candidate& c : candidates) {
+        order.push_back(c.entry);
+    }
+    return order;
+}
+
+// The shapes simplified to the tile's pixel, as many as the budget holds.
+bool AppendThinned(const TileSources& sources, const Tile& tile, std::string& out) {
+    const RegionLimits& limits = sources.limits;
+    // Half the pixel of the tile's nearest view: the error stays below a pixel at every view
+    // the tile shows at.
+    const double tolerance = sources.plan.CellSize(tile.level) / (2 * limits.lodPixels);
+    struct Kept {
+        std::int32_t index;
+        std::string head;
+        SimplifiedShape shape;
+    };
+    std::vector<Kept> kept;
+    std::size_t vertices = 0;
+    std::size_t bytes = 0;
+    int refusals = 0;
+    std::string raw;
+    SpilledShape shape;
+    SimplifiedShape simplified;
+    for (const std::uint32_t entry : ThinningOrder(sources, tile)) {
+        if (!ReadShape(sources, entry, raw, shape)) {
+            return false;
+        }
+        SimplifyShape(shape.Arrays(), tolerance, simplified);
+        const std::size_t n = static_cast<std::size_t>(simplified.VertexCount());
+        const std::size_t size = shape.head.size() + 64 + n * kBytesPerVertex;
+        if (vertices + n > limits.tileVertices || bytes + size > limits.tileBytes) {
+            if (++refusals > kRefusalsBeforeFull) {
+                break;
+            }
+            continue;
+        }
+        vertices += n;
+        bytes += size;
+        kept.push_back({shape.index, std::move(shape.head), simplified});
+    }
+    std::sort(kept.begin(), kept.end(),
+              [](const Kept& a, const Kept& b) { return a.index < b.index; });
+    for (const Kept& k : kept) {
+        AppendPlacemark(k.head, k.shape.Arrays(), out);
+    }
+    return true;
+}
+
+}  // namespace
+
+bool AppendTileDocument(const TileSources& sources, std::size_t index, std::string& out) {
+    const Tile& tile = sources.plan.tiles[index];
+    out.append(sources.document.Header());
+    if (index == 0 && !AppendExact(sources, sources.plan.withoutGeometry, out)) {
+        return false;
+    }
+    if (tile.end > tile.begin) {
+        out.append("<Folder>\r\n");
+        AppendRegion(tile, tile.minLodPixels, tile.maxLodPixels, out);
+        const bool ok =
+            tile.leaf
+                ? AppendExact(
+                      sources,
+                      std::vector<std::uint32_t>(
+                          sources.plan.order.begin() + static_cast<std::ptrdiff_t>(tile.begin),
+                          sources.plan.order.begin() + static_cast<std::ptrdiff_t>(tile.end)),
+                      out)
+                : AppendThinned(sources, tile, out);
+        if (!ok) {
+            return false;
+        }
+        out.append("</Folder>\r\n");
+    }
+    for (const std::size_t child : tile.children) {
+        AppendNetworkLink(tile, sources.plan.tiles[child], out);
+    }
+    out.append(sources.document.Footer());
+    return true;
+}
+
+}  // namespace regions
