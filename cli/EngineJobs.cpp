@@ -84,7 +84,10 @@ void CEngineJobs::Convert() {
             // A format keeps the state of one conversion.
             std::unique_ptr<CFullKmlFormat> native;
             if (m_bRegions && m_pNative != nullptr) {
-                const regions::RegionsSettings tiles{*m_pNative, &crs, m_nWorkersEach, {}};
+                regions::RegionsSettings tiles;
+                tiles.native = *m_pNative;
+                tiles.transform = &crs;
+                tiles.workers = m_nWorkersEach;
                 report = regions::ConvertToRegions(what.input, what.output, tiles, progress);
             } else {
                 if (m_pNative != nullptr) {

@@ -21,6 +21,7 @@ struct DeflatedTile {
     engine::CByteBuffer bytes;
     std::uint32_t crc = 0;
     std::uint64_t length = 0;
+    std::uint64_t vertices = 0;
 };
 
 // The tiles handed out to workers and handed back in order to the writer.
@@ -75,7 +76,8 @@ void MakeTiles(const TileSources& sources, CTileQueue& queue) {
     while (const std::optional<std::size_t> index = queue.Take()) {
         DeflatedTile tile;
         text.clear();
-        tile.ok = AppendTileDocument(sources, *index, text) && deflater.Deflate(text, tile.bytes);
+        tile.ok = AppendTileDocument(sources, *index, text, tile.vertices) &&
+                  deflater.Deflate(text, tile.bytes);
         tile.crc = Crc32(text);
         tile.length = text.size();
         queue.Put(*index, std::move(tile));
@@ -106,6 +108,11 @@ ArchiveResult WriteRegionArchive(const TileSources& sources, std::FILE* file, un
             good = false;
             break;
         }
+        const std::size_t level = static_cast<std::size_t>(tiles[i].level);
+        result.levels.resize(std::max(result.levels.size(), level + 1));
+        result.levels[level].tiles += 1;
+        result.levels[level].vertices += tile.vertices;
+        result.levels[level].kmlBytes += tile.length;
         const std::string name = tiles[i].EntryName();
         good = (i == 0 ? zip.Begin(name, kKmzDeflateLevel, modified) : zip.Next(name)) &&
                zip.Append(tile.bytes.View(), tile.crc, tile.length);

@@ -6,15 +6,24 @@
 #include <cstdio>
 #include <ctime>
 #include <string>
+#include <vector>
 
 #include "regions/TileDocument.h"
 
 namespace regions {
 
+// What each level of the archive holds.
+struct LevelFigures {
+    std::uint64_t tiles = 0;
+    std::uint64_t vertices = 0;
+    std::uint64_t kmlBytes = 0;  // before compression
+};
+
 struct ArchiveResult {
     bool written = false;
     int error = 0;            // errno of a failed write, 0 when none tells
     bool readFailed = false;  // the spill could not be read back
+    std::vector<LevelFigures> levels;
 };
 
 ArchiveResult WriteRegionArchive(const TileSources& sources, std::FILE* file, unsigned workers,

@@ -61,6 +61,9 @@ ConversionReport ConvertToRegions(const std::string& shpPath, const std::string&
     const unsigned workers = settings.workers > 0 ? settings.workers : engine::UsableCores();
     const ArchiveResult written =
         WriteRegionArchive(sources, output.GetFile(), workers, InputTime(shpPath));
+    if (settings.figures != nullptr) {
+        *settings.figures = written.levels;
+    }
     if (!written.written) {
         output.Abandon();
         return Failed(ConversionOutcome::OutputNotWritten,

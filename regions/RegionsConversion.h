@@ -8,6 +8,7 @@
 #include "convert/ConversionReport.h"
 #include "engine/Engine.h"
 #include "fullkml/FullKmlFormat.h"
+#include "regions/RegionArchive.h"
 #include "regions/RegionLimits.h"
 
 namespace regions {
@@ -18,6 +19,8 @@ struct RegionsSettings {
     engine::IVertexTransformFactory* transform = nullptr;
     unsigned workers = 0;  // 0: one per core this process may run on
     RegionLimits limits;
+    // When set, receives what each level of the archive holds.
+    std::vector<LevelFigures>* figures = nullptr;
 };
 
 // Reads the input once on the engine (spilling its shapes to an unnamed temporary file),

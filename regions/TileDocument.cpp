@@ -17,7 +17,7 @@ namespace {
 // Estimated bytes of one coordinate line, for the byte budget of a thinned tile.
 constexpr std::size_t kBytesPerVertex = 40;
 // Shapes tried after the budget first refused one, before the tile is taken as full.
-constexpr int kRefusalsBeforeFull = 256;
+constexpr std::size_t kRefusalsBeforeFull = 256;
 
 void AppendNumber(double value, std::string& out) {
     char text[64];
@@ -63,7 +63,8 @@ bool ReadShape(const TileSources& sources, std::uint32_t entry, std::string& byt
 }
 
 // The shapes in record order, as they are.
-bool AppendExact(const TileSources& sources, std::vector<std::uint32_t> shapes, std::string& out) {
+bool AppendExact(const TileSources& sources, std::vector<std::uint32_t> shapes, std::string& out,
+                 std::uint64_t& vertices) {
     std::sort(shapes.begin(), shapes.end());
     std::string bytes;
     SpilledShape shape;
@@ -72,6 +73,7 @@ bool AppendExact(const TileSources& sources, std::vector<std::uint32_t> shapes, 
             return false;
         }
         AppendPlacemark(shape.head, shape.Arrays(), out);
+        vertices += shape.x.size();
     }
     return true;
 }
@@ -118,12 +120,23 @@ std::vector<std::uint32_t> ThinningOrder(const TileSources& sources, const Tile&
             candidates[static_cast<std::size_t>(chosen)].round = 0;
         }
     }
-    std::sort(candidates.begin(), candidates.end(), [&](const Candidate& a, const Candidate& b) {
+    const auto first = [&](const Candidate& a, const Candidate& b) {
         if (a.round != b.round) {
             return a.round < b.round;
         }
         return better(a, b);
-    });
+    };
+    // Every shape kept has a vertex at least, so no more than these are ever looked at.
+    const std::size_t reach = std::min(
+        candidates.size(), best.size() + sources.limits.tileVertices + kRefusalsBeforeFull + 1);
+    if (reach == 0) {
+        return {};
+    }
+    std::nth_element(candidates.begin(),
+                     candidates.begin() + static_cast<std::ptrdiff_t>(reach) - 1, candidates.end(),
+                     first);
+    candidates.resize(reach);
+    std::sort(candidates.begin(), candidates.end(), first);
     std::vector<std::uint32_t> order;
     order.reserve(candidates.size());
     for (const Candidate& c : candidates) {
@@ -133,7 +146,8 @@ std::vector<std::uint32_t> ThinningOrder(const TileSources& sources, const Tile&
 }
 
 // The shapes simplified to the tile's pixel, as many as the budget holds.
-bool AppendThinned(const TileSources& sources, const Tile& tile, std::string& out) {
+bool AppendThinned(const TileSources& sources, const Tile& tile, std::string& out,
+                   std::uint64_t& written) {
     const RegionLimits& limits = sources.limits;
     // Half the pixel of the tile's nearest view: the error stays below a pixel at every view
     // the tile shows at.
@@ -146,7 +160,7 @@ bool AppendThinned(const TileSources& sources, const Tile& tile, std::string& ou
     std::vector<Kept> kept;
     std::size_t vertices = 0;
     std::size_t bytes = 0;
-    int refusals = 0;
+    std::size_t refusals = 0;
     std::string raw;
     SpilledShape shape;
     SimplifiedShape simplified;
@@ -172,29 +186,26 @@ bool AppendThinned(const TileSources& sources, const Tile& tile, std::string& ou
     for (const Kept& k : kept) {
         AppendPlacemark(k.head, k.shape.Arrays(), out);
     }
+    written += vertices;
     return true;
 }
 
 }  // namespace
 
-bool AppendTileDocument(const TileSources& sources, std::size_t index, std::string& out) {
+bool AppendTileDocument(const TileSources& sources, std::size_t index, std::string& out,
+                        std::uint64_t& vertices) {
     const Tile& tile = sources.plan.tiles[index];
     out.append(sources.document.Header());
-    if (index == 0 && !AppendExact(sources, sources.plan.withoutGeometry, out)) {
+    if (index == 0 && !AppendExact(sources, sources.plan.withoutGeometry, out, vertices)) {
         return false;
     }
     if (tile.end > tile.begin) {
         out.append("<Folder>\r\n");
         AppendRegion(tile, tile.minLodPixels, tile.maxLodPixels, out);
-        const bool ok =
-            tile.leaf
-                ? AppendExact(
-                      sources,
-                      std::vector<std::uint32_t>(
-                          sources.plan.order.begin() + static_cast<std::ptrdiff_t>(tile.begin),
-                          sources.plan.order.begin() + static_cast<std::ptrdiff_t>(tile.end)),
-                      out)
-                : AppendThinned(sources, tile, out);
+        const auto first = sources.plan.order.begin() + static_cast<std::ptrdiff_t>(tile.begin);
+        const auto last = sources.plan.order.begin() + static_cast<std::ptrdiff_t>(tile.end);
+        const bool ok = tile.leaf ? AppendExact(sources, {first, last}, out, vertices)
+                                  : AppendThinned(sources, tile, out, vertices);
         if (!ok) {
             return false;
         }

@@ -23,7 +23,9 @@ struct TileSources {
     int spill;  // descriptor of the spill
 };
 
-// Appends the document of plan.tiles[index] to out. False when the spill cannot be read.
-bool AppendTileDocument(const TileSources& sources, std::size_t index, std::string& out);
+// Appends the document of plan.tiles[index] to out and adds the vertices it holds to
+// vertices. False when the spill cannot be read.
+bool AppendTileDocument(const TileSources& sources, std::size_t index, std::string& out,
+                        std::uint64_t& vertices);
 
 }  // namespace regions

@@ -11,4 +11,4 @@ BUILD_PACKAGES=(
 # framework and man for formatting the manual pages; python3 and unzip read KMZ archives back;
 # xmllint checks documents against the KML schema.
 TEST_PACKAGES=(locales lintian desktop-file-utils appstream bash-completion man-db python3 unzip
-    libxml2-utils)
+    libxml2-utils libxml2-dev)
