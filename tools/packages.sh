@@ -9,6 +9,7 @@ BUILD_PACKAGES=(
 )
 # The packaging checks: lintian, the desktop entry's and AppStream validators, the completion
 # framework and man for formatting the manual pages; python3 and unzip read KMZ archives back;
-# xmllint checks documents against the KML schema.
+# xmllint checks documents against the KML schema; libxml2-dev lets the regionated archive
+# tests parse every tile.
 TEST_PACKAGES=(locales lintian desktop-file-utils appstream bash-completion man-db python3 unzip
     libxml2-utils libxml2-dev)
