@@ -7,8 +7,10 @@
 
 #include <shapefil.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cinttypes>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <stdexcept>
@@ -23,6 +25,7 @@
 #include "fullkml/FullKmlFormat.h"
 #include "kmz/KmzOutput.h"
 #include "regions/RegionsConversion.h"
+#include "tests/regions/RegionWalker.h"
 
 namespace {
 
@@ -145,6 +148,40 @@ void ConvertRegions(const std::string& shp, const std::string& kmz, unsigned wor
     std::fflush(stdout);
 }
 
+// Plays the Region rules over the archive for views 1920 x 1080 from the widest down to one
+// 300 m across, centred on a 5 x 5 grid over the data: the most any view loads.
+void Simulate(const std::string& kmz) {
+    const regiontest::Archive archive = regiontest::ReadArchive(kmz, false);
+    const regiontest::Box extent = archive.docs.at("doc.kml").content.box;
+    std::size_t largestTile = 0;
+    for (const auto& [name, doc] : archive.docs) {
+        largestTile = std::max(largestTile, doc.bytes);
+    }
+    const double cosine = std::cos((extent.north + extent.south) / 2 * 3.14159265358979 / 180);
+    const double widest = std::min(1920 / ((extent.east - extent.west) * cosine),
+                                   1080 / (extent.north - extent.south));
+    const double exact = 1920 / (300 / regions::kMetresPerDegree);
+    std::size_t views = 0;
+    std::size_t vertices = 0;
+    std::size_t bytes = 0;
+    for (double ppd = widest; ppd <= exact * 1.01; ppd *= 1.41) {
+        for (int i = 0; i < 25; ++i) {
+            regiontest::View view;
+            view.lon = extent.west + (extent.east - extent.west) * (0.1 + 0.2 * (i % 5));
+            view.lat = extent.south + (extent.north - extent.south) * (0.1 + 0.2 * (i / 5));
+            view.pixelsPerDegree = ppd;
+            const regiontest::ViewLoad load = regiontest::Play(archive, view);
+            vertices = std::max(vertices, load.loadedVertices);
+            bytes = std::max(bytes, load.loadedBytes);
+            ++views;
+        }
+    }
+    std::printf(
+        "    simulated %zu views: at most %zu vertices and %.1f MB of KML loaded; largest "
+        "tile %.2f MB; %zu problems\n",
+        views, vertices, bytes / 1e6, largestTile / 1e6, archive.problems.size());
+}
+
 struct Measured {
     double seconds;
     std::int64_t peak;
@@ -170,6 +207,7 @@ void Compare(const std::string& label, const std::string& shp, unsigned workers)
         full.seconds, full.peak / 1048576.0, fullSize / 1e6, tiles.seconds,
         tiles.seconds / full.seconds, tiles.peak / 1048576.0, fs::file_size(kmz) / 1e6);
     std::fflush(stdout);
+    Simulate(kmz);
     fs::remove(kmz);
 }
 

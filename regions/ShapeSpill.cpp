@@ -86,6 +86,9 @@ bool ReadDoubles(std::string_view& bytes, std::int32_t count, std::vector<double
     if (count < 0 || bytes.size() < size) {
         return false;
     }
+    if (count == 0) {
+        return true;
+    }
     const std::size_t old = values.size();
     values.resize(old + static_cast<std::size_t>(count));
     std::memcpy(values.data() + old, bytes.data(), size);
@@ -136,6 +139,9 @@ bool CSpillSink::Open(const std::string& path) {
 
 bool CSpillSink::Write(const engine::EncodedChunk& chunk) {
     const std::string_view bytes = chunk.bytes.View();
+    if (m_pSpill != nullptr && bytes.empty()) {
+        return true;
+    }
     if (m_pSpill == nullptr ||
         std::fwrite(bytes.data(), 1, bytes.size(), m_pSpill) != bytes.size()) {
         m_nError = errno;

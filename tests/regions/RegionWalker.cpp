@@ -58,7 +58,7 @@ Region ReadRegion(const xmlNode* region) {
 }
 
 // Every tuple below node, and the placemarks.
-void Collect(const xmlNode* node, TileDoc& doc) {
+void Collect(const xmlNode* node, bool keep, TileDoc& doc) {
     for (const xmlNode* c = node->children; c != nullptr; c = c->next) {
         if (Is(c, "Placemark")) {
             ++doc.placemarks;
@@ -67,11 +67,14 @@ void Collect(const xmlNode* node, TileDoc& doc) {
             std::istringstream tuples(Text(c));
             std::string tuple;
             while (tuples >> tuple) {
-                doc.coordinates.push_back(tuple);
+                ++doc.vertices;
+                if (keep) {
+                    doc.coordinates.push_back(tuple);
+                }
             }
             continue;
         }
-        Collect(c, doc);
+        Collect(c, keep, doc);
     }
 }
 
@@ -80,7 +83,7 @@ std::string Resolve(const std::string& from, const std::string& href) {
     return (base / href).lexically_normal().string();
 }
 
-bool ParseDoc(const std::string& name, const std::string& bytes, TileDoc& doc) {
+bool ParseDoc(const std::string& name, const std::string& bytes, bool keep, TileDoc& doc) {
     xmlDoc* xml = xmlReadMemory(bytes.data(), static_cast<int>(bytes.size()), name.c_str(), nullptr,
                                 XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
     if (xml == nullptr) {
@@ -110,7 +113,7 @@ bool ParseDoc(const std::string& name, const std::string& bytes, TileDoc& doc) {
             doc.links.push_back(link);
         }
     }
-    Collect(document, doc);
+    Collect(document, keep, doc);
     xmlFreeDoc(xml);
     return true;
 }
@@ -141,11 +144,11 @@ void Load(const Archive& archive, const std::string& name, const View& view, Vie
         return;
     }
     const TileDoc& doc = found->second;
-    load.loadedVertices += doc.coordinates.size();
+    load.loadedVertices += doc.vertices;
     load.loadedBytes += doc.bytes;
     if (!doc.hasContent || Active(doc.content, view)) {
         load.drawn.insert(name);
-        load.drawnVertices += doc.coordinates.size();
+        load.drawnVertices += doc.vertices;
     }
     for (const Link& link : doc.links) {
         if (Active(link.region, view)) {
@@ -156,7 +159,7 @@ void Load(const Archive& archive, const std::string& name, const View& view, Vie
 
 }  // namespace
 
-Archive ReadArchive(const std::string& path) {
+Archive ReadArchive(const std::string& path, bool keepCoordinates) {
     Archive archive;
     unzFile zip = unzOpen64(path.c_str());
     if (zip == nullptr) {
@@ -175,7 +178,7 @@ Archive ReadArchive(const std::string& path) {
             unzCloseCurrentFile(zip) == UNZ_OK;
         archive.entries.push_back(name);
         TileDoc doc;
-        if (!read || !ParseDoc(name, bytes, doc)) {
+        if (!read || !ParseDoc(name, bytes, keepCoordinates, doc)) {
             archive.problems.push_back(std::string(name) + " does not read or parse");
             continue;
         }
@@ -203,7 +206,7 @@ TileDoc ReadDocument(const std::string& path) {
         std::fclose(file);
     }
     TileDoc doc;
-    ParseDoc(path, bytes, doc);
+    ParseDoc(path, bytes, true, doc);
     return doc;
 }
 

@@ -36,7 +36,9 @@ struct TileDoc {
     Region content;
     std::vector<Link> links;
     // Every coordinate tuple ("x,y" or "x,y,z" as written), in document order.
+    // Left empty when the archive is read for counts only.
     std::vector<std::string> coordinates;
+    std::size_t vertices = 0;
     std::size_t placemarks = 0;
     bool leaf() const { return hasContent && content.maxLod < 0; }
 };
@@ -47,8 +49,9 @@ struct Archive {
     std::vector<std::string> problems;  // unparsable tiles, hrefs that resolve to nothing
 };
 
-// Reads every entry; problems lists what a globe could not open.
-Archive ReadArchive(const std::string& path);
+// Reads every entry; problems lists what a globe could not open. keepCoordinates false keeps
+// the counts only, for archives too large to hold as text.
+Archive ReadArchive(const std::string& path, bool keepCoordinates = true);
 
 // The coordinate tuples and placemarks of a plain KML document (the --full one).
 TileDoc ReadDocument(const std::string& path);
