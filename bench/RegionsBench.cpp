@@ -189,6 +189,7 @@ struct Measured {
 
 template <typename Work>
 Measured InChild(Work work) {
+    std::fflush(stdout);
     const auto start = std::chrono::steady_clock::now();
     const std::int64_t peak = bench::PeakBytesInChild(work);
     const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;

@@ -1,5 +1,6 @@
 #include "regions/RegionsConversion.h"
 
+#include <sys/mman.h>
 #include <sys/stat.h>
 
 #include "convert/ConversionReasons.h"
@@ -27,6 +28,32 @@ std::time_t InputTime(const std::string& shpPath) {
     struct stat info {};
     return stat(shpPath.c_str(), &info) == 0 ? info.st_mtime : 0;
 }
+
+// The spill mapped read-only for the tiles to read; nothing when it cannot be.
+class CMappedSpill {
+public:
+    CMappedSpill(int fd, std::uint64_t size) : m_nSize(size) {
+        if (size > 0) {
+            void* data = mmap(nullptr, size, PROT_READ, MAP_SHARED, fd, 0);
+            m_pData = data != MAP_FAILED ? data : nullptr;
+        }
+    }
+    ~CMappedSpill() {
+        if (m_pData != nullptr) {
+            munmap(m_pData, m_nSize);
+        }
+    }
+    CMappedSpill(const CMappedSpill&) = delete;
+    CMappedSpill& operator=(const CMappedSpill&) = delete;
+    std::string_view Bytes() const {
+        return m_pData != nullptr ? std::string_view(static_cast<const char*>(m_pData), m_nSize)
+                                  : std::string_view();
+    }
+
+private:
+    void* m_pData = nullptr;
+    std::uint64_t m_nSize;
+};
 
 }  // namespace
 
@@ -56,8 +83,10 @@ ConversionReport ConvertToRegions(const std::string& shpPath, const std::string&
         return Failed(ConversionOutcome::OutputNotWritten, NotWrittenReason(kmzPath, 0));
     }
     const TilePlan plan = PlanTiles(entries, settings.limits);
-    const TileSources sources{plan, entries, format.Document(), settings.limits,
-                              spill->Descriptor()};
+    const CMappedSpill mapped(spill->Descriptor(),
+                              entries.empty() ? 0 : entries.back().offset + entries.back().length);
+    const TileSources sources{plan,     entries, format.Document(), settings.limits,
+                              spill->Descriptor(), mapped.Bytes()};
     const unsigned workers = settings.workers > 0 ? settings.workers : engine::UsableCores();
     const ArchiveResult written =
         WriteRegionArchive(sources, output.GetFile(), workers, InputTime(shpPath));

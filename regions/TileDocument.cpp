@@ -59,6 +59,10 @@ void AppendPlacemark(const std::string& head, const ShapeArrays& geometry, std::
 bool ReadShape(const TileSources& sources, std::uint32_t entry, std::string& bytes,
                SpilledShape& shape) {
     const ShapeEntry& e = sources.entries[entry];
+    if (!sources.mapped.empty()) {
+        return e.offset + e.length <= sources.mapped.size() &&
+               ParseSpilledShape(sources.mapped.substr(e.offset, e.length), shape);
+    }
     return ReadSpill(sources.spill, e.offset, e.length, bytes) && ParseSpilledShape(bytes, shape);
 }
 

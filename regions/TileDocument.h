@@ -5,6 +5,7 @@
 // them simplified to its pixel and thinned to its budget, the least visible dropped first.
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "fullkml/FullDocument.h"
@@ -21,6 +22,9 @@ struct TileSources {
     const CFullDocument& document;
     const RegionLimits& limits;
     int spill;  // descriptor of the spill
+    // The spill mapped into memory, read without a system call a shape; empty where it could
+    // not be mapped, and the shapes are then read from the descriptor.
+    std::string_view mapped;
 };
 
 // Appends the document of plan.tiles[index] to out and adds the vertices it holds to

@@ -3,13 +3,14 @@ BUILD_PACKAGES=(
     ca-certificates g++ cmake make pkg-config
     libshp-dev libproj-dev proj-data proj-bin libcli11-dev zlib1g-dev libminizip-dev
     libgtest-dev libgmock-dev libbenchmark-dev
+    # libxml2 reads regionated archives back in their tests and benchmark
+    libxml2-dev
     qt6-base-dev fonts-nanum
     # the manual page of sendaro-convert, and cpack's Debian package (dpkg-shlibdeps, file)
     help2man dpkg-dev file
 )
 # The packaging checks: lintian, the desktop entry's and AppStream validators, the completion
 # framework and man for formatting the manual pages; python3 and unzip read KMZ archives back;
-# xmllint checks documents against the KML schema; libxml2-dev lets the regionated archive
-# tests parse every tile.
+# xmllint checks documents against the KML schema.
 TEST_PACKAGES=(locales lintian desktop-file-utils appstream bash-completion man-db python3 unzip
-    libxml2-utils libxml2-dev)
+    libxml2-utils)
