@@ -64,7 +64,10 @@ TEST_F(RegionsConvert, ArchivesAreNamedKmzWithDocKmlFirst) {
     EXPECT_TRUE(kmztest::UnzipTestsClean(File("out/lines.kmz")));
 }
 
-TEST_F(RegionsConvert, SameBytesForAnyNumberOfWorkers) {
+// Run by the ThreadSanitizer build too: the tiles are made on several workers.
+class ConcurrentRegionsConvert : public RegionsConvert {};
+
+TEST_F(ConcurrentRegionsConvert, SameBytesForAnyNumberOfWorkers) {
     ASSERT_EQ(Run({"--regions", "-j", "1", File("lines.shp"), File("one.kmz")}).status, 0);
     ASSERT_EQ(Run({"--regions", "-j", "5", File("lines.shp"), File("five.kmz")}).status, 0);
     EXPECT_EQ(ReadFileBytes(File("one.kmz")), ReadFileBytes(File("five.kmz")));
