@@ -149,9 +149,10 @@ void ConvertRegions(const std::string& shp, const std::string& kmz, unsigned wor
 }
 
 // Plays the Region rules over the archive for views 1920 x 1080 from the widest down to one
-// 300 m across, centred on a 5 x 5 grid over the data: the most any view loads.
-void Simulate(const std::string& kmz) {
-    const regiontest::Archive archive = regiontest::ReadArchive(kmz, false);
+// 300 m across, centred on a 5 x 5 grid over the data: the most any view loads, and for files
+// of a few million vertices the least coverage of 60-pixel cells that hold source geometry.
+void Simulate(const std::string& kmz, bool coverage) {
+    const regiontest::Archive archive = regiontest::ReadArchive(kmz, coverage);
     const regiontest::Box extent = archive.docs.at("doc.kml").content.box;
     std::size_t largestTile = 0;
     for (const auto& [name, doc] : archive.docs) {
@@ -164,6 +165,8 @@ void Simulate(const std::string& kmz) {
     std::size_t views = 0;
     std::size_t vertices = 0;
     std::size_t bytes = 0;
+    double leastCoverage = 1;
+    std::size_t drawnElsewhere = 0;
     for (double ppd = widest; ppd <= exact * 1.01; ppd *= 1.41) {
         for (int i = 0; i < 25; ++i) {
             regiontest::View view;
@@ -174,12 +177,27 @@ void Simulate(const std::string& kmz) {
             vertices = std::max(vertices, load.loadedVertices);
             bytes = std::max(bytes, load.loadedBytes);
             ++views;
+            if (coverage) {
+                const regiontest::Coverage c = regiontest::CoverageOf(archive, view, load);
+                if (c.sourceCells > 0) {
+                    leastCoverage = std::min(leastCoverage,
+                                             static_cast<double>(c.coveredCells) / c.sourceCells);
+                }
+                drawnElsewhere += c.drawnElsewhere;
+            }
         }
     }
     std::printf(
         "    simulated %zu views: at most %zu vertices and %.1f MB of KML loaded; largest "
         "tile %.2f MB; %zu problems\n",
         views, vertices, bytes / 1e6, largestTile / 1e6, archive.problems.size());
+    if (coverage) {
+        std::printf(
+            "    coverage of 60-pixel cells with source geometry: at least %.1f %%; %zu "
+            "cells drawn without source geometry\n",
+            leastCoverage * 100, drawnElsewhere);
+    }
+    std::fflush(stdout);
 }
 
 struct Measured {
@@ -196,7 +214,8 @@ Measured InChild(Work work) {
     return {took.count(), peak};
 }
 
-void Compare(const std::string& label, const std::string& shp, unsigned workers) {
+// simulate: play the Region rules over the archive too (the same for any workers).
+void Compare(const std::string& label, const std::string& shp, unsigned workers, bool simulate) {
     const std::string kmz = fs::path(shp).replace_extension(".kmz").string();
     const Measured full = InChild([&] { ConvertFull(shp, kmz, workers); });
     const std::uintmax_t fullSize = fs::file_size(kmz);
@@ -208,7 +227,11 @@ void Compare(const std::string& label, const std::string& shp, unsigned workers)
         full.seconds, full.peak / 1048576.0, fullSize / 1e6, tiles.seconds,
         tiles.seconds / full.seconds, tiles.peak / 1048576.0, fs::file_size(kmz) / 1e6);
     std::fflush(stdout);
-    Simulate(kmz);
+    if (simulate) {
+        // In a child too, so that no later measurement inherits its memory.
+        const bool coverage = fs::file_size(shp) < (std::uintmax_t{100} << 20);
+        bench::PeakBytesInChild([&] { Simulate(kmz, coverage); });
+    }
     fs::remove(kmz);
 }
 
@@ -233,7 +256,7 @@ int main(int argc, char** argv) {
     };
     for (const unsigned workers : workerCounts) {
         for (const auto& [label, shp] : files) {
-            Compare(label, shp, workers);
+            Compare(label, shp, workers, workers == workerCounts.front());
         }
     }
     return 0;

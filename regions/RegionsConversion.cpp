@@ -85,8 +85,8 @@ ConversionReport ConvertToRegions(const std::string& shpPath, const std::string&
     const TilePlan plan = PlanTiles(entries, settings.limits);
     const CMappedSpill mapped(spill->Descriptor(),
                               entries.empty() ? 0 : entries.back().offset + entries.back().length);
-    const TileSources sources{plan,     entries, format.Document(), settings.limits,
-                              spill->Descriptor(), mapped.Bytes()};
+    const TileSources sources{
+        plan, entries, format.Document(), settings.limits, spill->Descriptor(), mapped.Bytes()};
     const unsigned workers = settings.workers > 0 ? settings.workers : engine::UsableCores();
     const ArchiveResult written =
         WriteRegionArchive(sources, output.GetFile(), workers, InputTime(shpPath));

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <tuple>
 
 #include "fullkml/FullRecordFormatter.h"
 #include "fullkml/GeometryKml.h"
@@ -90,45 +89,42 @@ std::vector<std::uint32_t> ThinningOrder(const TileSources& sources, const Tile&
     const int grid = sources.limits.thinningGrid;
     const double west = plan.originX + cell * tile.column;
     const double south = plan.originY + cell * tile.row;
+    const double perGridCell = grid / cell;
     struct Candidate {
-        int round;
-        double size;
-        std::uint32_t entry;
+        float size;
+        std::int32_t index;
+        std::uint32_t position;  // in the plan's order
         int gridCell;
+        bool first;  // the grid cell's best
+    };
+    // Larger first, then earlier records.
+    const auto better = [](const Candidate& a, const Candidate& b) {
+        return a.size != b.size ? a.size > b.size : a.index < b.index;
+    };
+    const auto gridOf = [&](double v, double origin) {
+        return std::clamp(static_cast<int>(std::floor((v - origin) * perGridCell)), 0, grid - 1);
     };
     std::vector<Candidate> candidates;
     candidates.reserve(tile.end - tile.begin);
-    for (std::size_t k = tile.begin; k < tile.end; ++k) {
-        const std::uint32_t entry = plan.order[k];
-        const ShapeEntry& e = sources.entries[entry];
-        const auto gridOf = [&](double v, double origin) {
-            return std::clamp(static_cast<int>(std::floor((v - origin) / cell * grid)), 0,
-                              grid - 1);
-        };
-        candidates.push_back({1, std::max(e.maxX - e.minX, e.maxY - e.minY), entry,
-                              gridOf(e.CentreY(), south) * grid + gridOf(e.CentreX(), west)});
-    }
-    const auto better = [&](const Candidate& a, const Candidate& b) {
-        return std::tie(b.size, sources.entries[a.entry].index) <
-               std::tie(a.size, sources.entries[b.entry].index);
-    };
     std::vector<int> best(static_cast<std::size_t>(grid * grid), -1);
-    for (std::size_t i = 0; i < candidates.size(); ++i) {
-        int& chosen = best[static_cast<std::size_t>(candidates[i].gridCell)];
-        if (chosen < 0 || better(candidates[i], candidates[static_cast<std::size_t>(chosen)])) {
-            chosen = static_cast<int>(i);
+    for (std::size_t k = tile.begin; k < tile.end; ++k) {
+        const ShapeKey& key = plan.keys[k];
+        const Candidate candidate{key.size, key.index, static_cast<std::uint32_t>(k),
+                                  gridOf(key.centreY, south) * grid + gridOf(key.centreX, west),
+                                  false};
+        int& chosen = best[static_cast<std::size_t>(candidate.gridCell)];
+        if (chosen < 0 || better(candidate, candidates[static_cast<std::size_t>(chosen)])) {
+            chosen = static_cast<int>(candidates.size());
         }
+        candidates.push_back(candidate);
     }
     for (const int chosen : best) {
         if (chosen >= 0) {
-            candidates[static_cast<std::size_t>(chosen)].round = 0;
+            candidates[static_cast<std::size_t>(chosen)].first = true;
         }
     }
-    const auto first = [&](const Candidate& a, const Candidate& b) {
-        if (a.round != b.round) {
-            return a.round < b.round;
-        }
-        return better(a, b);
+    const auto before = [&](const Candidate& a, const Candidate& b) {
+        return a.first != b.first ? a.first : better(a, b);
     };
     // Every shape kept has a vertex at least, so no more than these are ever looked at.
     const std::size_t reach = std::min(
@@ -138,13 +134,13 @@ std::vector<std::uint32_t> ThinningOrder(const TileSources& sources, const Tile&
     }
     std::nth_element(candidates.begin(),
                      candidates.begin() + static_cast<std::ptrdiff_t>(reach) - 1, candidates.end(),
-                     first);
+                     before);
     candidates.resize(reach);
-    std::sort(candidates.begin(), candidates.end(), first);
+    std::sort(candidates.begin(), candidates.end(), before);
     std::vector<std::uint32_t> order;
     order.reserve(candidates.size());
     for (const Candidate& c : candidates) {
-        order.push_back(c.entry);
+        order.push_back(plan.order[c.position]);
     }
     return order;
 }

@@ -124,11 +124,15 @@ TilePlan PlanTiles(const std::vector<ShapeEntry>& entries, const RegionLimits& l
             Spread(cellOf(e.CentreX(), minX)) | (Spread(cellOf(e.CentreY(), minY)) << 1), i);
     }
     std::sort(keyed.begin(), keyed.end());
+    plan.keys.reserve(keyed.size());
     std::vector<std::uint64_t> vertexSum(keyed.size() + 1, 0);
     std::vector<std::uint64_t> byteSum(keyed.size() + 1, 0);
     for (std::size_t k = 0; k < keyed.size(); ++k) {
         const ShapeEntry& e = entries[keyed[k].second];
         plan.order[k] = keyed[k].second;
+        plan.keys.push_back({e.CentreX(), e.CentreY(),
+                             static_cast<float>(std::max(e.maxX - e.minX, e.maxY - e.minY)),
+                             e.index});
         vertexSum[k + 1] = vertexSum[k] + static_cast<std::uint64_t>(e.vertices);
         byteSum[k + 1] = byteSum[k] + e.headBytes + 40u * static_cast<std::uint64_t>(e.vertices);
     }

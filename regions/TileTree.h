@@ -36,10 +36,20 @@ struct Tile {
     std::string EntryName() const;
 };
 
+// What thinning a tile looks at of each of its shapes, kept beside the order so that a tile
+// reads its shapes' keys in one run.
+struct ShapeKey {
+    double centreX = 0;
+    double centreY = 0;
+    float size = 0;          // the larger side of its bounds, in degrees
+    std::int32_t index = 0;  // record number
+};
+
 struct TilePlan {
     // Indices into the entries of every shape with geometry, grouped so that every tile's
     // shapes are one range.
     std::vector<std::uint32_t> order;
+    std::vector<ShapeKey> keys;  // of order[k] at k
     // Breadth first: the root first, then each level in turn.
     std::vector<Tile> tiles;
     // Shapes without geometry: placemarks of names and attributes alone, in the root document.

@@ -216,6 +216,48 @@ Box View::Bounds() const {
     return {lat + halfHeight, lat - halfHeight, lon + halfWidth, lon - halfWidth};
 }
 
+Coverage CoverageOf(const Archive& archive, const View& view, const ViewLoad& load) {
+    const Box bounds = view.Bounds();
+    const long columns = static_cast<long>(view.width / 60);
+    const long rows = static_cast<long>(view.height / 60);
+    const auto cellsOf = [&](const TileDoc& doc, std::set<long>& cells) {
+        for (const std::string& tuple : doc.coordinates) {
+            double lon = 0;
+            double lat = 0;
+            if (!ParseTuple(tuple, lon, lat) || lon < bounds.west || lon >= bounds.east ||
+                lat <= bounds.south || lat > bounds.north) {
+                continue;
+            }
+            const long column =
+                static_cast<long>((lon - bounds.west) / (bounds.east - bounds.west) * columns);
+            const long row =
+                static_cast<long>((bounds.north - lat) / (bounds.north - bounds.south) * rows);
+            cells.insert(row * columns + column);
+        }
+    };
+    std::set<long> source;
+    std::set<long> drawn;
+    for (const auto& [name, doc] : archive.docs) {
+        if ((doc.leaf() || !doc.hasContent) &&
+            (!doc.hasContent || Meets(doc.content.box, bounds))) {
+            cellsOf(doc, source);
+        }
+    }
+    for (const std::string& name : load.drawn) {
+        cellsOf(archive.docs.at(name), drawn);
+    }
+    Coverage coverage;
+    coverage.sourceCells = source.size();
+    for (const long cell : drawn) {
+        if (source.count(cell) != 0) {
+            ++coverage.coveredCells;
+        } else {
+            ++coverage.drawnElsewhere;
+        }
+    }
+    return coverage;
+}
+
 ViewLoad Play(const Archive& archive, const View& view) {
     ViewLoad load;
     Load(archive, "doc.kml", view, load);

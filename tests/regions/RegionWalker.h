@@ -76,6 +76,15 @@ struct ViewLoad {
 
 ViewLoad Play(const Archive& archive, const View& view);
 
+// Of the view's 60-pixel cells, those where the leaves (every source vertex) have a vertex, and
+// of those, the ones where the drawn documents have one too. Needs the coordinates kept.
+struct Coverage {
+    std::size_t sourceCells = 0;
+    std::size_t coveredCells = 0;
+    std::size_t drawnElsewhere = 0;  // cells drawn where no source vertex lies
+};
+Coverage CoverageOf(const Archive& archive, const View& view, const ViewLoad& load);
+
 // The coordinate tuple's longitude and latitude.
 bool ParseTuple(const std::string& tuple, double& lon, double& lat);
 
