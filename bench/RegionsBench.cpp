@@ -229,7 +229,7 @@ void Compare(const std::string& label, const std::string& shp, unsigned workers,
     std::fflush(stdout);
     if (simulate) {
         // In a child too, so that no later measurement inherits its memory.
-        const bool coverage = fs::file_size(shp) < (std::uintmax_t{100} << 20);
+        const bool coverage = fs::file_size(shp) < (std::uintmax_t{160} << 20);
         bench::PeakBytesInChild([&] { Simulate(kmz, coverage); });
     }
     fs::remove(kmz);

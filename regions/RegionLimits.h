@@ -14,8 +14,9 @@ struct RegionLimits {
     // simplified content of an inner tile is thinned to fit.
     std::size_t tileVertices = 8000;
     std::size_t tileBytes = std::size_t{1} << 20;
-    // Cells per side of the grid that picks one shape per cell first when a tile is thinned,
-    // so that the density of what remains still shows where the data is.
+    // Cells per side of the coarsest grid that picks one shape per cell first when a tile is
+    // thinned, then one per cell of grids twice, four and eight times as fine, so that the
+    // density of what remains still shows where the data is.
     int thinningGrid = 32;
     // The narrowest view (metres across 1920 pixels) at which the deepest level, the exact
     // geometry, must already show.

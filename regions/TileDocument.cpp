@@ -81,54 +81,128 @@ bool AppendExact(const TileSources& sources, std::vector<std::uint32_t> shapes, 
     return true;
 }
 
+// The grids of thinning: each has twice the cells per side of the one before.
+constexpr int kThinningGrids = 4;
+// The round of the shapes that reach farthest out in the coarsest grid's cells, after that
+// grid's most visible ones: so that the edges of the data show too, not only its middle.
+constexpr int kEdgeRound = 1;
+// The round of every shape no grid picked.
+constexpr int kLastRound = kThinningGrids + 1;
+
 // The order in which an inner tile takes its shapes: first the most visible shape of each
-// cell of the thinning grid, then the rest, each by size on the map and then record order.
+// cell of the thinning grid, then of each cell of a grid twice as fine, and so on, then the
+// rest; within each round by size on the map, then record order. So the budget spreads over
+// the whole tile, at ever finer spacing, before any place gets a second shape.
+struct Candidate {
+    float size;
+    std::int32_t index;
+    std::uint32_t position;  // in the plan's order
+    std::uint16_t column;    // in the finest grid
+    std::uint16_t row;
+    int round;
+};
+
+// Gives the edge round to the shapes not yet picked that reach farthest west, east, south and
+// north in each cell, ties to the earlier record.
+template <typename CellOf>
+void MarkEdges(const TilePlan& plan, std::vector<Candidate>& candidates, std::size_t cells,
+               const CellOf& cellOf) {
+    constexpr int kSides = 4;
+    std::vector<int> edge(cells * kSides, -1);
+    const auto reach = [&](const Candidate& c, int side) {
+        const ShapeKey& key = plan.keys[c.position];
+        switch (side) {
+            case 0:
+                return -key.minX;
+            case 1:
+                return key.maxX;
+            case 2:
+                return -key.minY;
+            default:
+                return key.maxY;
+        }
+    };
+    for (std::size_t i = 0; i < candidates.size(); ++i) {
+        const Candidate& c = candidates[i];
+        if (c.round != kLastRound) {
+            continue;
+        }
+        for (int side = 0; side < kSides; ++side) {
+            int& chosen = edge[cellOf(c) * kSides + static_cast<std::size_t>(side)];
+            if (chosen < 0) {
+                chosen = static_cast<int>(i);
+                continue;
+            }
+            const Candidate& other = candidates[static_cast<std::size_t>(chosen)];
+            const double mine = reach(c, side);
+            const double theirs = reach(other, side);
+            if (mine > theirs || (mine == theirs && c.index < other.index)) {
+                chosen = static_cast<int>(i);
+            }
+        }
+    }
+    for (const int chosen : edge) {
+        if (chosen >= 0) {
+            candidates[static_cast<std::size_t>(chosen)].round = kEdgeRound;
+        }
+    }
+}
+
 std::vector<std::uint32_t> ThinningOrder(const TileSources& sources, const Tile& tile) {
     const TilePlan& plan = sources.plan;
     const double cell = plan.CellSize(tile.level);
-    const int grid = sources.limits.thinningGrid;
+    const int finest = sources.limits.thinningGrid << (kThinningGrids - 1);
     const double west = plan.originX + cell * tile.column;
     const double south = plan.originY + cell * tile.row;
-    const double perGridCell = grid / cell;
-    struct Candidate {
-        float size;
-        std::int32_t index;
-        std::uint32_t position;  // in the plan's order
-        int gridCell;
-        bool first;  // the grid cell's best
-    };
+    const double perGridCell = finest / cell;
     // Larger first, then earlier records.
     const auto better = [](const Candidate& a, const Candidate& b) {
         return a.size != b.size ? a.size > b.size : a.index < b.index;
     };
     const auto gridOf = [&](double v, double origin) {
-        return std::clamp(static_cast<int>(std::floor((v - origin) * perGridCell)), 0, grid - 1);
+        return static_cast<std::uint16_t>(
+            std::clamp(static_cast<int>(std::floor((v - origin) * perGridCell)), 0, finest - 1));
     };
     std::vector<Candidate> candidates;
     candidates.reserve(tile.end - tile.begin);
-    std::vector<int> best(static_cast<std::size_t>(grid * grid), -1);
     for (std::size_t k = tile.begin; k < tile.end; ++k) {
         const ShapeKey& key = plan.keys[k];
-        const Candidate candidate{key.size, key.index, static_cast<std::uint32_t>(k),
-                                  gridOf(key.centreY, south) * grid + gridOf(key.centreX, west),
-                                  false};
-        int& chosen = best[static_cast<std::size_t>(candidate.gridCell)];
-        if (chosen < 0 || better(candidate, candidates[static_cast<std::size_t>(chosen)])) {
-            chosen = static_cast<int>(candidates.size());
-        }
-        candidates.push_back(candidate);
+        candidates.push_back({key.size, key.index, static_cast<std::uint32_t>(k),
+                              gridOf(key.CentreX(), west), gridOf(key.CentreY(), south),
+                              kLastRound});
     }
-    for (const int chosen : best) {
-        if (chosen >= 0) {
-            candidates[static_cast<std::size_t>(chosen)].first = true;
+    for (int g = 0; g < kThinningGrids; ++g) {
+        const int shift = kThinningGrids - 1 - g;
+        const int grid = sources.limits.thinningGrid << g;
+        const auto cellOf = [&](const Candidate& c) {
+            return static_cast<std::size_t>((c.row >> shift) * grid + (c.column >> shift));
+        };
+        const std::size_t cells = static_cast<std::size_t>(grid) * static_cast<std::size_t>(grid);
+        std::vector<int> best(cells, -1);
+        for (std::size_t i = 0; i < candidates.size(); ++i) {
+            const Candidate& c = candidates[i];
+            int& chosen = best[cellOf(c)];
+            if (c.round == kLastRound &&
+                (chosen < 0 || better(c, candidates[static_cast<std::size_t>(chosen)]))) {
+                chosen = static_cast<int>(i);
+            }
+        }
+        const int round = g == 0 ? 0 : g + 1;
+        for (const int chosen : best) {
+            if (chosen >= 0) {
+                candidates[static_cast<std::size_t>(chosen)].round = round;
+            }
+        }
+        if (g == 0) {
+            MarkEdges(plan, candidates, cells, cellOf);
         }
     }
     const auto before = [&](const Candidate& a, const Candidate& b) {
-        return a.first != b.first ? a.first : better(a, b);
+        return a.round != b.round ? a.round < b.round : better(a, b);
     };
     // Every shape kept has a vertex at least, so no more than these are ever looked at.
-    const std::size_t reach = std::min(
-        candidates.size(), best.size() + sources.limits.tileVertices + kRefusalsBeforeFull + 1);
+    const std::size_t reach =
+        std::min(candidates.size(), sources.limits.tileVertices + kRefusalsBeforeFull + 1);
     if (reach == 0) {
         return {};
     }
@@ -152,12 +226,14 @@ bool AppendThinned(const TileSources& sources, const Tile& tile, std::string& ou
     // Half the pixel of the tile's nearest view: the error stays below a pixel at every view
     // the tile shows at.
     const double tolerance = sources.plan.CellSize(tile.level) / (2 * limits.lodPixels);
+    // Each kept placemark is formatted at once into one text; they go out in record order.
     struct Kept {
         std::int32_t index;
-        std::string head;
-        SimplifiedShape shape;
+        std::size_t begin;
+        std::size_t end;
     };
     std::vector<Kept> kept;
+    std::string text;
     std::size_t vertices = 0;
     std::size_t bytes = 0;
     std::size_t refusals = 0;
@@ -179,12 +255,14 @@ bool AppendThinned(const TileSources& sources, const Tile& tile, std::string& ou
         }
         vertices += n;
         bytes += size;
-        kept.push_back({shape.index, std::move(shape.head), simplified});
+        const std::size_t begin = text.size();
+        AppendPlacemark(shape.head, simplified.Arrays(), text);
+        kept.push_back({shape.index, begin, text.size()});
     }
     std::sort(kept.begin(), kept.end(),
               [](const Kept& a, const Kept& b) { return a.index < b.index; });
     for (const Kept& k : kept) {
-        AppendPlacemark(k.head, k.shape.Arrays(), out);
+        out.append(text, k.begin, k.end - k.begin);
     }
     written += vertices;
     return true;

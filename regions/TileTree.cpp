@@ -130,7 +130,7 @@ TilePlan PlanTiles(const std::vector<ShapeEntry>& entries, const RegionLimits& l
     for (std::size_t k = 0; k < keyed.size(); ++k) {
         const ShapeEntry& e = entries[keyed[k].second];
         plan.order[k] = keyed[k].second;
-        plan.keys.push_back({e.CentreX(), e.CentreY(),
+        plan.keys.push_back({e.minX, e.minY, e.maxX, e.maxY,
                              static_cast<float>(std::max(e.maxX - e.minX, e.maxY - e.minY)),
                              e.index});
         vertexSum[k + 1] = vertexSum[k] + static_cast<std::uint64_t>(e.vertices);

@@ -39,10 +39,12 @@ struct Tile {
 // What thinning a tile looks at of each of its shapes, kept beside the order so that a tile
 // reads its shapes' keys in one run.
 struct ShapeKey {
-    double centreX = 0;
-    double centreY = 0;
-    float size = 0;          // the larger side of its bounds, in degrees
-    std::int32_t index = 0;  // record number
+    double minX = 0, minY = 0, maxX = 0, maxY = 0;  // its bounds
+    float size = 0;                                 // the larger side of its bounds, in degrees
+    std::int32_t index = 0;                         // record number
+
+    double CentreX() const { return (minX + maxX) / 2; }
+    double CentreY() const { return (minY + maxY) / 2; }
 };
 
 struct TilePlan {

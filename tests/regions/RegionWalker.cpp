@@ -66,6 +66,7 @@ void Collect(const xmlNode* node, bool keep, TileDoc& doc) {
         if (Is(c, "coordinates")) {
             std::istringstream tuples(Text(c));
             std::string tuple;
+            doc.runStarts.push_back(doc.coordinates.size());
             while (tuples >> tuple) {
                 ++doc.vertices;
                 if (keep) {

@@ -38,6 +38,8 @@ struct TileDoc {
     // Every coordinate tuple ("x,y" or "x,y,z" as written), in document order.
     // Left empty when the archive is read for counts only.
     std::vector<std::string> coordinates;
+    // Where each coordinates element (a point, a line, a ring) starts in coordinates.
+    std::vector<std::size_t> runStarts;
     std::size_t vertices = 0;
     std::size_t placemarks = 0;
     bool leaf() const { return hasContent && content.maxLod < 0; }
@@ -76,8 +78,9 @@ struct ViewLoad {
 
 ViewLoad Play(const Archive& archive, const View& view);
 
-// Of the view's 60-pixel cells, those where the leaves (every source vertex) have a vertex, and
-// of those, the ones where the drawn documents have one too. Needs the coordinates kept.
+// Of the view's 60-pixel cells, those that the leaves' geometry (every source vertex, lines
+// and rings as their segments) meets, and of those, the ones the drawn documents' geometry
+// meets too. Needs the coordinates kept.
 struct Coverage {
     std::size_t sourceCells = 0;
     std::size_t coveredCells = 0;
