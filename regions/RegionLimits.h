@@ -15,9 +15,9 @@ struct RegionLimits {
     std::size_t tileVertices = 8000;
     std::size_t tileBytes = std::size_t{1} << 20;
     // Cells per side of the coarsest grid that picks one shape per cell first when a tile is
-    // thinned, then one per cell of grids twice, four and eight times as fine, so that the
+    // thinned, then one per cell of grids twice, 4, 8 and 16 times as fine, so that the
     // density of what remains still shows where the data is.
-    int thinningGrid = 32;
+    int thinningGrid = 16;
     // The narrowest view (metres across 1920 pixels) at which the deepest level, the exact
     // geometry, must already show.
     double exactViewMetres = 300;

@@ -82,12 +82,10 @@ bool AppendExact(const TileSources& sources, std::vector<std::uint32_t> shapes, 
 }
 
 // The grids of thinning: each has twice the cells per side of the one before.
-constexpr int kThinningGrids = 4;
-// The round of the shapes that reach farthest out in the coarsest grid's cells, after that
-// grid's most visible ones: so that the edges of the data show too, not only its middle.
-constexpr int kEdgeRound = 1;
-// The round of every shape no grid picked.
-constexpr int kLastRound = kThinningGrids + 1;
+constexpr int kThinningGrids = 5;
+// Each grid has two rounds: its cells' most visible shapes, then the shapes that reach
+// farthest out in its cells (so that the edges of the data show too, not only its middle).
+constexpr int kLastRound = 2 * kThinningGrids;
 
 // The order in which an inner tile takes its shapes: first the most visible shape of each
 // cell of the thinning grid, then of each cell of a grid twice as fine, and so on, then the
@@ -102,11 +100,11 @@ struct Candidate {
     int round;
 };
 
-// Gives the edge round to the shapes not yet picked that reach farthest west, east, south and
+// Gives round to the shapes not yet picked that reach farthest west, east, south and
 // north in each cell, ties to the earlier record.
 template <typename CellOf>
-void MarkEdges(const TilePlan& plan, std::vector<Candidate>& candidates, std::size_t cells,
-               const CellOf& cellOf) {
+std::size_t MarkEdges(const TilePlan& plan, std::vector<Candidate>& candidates, std::size_t cells,
+                      const CellOf& cellOf, int round) {
     constexpr int kSides = 4;
     std::vector<int> edge(cells * kSides, -1);
     const auto reach = [&](const Candidate& c, int side) {
@@ -141,11 +139,14 @@ void MarkEdges(const TilePlan& plan, std::vector<Candidate>& candidates, std::si
             }
         }
     }
+    std::size_t marked = 0;
     for (const int chosen : edge) {
-        if (chosen >= 0) {
-            candidates[static_cast<std::size_t>(chosen)].round = kEdgeRound;
+        if (chosen >= 0 && candidates[static_cast<std::size_t>(chosen)].round != round) {
+            candidates[static_cast<std::size_t>(chosen)].round = round;
+            ++marked;
         }
     }
+    return marked;
 }
 
 std::vector<std::uint32_t> ThinningOrder(const TileSources& sources, const Tile& tile) {
@@ -171,7 +172,12 @@ std::vector<std::uint32_t> ThinningOrder(const TileSources& sources, const Tile&
                               gridOf(key.CentreX(), west), gridOf(key.CentreY(), south),
                               kLastRound});
     }
-    for (int g = 0; g < kThinningGrids; ++g) {
+    // Every shape kept has a vertex at least, so no more than these are ever looked at, and
+    // no finer grid need be gone through once the rounds hold that many.
+    const std::size_t reach =
+        std::min(candidates.size(), sources.limits.tileVertices + kRefusalsBeforeFull + 1);
+    std::size_t picked = 0;
+    for (int g = 0; g < kThinningGrids && picked < reach; ++g) {
         const int shift = kThinningGrids - 1 - g;
         const int grid = sources.limits.thinningGrid << g;
         const auto cellOf = [&](const Candidate& c) {
@@ -187,22 +193,18 @@ std::vector<std::uint32_t> ThinningOrder(const TileSources& sources, const Tile&
                 chosen = static_cast<int>(i);
             }
         }
-        const int round = g == 0 ? 0 : g + 1;
+        const int round = 2 * g;
         for (const int chosen : best) {
             if (chosen >= 0) {
                 candidates[static_cast<std::size_t>(chosen)].round = round;
+                ++picked;
             }
         }
-        if (g == 0) {
-            MarkEdges(plan, candidates, cells, cellOf);
-        }
+        picked += MarkEdges(plan, candidates, cells, cellOf, round + 1);
     }
     const auto before = [&](const Candidate& a, const Candidate& b) {
         return a.round != b.round ? a.round < b.round : better(a, b);
     };
-    // Every shape kept has a vertex at least, so no more than these are ever looked at.
-    const std::size_t reach =
-        std::min(candidates.size(), sources.limits.tileVertices + kRefusalsBeforeFull + 1);
     if (reach == 0) {
         return {};
     }
