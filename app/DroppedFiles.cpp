@@ -1,6 +1,5 @@
 #include "app/DroppedFiles.h"
 
-#include <QFile>
 #include <QMimeData>
 #include <QUrl>
 
@@ -8,15 +7,22 @@
 
 namespace {
 
-bool HasExtension(const QString& path, const char* lower, const char* upper) {
-    return HasExactExtension(QFile::encodeName(path).toStdString(), lower, upper);
-}
-
-void TakeFirst(std::optional<QString>& slot, const QString& path, const char* lower,
+void TakeFirst(std::optional<QByteArray>& slot, const QByteArray& path, const char* lower,
                const char* upper) {
-    if (!slot && HasExtension(path, lower, upper)) {
+    if (!slot && HasExactExtension(path.toStdString(), lower, upper)) {
         slot = path;
     }
+}
+
+// toLocalFile decodes the name as UTF-8, replacing what is not with U+FFFD; the encoded path
+// holds its bytes.
+QByteArray LocalPathBytes(const QUrl& url) {
+    QByteArray path = QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1());
+    const QString host = url.host();
+    if (!host.isEmpty() && host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) != 0) {
+        path = "//" + host.toUtf8() + path;
+    }
+    return path;
 }
 
 }  // namespace
@@ -27,7 +33,7 @@ DroppedFiles PickDroppedFiles(const QMimeData& mimeData) {
         if (!url.isLocalFile()) {
             continue;
         }
-        const QString path = url.toLocalFile();
+        const QByteArray path = LocalPathBytes(url);
         TakeFirst(files.shpPath, path, ".shp", ".SHP");
         TakeFirst(files.kmlPath, path, ".kml", ".KML");
     }

@@ -1,14 +1,16 @@
 #pragma once
 // Which of the files dragged onto the dialog go into its two path fields.
 
-#include <QString>
+#include <QByteArray>
 #include <optional>
 
 class QMimeData;
 
 struct DroppedFiles {
-    std::optional<QString> shpPath;  // the first local ".shp"/".SHP" file
-    std::optional<QString> kmlPath;  // the first local ".kml"/".KML" file
+    // Paths as the file system names them, byte for byte: the URL's percent-encoding keeps
+    // a name that is no valid UTF-8.
+    std::optional<QByteArray> shpPath;  // the first local ".shp"/".SHP" file
+    std::optional<QByteArray> kmlPath;  // the first local ".kml"/".KML" file
 
     bool IsEmpty() const { return !shpPath && !kmlPath; }
 };

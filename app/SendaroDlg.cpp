@@ -36,9 +36,9 @@ const CSendaroDlg::MessageEntry CSendaroDlg::kMessageMap[] = {
 namespace {
 
 // The field's text as the narrow path the conversion takes, byte for byte as the file
-// system names it.
-std::string GetWindowText(const QLineEdit& edit) {
-    return QFile::encodeName(edit.text()).toStdString();
+// system names it: a dropped name keeps its own bytes while the field shows it.
+std::string GetWindowText(const QLineEdit& edit, const CFieldPath& path) {
+    return path.Get(edit);
 }
 
 }  // namespace
@@ -113,7 +113,7 @@ void CSendaroDlg::OnBrowseShp() {
     const FileChooserOptions options{
         QFileDialog::AcceptOpen, {"SHP Files (*.shp)", "All Files (*.*)"}, QString()};
     if (const std::optional<QString> path = ChooseFile(this, options)) {
-        SetShpPath(*path);
+        SetShpPath(QFile::encodeName(*path));
     }
 }
 
@@ -121,13 +121,13 @@ void CSendaroDlg::OnBrowseKml() {
     const FileChooserOptions options{
         QFileDialog::AcceptSave, {"KML Files (*.kml)", "All Files (*.*)"}, "kml"};
     if (const std::optional<QString> path = ChooseFile(this, options)) {
-        SetKmlPath(*path);
+        SetKmlPath(QFile::encodeName(*path));
     }
 }
 
 void CSendaroDlg::OnConvert() {
-    const std::string shpPath = GetWindowText(*m_editShp);
-    const std::string kmlPath = GetWindowText(*m_editKml);
+    const std::string shpPath = GetWindowText(*m_editShp, m_shpPath);
+    const std::string kmlPath = GetWindowText(*m_editKml, m_kmlPath);
     CBusyCursor busyCursor;
     ConvertShpToKml(shpPath, kmlPath, [this, &busyCursor](const std::string& text) {
         busyCursor.WithNormalCursor([this, &text] { AppMessageBox(this, text); });
@@ -144,12 +144,12 @@ void CSendaroDlg::OnDropFiles(const DroppedFiles& files) {
     }
 }
 
-void CSendaroDlg::SetShpPath(const QString& path) {
-    m_editShp->setText(path);
-    const std::optional<QString> suggestion = SuggestKmlPath(path);
+void CSendaroDlg::SetShpPath(const QByteArray& path) {
+    m_shpPath.Set(*m_editShp, path);
+    const std::optional<QByteArray> suggestion = SuggestKmlPath(path);
     if (suggestion && !HoldsChosenKml()) {
-        m_editKml->setText(*suggestion);
-        m_strSuggestedKml = *suggestion;
+        m_kmlPath.Set(*m_editKml, *suggestion);
+        m_strSuggestedKml = m_editKml->text();
     }
 }
 
@@ -158,7 +158,7 @@ bool CSendaroDlg::HoldsChosenKml() const {
     return !text.isEmpty() && text != m_strSuggestedKml;
 }
 
-void CSendaroDlg::SetKmlPath(const QString& path) {
-    m_editKml->setText(path);
+void CSendaroDlg::SetKmlPath(const QByteArray& path) {
+    m_kmlPath.Set(*m_editKml, path);
     m_strSuggestedKml.clear();
 }

@@ -5,6 +5,7 @@
 #include <QIcon>
 #include <QString>
 
+#include "app/FieldPath.h"
 #include "app/TemplateDialog.h"
 
 struct DroppedFiles;
@@ -40,13 +41,15 @@ private:
 
     // A chosen input also fills an output field that is empty or still holds the output
     // offered for the previous input; a chosen output replaces the field.
-    void SetShpPath(const QString& path);
-    void SetKmlPath(const QString& path);
+    void SetShpPath(const QByteArray& path);
+    void SetKmlPath(const QByteArray& path);
     // True when the output field holds a path that was typed or chosen, not offered.
     bool HoldsChosenKml() const;
 
     QIcon m_hIcon;
     QLineEdit* m_editShp = nullptr;
     QLineEdit* m_editKml = nullptr;
+    CFieldPath m_shpPath;
+    CFieldPath m_kmlPath;
     QString m_strSuggestedKml;  // the output last offered; empty once one was chosen
 };

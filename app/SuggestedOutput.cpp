@@ -5,10 +5,15 @@
 #include "convert/PathWithoutExtension.h"
 #include "spatial/PathHelpers.h"
 
-std::optional<QString> SuggestKmlPath(const QString& shpPath) {
-    const std::string path = QFile::encodeName(shpPath).toStdString();
+std::optional<QByteArray> SuggestKmlPath(const QByteArray& shpPath) {
+    const std::string path = shpPath.toStdString();
     if (!HasExactExtension(path, ".shp", ".SHP")) {
         return std::nullopt;
     }
-    return QFile::decodeName(QByteArray::fromStdString(GetPathWithoutExtension(path) + ".kml"));
+    return QByteArray::fromStdString(GetPathWithoutExtension(path) + ".kml");
+}
+
+std::optional<QString> SuggestKmlPath(const QString& shpPath) {
+    const std::optional<QByteArray> path = SuggestKmlPath(QFile::encodeName(shpPath));
+    return path ? std::optional<QString>(QFile::decodeName(*path)) : std::nullopt;
 }

@@ -32,6 +32,15 @@ bool OnPath(const char* program);
 int RunQuietly(const std::vector<std::string>& args);
 double SecondsOf(const std::function<void()>& work);
 
+// A program run to its end, as RunQuietly runs it: its exit status (-1 when it could not run
+// or did not exit), wall-clock seconds and the peak resident bytes of the child.
+struct MeasuredRun {
+    int status = -1;
+    double seconds = 0;
+    std::int64_t peakBytes = 0;
+};
+MeasuredRun RunMeasured(const std::vector<std::string>& args);
+
 // Keeps the median real time of each benchmark ("name" or "name/args") while printing as usual.
 class MedianRecorder : public benchmark::ConsoleReporter {
 public:

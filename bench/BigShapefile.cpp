@@ -21,7 +21,7 @@ struct Layout {
 constexpr Layout kLonLatLayout{126.0, 0.001237, 0.000173, 37.0, -0.000911, 0.000319};
 constexpr Layout kKoreaLayout{150000.0, 123.7, 17.3, 450000.0, -91.1, 31.9};
 
-constexpr const char* kKoreaPrj =
+constexpr const char* kKoreaPrjText =
     "PROJCS[\"Korea_2000_Korea_Central_Belt_2010\",GEOGCS[\"GCS_Korea_2000\","
     "DATUM[\"D_Korea_2000\",SPHEROID[\"GRS_1980\",6378137.0,298.257222101]],"
     "PRIMEM[\"Greenwich\",0.0],UNIT[\"Degree\",0.0174532925199433]],"
@@ -92,10 +92,14 @@ const std::string& BigPolylineShapefile() {
 const std::string& BigKoreaShapefile() {
     static const std::string path = [] {
         std::string shp = BigShapefile("polyline20m-korea2000", kBigRecords, kKoreaLayout);
-        std::ofstream(std::filesystem::path(shp).replace_extension(".prj")) << kKoreaPrj;
+        std::ofstream(std::filesystem::path(shp).replace_extension(".prj")) << kKoreaPrjText;
         return shp;
     }();
     return path;
+}
+
+const char* KoreaPrj() {
+    return kKoreaPrjText;
 }
 
 std::int64_t PeakResidentBytes() {

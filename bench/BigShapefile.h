@@ -21,6 +21,9 @@ const std::string& BigPolylineShapefile();
 // ArcGIS writes for that system.
 const std::string& BigKoreaShapefile();
 
+// The .prj ArcGIS writes for Korea 2000 / Central Belt 2010.
+const char* KoreaPrj();
+
 // A file of the same records, records of them (vertices: 100 per record), written on first
 // use; BigPolylineShapefile is the one of kBigRecords.
 std::string PolylineShapefile(int records);

@@ -1,17 +1,20 @@
-// The full document (--full: native geometry, names and a 6-field table) of the
-// 20-million-vertex polyline file against the engine's default document of the same file,
-// and ogr2ogr's KML driver on it when ogr2ogr is on PATH. The full document should stay
-// within twice the default one.
+// The full document (--full: native geometry, names, a 6-field table, longitude/latitude with
+// the longitudes wrapped, every coordinate in its shortest text) of the 20-million-vertex
+// polyline file against the engine's default document of the same file, and ogr2ogr's KML
+// driver on it when ogr2ogr is on PATH. The full document should stay within twice the
+// default one; the ratio of the medians is printed at the end.
 
 #include <benchmark/benchmark.h>
 #include <shapefil.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
 
 #include "bench/BenchSupport.h"
 #include "bench/BigShapefile.h"
+#include "crs/CrsTransformFactory.h"
 #include "engine/Engine.h"
 #include "fullkml/FullKmlFormat.h"
 
@@ -60,11 +63,13 @@ const std::string& SixFieldShapefile() {
     return path;
 }
 
-void Convert(benchmark::State& state, engine::IDocumentFormat* format) {
+void Convert(benchmark::State& state, engine::IDocumentFormat* format,
+             engine::IVertexTransformFactory* transform = nullptr) {
     const std::string& shp = SixFieldShapefile();
     const std::string kml = fs::path(shp).replace_extension(".kml").string();
     engine::EnginePlugins plugins;
     plugins.format = format;
+    plugins.transform = transform;
     for (auto _ : state) {
         state.PauseTiming();
         fs::remove(kml);
@@ -89,7 +94,10 @@ void BM_EngineFullDocument(benchmark::State& state) {
     settings.attributes = true;
     settings.nameFromNameField = true;
     CFullKmlFormat format(settings);
-    Convert(state, &format);
+    // The file has no .prj and its bounds fit longitude/latitude: taken as WGS 84, so the
+    // transform only wraps longitudes and checks latitudes, as --full does.
+    CCrsTransformFactory crs(CrsMode::ToWgs84);
+    Convert(state, &format, &crs);
 }
 
 void BM_Ogr2ogrKml(benchmark::State& state) {
@@ -119,7 +127,14 @@ int main(int argc, char** argv) {
             ->Iterations(1);
     }
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    bench::MedianRecorder reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
+    const auto full = reporter.medians.find("BM_EngineFullDocument");
+    const auto plain = reporter.medians.find("BM_EngineDefaultDocument");
+    if (full != reporter.medians.end() && plain != reporter.medians.end() && plain->second > 0) {
+        std::printf("Time ratio full / default document (medians): %.2f (at most 2)\n",
+                    full->second / plain->second);
+    }
     return 0;
 }

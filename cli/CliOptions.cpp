@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <memory>
+#include <string_view>
 
 #include "cli/DocumentOptions.h"
 #include "cli/OptionParser.h"
@@ -84,26 +85,29 @@ void RegisterPathOptions(COptionParser& parser, CliOptions& o) {
     });
 }
 
-// -j N / --jobs N: a whole number of workers, at least 1. Parsed here rather than by CLI11, so
-// that a bad value gets a message of its own.
-void RegisterJobOptions(COptionParser& parser, CliOptions& o) {
-    auto text = std::make_shared<std::string>();
-    CLI::Option* jobs = parser.AddValueOption("-j,--jobs", *text, "-j", "a number of workers");
-    parser.AddCheck([&o, jobs, text]() -> std::string {
-        if (jobs->count() == 0) {
+// A whole number of workers in decimal, from 1 to kMaxJobs. Rewritten without leading zeros,
+// since CLI11 would read "010" as octal.
+CLI::Validator WorkerCount() {
+    return CLI::Validator(
+        [](std::string& text) -> std::string {
+            const bool digits = !text.empty() && text.size() <= 4 &&
+                                std::all_of(text.begin(), text.end(),
+                                            [](unsigned char c) { return std::isdigit(c) != 0; });
+            const unsigned long workers = digits ? std::stoul(text) : 0;
+            if (workers < 1 || workers > kMaxJobs) {
+                return "not a number of workers";
+            }
+            text = std::to_string(workers);
             return {};
-        }
-        const bool digits = !text->empty() && text->size() <= 4 &&
-                            std::all_of(text->begin(), text->end(),
-                                        [](unsigned char c) { return std::isdigit(c) != 0; });
-        const unsigned workers = digits ? static_cast<unsigned>(std::stoul(*text)) : 0;
-        if (workers < 1 || workers > kMaxJobs) {
-            return "option -j needs a number of workers from 1 to " + std::to_string(kMaxJobs) +
-                   ", not " + *text;
-        }
-        o.jobs = workers;
-        return {};
-    });
+        },
+        "1-" + std::to_string(kMaxJobs));
+}
+
+// -j N / --jobs N.
+void RegisterJobOptions(COptionParser& parser, CliOptions& o) {
+    parser.AddValidatedOption("-j,--jobs", o.jobs, "-j",
+                              "a number of workers from 1 to " + std::to_string(kMaxJobs),
+                              WorkerCount());
 }
 
 // --kmz. An output named on the command line keeps its name, so with --kmz it must name a
@@ -161,19 +165,34 @@ ParseResult ParseArguments(const std::vector<std::string>& args) {
     return result;
 }
 
+namespace {
+
+// The usage lines of --help, and of every usage error.
+constexpr std::string_view kUsage =
+    "usage: sendaro-convert [options] INPUT.shp [OUTPUT.kml]\n"
+    "       sendaro-convert [options] -o DIR INPUT.shp...\n";
+
+// The text of --help after its usage lines.
+const char* HelpBody();
+
+}  // namespace
+
 const char* UsageLine() {
-    return "usage: sendaro-convert [--quiet] [--progress|--no-progress] [-j N]\n"
-           "                       [--to-wgs84 [--source-crs CRS]] INPUT.shp [OUTPUT.kml]\n"
-           "       sendaro-convert [--quiet] [--progress|--no-progress] [-j N]\n"
-           "                       [--to-wgs84 [--source-crs CRS]] -o DIR INPUT.shp...\n";
+    static const std::string text =
+        std::string(kUsage) + "Try 'sendaro-convert --help' for the options.\n";
+    return text.c_str();
 }
 
 const char* HelpText() {
-    return "sendaro-convert converts ESRI shapefiles into KML 2.2.\n"
-           "\n"
-           "usage: sendaro-convert [options] INPUT.shp [OUTPUT.kml]\n"
-           "       sendaro-convert [options] -o DIR INPUT.shp...\n"
-           "\n"
+    static const std::string text = "sendaro-convert converts ESRI shapefiles into KML 2.2.\n\n" +
+                                    std::string(kUsage) + HelpBody();
+    return text.c_str();
+}
+
+namespace {
+
+const char* HelpBody() {
+    return "\n"
            "Without OUTPUT.kml the document is written beside the input, with the extension\n"
            "\".kml\" (\".kmz\" with --kmz). With -o DIR every input becomes DIR/<name>.kml\n"
            "(.kmz with --kmz); each conversion runs on its own (several side by side), and a\n"
@@ -227,6 +246,9 @@ const char* HelpText() {
            "      --encoding NAME   the code page of the table's text (\"CP949\", \"UTF-8\",\n"
            "                        \"1252\", ...), over its .cpg file, its language driver\n"
            "                        and the guess from the text itself\n"
+           "      --precision N     at most N decimals (0 to 17) in the coordinates, for\n"
+           "                        smaller files (by default every coordinate has the\n"
+           "                        shortest text that reads back as the stored number)\n"
            "      --line-color AABBGGRR  colour of lines as KML writes it: alpha, blue,\n"
            "                        green, red (default ffffaa00, opaque azure)\n"
            "      --line-width PIXELS  width of lines, a positive number (default 2)\n"
@@ -234,7 +256,8 @@ const char* HelpText() {
            "                        transparent so that the map shows through)\n"
            "\n"
            "Notes that are no problem (the code page chosen, characters left out or replaced\n"
-           "by U+FFFD, a missing .shx) come before \"Completed\"; --quiet leaves them out.\n"
+           "by U+FFFD, a missing .shx, records left out because the table marks their rows\n"
+           "deleted) come before \"Completed\"; --quiet leaves them out.\n"
            "\n"
            "Messages go to standard error, one line each; with several inputs each line\n"
            "starts with the input's name (\"roads.shp: Completed\"). A file that cannot be\n"
@@ -245,11 +268,14 @@ const char* HelpText() {
            "Coordinates are written as the shapefile stores them; when its .prj names a\n"
            "system other than WGS 84 longitude/latitude, a note names it (--quiet leaves\n"
            "notes out). With --to-wgs84 every point is transformed with PROJ from the\n"
-           "system of --source-crs or the .prj; an input already in WGS 84 is written as\n"
-           "without the option. Without either, an input whose bounds fit longitude/latitude\n"
-           "is taken as WGS 84 (with a note) and any other is not converted (exit 1), nor is\n"
-           "one whose .prj PROJ cannot use. A shape with a point the transformation cannot\n"
-           "place is skipped and counted.\n";
+           "system of --source-crs or the .prj; an input already in WGS 84 is not\n"
+           "transformed. Without either, an input whose bounds fit longitude/latitude is\n"
+           "taken as WGS 84 (with a note) and any other is not converted (exit 1), nor is\n"
+           "one whose .prj PROJ cannot use. Longitudes beyond 180 degrees east or west are\n"
+           "wrapped into [-180, 180]; a shape with a point the transformation cannot place\n"
+           "or a latitude beyond a pole is skipped and counted.\n";
 }
+
+}  // namespace
 
 }  // namespace cli

@@ -28,6 +28,19 @@ std::string CheckGeometry(const std::string& geometry, CliOptions& o) {
     return {};
 }
 
+// 0 to 17 in decimal digits: the number of decimals that --precision allows.
+std::string CheckPrecision(const std::string& text, CoordinateFormat& format) {
+    const bool digits =
+        !text.empty() && text.size() <= 2 &&
+        std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+    if (!digits || std::stoi(text) > kMaxCoordinateDecimals) {
+        return "option --precision needs a number of decimals from 0 to " +
+               std::to_string(kMaxCoordinateDecimals) + ", not " + text;
+    }
+    format.maxDecimals = std::stoi(text);
+    return {};
+}
+
 std::string CheckStyle(const CLI::Option* lineColor, const CLI::Option* lineWidth,
                        const CLI::Option* fillColor, const KmlStyle& style) {
     for (const auto& [option, color] :
@@ -50,6 +63,7 @@ void RegisterDocumentOptions(COptionParser& parser, CliOptions& o) {
     FullKmlSettings& doc = o.document;
     auto geometry = std::make_shared<std::string>("lines");
     auto encoding = std::make_shared<std::string>();
+    auto precision = std::make_shared<std::string>();
     CLI::Option* geometryOption =
         parser.AddValueOption("--geometry", *geometry, "--geometry", "native or lines");
     CLI::Option* full = app.add_flag("--full");
@@ -60,6 +74,8 @@ void RegisterDocumentOptions(COptionParser& parser, CliOptions& o) {
         parser.AddValueOption("--name-field", doc.nameField, "--name-field", "a field name");
     CLI::Option* encodingOption =
         parser.AddValueOption("--encoding", *encoding, "--encoding", "a code page");
+    CLI::Option* precisionOption =
+        parser.AddValueOption("--precision", *precision, "--precision", "a number of decimals");
     CLI::Option* lineColor =
         parser.AddValueOption("--line-color", doc.style.lineColor, "--line-color", "a colour");
     CLI::Option* lineWidth = parser.AddValueOption("--line-width", doc.style.lineWidth,
@@ -70,6 +86,7 @@ void RegisterDocumentOptions(COptionParser& parser, CliOptions& o) {
                                                   app.add_flag("--attributes", doc.attributes),
                                                   nameField,
                                                   encodingOption,
+                                                  precisionOption,
                                                   lineColor,
                                                   lineWidth,
                                                   fillColor};
@@ -99,6 +116,12 @@ void RegisterDocumentOptions(COptionParser& parser, CliOptions& o) {
                 return "option --encoding needs a code page that iconv knows, not " + *encoding;
             }
             o.document.encoding = *encoding;
+        }
+        if (precisionOption->count() > 0) {
+            if (std::string error = CheckPrecision(*precision, o.document.coordinates);
+                !error.empty()) {
+                return error;
+            }
         }
         return CheckStyle(lineColor, lineWidth, fillColor, o.document.style);
     });

@@ -1,8 +1,11 @@
 #include "cli/EngineJobs.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <exception>
 #include <memory>
+#include <new>
+#include <system_error>
 
 #include "cli/ConversionJobs.h"
 #include "convert/ConversionMessages.h"
@@ -11,11 +14,20 @@
 #include "engine/Engine.h"
 #include "engine/UsableCores.h"
 #include "kmz/KmzOutput.h"
+#include "platform/ErrorText.h"
 #include "regions/RegionsConversion.h"
 
 namespace cli {
 
 namespace {
+
+// A failure of the program's own (an allocation) is not the input's fault.
+ConversionReport NotWritten(const std::string& output, const std::string& why) {
+    ConversionReport report;
+    report.outcome = ConversionOutcome::OutputNotWritten;
+    report.reason = "cannot write " + output + ": " + why;
+    return report;
+}
 
 unsigned Budget(unsigned workers) {
     return workers > 0 ? workers : engine::UsableCores();
@@ -39,7 +51,16 @@ CEngineJobs::CEngineJobs(const std::vector<ConversionJob>& jobs, unsigned worker
     }
     m_nWorkersEach = std::max(1u, budget / static_cast<unsigned>(sideBySide));
     for (std::size_t i = 0; i < sideBySide; ++i) {
-        m_threads.emplace_back([this] { Convert(); });
+        // Where no more threads may be started (a limit on processes or tasks), the ones
+        // running take every job; without any, WaitFor converts each job itself.
+        try {
+            m_threads.emplace_back([this] {
+                while (ConvertNext()) {
+                }
+            });
+        } catch (const std::system_error&) {
+            break;
+        }
     }
 }
 
@@ -54,57 +75,59 @@ CEngineJobs::~CEngineJobs() {
     }
 }
 
-void CEngineJobs::Convert() {
-    while (true) {
-        std::size_t job = 0;
-        {
-            std::lock_guard lock(m_mutex);
-            if (m_nNextJob >= m_jobs.size()) {
-                return;
-            }
-            job = m_nNextJob++;
+bool CEngineJobs::ConvertNext() {
+    std::size_t job = 0;
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_nNextJob >= m_jobs.size()) {
+            return false;
         }
-        const ConversionJob& what = m_jobs[job];
-        engine::EngineSettings settings;
-        settings.workers = m_nWorkersEach;
-        // Without --to-wgs84 this transforms nothing and only names a projected system.
-        CCrsTransformFactory crs(what.toWgs84 ? CrsMode::ToWgs84 : CrsMode::AsStored,
-                                 what.sourceCrs);
-        engine::EnginePlugins plugins;
-        plugins.transform = &crs;
-        KmzPlugins kmz;
-        if (IsKmzPath(what.output)) {
-            kmz.ApplyTo(plugins);
-        }
+        job = m_nNextJob++;
+    }
+    const ConversionJob& what = m_jobs[job];
+    engine::EngineSettings settings;
+    settings.workers = m_nWorkersEach;
+    settings.budget = &m_budget;
+    // Without --to-wgs84 this transforms nothing and only names a projected system.
+    CCrsTransformFactory crs(what.toWgs84 ? CrsMode::ToWgs84 : CrsMode::AsStored, what.sourceCrs,
+                             &m_crs);
+    engine::EnginePlugins plugins;
+    plugins.transform = &crs;
+    KmzPlugins kmz;
+    if (IsKmzPath(what.output)) {
+        kmz.ApplyTo(plugins);
+    }
+    ConversionReport report;
+    try {
         const auto progress = [this, job](std::uint64_t done, std::uint64_t total) {
             Progress(job, done, total);
         };
-        ConversionReport report;
-        try {
-            // A format keeps the state of one conversion.
-            std::unique_ptr<CFullKmlFormat> native;
-            if (m_bRegions && m_pNative != nullptr) {
-                regions::RegionsSettings tiles;
-                tiles.native = *m_pNative;
-                tiles.transform = &crs;
-                tiles.workers = m_nWorkersEach;
-                report = regions::ConvertToRegions(what.input, what.output, tiles, progress);
-            } else {
-                if (m_pNative != nullptr) {
-                    native = std::make_unique<CFullKmlFormat>(*m_pNative);
-                    plugins.format = native.get();
-                }
-                report =
-                    engine::ConvertWithEngine(what.input, what.output, settings, plugins, progress);
+        // A format keeps the state of one conversion.
+        std::unique_ptr<CFullKmlFormat> native;
+        if (m_bRegions && m_pNative != nullptr) {
+            regions::RegionsSettings tiles;
+            tiles.native = *m_pNative;
+            tiles.transform = &crs;
+            tiles.workers = m_nWorkersEach;
+            tiles.budget = &m_budget;
+            report = regions::ConvertToRegions(what.input, what.output, tiles, progress);
+        } else {
+            if (m_pNative != nullptr) {
+                native = std::make_unique<CFullKmlFormat>(*m_pNative);
+                plugins.format = native.get();
             }
-        } catch (const std::exception& e) {
-            report.outcome = ConversionOutcome::InputNotReadable;
-            report.reason = e.what();
+            report =
+                engine::ConvertWithEngine(what.input, what.output, settings, plugins, progress);
         }
-        std::lock_guard lock(m_mutex);
-        m_reports[job] = std::move(report);
-        m_done.notify_all();
+    } catch (const std::bad_alloc&) {
+        report = NotWritten(what.output, ErrorText(ENOMEM));
+    } catch (const std::exception& e) {
+        report = NotWritten(what.output, e.what());
     }
+    std::lock_guard lock(m_mutex);
+    m_reports[job] = std::move(report);
+    m_done.notify_all();
+    return true;
 }
 
 void CEngineJobs::Progress(std::size_t job, std::uint64_t done, std::uint64_t total) {
@@ -119,6 +142,11 @@ ConversionReport CEngineJobs::WaitFor(std::size_t index, const std::string& name
     std::unique_lock lock(m_mutex);
     m_nShownJob = index;
     m_progress.Begin(name);
+    if (m_threads.empty()) {
+        lock.unlock();
+        ConvertNext();  // jobs are waited for in order, so the next one is this one
+        lock.lock();
+    }
     m_done.wait(lock, [&] { return m_reports[index].has_value(); });
     m_progress.End();
     ConversionReport report = std::move(*m_reports[index]);

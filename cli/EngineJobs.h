@@ -14,6 +14,9 @@
 
 #include "cli/TerminalProgress.h"
 #include "convert/ConversionReport.h"
+#include "crs/CrsCatalog.h"
+#include "engine/ByteBudget.h"
+#include "engine/Engine.h"
 #include "fullkml/FullKmlFormat.h"
 
 namespace cli {
@@ -39,7 +42,8 @@ public:
     void PrintLine(const std::string& text);
 
 private:
-    void Convert();
+    // Converts the next job not yet taken; false when there was none.
+    bool ConvertNext();
     void Progress(std::size_t job, std::uint64_t done, std::uint64_t total);
 
     const std::vector<ConversionJob>& m_jobs;
@@ -47,6 +51,10 @@ private:
     bool m_bRegions;
     CTerminalProgress& m_progress;
     unsigned m_nWorkersEach = 1;
+    // One budget of bytes in flight for every conversion side by side.
+    engine::CByteBudget m_budget{engine::kBytesInFlight};
+    // What PROJ made of each system the inputs name, for all of them.
+    CCrsCatalog m_crs;
     std::mutex m_mutex;
     std::condition_variable m_done;
     std::vector<std::optional<ConversionReport>> m_reports;

@@ -9,16 +9,17 @@ namespace cli {
 
 namespace {
 
-std::string FieldList(const TableDescription& table) {
+std::string Joined(const std::vector<std::string>& names) {
     std::string list;
-    for (const std::string& name : table.names) {
+    for (const std::string& name : names) {
         list += (list.empty() ? "" : ", ") + name;
     }
     return list;
 }
 
 std::string CheckInput(const std::string& input, const FullKmlSettings& document) {
-    if (!IsRegularFile(input)) {
+    // The conversion itself tells of an input it cannot read, and of a table it cannot read.
+    if (!IsRegularFile(input) || !UnreadableCompanionReason(CompanionPath(input, ".dbf")).empty()) {
         return {};
     }
     const std::string name = GetFileName(input);
@@ -31,12 +32,18 @@ std::string CheckInput(const std::string& input, const FullKmlSettings& document
     if (FindField(table, document.nameField) >= 0) {
         return {};
     }
+    const std::vector<std::string> similar = FieldsIgnoringCase(table, document.nameField);
+    if (similar.size() > 1) {
+        return "option --name-field " + document.nameField + ": the table of " + name +
+               " has several fields of that name in other case (" + Joined(similar) +
+               "); give one of them exactly";
+    }
     if (table.names.empty()) {
         return "option --name-field " + document.nameField + ": the table of " + name +
                " has no fields";
     }
     return "option --name-field " + document.nameField + ": the table of " + name +
-           " has no such field; its fields are " + FieldList(table);
+           " has no such field; its fields are " + Joined(table.names);
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 #include <CLI/CLI.hpp>
 
 #include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,7 +25,30 @@ public:
     CLI::Option* AddValueOption(const std::string& names, T& target, const std::string& shownName,
                                 const std::string& needs) {
         CLI::Option* option = m_app.add_option(names, target)->expected(1);
-        m_valueOptions.push_back(ValueOption{option, shownName, needs});
+        m_valueOptions.push_back(
+            ValueOption{option, shownName, needs, std::make_shared<std::optional<std::string>>()});
+        return option;
+    }
+
+    // As AddValueOption, with validator (a CLI11 validator that may rewrite the value, run
+    // before the value is converted) deciding what the option takes; a value it refuses gets
+    // "option <shownName> needs <needs>, not <value>".
+    template <typename T>
+    CLI::Option* AddValidatedOption(const std::string& names, T& target,
+                                    const std::string& shownName, const std::string& needs,
+                                    const CLI::Validator& validator) {
+        CLI::Option* option = AddValueOption(names, target, shownName, needs);
+        auto refused = m_valueOptions.back().refused;
+        option->transform(CLI::Validator(
+            [validator, refused](std::string& value) {
+                const std::string given = value;
+                std::string error = validator(value);
+                if (!error.empty()) {
+                    *refused = given;
+                }
+                return error;
+            },
+            validator.get_description()));
         return option;
     }
 
@@ -38,9 +63,14 @@ private:
         CLI::Option* option;
         std::string shownName;
         std::string needs;
+        // The value its validator refused, if it did.
+        std::shared_ptr<std::optional<std::string>> refused;
     };
 
-    std::string MessageFor(const CLI::ParseError& error) const;
+    std::string MessageFor(const CLI::ArgumentMismatch& error) const;
+    std::string MessageFor(const CLI::ValidationError& error) const;
+    // A flag given a value ("--full=false"): one line saying so, or empty.
+    std::string RefuseFlagValues(const std::vector<std::string>& args) const;
 
     CLI::App m_app;
     std::vector<ValueOption> m_valueOptions;

@@ -11,6 +11,7 @@
 #include "cli/CliOptions.h"
 #include "cli/ConversionJobs.h"
 #include "cli/NameFieldCheck.h"
+#include "cli/ShownText.h"
 #include "cli/TerminalProgress.h"
 #include "convert/InterruptCleanup.h"
 
@@ -31,7 +32,8 @@ int Convert(const cli::CliOptions& options) {
         refused = cli::RefuseNameField(jobs, options);
     }
     if (!refused.empty()) {
-        std::fprintf(stderr, "sendaro-convert: %s\n%s", refused.c_str(), cli::UsageLine());
+        std::fprintf(stderr, "sendaro-convert: %s\n%s", cli::ShownText(refused).c_str(),
+                     cli::UsageLine());
         return cli::kExitUsage;
     }
     cli::CTerminalProgress progress(stderr, shown, delay);
@@ -42,10 +44,12 @@ int Convert(const cli::CliOptions& options) {
 
 int main(int argc, char** argv) {
     interrupt::InstallHandlers();
+    interrupt::IgnoreWriteSignals();
     const cli::ParseResult parsed =
         cli::ParseArguments(std::vector<std::string>(argv + 1, argv + argc));
     if (!parsed.error.empty()) {
-        std::fprintf(stderr, "sendaro-convert: %s\n%s", parsed.error.c_str(), cli::UsageLine());
+        std::fprintf(stderr, "sendaro-convert: %s\n%s", cli::ShownText(parsed.error).c_str(),
+                     cli::UsageLine());
         return cli::kExitUsage;
     }
     switch (parsed.options.action) {

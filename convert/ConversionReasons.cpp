@@ -2,9 +2,8 @@
 
 #include <shapefil.h>
 
-#include <cstring>
-
 #include "convert/OutputClash.h"
+#include "platform/ErrorText.h"
 #include "spatial/ShapeTypeName.h"
 
 std::string RefusedShapeTypeReason(int shapeType) {
@@ -16,7 +15,7 @@ std::string RefusedShapeTypeReason(int shapeType) {
 }
 
 std::string NotWrittenReason(const std::string& kmlPath, int error) {
-    return "cannot write " + kmlPath + (error != 0 ? ": " + std::string(std::strerror(error)) : "");
+    return "cannot write " + kmlPath + (error != 0 ? ": " + ErrorText(error) : "");
 }
 
 // Only the input and its companions: the command line refuses more before it converts.

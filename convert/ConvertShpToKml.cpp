@@ -31,8 +31,13 @@ ConversionReport ConvertShapefile(const std::string& shpPath, const std::string&
     // Without a store there is nothing to write: an unreadable input must not replace the
     // output with an empty document.
     if (!layer->Open(&cancel, nullptr, 1) || layer->GetStore() == nullptr) {
-        return Report(ConversionOutcome::InputNotReadable,
-                      RefusedShapeTypeReason(layer->GetShapeType()));
+        std::string reason = RefusedShapeTypeReason(layer->GetShapeType());
+        for (const char* extension : {".shp", ".shx"}) {
+            if (reason.empty()) {
+                reason = UnreadableCompanionReason(CompanionPath(shpPath, extension));
+            }
+        }
+        return Report(ConversionOutcome::InputNotReadable, std::move(reason));
     }
     if (WouldOverwriteInput(shpPath, kmlPath)) {
         return Report(ConversionOutcome::OutputNotWritten, OverwriteRefusedReason(kmlPath));

@@ -1,5 +1,6 @@
 #include "convert/InterruptCleanup.h"
 
+#include <fcntl.h>
 #include <limits.h>
 #include <signal.h>
 #include <unistd.h>
@@ -17,9 +18,12 @@ namespace {
 // while the handler is removing it.
 enum SlotState : int { kFree, kFilling, kCovered, kUnlinking };
 
+// A temporary file by its path, or a target written in place by its descriptors.
 struct Slot {
     std::atomic<int> state{kFree};
     char path[PATH_MAX];
+    int writeFd = -1;
+    int keptFd = -1;
 };
 
 static_assert(std::atomic<int>::is_always_lock_free, "the handler may not take a lock");
@@ -33,12 +37,27 @@ bool TakeSlot(Slot& slot, int from, int to) {
     return slot.state.compare_exchange_strong(expected, to, std::memory_order_acq_rel);
 }
 
-// Async-signal-safe: atomics, unlink and the signal calls only.
-void RemoveCoveredAndReraise(int signal) {
+// Other threads may still be writing: their descriptor is pointed at the null device first,
+// so that nothing lands in the file once it has been emptied.
+void EmptyInPlace(const Slot& slot) {
+    const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (null >= 0) {
+        dup2(null, slot.writeFd);
+        close(null);
+    }
+    [[maybe_unused]] const int ignored = ftruncate(slot.keptFd, 0);
+}
+
+// Async-signal-safe: atomics, unlink, open, dup2, ftruncate, close and the signal calls only.
+void CleanUpCoveredAndReraise(int signal) {
     const int savedErrno = errno;
     for (Slot& slot : g_slots) {
         if (TakeSlot(slot, kCovered, kUnlinking)) {
-            unlink(slot.path);
+            if (slot.keptFd >= 0) {
+                EmptyInPlace(slot);
+            } else {
+                unlink(slot.path);
+            }
             slot.state.store(kFree, std::memory_order_release);
         }
     }
@@ -48,21 +67,41 @@ void RemoveCoveredAndReraise(int signal) {
     raise(signal);
 }
 
+template <typename Fill>
+int Claim(Fill fill) {
+    for (int index = 0; index < kTemporaryFileSlots; ++index) {
+        Slot& slot = g_slots[index];
+        if (TakeSlot(slot, kFree, kFilling)) {
+            fill(slot);
+            slot.state.store(kCovered, std::memory_order_release);
+            return index;
+        }
+    }
+    return -1;
+}
+
 }  // namespace
 
 int Cover(const std::string& path) {
     if (path.size() >= PATH_MAX || path.find('\0') != std::string::npos) {
         return -1;
     }
-    for (int index = 0; index < kTemporaryFileSlots; ++index) {
-        Slot& slot = g_slots[index];
-        if (TakeSlot(slot, kFree, kFilling)) {
-            std::memcpy(slot.path, path.c_str(), path.size() + 1);
-            slot.state.store(kCovered, std::memory_order_release);
-            return index;
-        }
+    return Claim([&path](Slot& slot) {
+        std::memcpy(slot.path, path.c_str(), path.size() + 1);
+        slot.writeFd = -1;
+        slot.keptFd = -1;
+    });
+}
+
+int CoverInPlace(int writeFd, int keptFd) {
+    if (writeFd < 0 || keptFd < 0) {
+        return -1;
     }
-    return -1;
+    return Claim([writeFd, keptFd](Slot& slot) {
+        slot.path[0] = '\0';
+        slot.writeFd = writeFd;
+        slot.keptFd = keptFd;
+    });
 }
 
 void Release(int slot) {
@@ -84,7 +123,7 @@ void InstallHandlers() {
             continue;
         }
         struct sigaction action {};
-        action.sa_handler = RemoveCoveredAndReraise;
+        action.sa_handler = CleanUpCoveredAndReraise;
         sigemptyset(&action.sa_mask);
         for (const int other : kSignals) {
             sigaddset(&action.sa_mask, other);
@@ -92,6 +131,11 @@ void InstallHandlers() {
         action.sa_flags = SA_RESETHAND;
         sigaction(signal, &action, nullptr);
     }
+}
+
+void IgnoreWriteSignals() {
+    signal(SIGPIPE, SIG_IGN);
+    signal(SIGXFSZ, SIG_IGN);
 }
 
 }  // namespace interrupt

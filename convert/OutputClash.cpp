@@ -39,9 +39,28 @@ std::filesystem::path Normalised(const std::string& path) {
     return resolved;
 }
 
+// Links are followed as far as they lead, so that a link to nothing is compared as the file
+// that writing through it would create. The bound stops a loop of links.
+std::string FinalLinkTarget(std::string path) {
+    for (int depth = 0; depth < 40; ++depth) {
+        std::error_code error;
+        if (!std::filesystem::is_symlink(path, error)) {
+            break;
+        }
+        const std::filesystem::path target = std::filesystem::read_symlink(path, error);
+        if (error) {
+            break;
+        }
+        path = target.is_absolute() ? target.string()
+                                    : (std::filesystem::path(path).parent_path() / target).string();
+    }
+    return path;
+}
+
 class CSameFileTest {
 public:
-    explicit CSameFileTest(const std::string& output) : m_output(Normalised(output)) {
+    explicit CSameFileTest(const std::string& output)
+        : m_output(Normalised(FinalLinkTarget(output))) {
         m_bExists = stat(output.c_str(), &m_status) == 0;
     }
 
@@ -76,10 +95,12 @@ OutputClash FindOutputClash(const std::string& shpPath, const std::string& kmlPa
             }
         }
     }
-    const std::string outputExtension = Lower(GetFileExtension(kmlPath));
-    if (std::find(kComponentExtensions.begin(), kComponentExtensions.end(), outputExtension) !=
-        kComponentExtensions.end()) {
-        return OutputClash::ShapefileExtension;
+    for (const std::string& named : {kmlPath, FinalLinkTarget(kmlPath)}) {
+        const std::string extension = Lower(GetFileExtension(named));
+        if (std::find(kComponentExtensions.begin(), kComponentExtensions.end(), extension) !=
+            kComponentExtensions.end()) {
+            return OutputClash::ShapefileExtension;
+        }
     }
     return OutputClash::None;
 }

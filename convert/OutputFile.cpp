@@ -197,15 +197,25 @@ bool COutputFile::AdoptInPlace(int fd) {
 }
 
 // A descriptor of its own survives fclose, so a failed document can be emptied after stdio
-// has let go of any bytes it still held.
+// has let go of any bytes it still held. An interruption empties it too.
 void COutputFile::KeepForEmptying(int fd) {
     m_nInPlaceFd = fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    m_nInPlaceSlot = interrupt::CoverInPlace(fd, m_nInPlaceFd);
 }
 
 bool COutputFile::CloseFile() {
+    // Flushed while an interruption still empties the target, which it must not do once the
+    // descriptor it would point at the null device is closed (and may be reused).
+    const bool flushed = std::fflush(m_pFile) == 0;
+    const int error = errno;
+    interrupt::Release(m_nInPlaceSlot);
+    m_nInPlaceSlot = -1;
     const bool closed = std::fclose(m_pFile) == 0;
     m_pFile = nullptr;
-    return closed;
+    if (!flushed) {
+        errno = error;
+    }
+    return flushed && closed;
 }
 
 void COutputFile::ReleaseInPlace() {

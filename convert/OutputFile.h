@@ -42,5 +42,6 @@ private:
     std::string m_strTemporary;  // empty when the target is written in place
     int m_nCleanupSlot = -1;     // the temporary's slot in the interrupt cleanup
     int m_nInPlaceFd = -1;       // a regular target written in place, to empty on failure
+    int m_nInPlaceSlot = -1;     // its slot in the interrupt cleanup
     int m_nError = 0;
 };

@@ -49,11 +49,20 @@ CrsFromText CreateCrs(CProjContext& context, std::string_view text) {
 }
 
 bool IsGeographicWgs84(CProjContext& context, const PJ* crs) {
-    const PJ_TYPE type = proj_get_type(crs);
-    if (type != PJ_TYPE_GEOGRAPHIC_2D_CRS) {
-        return false;
+    // 3-D: ellipsoidal heights beside longitude and latitude (EPSG:4979, which GDAL writes for
+    // data with Z). Its longitude and latitude are those of the 2-D system.
+    const char* wgs84Code = nullptr;
+    switch (proj_get_type(crs)) {
+        case PJ_TYPE_GEOGRAPHIC_2D_CRS:
+            wgs84Code = "EPSG:4326";
+            break;
+        case PJ_TYPE_GEOGRAPHIC_3D_CRS:
+            wgs84Code = "EPSG:4979";
+            break;
+        default:
+            return false;
     }
-    PjPtr wgs84(proj_create(context.Get(), "EPSG:4326"));
+    PjPtr wgs84(proj_create(context.Get(), wgs84Code));
     return wgs84 != nullptr &&
            proj_is_equivalent_to_with_ctx(context.Get(), crs, wgs84.get(),
                                           PJ_COMP_EQUIVALENT_EXCEPT_AXIS_ORDER_GEOGCRS) != 0;

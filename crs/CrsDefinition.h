@@ -14,6 +14,6 @@ struct CrsFromText {
 
 CrsFromText CreateCrs(CProjContext& context, std::string_view text);
 
-// True for geographic WGS 84 in degrees on Greenwich, whatever the declared axis order: a
-// shapefile stores longitude as x, so such coordinates need no transformation at all.
+// True for geographic WGS 84 in degrees on Greenwich, 2-D or 3-D, whatever the declared axis
+// order: a shapefile stores longitude as x, so such coordinates need no transformation at all.
 bool IsGeographicWgs84(CProjContext& context, const PJ* crs);

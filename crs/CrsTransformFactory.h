@@ -1,7 +1,8 @@
 #pragma once
 // Coordinate systems as the engine's vertex transform: under --to-wgs84, every vertex to WGS 84
-// longitude/latitude through PROJ, a transformer per worker; without it, no transform and a
-// note naming the system the .prj gives when that is not already longitude/latitude.
+// longitude/latitude through PROJ (a transformer per worker), longitudes wrapped into
+// [-180, 180] and shapes with a latitude beyond the poles skipped; without it, no transform and
+// a note naming the system the .prj gives when that is not already longitude/latitude.
 
 #include <cstdint>
 #include <memory>
@@ -9,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "crs/CrsCatalog.h"
 #include "crs/Wgs84Plan.h"
 #include "engine/VertexTransform.h"
 
@@ -20,8 +22,10 @@ enum class CrsMode {
 // One per conversion: Prepare plans the file it is handed.
 class CCrsTransformFactory final : public engine::IVertexTransformFactory {
 public:
-    // sourceCrs (ToWgs84 only) replaces the .prj.
-    explicit CCrsTransformFactory(CrsMode mode, std::optional<std::string> sourceCrs = {});
+    // sourceCrs (ToWgs84 only) replaces the .prj. catalog, borrowed, shares what PROJ made of
+    // a system with the other conversions given the same catalog; null for one of its own.
+    explicit CCrsTransformFactory(CrsMode mode, std::optional<std::string> sourceCrs = {},
+                                  CCrsCatalog* catalog = nullptr);
 
     bool Prepare(const engine::SourceInfo& source, std::string& reason) override;
     bool Transforms() const override;
@@ -31,6 +35,8 @@ public:
 private:
     CrsMode m_nMode;
     std::optional<std::string> m_strSourceCrs;
-    Wgs84Plan m_plan;
+    std::unique_ptr<CCrsCatalog> m_pOwnCatalog;
+    CCrsCatalog* m_pCatalog;
+    SharedWgs84Plan m_plan;
     std::string m_strNote;  // empty for none
 };

@@ -5,14 +5,14 @@
 
 #include <cerrno>
 #include <cstdint>
-#include <system_error>
 
+#include "platform/ErrorText.h"
 #include "spatial/Companions.h"
 
 namespace {
 
 std::string ErrnoText() {
-    return std::generic_category().message(errno);
+    return ErrorText(errno);
 }
 
 PrjText Unreadable(std::string reason) {

@@ -72,7 +72,10 @@ bool IconvKnows(const std::string& iconvName) {
 
 std::optional<CodePageName> CodePageFromName(std::string_view name) {
     const std::string upper = Upper(TrimBlanks(name));
-    if (upper.empty()) {
+    // iconv would read a name only up to a NUL, and no code page's name holds a control.
+    const bool control = std::any_of(upper.begin(), upper.end(),
+                                     [](unsigned char c) { return c < 0x20 || c == 0x7F; });
+    if (upper.empty() || control) {
         return std::nullopt;
     }
     if (upper == "EUC-KR" || upper == "EUCKR") {

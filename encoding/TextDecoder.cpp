@@ -21,6 +21,28 @@ CTextDecoder::CTextDecoder(const std::string& codePage) {
     }
     iconv_t cd = iconv_open("UTF-8", codePage.c_str());
     m_pConverter = cd == kNoConverter ? nullptr : cd;
+    m_bAsciiCompatible = m_pConverter == nullptr || ConverterPassesAscii();
+}
+
+bool CTextDecoder::ConverterPassesAscii() {
+    const auto cd = static_cast<iconv_t>(m_pConverter);
+    for (int byte = 1; byte < 0x80; ++byte) {
+        char in[1] = {static_cast<char>(byte)};
+        char out[8];
+        char* src = in;
+        std::size_t srcLeft = 1;
+        char* dst = out;
+        std::size_t dstLeft = sizeof out;
+        iconv(cd, nullptr, nullptr, nullptr, nullptr);
+        const std::size_t result = iconv(cd, &src, &srcLeft, &dst, &dstLeft);
+        iconv(cd, nullptr, nullptr, &dst, &dstLeft);  // a shift back would show here
+        if (result == static_cast<std::size_t>(-1) || dst - out != 1 || out[0] != in[0]) {
+            iconv(cd, nullptr, nullptr, nullptr, nullptr);
+            return false;
+        }
+    }
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    return true;
 }
 
 CTextDecoder::~CTextDecoder() {
@@ -30,7 +52,7 @@ CTextDecoder::~CTextDecoder() {
 }
 
 bool CTextDecoder::Append(std::string_view text, std::string& out) {
-    if (IsAscii(text)) {
+    if (m_bAsciiCompatible && IsAscii(text)) {
         out.append(text);
         return true;
     }

@@ -20,7 +20,12 @@ public:
 
 private:
     bool AppendConverted(std::string_view text, std::string& out);
+    // True when every ASCII byte alone decodes to itself, so that ASCII text needs no
+    // converter. Not so for 7-bit code pages such as ISO-2022-KR and UTF-7, whose shifts and
+    // escapes are ASCII bytes.
+    bool ConverterPassesAscii();
 
     void* m_pConverter = nullptr;  // iconv_t; null for UTF-8 and for an unknown code page
     bool m_bUtf8 = false;
+    bool m_bAsciiCompatible = true;
 };

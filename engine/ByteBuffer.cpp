@@ -14,7 +14,9 @@ constexpr std::size_t kMappedBytes = std::size_t{1} << 20;
 }  // namespace
 
 void BufferDeleter::operator()(char* data) const {
-    if (bytes >= kMappedBytes) {
+    if (adopted != nullptr) {
+        delete adopted;
+    } else if (bytes >= kMappedBytes) {
         munmap(data, bytes);
     } else {
         delete[] data;
@@ -42,6 +44,21 @@ void CByteBuffer::Grow(std::size_t count) {
     }
     m_pData = std::move(grown);
     m_nCapacity = wanted;
+}
+
+void CByteBuffer::AppendTaking(std::string& text) {
+    if (m_nSize > 0 || text.size() < kMappedBytes) {
+        Append(text);
+        text.clear();
+        return;
+    }
+    auto adopted = std::make_unique<std::string>(std::move(text));
+    text = std::string();
+    // Only the text's own bytes count as room: anything more goes through Grow.
+    m_nSize = adopted->size();
+    m_nCapacity = m_nSize;
+    char* data = adopted->data();
+    m_pData = Storage(data, BufferDeleter{m_nCapacity, adopted.release()});
 }
 
 void CByteBuffer::Release() {

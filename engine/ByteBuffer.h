@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <string_view>
 
 namespace engine {
@@ -14,6 +15,7 @@ namespace engine {
 // so a few extreme chunks would otherwise hold their memory for the rest of the run.
 struct BufferDeleter {
     std::size_t bytes = 0;
+    std::string* adopted = nullptr;  // the string whose memory the buffer took over
     void operator()(char* data) const;
 };
 
@@ -44,6 +46,11 @@ public:
         }
         m_nSize += bytes.size();
     }
+
+    // Appends text and leaves it empty. Into an empty buffer a large text is not copied: the
+    // buffer takes the string's memory over (a large polygon's text would otherwise be held
+    // twice).
+    void AppendTaking(std::string& text);
 
     std::string_view View() const { return {m_pData.get(), m_nSize}; }
     std::size_t Size() const { return m_nSize; }

@@ -57,12 +57,27 @@ struct Chunk {
     EncodedChunk encoded;
     std::uint64_t failedVertices = 0;
     std::uint64_t untransformedRecords = 0;  // left out for a vertex that did not transform
+    // What the chunk holds of the byte budget while it is in flight.
+    std::uint64_t budgetBytes = 0;
+
+    // Input and rows are needed no more once the chunk is formatted: an extreme chunk (a large
+    // polygon whole) gives their memory back at once rather than while it waits to be written.
+    void ReleaseLargeInput() {
+        if (input.capacity() > kKeptBufferBytes) {
+            std::vector<unsigned char>().swap(input);
+        }
+        if (dbf.capacity() > kKeptBufferBytes) {
+            std::vector<unsigned char>().swap(dbf);
+        }
+    }
 
     // Keeps the memory of ordinary chunks for the next one; buffers that an extreme chunk (a
     // document of 300-digit coordinates, say) grew are given back, so that they do not stay
     // in every chunk of the pool.
     void Reset() {
         progressBytes = 0;
+        budgetBytes = 0;
+        ReleaseLargeInput();
         input.clear();
         pieces.clear();
         parts.clear();

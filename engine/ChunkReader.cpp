@@ -30,9 +30,23 @@ void CChunkReader::OpenTable(const std::string& dbfPath) {
     if (dbfPath.empty() || !m_table.Open(dbfPath) || !m_table.ReadAt(0, header, sizeof header)) {
         return;
     }
-    m_nTableRecords = LittleEndian32(header + 4);
+    m_nClaimedRecords = LittleEndian32(header + 4);
     m_nTableHeader = LittleEndian16(header + 8);
     m_nRowBytes = LittleEndian16(header + 10);
+    // Memory follows the bytes that are there, never the header's claim.
+    const std::uint64_t held = m_nRowBytes == 0 || m_table.Size() <= m_nTableHeader
+                                   ? 0
+                                   : (m_table.Size() - m_nTableHeader) / m_nRowBytes;
+    m_nTableRecords = static_cast<std::uint32_t>(std::min<std::uint64_t>(held, m_nClaimedRecords));
+}
+
+std::uint64_t CChunkReader::RowBytesOf(std::int32_t first, std::int32_t last) const {
+    if (!m_needs.dbfRows || m_nRowBytes == 0) {
+        return 0;
+    }
+    const std::int64_t rows =
+        std::max<std::int64_t>(0, std::min<std::int64_t>(last + 1, m_nTableRecords) - first);
+    return static_cast<std::uint64_t>(rows) * m_nRowBytes;
 }
 
 void CChunkReader::Fail(const std::string& why) {
@@ -336,7 +350,10 @@ bool CChunkReader::Next(Chunk& chunk) {
             m_pending.reset();
             return AddLargePiece(chunk) && (ReadRows(chunk), true);
         }
-        if (!chunk.pieces.empty() && chunk.input.size() + m_pending->entitySize > m_nChunkBytes) {
+        if (!chunk.pieces.empty() &&
+            chunk.input.size() + m_pending->entitySize +
+                    RowBytesOf(chunk.pieces.front().view.index, m_pending->index) >
+                m_nChunkBytes) {
             break;
         }
         AddWhole(*m_pending, chunk);
@@ -367,6 +384,10 @@ void CChunkReader::ReadRows(Chunk& chunk) {
         if (row < whole) {
             piece.dbfOffset = static_cast<std::uint32_t>(row * m_nRowBytes);
             piece.dbfSize = m_nRowBytes;
+        } else if (piece.beginsRecord &&
+                   static_cast<std::uint32_t>(piece.view.index) >= m_nTableRecords &&
+                   static_cast<std::uint32_t>(piece.view.index) < m_nClaimedRecords) {
+            ++m_nPastTableEnd;
         }
     }
 }

@@ -27,7 +27,8 @@ public:
     CChunkReader(CShapefileSource& source, const FormatNeeds& needs, std::size_t chunkBytes);
 
     // The .dbf rows to hand to the formatter, when the format asked for them. A table that
-    // cannot be opened or is no dBASE file gives no rows.
+    // cannot be opened or is no dBASE file gives no rows; of one that ends before the rows its
+    // header claims, only the rows the file holds are read. Rows count towards a chunk's bytes.
     void OpenTable(const std::string& dbfPath);
 
     // With a vertex transform, a record larger than a chunk is transformed once through
@@ -48,6 +49,8 @@ public:
     std::int64_t UntransformedRecords() const { return m_nUntransformed; }
     // .shp bytes dealt with so far (the end of the furthest record), for progress.
     std::uint64_t ProgressBytes() const { return m_nProgress; }
+    // Records given no row because the table ends before the rows its header claims.
+    std::int64_t RecordsPastTableEnd() const { return m_nPastTableEnd; }
 
 private:
     struct Accepted {
@@ -76,6 +79,8 @@ private:
     bool PartTypeOf(const Accepted& record, std::int32_t part, std::int32_t& type);
     RecordPiece PieceOf(const Accepted& record) const;
     void ReadRows(Chunk& chunk);
+    // Bytes of the rows from record first to record last that the table holds.
+    std::uint64_t RowBytesOf(std::int32_t first, std::int32_t last) const;
     void Fail(const std::string& why);
 
     CShapefileSource& m_source;
@@ -95,7 +100,9 @@ private:
     std::string m_strError;
 
     CReadFile m_table;
-    std::uint32_t m_nTableRecords = 0;
+    std::uint32_t m_nTableRecords = 0;  // rows the file holds, at most what its header claims
+    std::uint32_t m_nClaimedRecords = 0;
+    std::int64_t m_nPastTableEnd = 0;
     std::uint32_t m_nTableHeader = 0;
     std::uint32_t m_nRowBytes = 0;
 };

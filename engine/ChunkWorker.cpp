@@ -11,6 +11,8 @@ namespace {
 
 // Vertices decoded per batch: a few thousand, so that a batch stays in the cache.
 constexpr std::int32_t kBatchVertices = 4096;
+// Record arrays up to this size (a chunk's worth, and more) are kept from record to record.
+constexpr std::size_t kKeptRecordVertices = 65536;
 
 }  // namespace
 
@@ -43,8 +45,19 @@ void CChunkWorker::Process(Chunk& chunk, ChunkPlace place) {
     }
     chunk.failedVertices = m_nFailed;
     chunk.untransformedRecords = m_nUntransformed;
+    chunk.ReleaseLargeInput();
+    ReleaseLargeRecord();
     m_pEncoder->Encode(chunk.formatted, place, chunk.encoded);
     chunk.formatted.Clear();
+}
+
+// The arrays a large whole record grew are not kept for the chunks after it.
+void CChunkWorker::ReleaseLargeRecord() {
+    if (m_recordX.capacity() > kKeptRecordVertices) {
+        std::vector<double>().swap(m_recordX);
+        std::vector<double>().swap(m_recordY);
+        std::vector<double>().swap(m_recordZ);
+    }
 }
 
 void CChunkWorker::FormatPiece(const Chunk& chunk, const RecordPiece& piece) {

@@ -35,6 +35,7 @@ private:
                            std::int32_t to);
     // Decodes and transforms the whole record into the record arrays; the vertices that failed.
     std::uint64_t TransformRecord(const Chunk& chunk, const RecordPiece& piece);
+    void ReleaseLargeRecord();
 
     std::unique_ptr<IRecordFormatter> m_pFormatter;
     std::unique_ptr<IVertexTransform> m_pTransform;

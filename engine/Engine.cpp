@@ -6,6 +6,7 @@
 #include "engine/ChunkReader.h"
 #include "engine/ChunkWorker.h"
 #include "engine/FileSink.h"
+#include "engine/HeapPolicy.h"
 #include "engine/KmlLinesFormat.h"
 #include "engine/Pipeline.h"
 #include "engine/ShapefileSource.h"
@@ -92,6 +93,7 @@ bool MakeWorkers(Plugins& plugins, bool transforms, unsigned count,
 EngineReport ConvertWithEngine(const std::string& shpPath, const std::string& outputPath,
                                const EngineSettings& settings, const EnginePlugins& given,
                                const EngineProgressFn& progress) {
+    MapLargeBlocksApart();
     Plugins plugins(given);
     const FormatNeeds needs = plugins.format->Needs();
     CShapefileSource source;
@@ -140,16 +142,24 @@ EngineReport ConvertWithEngine(const std::string& shpPath, const std::string& ou
                        NotWrittenReason(outputPath, sink->ErrorNumber()));
     }
     const std::uint64_t total = source.Shp().Size();
-    const PipelineRun run = RunPipeline(
-        reader, workers, *sink, ChunksInFlight(settings, workerCount), [&](std::uint64_t done) {
-            if (progress) {
-                progress(std::min(done, total), total);
-            }
-        });
+    CByteBudget ownBudget(kBytesInFlight);
+    CByteBudget& budget = settings.budget != nullptr ? *settings.budget : ownBudget;
+    const PipelineRun run =
+        RunPipeline(reader, workers, *sink, ChunksInFlight(settings, workerCount), budget,
+                    [&](std::uint64_t done) {
+                        if (progress) {
+                            progress(std::min(done, total), total);
+                        }
+                    });
     workers.clear();
     if (run.result == PipelineResult::ReadFailed) {
         sink->Abandon();
         return Refused(EngineOutcome::InputNotReadable, run.reason);
+    }
+    if (run.result == PipelineResult::Failed) {
+        sink->Abandon();
+        return Refused(EngineOutcome::OutputNotWritten,
+                       "cannot write " + outputPath + ": " + run.reason);
     }
     if (run.result == PipelineResult::WriteFailed || !sink->Commit()) {
         const int error = sink->ErrorNumber();
@@ -170,6 +180,13 @@ EngineReport ConvertWithEngine(const std::string& shpPath, const std::string& ou
         report.notes.push_back(
             "no usable index (.shx) beside the shapefile: its records were "
             "indexed by reading the .shp through");
+    }
+    if (reader.RecordsPastTableEnd() > 0) {
+        const std::int64_t count = reader.RecordsPastTableEnd();
+        report.notes.push_back(
+            "the table (.dbf) ends before the rows its header claims: " + std::to_string(count) +
+            (count == 1 ? " record past its end has" : " records past its end have") +
+            " no values from it");
     }
     plugins.format->AddNotes(report.notes);
     if (plugins.transform != nullptr) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "convert/ConversionReport.h"
+#include "engine/ByteBudget.h"
 #include "engine/ChunkEncoder.h"
 #include "engine/OutputSink.h"
 #include "engine/RecordFormatter.h"
@@ -27,7 +28,16 @@ struct EngineSettings {
     std::size_t chunkBytes = std::size_t{64} << 10;
     // Chunks read but not yet written, at most; 0 means twice the workers plus two, up to 16.
     std::size_t chunksInFlight = 0;
+    // Input and row bytes of the chunks in flight, shared with the other conversions that
+    // are given the same budget (side by side under -o DIR); null gives this conversion a
+    // budget of kBytesInFlight of its own. Borrowed.
+    CByteBudget* budget = nullptr;
 };
+
+// The default budget of bytes in flight. Ordinary chunks never come near it; a large polygon,
+// which a native document's worker holds whole with its vertex arrays and its text (several
+// times its bytes), waits until the ones before it are written.
+inline constexpr std::uint64_t kBytesInFlight = std::uint64_t{16} << 20;
 
 // The extension points of one conversion; each null one takes the plain default (the KML
 // document, no transform, bytes as they are, the file at the output path). Borrowed: they

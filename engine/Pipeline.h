@@ -10,13 +10,15 @@
 #include <string>
 #include <vector>
 
+#include "engine/ByteBudget.h"
 #include "engine/ChunkReader.h"
 #include "engine/ChunkWorker.h"
 #include "engine/OutputSink.h"
 
 namespace engine {
 
-enum class PipelineResult { Written, ReadFailed, WriteFailed };
+// Failed: something of the program's own, an allocation say, not of the input or the output.
+enum class PipelineResult { Written, ReadFailed, WriteFailed, Failed };
 
 struct PipelineRun {
     PipelineResult result = PipelineResult::Written;
@@ -30,9 +32,10 @@ struct PipelineRun {
 using ChunkWrittenFn = std::function<void(std::uint64_t progressBytes)>;
 
 // Runs reader and workers (one per element of workers) until the footer is written or
-// something failed. sink is open; the caller commits or abandons it.
+// something failed. sink is open; the caller commits or abandons it. Each chunk holds its
+// input and row bytes of budget from when it is read until it is written.
 PipelineRun RunPipeline(CChunkReader& reader, std::vector<std::unique_ptr<CChunkWorker>>& workers,
-                        IOutputSink& sink, std::size_t chunksInFlight,
+                        IOutputSink& sink, std::size_t chunksInFlight, CByteBudget& budget,
                         const ChunkWrittenFn& written);
 
 }  // namespace engine

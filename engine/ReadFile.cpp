@@ -5,8 +5,8 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 
+#include "platform/ErrorText.h"
 #include "spatial/Companions.h"
 
 namespace engine {
@@ -52,7 +52,7 @@ std::int64_t CReadFile::ReadUpTo(std::uint64_t offset, void* out, std::size_t co
             continue;
         }
         if (got < 0) {
-            m_strError = std::strerror(errno);
+            m_strError = ErrorText(errno);
             return -1;
         }
         if (got == 0) {

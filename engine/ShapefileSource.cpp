@@ -71,12 +71,19 @@ SourceOpen CShapefileSource::Open(const std::string& shpPath, const FormatNeeds&
 }
 
 bool CShapefileSource::OpenFiles(const std::string& shpPath, bool indexWithoutShx) {
-    if (!m_shp.Open(CompanionPath(shpPath, ".shp"))) {
+    const std::string shp = CompanionPath(shpPath, ".shp");
+    if (!m_shp.Open(shp)) {
+        m_strReason = UnreadableCompanionReason(shp);
         return false;
     }
+    const std::string shx = CompanionPath(shpPath, ".shx");
     unsigned char header[kHeaderBytes];
-    if (m_shx.Open(CompanionPath(shpPath, ".shx")) && m_shx.ReadAt(0, header, kHeaderBytes)) {
-        return true;
+    if (m_shx.Open(shx)) {
+        if (m_shx.ReadAt(0, header, kHeaderBytes)) {
+            return true;
+        }
+    } else if (m_strReason = UnreadableCompanionReason(shx); !m_strReason.empty()) {
+        return false;  // an index that is there but refused is no missing index
     }
     return indexWithoutShx && IndexShp();
 }

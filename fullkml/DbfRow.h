@@ -20,6 +20,11 @@ struct DbfFieldInfo {
 // The fields of an open table, in order.
 std::vector<DbfFieldInfo> ReadDbfFields(DBFHandle hDBF);
 
+// True when row (deletion flag first) is marked deleted.
+inline bool IsDeletedRow(std::string_view row) {
+    return !row.empty() && row.front() == '*';
+}
+
 // The field's text in row as DBFReadStringAttribute gives it: up to the first zero byte, with
 // leading and trailing blanks removed. Empty when the row is too short to hold the field.
 std::string_view DbfFieldText(std::string_view row, const DbfFieldInfo& field);

@@ -14,6 +14,7 @@ struct FullDocumentOptions {
     bool attributes = false;  // a Schema, and ExtendedData on each placemark
     int nameField = -1;       // the field that names placemarks; -1 for none
     bool altitude = false;    // Z values as a third coordinate
+    CoordinateFormat coordinates;
     KmlStyle style;
 };
 

@@ -2,6 +2,7 @@
 
 #include <shapefil.h>
 
+#include <algorithm>
 #include <utility>
 
 #include "fullkml/CoordinateText.h"
@@ -11,18 +12,31 @@
 
 namespace {
 
+constexpr std::size_t kKeptVertices = 65536;
+constexpr std::size_t kKeptTextBytes = std::size_t{1} << 20;
+// Room for a polygon's text reserved ahead: a coordinate line of three 17-digit numbers, up
+// to a size any machine grants as untouched memory; a larger text grows from there.
+constexpr std::size_t kTextBytesPerVertex = 64;
+constexpr std::size_t kMaxReservedTextBytes = std::size_t{256} << 20;
+
 // Streams points, multipoints and lines as their vertices come; gathers the rings of a
 // polygon, whose grouping needs them all, and writes it at the end of the record.
 class CFullKmlFormatter final : public engine::IRecordFormatter {
 public:
     CFullKmlFormatter(CFullKmlFormat& format, const CFullDocument& document)
         : m_format(format), m_document(document), m_records(document) {}
-    ~CFullKmlFormatter() override { m_format.MergeNotes(m_records.Notes()); }
+    ~CFullKmlFormatter() override { m_format.MergeNotes(m_records.Notes(), m_nDeleted); }
 
     void Header(engine::CByteBuffer& out) override { out.Append(m_document.Header()); }
     void Footer(engine::CByteBuffer& out) override { out.Append(m_document.Footer()); }
 
     void BeginRecord(const engine::RecordView& record, engine::CByteBuffer& out) override {
+        // GIS software leaves out the records of rows the table marks deleted; so does this.
+        m_bDeleted = IsDeletedRow(record.dbfRow);
+        if (m_bDeleted) {
+            ++m_nDeleted;
+            return;
+        }
         m_nShapeType = record.shapeType;
         m_nPartCount = record.partCount;
         m_bPolygon = IsPolygonType(record.shapeType);
@@ -32,12 +46,27 @@ public:
         m_y.clear();
         m_z.clear();
         m_records.AppendPlacemarkHead(record.dbfRow, m_text);
-        Flush(out);
+        if (!m_bPolygon) {
+            Flush(out);
+            return;
+        }
+        // Exactly the record's vertices: growing by doubling would hold up to twice that. The
+        // text stays here until the record ends, so that a large polygon, alone in its chunk,
+        // hands its text to the chunk whole instead of as a copy.
+        const auto vertices = static_cast<std::size_t>(std::max(record.vertexCount, 0));
+        m_x.reserve(vertices);
+        m_y.reserve(vertices);
+        if (vertices > kKeptVertices) {
+            // Mapped memory: pages the text does not reach are never touched.
+            m_text.reserve(m_text.size() +
+                           std::min(kTextBytesPerVertex * vertices, kMaxReservedTextBytes));
+        }
     }
 
     // A later piece of a large line or multipoint record: the part it continues has vertices,
     // and a MultiGeometry is open wherever the record has one.
     void ResumeRecord(const engine::RecordView& record) override {
+        m_bDeleted = IsDeletedRow(record.dbfRow);
         m_nShapeType = record.shapeType;
         m_nPartCount = record.partCount;
         m_bPolygon = IsPolygonType(record.shapeType);
@@ -47,6 +76,9 @@ public:
 
     void BeginPart(const engine::RecordView& /*record*/, const engine::PartView& part,
                    engine::CByteBuffer& out) override {
+        if (m_bDeleted) {
+            return;
+        }
         m_bPartHasVertices = part.vertexCount > 0;
         if (m_bPolygon) {
             m_starts.push_back(static_cast<int>(m_x.size()));
@@ -67,6 +99,9 @@ public:
     }
 
     void Vertices(const engine::VertexBatch& batch, engine::CByteBuffer& out) override {
+        if (m_bDeleted) {
+            return;
+        }
         const double* z = m_records.AltitudesFor(m_nShapeType, batch.z);
         if (m_bPolygon) {
             m_x.insert(m_x.end(), batch.x, batch.x + batch.count);
@@ -77,12 +112,14 @@ public:
             return;
         }
         if (IsLine()) {
-            AppendCoordinateLines(batch.x, batch.y, z, 0, batch.count, false, m_text);
+            AppendCoordinateLines(Coordinates(), batch.x, batch.y, z, 0, batch.count, false,
+                                  m_text);
         } else {
             // A point record has one vertex; a multipoint one Point per vertex.
             for (std::int32_t i = 0; i < batch.count; ++i) {
                 if (IsMultipoint() || batch.first + i == 0) {
-                    AppendPointKml(batch.x[i], batch.y[i], z != nullptr ? z + i : nullptr, m_text);
+                    AppendPointKml(Coordinates(), batch.x[i], batch.y[i],
+                                   z != nullptr ? z + i : nullptr, m_text);
                 }
             }
         }
@@ -90,13 +127,16 @@ public:
     }
 
     void EndPart(engine::CByteBuffer& out) override {
-        if (!m_bPolygon && IsLine() && m_bPartHasVertices) {
+        if (!m_bDeleted && !m_bPolygon && IsLine() && m_bPartHasVertices) {
             AppendLineTail(m_text);
             Flush(out);
         }
     }
 
     void EndRecord(engine::CByteBuffer& out) override {
+        if (m_bDeleted) {
+            return;
+        }
         if (m_bPolygon) {
             ShapeArrays shape;
             shape.shapeType = m_nShapeType;
@@ -106,22 +146,36 @@ public:
             shape.y = m_y.data();
             shape.z = m_z.size() == m_x.size() && !m_z.empty() ? m_z.data() : nullptr;
             shape.vertexCount = static_cast<int>(m_x.size());
-            AppendGeometryKml(shape, m_text);
+            AppendGeometryKml(shape, Coordinates(), m_text);
+            ReleaseLargeVertices();
         }
         if (m_bMultiOpen) {
             m_text.append(kMultiGeometryTail);
         }
         CFullRecordFormatter::AppendPlacemarkTail(m_text);
-        Flush(out);
+        out.AppendTaking(m_text);
+        if (m_text.capacity() > kKeptTextBytes) {
+            std::string().swap(m_text);
+        }
     }
 
 private:
+    CoordinateFormat Coordinates() const { return m_document.Options().coordinates; }
     bool IsLine() const {
         return m_nShapeType == SHPT_ARC || m_nShapeType == SHPT_ARCZ || m_nShapeType == SHPT_ARCM;
     }
     bool IsMultipoint() const {
         return m_nShapeType == SHPT_MULTIPOINT || m_nShapeType == SHPT_MULTIPOINTZ ||
                m_nShapeType == SHPT_MULTIPOINTM;
+    }
+    // A large polygon's arrays are not kept for the records after it (nor in every worker).
+    void ReleaseLargeVertices() {
+        if (m_x.capacity() > kKeptVertices) {
+            std::vector<double>().swap(m_x);
+            std::vector<double>().swap(m_y);
+            std::vector<double>().swap(m_z);
+            std::vector<int>().swap(m_starts);
+        }
     }
     void Flush(engine::CByteBuffer& out) {
         out.Append(m_text);
@@ -137,6 +191,8 @@ private:
     bool m_bPolygon = false;
     bool m_bMultiOpen = false;
     bool m_bPartHasVertices = false;
+    bool m_bDeleted = false;  // the record's row is marked deleted: nothing of it is written
+    std::uint64_t m_nDeleted = 0;
     std::vector<int> m_starts;
     std::vector<double> m_x;
     std::vector<double> m_y;
@@ -151,7 +207,8 @@ CFullKmlFormat::~CFullKmlFormat() = default;
 
 engine::FormatNeeds CFullKmlFormat::Needs() const {
     engine::FormatNeeds needs;
-    needs.dbfRows = UsesTable();
+    // The rows' deletion flags are read even when nothing else of the table is.
+    needs.dbfRows = true;
     needs.zValues = m_settings.altitude;
     needs.partlessVertices = true;
     needs.everyShapeType = true;
@@ -161,6 +218,16 @@ engine::FormatNeeds CFullKmlFormat::Needs() const {
 }
 
 bool CFullKmlFormat::Prepare(const engine::SourceInfo& source, std::string& reason) {
+    if (UsesTable()) {
+        // A table that is there but refused is no missing table: the document would lack
+        // what the user asked for.
+        for (const char* extension : {".dbf", ".cpg"}) {
+            reason = UnreadableCompanionReason(CompanionPath(source.shpPath, extension));
+            if (!reason.empty()) {
+                return false;
+            }
+        }
+    }
     // A document of geometry alone reads nothing of the table, not even to guess its code page.
     m_table = UsesTable() ? DescribeTable(source.dbfPath, CompanionPath(source.shpPath, ".cpg"),
                                           m_settings.encoding)
@@ -168,6 +235,7 @@ bool CFullKmlFormat::Prepare(const engine::SourceInfo& source, std::string& reas
     FullDocumentOptions options;
     options.attributes = m_settings.attributes;
     options.altitude = m_settings.altitude;
+    options.coordinates = m_settings.coordinates;
     options.style = m_settings.style;
     if (!m_settings.nameField.empty()) {
         options.nameField = FindField(m_table, m_settings.nameField);
@@ -193,9 +261,10 @@ std::unique_ptr<engine::IRecordFormatter> CFullKmlFormat::NewFormatter() {
     return std::make_unique<CFullKmlFormatter>(*this, *m_pDocument);
 }
 
-void CFullKmlFormat::MergeNotes(const TextNotes& notes) {
+void CFullKmlFormat::MergeNotes(const TextNotes& notes, std::uint64_t deletedRecords) {
     const std::lock_guard<std::mutex> lock(m_notesLock);
     m_notes.Merge(notes);
+    m_nDeletedRecords += deletedRecords;
 }
 
 void CFullKmlFormat::AddNotes(std::vector<std::string>& notes) const {
@@ -205,6 +274,12 @@ void CFullKmlFormat::AddNotes(std::vector<std::string>& notes) const {
     }
     if (m_settings.attributes && !m_table.present) {
         notes.push_back("no table (.dbf) beside the shapefile: the placemarks have no attributes");
+    }
+    if (m_nDeletedRecords == 1) {
+        notes.push_back("1 record whose row the table (.dbf) marks deleted was left out");
+    } else if (m_nDeletedRecords > 1) {
+        notes.push_back(std::to_string(m_nDeletedRecords) +
+                        " records whose rows the table (.dbf) marks deleted were left out");
     }
     if (m_notes.undecodable) {
         notes.push_back("table text that is not valid " + m_table.codePage.codePage +

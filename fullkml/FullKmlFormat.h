@@ -2,6 +2,7 @@
 // The full-fidelity KML document as a document format of the engine: one placemark per record
 // with its native geometry, name and attributes, the table read row by row beside the shapes.
 
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -19,6 +20,7 @@ struct FullKmlSettings {
     // Without nameField: name placemarks from a field called "name" in any case, if any.
     bool nameFromNameField = false;
     bool altitude = false;
+    CoordinateFormat coordinates;         // --precision
     std::optional<std::string> encoding;  // --encoding
     KmlStyle style;
     bool verbose = false;  // a note on the code page chosen and why
@@ -36,8 +38,9 @@ public:
     std::unique_ptr<engine::IRecordFormatter> NewFormatter() override;
     void AddNotes(std::vector<std::string>& notes) const override;
 
-    // Formatters hand in what their text came to when they are destroyed.
-    void MergeNotes(const TextNotes& notes);
+    // Formatters hand in what their text came to, and the records they left out because
+    // their rows are marked deleted, when they are destroyed.
+    void MergeNotes(const TextNotes& notes, std::uint64_t deletedRecords);
     // The document Prepare built, for formats that place the same placemarks elsewhere.
     const CFullDocument& Document() const { return *m_pDocument; }
 
@@ -50,4 +53,5 @@ private:
     std::unique_ptr<CFullDocument> m_pDocument;
     mutable std::mutex m_notesLock;
     TextNotes m_notes;
+    std::uint64_t m_nDeletedRecords = 0;
 };

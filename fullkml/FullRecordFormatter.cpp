@@ -4,19 +4,20 @@
 
 namespace {
 
-// dBASE logicals ("T", "y", ...) as the words a bool field of the schema takes.
+// dBASE logicals ("T", "y", ...) as a bool field of the schema takes them: 1 and 0, which
+// clients that read booleans as integers take as well.
 std::string_view LogicalText(std::string_view text) {
     switch (text.front()) {
         case 'T':
         case 't':
         case 'Y':
         case 'y':
-            return "true";
+            return "1";
         case 'F':
         case 'f':
         case 'N':
         case 'n':
-            return "false";
+            return "0";
         default:
             return text;
     }
@@ -93,6 +94,6 @@ void CFullRecordFormatter::AppendRecord(const ShapeArrays& shape, std::string_vi
     AppendPlacemarkHead(row, out);
     ShapeArrays geometry = shape;
     geometry.z = AltitudesFor(shape.shapeType, shape.z);
-    AppendGeometryKml(geometry, out);
+    AppendGeometryKml(geometry, m_document.Options().coordinates, out);
     AppendPlacemarkTail(out);
 }

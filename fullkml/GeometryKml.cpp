@@ -67,14 +67,15 @@ void AppendHeightMode(bool altitude, bool tessellate, std::string& out) {
     }
 }
 
-void AppendPoint(const ShapeArrays& shape, int index, std::string& out) {
-    AppendPointKml(shape.x[index], shape.y[index], shape.z != nullptr ? shape.z + index : nullptr,
-                   out);
+void AppendPoint(const ShapeArrays& shape, CoordinateFormat format, int index, std::string& out) {
+    AppendPointKml(format, shape.x[index], shape.y[index],
+                   shape.z != nullptr ? shape.z + index : nullptr, out);
 }
 
-void AppendLine(const ShapeArrays& shape, const RingSpan& part, std::string& out) {
+void AppendLine(const ShapeArrays& shape, CoordinateFormat format, const RingSpan& part,
+                std::string& out) {
     AppendLineHead(shape.z != nullptr, out);
-    AppendCoordinateLines(shape.x, shape.y, shape.z, part.start, part.count, false, out);
+    AppendCoordinateLines(format, shape.x, shape.y, shape.z, part.start, part.count, false, out);
     AppendLineTail(out);
 }
 
@@ -84,30 +85,30 @@ bool SameVertex(const ShapeArrays& shape, int a, int b) {
 }
 
 // A boundary counter-clockwise (outer) or clockwise (hole) as KML asks, closed.
-void AppendRing(const ShapeArrays& shape, const RingSpan& ring, bool counterClockwise,
-                std::string_view boundary, std::string& out) {
+void AppendRing(const ShapeArrays& shape, CoordinateFormat format, const RingSpan& ring,
+                bool counterClockwise, std::string_view boundary, std::string& out) {
     const double area = TwiceSignedArea(shape.x, shape.y, ring);
     const bool reverse = counterClockwise ? area < 0 : area > 0;
     const int last = ring.start + ring.count - 1;
     out.append("<").append(boundary).append(">\r\n<LinearRing>\r\n");
     out.append(kCoordinatesHead);
-    AppendCoordinateLines(shape.x, shape.y, shape.z, reverse ? last : ring.start, ring.count,
-                          reverse, out);
+    AppendCoordinateLines(format, shape.x, shape.y, shape.z, reverse ? last : ring.start,
+                          ring.count, reverse, out);
     if (!SameVertex(shape, ring.start, last)) {
         const int closing = reverse ? last : ring.start;
-        AppendCoordinateLines(shape.x, shape.y, shape.z, closing, 1, false, out);
+        AppendCoordinateLines(format, shape.x, shape.y, shape.z, closing, 1, false, out);
     }
     out.append(kCoordinatesTail);
     out.append("</LinearRing>\r\n</").append(boundary).append(">\r\n");
 }
 
-void AppendPolygon(const ShapeArrays& shape, const std::vector<RingSpan>& rings,
-                   const RingGroup& group, std::string& out) {
+void AppendPolygon(const ShapeArrays& shape, CoordinateFormat format,
+                   const std::vector<RingSpan>& rings, const RingGroup& group, std::string& out) {
     out.append("<Polygon>\r\n");
     AppendHeightMode(shape.z != nullptr, true, out);
-    AppendRing(shape, rings[group.outer], true, "outerBoundaryIs", out);
+    AppendRing(shape, format, rings[group.outer], true, "outerBoundaryIs", out);
     for (const int hole : group.holes) {
-        AppendRing(shape, rings[hole], false, "innerBoundaryIs", out);
+        AppendRing(shape, format, rings[hole], false, "innerBoundaryIs", out);
     }
     out.append("</Polygon>\r\n");
 }
@@ -131,11 +132,12 @@ void AppendOneOrMany(std::size_t count, bool multi, std::string& out, AppendOne 
 
 }  // namespace
 
-void AppendPointKml(double x, double y, const double* z, std::string& out) {
+void AppendPointKml(CoordinateFormat format, double x, double y, const double* z,
+                    std::string& out) {
     out.append("<Point>\r\n");
     AppendHeightMode(z != nullptr, false, out);
     out.append(kCoordinatesHead);
-    AppendCoordinateLines(&x, &y, z, 0, 1, false, out);
+    AppendCoordinateLines(format, &x, &y, z, 0, 1, false, out);
     out.append(kCoordinatesTail);
     out.append("</Point>\r\n");
 }
@@ -160,33 +162,34 @@ bool HasZ(int shapeType) {
            shapeType == SHPT_MULTIPOINTZ;
 }
 
-void AppendGeometryKml(const ShapeArrays& shape, std::string& out) {
+void AppendGeometryKml(const ShapeArrays& shape, CoordinateFormat format, std::string& out) {
     if (shape.vertexCount <= 0 || shape.x == nullptr || shape.y == nullptr) {
         return;
     }
     switch (FamilyOf(shape.shapeType)) {
         case Family::point:
-            AppendPoint(shape, 0, out);
+            AppendPoint(shape, format, 0, out);
             break;
         case Family::multipoint:
             // Always a MultiGeometry, even of one point: the record is a multipoint.
             out.append(kMultiGeometryHead);
             for (int i = 0; i < shape.vertexCount; ++i) {
-                AppendPoint(shape, i, out);
+                AppendPoint(shape, format, i, out);
             }
             out.append(kMultiGeometryTail);
             break;
         case Family::line: {
             const std::vector<RingSpan> parts = PartSpans(shape);
             AppendOneOrMany(parts.size(), shape.partCount > 1, out,
-                            [&](std::size_t i) { AppendLine(shape, parts[i], out); });
+                            [&](std::size_t i) { AppendLine(shape, format, parts[i], out); });
             break;
         }
         case Family::polygon: {
             const std::vector<RingSpan> rings = PartSpans(shape);
             const std::vector<RingGroup> groups = GroupRings(shape.x, shape.y, rings);
-            AppendOneOrMany(groups.size(), groups.size() > 1, out,
-                            [&](std::size_t i) { AppendPolygon(shape, rings, groups[i], out); });
+            AppendOneOrMany(groups.size(), groups.size() > 1, out, [&](std::size_t i) {
+                AppendPolygon(shape, format, rings, groups[i], out);
+            });
             break;
         }
         case Family::none:

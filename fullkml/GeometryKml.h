@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "fullkml/CoordinateText.h"
+
 // One record's vertices as a shapefile stores them.
 struct ShapeArrays {
     int shapeType = 0;  // SHPT_* of the record
@@ -21,7 +23,7 @@ struct ShapeArrays {
 bool HasZ(int shapeType);
 
 // The pieces that formatters streaming a record's vertices put together. z is null for 2-D.
-void AppendPointKml(double x, double y, const double* z, std::string& out);
+void AppendPointKml(CoordinateFormat format, double x, double y, const double* z, std::string& out);
 void AppendLineHead(bool altitude, std::string& out);
 void AppendLineTail(std::string& out);
 inline constexpr std::string_view kMultiGeometryHead = "<MultiGeometry>\r\n";
@@ -34,4 +36,4 @@ bool IsPolygonType(int shapeType);
 // Appends the record's geometry element. Several parts of a line make a MultiGeometry (even
 // when only one of them has vertices), as do several polygons and every multipoint. Nothing for a
 // null shape, a shape without vertices or a multipatch (which has no KML geometry of its own).
-void AppendGeometryKml(const ShapeArrays& shape, std::string& out);
+void AppendGeometryKml(const ShapeArrays& shape, CoordinateFormat format, std::string& out);

@@ -2,20 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
+
+#include "fullkml/BoxTree.h"
 
 namespace {
-
-struct Box {
-    double xmin = std::numeric_limits<double>::infinity();
-    double ymin = std::numeric_limits<double>::infinity();
-    double xmax = -std::numeric_limits<double>::infinity();
-    double ymax = -std::numeric_limits<double>::infinity();
-
-    bool Contains(const Box& other) const {
-        return other.xmin >= xmin && other.xmax <= xmax && other.ymin >= ymin && other.ymax <= ymax;
-    }
-};
 
 struct RingFacts {
     double area;  // twice the signed area
@@ -100,20 +90,29 @@ std::vector<RingGroup> GroupRings(const double* x, const double* y,
             groups.push_back({static_cast<int>(r), {}});
         }
     }
+    // Candidates for each hole come from a tree of the outer rings' boxes, in ring order, so
+    // that the smallest containing ring (the first of equal ones) wins as if every ring had
+    // been tried.
+    std::vector<Box> outerBoxes;
+    std::vector<int> outerIds;
+    for (std::size_t r = 0; r < rings.size(); ++r) {
+        if (!isHole(r)) {
+            outerBoxes.push_back(facts[r].box);
+            outerIds.push_back(static_cast<int>(r));
+        }
+    }
+    const CBoxTree outers(outerBoxes, outerIds);
     for (std::size_t h = 0; h < rings.size(); ++h) {
         if (!isHole(h)) {
             continue;
         }
         int best = -1;
-        for (std::size_t o = 0; o < rings.size(); ++o) {
-            if (isHole(o) || !facts[o].box.Contains(facts[h].box)) {
-                continue;
-            }
+        for (const int o : outers.Containing(facts[h].box)) {
             if (best >= 0 && std::fabs(facts[o].area) >= std::fabs(facts[best].area)) {
                 continue;
             }
             if (RingInside(x, y, rings[h], rings[o])) {
-                best = static_cast<int>(o);
+                best = o;
             }
         }
         if (best >= 0) {

@@ -20,6 +20,7 @@
 namespace {
 
 constexpr std::size_t kDetectBlockBytes = std::size_t{1} << 20;
+constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
 
 struct DbfCloser {
     void operator()(DBFInfo* hDBF) const { DBFClose(hDBF); }
@@ -42,7 +43,12 @@ std::optional<std::string> ReadCpgText(const std::string& cpgPath) {
         return std::nullopt;
     }
     std::string text(buffer, static_cast<std::size_t>(size));
-    text = text.substr(0, text.find_first_of("\r\n"));
+    // A NUL ends the name, as it does for every tool that reads the file as a C string.
+    text = text.substr(0, text.find_first_of(std::string_view("\r\n\0", 3)));
+    // Editors on Windows put a byte-order mark before the name; it is no part of it.
+    if (text.rfind(kUtf8Bom, 0) == 0) {
+        text.erase(0, kUtf8Bom.size());
+    }
     return text;
 }
 
@@ -131,6 +137,17 @@ int FindField(const TableDescription& table, std::string_view wanted) {
                 return -1;  // ambiguous
             }
             found = static_cast<int>(i);
+        }
+    }
+    return found;
+}
+
+std::vector<std::string> FieldsIgnoringCase(const TableDescription& table,
+                                            std::string_view wanted) {
+    std::vector<std::string> found;
+    for (const std::string& name : table.names) {
+        if (EqualIgnoringAsciiCase(name, wanted)) {
+            found.push_back(name);
         }
     }
     return found;

@@ -26,3 +26,7 @@ TableDescription DescribeTable(const std::string& dbfPath, const std::string& cp
 // The field named wanted: the exact name, else the one name equal to it ignoring ASCII case.
 // -1 when there is none.
 int FindField(const TableDescription& table, std::string_view wanted);
+
+// The names equal to wanted ignoring ASCII case, in field order: more than one, and none of
+// them exact, is why FindField finds none.
+std::vector<std::string> FieldsIgnoringCase(const TableDescription& table, std::string_view wanted);

@@ -6,16 +6,24 @@
 
 #include "engine/ChunkEncoder.h"
 
-// The deflate level of KMZ output. Level 1 is zlib's fastest and keeps the archive's time
-// within a small multiple of the plain document's; higher levels gain a few percent of size
-// on coordinate text for several times the time.
-inline constexpr int kKmzDeflateLevel = 1;
+// The library that deflates the chunks: both write raw deflate that joins the same way.
+enum class DeflateLibrary { Zlib, Isal };
+
+// The deflate library and level of KMZ output (the library's own numbering). On coordinate
+// text ISA-L's level 2 is both faster and smaller than its level 1, and three times as fast as
+// zlib's fastest level with a fifth less output: a KMZ then takes under twice a KML's time
+// even on two cores (see kmz_bench).
+inline constexpr DeflateLibrary kKmzDeflateLibrary = DeflateLibrary::Isal;
+inline constexpr int kKmzDeflateLevel = 2;
 
 class CKmzEncoderFactory final : public engine::IChunkEncoderFactory {
 public:
-    explicit CKmzEncoderFactory(int level = kKmzDeflateLevel) : m_nLevel(level) {}
+    explicit CKmzEncoderFactory(int level = kKmzDeflateLevel,
+                                DeflateLibrary library = kKmzDeflateLibrary)
+        : m_nLevel(level), m_nLibrary(library) {}
     std::unique_ptr<engine::IChunkEncoder> NewEncoder() override;
 
 private:
     int m_nLevel;
+    DeflateLibrary m_nLibrary;
 };

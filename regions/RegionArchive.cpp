@@ -2,13 +2,13 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <thread>
 #include <vector>
 
 #include "engine/ByteBuffer.h"
-#include "kmz/ChunkDeflater.h"
 #include "kmz/KmzEncoder.h"
 #include "kmz/ZipEntryWriter.h"
 
@@ -18,9 +18,7 @@ namespace {
 
 struct DeflatedTile {
     bool ok = false;
-    engine::CByteBuffer bytes;
-    std::uint32_t crc = 0;
-    std::uint64_t length = 0;
+    engine::EncodedChunk chunk;  // deflated as every KMZ's chunks are
     std::uint64_t vertices = 0;
 };
 
@@ -71,18 +69,21 @@ private:
 };
 
 void MakeTiles(const TileSources& sources, CTileQueue& queue) {
-    CChunkDeflater deflater(kKmzDeflateLevel);
+    const std::unique_ptr<engine::IChunkEncoder> encoder = CKmzEncoderFactory().NewEncoder();
     std::string text;
+    engine::CByteBuffer formatted;
     while (const std::optional<std::size_t> index = queue.Take()) {
         DeflatedTile tile;
         text.clear();
-        tile.ok = AppendTileDocument(sources, *index, text, tile.vertices) &&
-                  deflater.Deflate(text, tile.bytes);
-        tile.crc = Crc32(text);
-        tile.length = text.size();
+        formatted.Clear();
+        tile.ok = AppendTileDocument(sources, *index, text, tile.vertices);
+        formatted.Append(text);
+        encoder->Encode(formatted, {}, tile.chunk);
+        tile.ok = tile.ok && tile.chunk.hasCrc32;
         queue.Put(*index, std::move(tile));
         if (text.capacity() > (std::size_t{16} << 20)) {
             std::string().swap(text);
+            formatted.Release();
         }
     }
 }
@@ -112,10 +113,10 @@ ArchiveResult WriteRegionArchive(const TileSources& sources, std::FILE* file, un
         result.levels.resize(std::max(result.levels.size(), level + 1));
         result.levels[level].tiles += 1;
         result.levels[level].vertices += tile.vertices;
-        result.levels[level].kmlBytes += tile.length;
+        result.levels[level].kmlBytes += tile.chunk.rawSize;
         const std::string name = tiles[i].EntryName();
         good = (i == 0 ? zip.Begin(name, kKmzDeflateLevel, modified) : zip.Next(name)) &&
-               zip.Append(tile.bytes.View(), tile.crc, tile.length);
+               zip.Append(tile.chunk.bytes.View(), tile.chunk.rawCrc32, tile.chunk.rawSize);
     }
     queue.Stop();
     for (std::thread& thread : threads) {

@@ -69,6 +69,7 @@ ConversionReport ConvertToRegions(const std::string& shpPath, const std::string&
     plugins.sink = &sinks;
     engine::EngineSettings engineSettings;
     engineSettings.workers = settings.workers;
+    engineSettings.budget = settings.budget;
     ConversionReport report =
         engine::ConvertWithEngine(shpPath, kmzPath, engineSettings, plugins, progress);
     if (report.outcome != ConversionOutcome::Completed &&

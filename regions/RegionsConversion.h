@@ -18,6 +18,8 @@ struct RegionsSettings {
     // Transforms the vertices to WGS 84 longitude/latitude and refuses what it cannot.
     engine::IVertexTransformFactory* transform = nullptr;
     unsigned workers = 0;  // 0: one per core this process may run on
+    // The bytes in flight that conversions side by side share; null for a budget of its own.
+    engine::CByteBudget* budget = nullptr;
     RegionLimits limits;
     // When set, receives what each level of the archive holds.
     std::vector<LevelFigures>* figures = nullptr;

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "fullkml/DbfRow.h"
 #include "fullkml/FullRecordFormatter.h"
 
 namespace regions {
@@ -28,13 +29,19 @@ class CSpillFormatter final : public engine::IRecordFormatter {
 public:
     explicit CSpillFormatter(CFullKmlFormat& native)
         : m_native(native), m_records(native.Document()) {}
-    // Hands in the notes of its text, as the native formatter does.
-    ~CSpillFormatter() override { m_native.MergeNotes(m_records.Notes()); }
+    // Hands in the notes of its text and the records left out, as the native formatter does.
+    ~CSpillFormatter() override { m_native.MergeNotes(m_records.Notes(), m_nDeleted); }
 
     void Header(engine::CByteBuffer&) override {}
     void Footer(engine::CByteBuffer&) override {}
 
     void BeginRecord(const engine::RecordView& record, engine::CByteBuffer& out) override {
+        // Rows the table marks deleted are left out, as the native document leaves them out.
+        m_bDeleted = IsDeletedRow(record.dbfRow);
+        if (m_bDeleted) {
+            ++m_nDeleted;
+            return;
+        }
         m_nShapeType = record.shapeType;
         m_strHead.clear();
         m_records.AppendPlacemarkHead(record.dbfRow, m_strHead);
@@ -45,13 +52,19 @@ public:
         out.Append(m_strHead);
     }
     void ResumeRecord(const engine::RecordView& record) override {
+        m_bDeleted = IsDeletedRow(record.dbfRow);
         m_nShapeType = record.shapeType;
     }
     void BeginPart(const engine::RecordView&, const engine::PartView&,
                    engine::CByteBuffer& out) override {
-        AppendValue(out, kTagPart);
+        if (!m_bDeleted) {
+            AppendValue(out, kTagPart);
+        }
     }
     void Vertices(const engine::VertexBatch& batch, engine::CByteBuffer& out) override {
+        if (m_bDeleted) {
+            return;
+        }
         const double* z = m_records.AltitudesFor(m_nShapeType, batch.z);
         AppendValue(out, z != nullptr ? kTagVerticesZ : kTagVertices);
         AppendValue(out, batch.count);
@@ -62,13 +75,19 @@ public:
         }
     }
     void EndPart(engine::CByteBuffer&) override {}
-    void EndRecord(engine::CByteBuffer& out) override { AppendValue(out, kTagEnd); }
+    void EndRecord(engine::CByteBuffer& out) override {
+        if (!m_bDeleted) {
+            AppendValue(out, kTagEnd);
+        }
+    }
 
 private:
     CFullKmlFormat& m_native;
     CFullRecordFormatter m_records;
     std::string m_strHead;
     std::int32_t m_nShapeType = 0;
+    bool m_bDeleted = false;
+    std::uint64_t m_nDeleted = 0;
 };
 
 template <typename T>

@@ -49,9 +49,10 @@ void AppendNetworkLink(const Tile& from, const Tile& child, std::string& out) {
     out.append("</NetworkLink>\r\n");
 }
 
-void AppendPlacemark(const std::string& head, const ShapeArrays& geometry, std::string& out) {
+void AppendPlacemark(const TileSources& sources, const std::string& head,
+                     const ShapeArrays& geometry, std::string& out) {
     out.append(head);
-    AppendGeometryKml(geometry, out);
+    AppendGeometryKml(geometry, sources.document.Options().coordinates, out);
     CFullRecordFormatter::AppendPlacemarkTail(out);
 }
 
@@ -75,7 +76,7 @@ bool AppendExact(const TileSources& sources, std::vector<std::uint32_t> shapes, 
         if (!ReadShape(sources, entry, bytes, shape)) {
             return false;
         }
-        AppendPlacemark(shape.head, shape.Arrays(), out);
+        AppendPlacemark(sources, shape.head, shape.Arrays(), out);
         vertices += shape.x.size();
     }
     return true;
@@ -258,7 +259,7 @@ bool AppendThinned(const TileSources& sources, const Tile& tile, std::string& ou
         vertices += n;
         bytes += size;
         const std::size_t begin = text.size();
-        AppendPlacemark(shape.head, simplified.Arrays(), text);
+        AppendPlacemark(sources, shape.head, simplified.Arrays(), text);
         kept.push_back({shape.index, begin, text.size()});
     }
     std::sort(kept.begin(), kept.end(),

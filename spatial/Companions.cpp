@@ -8,6 +8,7 @@
 #include <cctype>
 #include <cerrno>
 
+#include "platform/ErrorText.h"
 #include "spatial/PathHelpers.h"
 
 namespace {
@@ -79,4 +80,20 @@ int OpenRegularFile(const std::string& path) {
         return -1;
     }
     return fd;
+}
+
+std::string UnreadableCompanionReason(const std::string& path) {
+    if (path.empty()) {
+        return {};
+    }
+    const int fd = OpenRegularFile(path);
+    if (fd >= 0) {
+        close(fd);
+        return {};
+    }
+    const int error = errno;
+    if (error == ENOENT || error == ENOTDIR || error == EINVAL) {
+        return {};
+    }
+    return "cannot read " + path + ": " + ErrorText(error);
 }

@@ -20,3 +20,8 @@ bool IsRegularFile(const std::string& path);
 // A read-only descriptor of path when it is a regular file, opened without waiting on FIFOs
 // or devices; -1 otherwise, with errno telling why (EINVAL for a file that is not regular).
 int OpenRegularFile(const std::string& path);
+
+// Why a companion that is there cannot be opened for reading ("cannot read roads.dbf:
+// Permission denied"); empty when it opens, is absent, or is no regular file (which counts as
+// absent). A conversion that needs the file must not go on as if it were missing.
+std::string UnreadableCompanionReason(const std::string& path);

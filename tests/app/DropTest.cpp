@@ -1,6 +1,7 @@
 // Files dragged from a file manager onto the main dialog, and the output it offers for them.
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QLabel>
 #include <QMimeData>
 #include <QTest>
@@ -166,6 +167,24 @@ TEST_F(Drop, AnythingElseIsRefusedAndChangesNothing) {
         EXPECT_EQ(Kml().text(), "");
     }
     EXPECT_TRUE(m_driver.Messages().empty());
+}
+
+TEST_F(Drop, AShapefileWhoseNameIsNoValidUtf8ConvertsUnderItsOwnName) {
+    // A file manager drags such a name percent-encoded, byte for byte.
+    const std::string name = "bad\xFF\xFE";
+    testsupport::WriteRoads(m_dir.File(name + ".shp"));
+    const QByteArray path = QByteArray::fromStdString(m_dir.File(name + ".shp"));
+    DropUrls({QUrl::fromEncoded("file://" + path.toPercentEncoding("/"))});
+    EXPECT_EQ(Shp().text(), QFile::decodeName(path));  // shown as well as it can be
+    QTest::mouseClick(&Button(m_dialog, IDOK), Qt::LeftButton);
+    EXPECT_EQ(m_driver.MessageTexts(), QStringList{"Completed"});
+    EXPECT_NE(testsupport::ReadFileBytes(m_dir.File(name + ".kml")).find("<coordinates>"),
+              std::string::npos);
+
+    // A field the user edits afterwards names what it shows.
+    Shp().setText(Shp().text() + "x");
+    QTest::mouseClick(&Button(m_dialog, IDOK), Qt::LeftButton);
+    EXPECT_EQ(m_driver.MessageTexts(), (QStringList{"Completed", "Shp File is not found."}));
 }
 
 TEST_F(Drop, ADroppedShapefileConvertsIntoTheOfferedFile) {

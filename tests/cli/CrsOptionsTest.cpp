@@ -235,4 +235,54 @@ TEST_F(CrsOptions, SourceCrsNeedsToWgs84AndASystem) {
     }
 }
 
+// KML takes longitudes in [-180, 180] and latitudes in [-90, 90]: longitude/latitude output
+// wraps the one and skips shapes beyond the other; the default document keeps what is stored.
+TEST_F(CrsOptions, LongitudeLatitudeOutputWrapsLongitudesAndSkipsShapesBeyondAPole) {
+    const std::string kSkipped =
+        "Some shapes could not be read and were skipped.\n"
+        "1 shape has points outside the coordinate transformation's domain\n"
+        "Completed\n";
+    const struct {
+        Args options;
+        std::string err;
+        std::vector<std::string> present;
+        std::vector<std::string> absent;
+    } cases[] = {
+        {{},
+         "Completed\n",
+         {"\r\n180.003313,10.500000\r\n", "\r\n-181.000000,5.000000\r\n",
+          "\r\n10.000000,91.000000\r\n"},
+         {}},
+        {{"--to-wgs84"},
+         kSkipped,
+         {"\r\n179.990000,10.000000\r\n-179.996687,10.500000\r\n",
+          "\r\n179.000000,5.000000\r\n-179.000000,5.000000\r\n"},
+         {"91.000000", "180.003313"}},
+        {{"--full"},
+         kSkipped.substr(0, kSkipped.size() - 10) +
+             "no table (.dbf) beside the shapefile: the placemarks have no attributes\n"
+             "Completed\n",
+         {"\r\n179.99,10\r\n-179.996687,10.5\r\n", "\r\n179,5\r\n-179,5\r\n"},
+         {",91", "180.003313"}},
+        {{"--geometry", "native"}, "Completed\n", {"\r\n180.003313,10.5\r\n", "\r\n10,91\r\n"}, {}},
+    };
+    const std::string shp = Roads(
+        "edge", "wgs84.prj",
+        {{{{179.99, 10}, {180.003313, 10.5}}}, {{{10, 89}, {10, 91}}}, {{{-181, 5}, {-179, 5}}}});
+    for (const auto& c : cases) {
+        Args args = c.options;
+        args.insert(args.end(), {shp, File("edge.kml")});
+        const auto run = Run(args);
+        EXPECT_EQ(run.status, 0) << args[0];
+        EXPECT_EQ(run.err, c.err) << args[0];
+        const std::string kml = ReadFileBytes(File("edge.kml"));
+        for (const std::string& text : c.present) {
+            EXPECT_NE(kml.find(text), std::string::npos) << args[0] << ": " << text;
+        }
+        for (const std::string& text : c.absent) {
+            EXPECT_EQ(kml.find(text), std::string::npos) << args[0] << ": " << text;
+        }
+    }
+}
+
 }  // namespace

@@ -80,7 +80,23 @@ TEST_F(NativeDocument, FullWritesLongitudeAndLatitude) {
     testsupport::WriteShapefile(File("origin.shp"), SHPT_POINT, {{{{200000, 600000}}}});
     const auto run = Run({"--full", "--source-crs", "EPSG:5186", File("origin.shp")});
     EXPECT_EQ(run.status, 0);
-    EXPECT_NE(ReadFileBytes(File("origin.kml")).find("\r\n127.000000,38.000000\r\n"),
+    // PROJ's numbers in full, which read back within a nanodegree of the origin.
+    const std::string kml = ReadFileBytes(File("origin.kml"));
+    const std::size_t line = kml.find("<coordinates>\r\n");
+    ASSERT_NE(line, std::string::npos);
+    char* end = nullptr;
+    const double lon = std::strtod(kml.c_str() + line + 15, &end);
+    ASSERT_EQ(*end, ',');
+    const double lat = std::strtod(end + 1, &end);
+    EXPECT_NEAR(lon, 127, 1e-9);
+    EXPECT_NEAR(lat, 38, 1e-9);
+    EXPECT_EQ(std::string(end, 2), "\r\n");
+    // --precision 6 rounds them, dropping the trailing zeros.
+    ASSERT_EQ(Run({"--full", "--precision", "6", "--source-crs", "EPSG:5186", File("origin.shp"),
+                   File("rounded.kml")})
+                  .status,
+              0);
+    EXPECT_NE(ReadFileBytes(File("rounded.kml")).find("<coordinates>\r\n127,38\r\n"),
               std::string::npos);
 }
 
@@ -111,6 +127,57 @@ TEST_F(NativeDocument, NameFieldChoosesTheNamesAndAnUnknownOneListsTheFields) {
                   UsageLines());
 }
 
+TEST_F(NativeDocument, MessagesNameTheFieldToTakeAndShowNoRawBytesOfTheFiles) {
+    // Two fields that differ in case only, and .cpg files as editors and careless tools write
+    // them.
+    for (const char* name : {"twice", "bom", "nul", "escape"}) {
+        testsupport::WriteShapefile(File(std::string(name) + ".shp"), SHPT_POINT, {{{{1, 2}}}});
+        testsupport::WriteDbf(File(std::string(name) + ".dbf"),
+                              {{"Name", 'C', 8, 0}, {"NAME", 'C', 8, 0}}, {{"a", "b"}});
+    }
+    WriteFileBytes(File("bom.cpg"), "\xEF\xBB\xBFUTF-8\r\n");
+    WriteFileBytes(File("nul.cpg"), std::string("UTF-8\0\0\0", 8));
+    WriteFileBytes(File("escape.cpg"), "\x1B[2JUTF-8");
+    const struct {
+        const char* what;
+        Args args;
+        int status;
+        std::string err;
+    } cases[] = {
+        {"a name that two fields have in other case",
+         {"--full", "--name-field", "name", File("twice.shp")},
+         64,
+         "sendaro-convert: option --name-field name: the table of twice.shp has several fields "
+         "of that name in other case (Name, NAME); give one of them exactly\n" +
+             UsageLines()},
+        {"the exact name of one of them",
+         {"--geometry", "native", "--name-field", "NAME", File("twice.shp")},
+         0,
+         "Completed\n"},
+        {"a byte-order mark before the code page",
+         {"--geometry", "native", "--attributes", "--verbose", File("bom.shp")},
+         0,
+         "table text read as UTF-8 (bom.cpg says \"UTF-8\")\nCompleted\n"},
+        {"NUL bytes after the code page",
+         {"--geometry", "native", "--attributes", "--verbose", File("nul.shp")},
+         0,
+         "table text read as UTF-8 (nul.cpg says \"UTF-8\")\nCompleted\n"},
+        {"a terminal control in the .cpg",
+         {"--geometry", "native", "--attributes", "--verbose", File("escape.shp")},
+         0,
+         "table text read as UTF-8 (escape.cpg names no known code page; escape.dbf declares "
+         "only \"current ANSI\" (language driver 0x57); every value is valid UTF-8)\n"
+         "Completed\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto run = Run(c.args);
+        EXPECT_EQ(run.status, c.status);
+        EXPECT_EQ(run.err, c.err);
+    }
+    EXPECT_NE(ReadFileBytes(File("twice.kml")).find("<name>b</name>"), std::string::npos);
+}
+
 TEST_F(NativeDocument, OptionsOfTheNativeDocumentRefuseBadValuesAndTheDefaultDocument) {
     const std::string in = File("palaces.shp");
     const struct {
@@ -138,6 +205,15 @@ TEST_F(NativeDocument, OptionsOfTheNativeDocumentRefuseBadValuesAndTheDefaultDoc
         {{"--full", "--name-field", "", in},
          "option --name-field needs a field name, not an empty one"},
         {{"--full", in, "--encoding"}, "option --encoding needs a code page"},
+        {{"--precision", "6", in}, "option --precision needs --geometry native or --full"},
+        {{"--full", "--precision", "18", in},
+         "option --precision needs a number of decimals from 0 to 17, not 18"},
+        {{"--full", "--precision", "-1", in},
+         "option --precision needs a number of decimals from 0 to 17, not -1"},
+        {{"--full", "--precision", "six", in},
+         "option --precision needs a number of decimals from 0 to 17, not six"},
+        {{"--full", "--precision", "007", in},
+         "option --precision needs a number of decimals from 0 to 17, not 007"},
     };
     for (const auto& c : cases) {
         const auto run = Run(c.args);
@@ -172,6 +248,7 @@ TEST_F(NativeDocument, DocumentsPassTheKmlSchema) {
         {"--full", "--altitude", "--line-color", "ff0000ff", "--line-width", "3.5", "--fill-color",
          "400000ff", File("roads.shp"), File("roads.kml")},
         {"--geometry", "native", "--attributes", File("square.shp"), File("square.kml")},
+        {"--full", "--precision", "0", File("palaces.shp"), File("rounded.kml")},
     };
     std::string command = SENDARO_KML_VALIDATE;
     for (const Args& args : runs) {

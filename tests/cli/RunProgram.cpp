@@ -1,8 +1,12 @@
 #include "tests/cli/RunProgram.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
 
 #include <stdexcept>
 
@@ -49,6 +53,49 @@ RunResult WaitForProgram(pid_t pid, const std::string& scratchDir, int* signal) 
     result.out = testsupport::ReadFileBytes(scratchDir + "/stdout.txt");
     result.err = testsupport::ReadFileBytes(scratchDir + "/stderr.txt");
     return result;
+}
+
+pid_t StartProgramWith(const std::string& program, const std::vector<std::string>& args,
+                       const std::string& scratchDir, const std::function<void()>& setUp) {
+    const std::string outPath = scratchDir + "/stdout.txt";
+    const std::string errPath = scratchDir + "/stderr.txt";
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(program.c_str()));
+    for (const std::string& arg : args) {
+        argv.push_back(const_cast<char*>(arg.c_str()));
+    }
+    argv.push_back(nullptr);
+    std::fflush(nullptr);
+    const pid_t pid = fork();
+    if (pid < 0) {
+        throw std::runtime_error("cannot run " + program);
+    }
+    if (pid == 0) {
+        const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (out < 0 || err < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0) {
+            _exit(127);
+        }
+        close(out);
+        close(err);
+        setUp();
+        execv(program.c_str(), argv.data());
+        _exit(127);
+    }
+    return pid;
+}
+
+void BecomeOrdinaryUserIfRoot() {
+    constexpr uid_t kNobody = 65534;
+    if (geteuid() == 0 &&
+        (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0)) {
+        _exit(126);
+    }
+}
+
+RunResult RunProgramWith(const std::string& program, const std::vector<std::string>& args,
+                         const std::string& scratchDir, const std::function<void()>& setUp) {
+    return WaitForProgram(StartProgramWith(program, args, scratchDir, setUp), scratchDir);
 }
 
 RunResult RunProgram(const std::string& program, const std::vector<std::string>& args,

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <shapefil.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -57,6 +58,9 @@ TEST_F(SendaroConvertSafety, OutputsThatWouldLoseAFileAreRefusedAndNamedInputsAr
     ASSERT_EQ(mkfifo((dir / "fifo.dbf").c_str(), 0600), 0);
     fs::create_hard_link(dir / "a.shp", dir / "same.kml");
     fs::create_directory(dir / "out");
+    fs::create_symlink("a.prj", dir / "to-prj.kml");
+    fs::create_symlink("to-prj.kml", dir / "to-link.kml");
+    fs::create_symlink("other.dbf", dir / "to-dbf.kml");
 
     const struct {
         const char* what;
@@ -85,6 +89,28 @@ TEST_F(SendaroConvertSafety, OutputsThatWouldLoseAFileAreRefusedAndNamedInputsAr
          {"a.shp", "a.prj"},
          64,
          "sendaro-convert: refusing to write a.prj: it is a file of the input a.shp\n" +
+             UsageLines(),
+         "",
+         ""},
+        {"a link to a companion that does not exist yet",
+         {"a.shp", "to-prj.kml"},
+         64,
+         "sendaro-convert: refusing to write to-prj.kml: it is a file of the input a.shp\n" +
+             UsageLines(),
+         "",
+         ""},
+        {"a link to such a link",
+         {"a.shp", "to-link.kml"},
+         64,
+         "sendaro-convert: refusing to write to-link.kml: it is a file of the input a.shp\n" +
+             UsageLines(),
+         "",
+         ""},
+        {"a link to a name like a shapefile's file",
+         {"a.shp", "to-dbf.kml"},
+         64,
+         "sendaro-convert: refusing to write to-dbf.kml: it is named like a shapefile's file; "
+         "use -o DIR to convert several files\n" +
              UsageLines(),
          "",
          ""},
@@ -198,6 +224,126 @@ TEST_F(SendaroConvertSafety, AnInterruptedRunLeavesTheOldDocumentAndNothingElse)
         EXPECT_EQ(Take(m_dir.Path()), before);
         EXPECT_EQ(std::distance(fs::directory_iterator(m_dir.Path()), fs::directory_iterator()), 3);
     }
+}
+
+// True once target holds more than an earlier document of a few bytes.
+bool TargetGrows(const fs::path& target, pid_t pid) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (std::chrono::steady_clock::now() < deadline) {
+        std::error_code error;
+        if (fs::file_size(target, error) > 1000 && !error) {
+            return true;
+        }
+        if (kill(pid, 0) != 0) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return false;
+}
+
+TEST_F(SendaroConvertSafety, AnInterruptedWriteInPlaceLeavesAnEmptyDocument) {
+    // A folder that takes no new file, so the writable target is written in place.
+    fs::permissions(m_dir.Path(), fs::perms(0755));
+    const fs::path folder = m_dir.Path() / "locked";
+    fs::create_directory(folder);
+    WriteLargeShapefile((folder / "big.shp").string());
+    const fs::path kml = folder / "big.kml";
+    WriteFileBytes(kml.string(), "an earlier document");
+    fs::permissions(kml, fs::perms(0666));
+    fs::permissions(folder, fs::perms(0555));
+    for (const int sent : {SIGINT, SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(strsignal(sent));
+        const pid_t pid = clitest::StartProgramWith(SENDARO_CONVERT_BIN,
+                                                    {(folder / "big.shp").string(), kml.string()},
+                                                    RunDir(), clitest::BecomeOrdinaryUserIfRoot);
+        const bool caught = TargetGrows(kml, pid);
+        kill(pid, sent);
+        int ended = 0;
+        clitest::WaitForProgram(pid, RunDir(), &ended);
+        ASSERT_TRUE(caught) << "the run ended before it wrote to its target";
+        EXPECT_EQ(ended, sent);
+        EXPECT_EQ(fs::file_size(kml), 0u);
+        EXPECT_EQ(testsupport::FolderEntries(folder),
+                  (std::vector<std::string>{"big.kml", "big.shp", "big.shx"}));
+    }
+    fs::permissions(folder, fs::perms(0755));
+}
+
+// As a shell starts it: the default action for every signal.
+void DefaultSignals() {
+    signal(SIGPIPE, SIG_DFL);
+    signal(SIGXFSZ, SIG_DFL);
+}
+
+// Standard error a pipe whose reader is gone, as in `sendaro-convert ... 2>&1 | head -1`.
+void ErrorToClosedPipe() {
+    DefaultSignals();
+    int ends[2];
+    if (pipe(ends) != 0 || close(ends[0]) != 0 || dup2(ends[1], 2) < 0) {
+        _exit(126);
+    }
+}
+
+// ulimit -f 64
+void LimitFileSizeTo64KiB() {
+    DefaultSignals();
+    const rlimit limit{64 * 1024, 64 * 1024};
+    if (setrlimit(RLIMIT_FSIZE, &limit) != 0) {
+        _exit(126);
+    }
+}
+
+TEST_F(SendaroConvertSafety, AClosedPipeOrAFileSizeLimitIsNoReasonToDie) {
+    const fs::path& dir = m_dir.Path();
+    CopyShapefile("seoul-bridges", dir, "a.shp", "a.shx");
+    CopyShapefile("seoul-palaces", dir, "b.shp", "b.shx");
+    WriteLargeShapefile(m_dir.File("big.shp"));
+    fs::create_directory(dir / "out");
+    WriteFileBytes(m_dir.File("big.kml"), "an earlier document");
+    WriteFileBytes(m_dir.File("big.kmz"), "an earlier archive");
+
+    const struct {
+        const char* what;
+        Args args;
+        void (*setUp)();
+        int status;
+        std::string err;  // unread with a closed pipe
+    } cases[] = {
+        {"messages into a closed pipe while the next input converts",
+         {"-j", "1", "-o", "out", "a.shp", "b.shp", "big.shp"},
+         ErrorToClosedPipe,
+         0,
+         ""},
+        {"a document past the file-size limit",
+         {"big.shp"},
+         LimitFileSizeTo64KiB,
+         2,
+         "Kml file is not accessed.\ncannot write big.kml: File too large\nCompleted\n"},
+        {"an archive past the file-size limit",
+         {"big.shp", "big.kmz"},
+         LimitFileSizeTo64KiB,
+         2,
+         "Kml file is not accessed.\ncannot write big.kmz: File too large\nCompleted\n"},
+    };
+    const fs::path before = fs::current_path();
+    fs::current_path(dir);
+    const auto entries = testsupport::FolderEntries(dir);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto run = clitest::RunProgramWith(SENDARO_CONVERT_BIN, c.args, RunDir(), c.setUp);
+        EXPECT_EQ(run.status, c.status);
+        EXPECT_EQ(run.err, c.err);
+        // Shapefiles' bytes would flood the messages: names and the documents only.
+        EXPECT_EQ(testsupport::FolderEntries(dir), entries);
+        EXPECT_EQ(ReadFileBytes("big.kml"), "an earlier document");
+        EXPECT_EQ(ReadFileBytes("big.kmz"), "an earlier archive");
+    }
+    EXPECT_EQ(testsupport::FolderEntries(dir / "out"),
+              (std::vector<std::string>{"a.kml", "b.kml", "big.kml"}));
+    EXPECT_EQ(ReadFileBytes("out/a.kml"), Golden("seoul-bridges.kml"));
+    EXPECT_EQ(ReadFileBytes("out/b.kml"), Golden("seoul-palaces.kml"));
+    fs::current_path(before);
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
+#include <pty.h>
 #include <shapefil.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -136,6 +138,53 @@ TEST_F(SendaroConvert, ForcedProgressBarIsErasedBeforeEveryMessageLine) {
     EXPECT_EQ(Run({"--progress", "--no-progress", File("seoul-bridges.shp")}).err, "Completed\n");
 }
 
+// Everything the program writes to a terminal of width columns, through a pseudo-terminal.
+std::string RunOnTerminal(const Args& args, unsigned short columns, const std::string& scratch) {
+    int master = -1;
+    int terminal = -1;
+    winsize size{};
+    size.ws_row = 24;
+    size.ws_col = columns;
+    if (openpty(&master, &terminal, nullptr, nullptr, &size) != 0) {
+        return "no pseudo-terminal";
+    }
+    const pid_t pid = clitest::StartProgramWith(SENDARO_CONVERT_BIN, args, scratch,
+                                                [terminal] { dup2(terminal, 2); });
+    close(terminal);
+    std::string shown;
+    char buffer[4096];
+    ssize_t got = 0;
+    // Read while it runs, so that a full terminal buffer never stops it; EIO once it is done.
+    while ((got = read(master, buffer, sizeof buffer)) > 0) {
+        shown.append(buffer, static_cast<std::size_t>(got));
+    }
+    close(master);
+    clitest::WaitForProgram(pid, scratch);
+    return shown;
+}
+
+TEST_F(SendaroConvert, TheProgressBarFitsTheTerminalWhateverTheNameLength) {
+    const std::string name = File(std::string(150, 'n') + ".shp");
+    for (const char* ext : {".shp", ".shx"}) {
+        fs::copy_file(File(std::string("seoul-bridges") + ext),
+                      name.substr(0, name.size() - 4) + ext);
+    }
+    for (const unsigned short columns : {80, 60, 30}) {
+        SCOPED_TRACE(columns);
+        const std::string shown =
+            RunOnTerminal({"--progress", name, File("out.kml")}, columns, RunDir());
+        EXPECT_NE(shown.find("Completed"), std::string::npos) << shown;
+        EXPECT_NE(shown.find("converting ["), std::string::npos) << shown;
+        std::size_t start = 0;
+        while (start < shown.size()) {
+            const std::size_t end = shown.find_first_of("\r\n", start);
+            const std::size_t length = (end == std::string::npos ? shown.size() : end) - start;
+            EXPECT_LT(length, columns) << shown.substr(start, length);
+            start += length + 1;
+        }
+    }
+}
+
 TEST_F(SendaroConvert, UsageErrorsExitWithAUsageLine) {
     const struct {
         Args args;
@@ -152,6 +201,71 @@ TEST_F(SendaroConvert, UsageErrorsExitWithAUsageLine) {
         EXPECT_EQ(run.err, Golden(c.golden)) << c.golden;
         EXPECT_EQ(run.out, "") << c.golden;
     }
+    // The usage lines are --help's, which lists every option.
+    const std::string usage = clitest::UsageLines();
+    const std::string lines = usage.substr(0, usage.rfind("Try "));
+    EXPECT_NE(Golden("help.txt").find("\n\n" + lines + "\n"), std::string::npos) << lines;
+}
+
+TEST_F(SendaroConvert, ControlCharactersOfFileNamesAreEscapedSoEveryMessageStaysOneLine) {
+    const std::string odd = "b\nc";
+    for (const char* ext : {".shp", ".shx"}) {
+        fs::copy_file(File(std::string("seoul-bridges") + ext), File(odd + ext));
+    }
+    fs::create_directory(File("out"));
+    const fs::path before = fs::current_path();
+    fs::current_path(m_dir.Path());
+    const struct {
+        Args args;
+        int status;
+        std::string err;
+    } cases[] = {
+        {{"-o", "out", "b\nc.shp", "d\te.shp"},
+         1,
+         "b\\nc.shp: Completed\nd\\te.shp: Shp File is not found.\n"},
+        {{"b\nc.shp", "b\nc.shx"},
+         64,
+         "sendaro-convert: refusing to write b\\nc.shx: it is a file of the input b\\nc.shp\n" +
+             clitest::UsageLines()},
+        {{"b\nc.shp", "no\x1b[2J/out.kml"},
+         2,
+         "Kml file is not accessed.\ncannot write no\\033[2J/out.kml: No such file or "
+         "directory\nCompleted\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.err);
+        const auto run = Run(c.args);
+        EXPECT_EQ(run.status, c.status);
+        EXPECT_EQ(run.err, c.err);
+    }
+    // The progress bar's label too.
+    const auto progress = Run({"--progress", "b\nc.shp", "bar.kml"});
+    fs::current_path(before);
+    EXPECT_NE(progress.err.find("\rb\\nc.shp converting ["), std::string::npos) << progress.err;
+    EXPECT_EQ(progress.err.find("b\nc"), std::string::npos) << progress.err;
+}
+
+TEST_F(SendaroConvert, AFlagGivenAValueIsAUsageError) {
+    const struct {
+        std::string arg;
+        std::string flag;
+    } cases[] = {
+        {"--full=false", "--full"},     {"--full=0", "--full"},
+        {"--progress=0", "--progress"}, {"--no-progress=true", "--no-progress"},
+        {"--quiet=no", "--quiet"},      {"--to-wgs84=1", "--to-wgs84"},
+        {"--kmz=false", "--kmz"},       {"--attributes=", "--attributes"},
+        {"--help=1", "--help"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arg);
+        const auto run = Run({c.arg, File("seoul-bridges.shp"), File("out.kml")});
+        EXPECT_EQ(run.status, 64);
+        EXPECT_EQ(run.err, "sendaro-convert: option " + c.flag + " takes no value (given " + c.arg +
+                               ")\n" + clitest::UsageLines());
+        EXPECT_FALSE(fs::exists(File("out.kml")));
+    }
+    // After -- it is a file name like any other.
+    EXPECT_EQ(Run({"--", "--full=0"}).err, "Shp File is not found.\n");
 }
 
 TEST_F(SendaroConvert, InputsThatWouldShareAnOutputAreRefusedBeforeAnyConversion) {

@@ -25,6 +25,7 @@ TEST(StoredSystem, ThePrjSystemIsNamedWithItsEpsgCode) {
          "PARAMETER[\"Latitude_Of_Origin\",37.5],UNIT[\"Meter\",1.0]]",
          "Campus grid"},
         {crstest::kPrjWgs84, ""},
+        {crstest::kPrjWgs84ThreeD, ""},
         {"garbage", ""},
     };
     for (const Case& c : cases) {

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 #include "tests/crs/PrjFixtures.h"
 
 namespace {
@@ -55,18 +58,51 @@ TEST(CrsTransformFactory, ToWgs84RefusesWhatItCannotPlace) {
               "with --source-crs");
 }
 
-TEST(CrsTransformFactory, ToWgs84NeedsNoTransformForLongitudeLatitude) {
+TEST(CrsTransformFactory, ToWgs84OnLongitudeLatitudeWrapsLongitudesAndChecksLatitudes) {
     testsupport::TempDir dir;
     std::string reason;
     CCrsTransformFactory wgs84(CrsMode::ToWgs84);
     ASSERT_TRUE(wgs84.Prepare(Source(dir, crstest::kPrjWgs84), reason));
-    EXPECT_FALSE(wgs84.Transforms());
     EXPECT_TRUE(Notes(wgs84).empty());
-
     CCrsTransformFactory assumed(CrsMode::ToWgs84);
     ASSERT_TRUE(assumed.Prepare(Source(dir, nullptr, Extent{126, 37, 127, 38}), reason));
-    EXPECT_FALSE(assumed.Transforms());
     EXPECT_EQ(Notes(assumed).size(), 1u);
+
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const struct {
+        double x, y;
+        double wrappedX;  // NaN: the point has no place, its shape is skipped
+    } cases[] = {
+        {126.978, 37.5665, 126.978},  // inside: the very same number
+        {180, 90, 180},
+        {-180, -90, -180},
+        {180.003313, 1, 180.003313 - 360},
+        {-180.5, 1, 179.5},
+        {540.25, 1, -179.75},
+        {10, 90.000001, nan},
+        {10, -91, nan},
+        {nan, 10, nan},
+        {10, nan, nan},
+        {std::numeric_limits<double>::infinity(), 10, nan},
+    };
+    for (CCrsTransformFactory* factory : {&wgs84, &assumed}) {
+        ASSERT_TRUE(factory->Transforms());
+        const auto transform = factory->NewTransform(reason);
+        ASSERT_NE(transform, nullptr) << reason;
+        for (const auto& c : cases) {
+            double x = c.x;
+            double y = c.y;
+            const std::size_t unplaced =
+                transform->Transform(engine::TransformBatch{&x, &y, nullptr, 1});
+            if (std::isnan(c.wrappedX)) {
+                EXPECT_EQ(unplaced, 1u) << c.x << "," << c.y;
+            } else {
+                EXPECT_EQ(unplaced, 0u) << c.x << "," << c.y;
+                EXPECT_EQ(x, c.wrappedX) << c.x << "," << c.y;
+                EXPECT_EQ(y, c.y);
+            }
+        }
+    }
 }
 
 TEST(CrsTransformFactory, ToWgs84TransformsPerWorker) {

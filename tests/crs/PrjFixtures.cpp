@@ -45,4 +45,9 @@ Wgs84Plan PlanFromPrj(const testsupport::TempDir& dir, const std::string& text,
     return PlanWgs84Output(CrsSources{prj, std::nullopt, bounds});
 }
 
+const char* const kPrjWgs84ThreeD =
+    "GEOGCS[\"WGS_1984_3D\",DATUM[\"D_WGS_1984\",SPHEROID[\"WGS_1984\",6378137.0,"
+    "298.257223563]],PRIMEM[\"Greenwich\",0.0],UNIT[\"Degree\",0.0174532925199433],"
+    "LINUNIT[\"Meter\",1.0]]";
+
 }  // namespace crstest

@@ -13,6 +13,7 @@ extern const char* const kPrjKorea2000Unified;           // EPSG:5179
 extern const char* const kPrjKorean1985ModifiedCentral;  // EPSG:5174
 extern const char* const kPrjWgs84Utm52N;                // EPSG:32652
 extern const char* const kPrjWgs84;                      // EPSG:4326
+extern const char* const kPrjWgs84ThreeD;                // EPSG:4979, as GDAL writes it
 
 // Projected bounds, far outside longitude/latitude.
 inline constexpr Extent kProjectedBounds{150000.0, 100000.0, 400000.0, 600000.0};

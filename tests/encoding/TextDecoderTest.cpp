@@ -47,6 +47,13 @@ TEST(TextDecoderTest, DecodesEachKindOfCodePage) {
                   "ok",
                   kFffd + "ok", false},
              Case{"UTF-8", "ok\xE2\x82", "ok" + kFffd, false},
+             // 7-bit code pages, whose escapes and shifts are ASCII bytes: 서울특별시.
+             Case{"ISO-2022-KR", "\x1b$)C\x0e<-?oF/:0=C\x0f",
+                  "\xEC\x84\x9C\xEC\x9A\xB8\xED\x8A\xB9\xEB\xB3\x84\xEC\x8B\x9C", true},
+             Case{"UTF-7", "+wRzGuNK5vMTC3A-",
+                  "\xEC\x84\x9C\xEC\x9A\xB8\xED\x8A\xB9\xEB\xB3\x84\xEC\x8B\x9C", true},
+             Case{"UTF-7", "a+-b", "a+b", true},
+             Case{"ISO-2022-KR", "plain", "plain", true},
              // A code page no converter knows still gives well-formed text.
              Case{"NO-SUCH-CODE-PAGE", "a\xE9", "a" + kFffd, false},
          }) {

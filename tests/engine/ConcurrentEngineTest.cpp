@@ -3,10 +3,14 @@
 #include <gtest/gtest.h>
 #include <shapefil.h>
 
+#include <atomic>
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "convert/ConvertShpToKml.h"
+#include "engine/ByteBudget.h"
 #include "engine/Engine.h"
 #include "tests/engine/EngineTestFiles.h"
 #include "tests/support/ShapeFixtures.h"
@@ -60,6 +64,59 @@ TEST(ConcurrentEngine, PolygonRingsPointsAndEmptyFilesMatchTheConverter) {
         const std::string expected = ConverterDocument(dir, shp);
         engine::ConvertWithEngine(shp, dir.File("engine.kml"), {4, 64, 0});
         EXPECT_EQ(ReadFileBytes(dir.File("engine.kml")), expected);
+    }
+}
+
+// A chunk waits while the bytes in flight would pass the budget, goes alone when it is larger
+// than the whole budget, and a raised stop lets a waiter go empty-handed.
+TEST(ConcurrentByteBudget, ChunksWaitForRoomAndStopEndsTheWait) {
+    engine::CByteBudget budget(100);
+    std::atomic<bool> stop{false};
+    ASSERT_TRUE(budget.Acquire(60, stop));
+    std::atomic<bool> second{false};
+    std::thread waiter([&] { second = budget.Acquire(60, stop); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_FALSE(second.load()) << "60 + 60 bytes went past a budget of 100";
+    budget.Release(60);
+    waiter.join();
+    EXPECT_TRUE(second.load());
+    budget.Release(60);
+
+    EXPECT_TRUE(budget.Acquire(1000, stop)) << "a chunk larger than the budget goes alone";
+    std::atomic<bool> stopped{true};
+    std::thread stopping([&] { stopped = budget.Acquire(1, stop); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    stop = true;
+    budget.Wake();
+    stopping.join();
+    EXPECT_FALSE(stopped.load());
+    budget.Release(1000);
+}
+
+// Conversions side by side sharing a budget that lets only one chunk through at a time still
+// write the converter's document each.
+TEST(ConcurrentEngine, ConversionsSharingATightBudgetWriteTheSameDocument) {
+    TempDir dir;
+    const std::string shp = dir.File("mixed.shp");
+    testsupport::WriteShapefile(shp, SHPT_ARC, enginetest::MixedLineShapes(200, 5000));
+    const std::string expected = ConverterDocument(dir, shp);
+    engine::CByteBudget budget(1);
+    std::vector<std::thread> conversions;
+    std::vector<engine::EngineReport> reports(3);
+    for (int i = 0; i < 3; ++i) {
+        conversions.emplace_back([&, i] {
+            engine::EngineSettings settings{2, 512, 0};
+            settings.budget = &budget;
+            reports[i] = engine::ConvertWithEngine(
+                shp, dir.File("budget" + std::to_string(i) + ".kml"), settings);
+        });
+    }
+    for (std::thread& conversion : conversions) {
+        conversion.join();
+    }
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(reports[i].outcome, engine::EngineOutcome::Completed);
+        EXPECT_TRUE(ReadFileBytes(dir.File("budget" + std::to_string(i) + ".kml")) == expected);
     }
 }
 

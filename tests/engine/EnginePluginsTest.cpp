@@ -7,6 +7,7 @@
 #include <atomic>
 #include <map>
 #include <mutex>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -139,6 +140,44 @@ TEST(EnginePlugins, FormatterTransformEncoderAndNotesWorkTogether) {
               "<chunk>record 1 type 1 row ' n1  '\n[-1\n1003.000000 -996.000000\n]\n"
               "<chunk>"
               "<last>footer");
+}
+
+// Fails as an allocation does, on the records' chunks only, in whichever worker takes them.
+class CFailingEncoderFactory final : public engine::IChunkEncoderFactory {
+public:
+    std::unique_ptr<engine::IChunkEncoder> NewEncoder() override {
+        struct Failing final : engine::IChunkEncoder {
+            void Encode(engine::CByteBuffer& formatted, engine::ChunkPlace place,
+                        engine::EncodedChunk& out) override {
+                if (!place.first && !place.last) {
+                    throw std::bad_alloc();
+                }
+                out.bytes.Clear();
+                out.bytes.Append(formatted.View());
+                out.rawSize = formatted.Size();
+            }
+        };
+        return std::make_unique<Failing>();
+    }
+};
+
+TEST(EnginePlugins, AWorkerThatRunsOutOfMemoryLeavesTheOutputUnwrittenNotTheInputUnreadable) {
+    TempDir dir;
+    WritePointsWithTable(dir);
+    testsupport::WriteFileBytes(dir.File("out.kml"), "an earlier document");
+    CFailingEncoderFactory failing;
+    engine::EnginePlugins plugins{nullptr, nullptr, &failing, nullptr};
+    for (const unsigned workers : {1u, 3u}) {
+        SCOPED_TRACE(workers);
+        const engine::EngineReport report = engine::ConvertWithEngine(
+            dir.File("pts.shp"), dir.File("out.kml"), {workers, 52, 0}, plugins);
+        EXPECT_EQ(report.outcome, engine::EngineOutcome::OutputNotWritten);
+        EXPECT_EQ(report.reason,
+                  "cannot write " + dir.File("out.kml") + ": Cannot allocate memory");
+        EXPECT_EQ(ReadFileBytes(dir.File("out.kml")), "an earlier document");
+        EXPECT_EQ(testsupport::FolderEntries(dir.Path()),
+                  (std::vector<std::string>{"out.kml", "pts.dbf", "pts.shp", "pts.shx"}));
+    }
 }
 
 }  // namespace

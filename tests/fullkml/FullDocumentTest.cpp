@@ -60,14 +60,14 @@ TEST_F(FullDocumentTest, NamesAttributesAndGeometryInSchemaOrder) {
 <SimpleData name="NAME">Main St</SimpleData>
 <SimpleData name="POP">1200</SimpleData>
 <SimpleData name="AREA">3.500</SimpleData>
-<SimpleData name="OPEN">true</SimpleData>
+<SimpleData name="OPEN">1</SimpleData>
 <SimpleData name="SINCE">20240131</SimpleData>
 </SchemaData></ExtendedData>
 <LineString>
 <tessellate>1</tessellate>
 <coordinates>
-1.000000,2.000000
-3.000000,4.000000
+1,2
+3,4
 </coordinates>
 </LineString>
 </Placemark>
@@ -81,19 +81,19 @@ TEST_F(FullDocumentTest, NamesAttributesAndGeometryInSchemaOrder) {
 <SimpleData name="NAME">A&lt;B &amp; &quot;C&quot;</SimpleData>
 <SimpleData name="POP">-7</SimpleData>
 <SimpleData name="AREA">0.125</SimpleData>
-<SimpleData name="OPEN">false</SimpleData>
+<SimpleData name="OPEN">0</SimpleData>
 </SchemaData></ExtendedData>
 <MultiGeometry>
 <LineString>
 <tessellate>1</tessellate>
 <coordinates>
-5.000000,6.000000
+5,6
 </coordinates>
 </LineString>
 <LineString>
 <tessellate>1</tessellate>
 <coordinates>
-7.000000,8.000000
+7,8
 </coordinates>
 </LineString>
 </MultiGeometry>
@@ -120,7 +120,7 @@ TEST_F(FullDocumentTest, WithoutAttributesOrTableOnlyGeometryAndStyle) {
 <styleUrl>#featureStyle</styleUrl>
 <Point>
 <coordinates>
-1.000000,2.000000
+1,2
 </coordinates>
 </Point>
 </Placemark>

@@ -6,6 +6,10 @@
 #include <gtest/gtest.h>
 #include <shapefil.h>
 
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -20,6 +24,38 @@ namespace {
 using fullkmltest::kSquareWithHoleAndStray;
 using fullkmltest::ZShape;
 using testsupport::ReadFileBytes;
+
+// Every number inside the coordinates elements of kml, in order.
+std::vector<double> CoordinatesIn(const std::string& kml) {
+    std::vector<double> numbers;
+    for (std::size_t at = kml.find("<coordinates>"); at != std::string::npos;
+         at = kml.find("<coordinates>", at)) {
+        const std::size_t end = kml.find("</coordinates>", at);
+        std::string text = kml.substr(at + 13, end - at - 13);
+        EXPECT_EQ(text.find_first_of("eE"), std::string::npos) << text;
+        for (char& c : text) {
+            c = c == ',' ? ' ' : c;
+        }
+        const char* cursor = text.c_str();
+        char* next = nullptr;
+        for (double value = std::strtod(cursor, &next); next != cursor;
+             value = std::strtod(cursor, &next)) {
+            numbers.push_back(value);
+            cursor = next;
+        }
+        at = end;
+    }
+    return numbers;
+}
+
+void MarkRowsDeleted(const std::string& dbfPath, const std::vector<int>& rows) {
+    DBFHandle hDBF = DBFOpen(dbfPath.c_str(), "r+b");
+    ASSERT_NE(hDBF, nullptr);
+    for (const int row : rows) {
+        DBFMarkRecordDeleted(hDBF, row, 1);
+    }
+    DBFClose(hDBF);
+}
 
 class FullKmlFormatTest : public ::testing::Test {
 protected:
@@ -152,6 +188,32 @@ TEST_F(FullKmlFormatTest, WithoutATablePlacemarksHaveNoAttributes) {
                   "no table (.dbf) beside the shapefile: the placemarks have no attributes"});
 }
 
+// Memory follows the rows the file holds, never the header's count: a header claiming 2^31-1
+// rows reads the three there are, and records past the table's real end get no attributes.
+TEST_F(FullKmlFormatTest, TableClaimingMoreRowsThanItHoldsReadsOnlyWhatIsThere) {
+    const std::string shp =
+        Write("claims", SHPT_POINT, {{{{1}, {2}, {}}}, {{{3}, {4}, {}}}, {{{5}, {6}, {}}}});
+    const std::string dbf = m_dir.File("claims.dbf");
+    const Converted whole = Convert(shp, Full());
+    testsupport::SetDbfRecordCount(dbf, 0x7fffffff);
+    for (const std::size_t chunkBytes : {std::size_t{1} << 20, std::size_t{64}}) {
+        const Converted claimed = Convert(shp, Full(), chunkBytes);
+        EXPECT_EQ(claimed.kml, whole.kml) << "in chunks of " << chunkBytes;
+        EXPECT_TRUE(claimed.report.notes.empty());
+    }
+
+    // Two rows of the three, and part of the third (the file ends in a one-byte end marker).
+    const std::uintmax_t rowBytes = 1 + 10 + 5;
+    std::filesystem::resize_file(dbf, std::filesystem::file_size(dbf) - 1 - rowBytes + 5);
+    const Converted shortTable = Convert(shp, Full(), 64);
+    EXPECT_EQ(shortTable.report.outcome, engine::EngineOutcome::Completed);
+    EXPECT_NE(shortTable.kml.find("<name>r1 &amp; co</name>"), std::string::npos);
+    EXPECT_EQ(shortTable.kml.find("r2 &amp; co"), std::string::npos);
+    EXPECT_EQ(shortTable.report.notes,
+              std::vector<std::string>{"the table (.dbf) ends before the rows its header claims: "
+                                       "1 record past its end has no values from it"});
+}
+
 TEST_F(FullKmlFormatTest, MultiPatchIsRefusedNamingTheType) {
     const std::string shp = m_dir.File("patch.shp");
     SHPHandle handle = SHPCreate(shp.c_str(), SHPT_MULTIPATCH);
@@ -177,6 +239,91 @@ TEST_F(FullKmlFormatTest, NameFieldAndVerboseCodePageNote) {
     const Converted refused = Convert(shp, settings);
     EXPECT_EQ(refused.report.outcome, engine::EngineOutcome::InputNotReadable);
     EXPECT_EQ(refused.report.reason, "the table has no field missing");
+}
+
+TEST_F(FullKmlFormatTest, CoordinatesReadBackAsTheStoredDoubles) {
+    // Numbers that six decimals would move, tiny and huge ones, and the sign of zero.
+    const std::vector<double> x = {
+        126.97800000000001, 0.1 + 0.2, 1e-7, 5e-324, 123456789.123456, -0.0, 1e300, -1e-5, 2.5,
+        std::ldexp(1, 53)};
+    const std::vector<double> y = {37.566535, 1.0 / 3, -1e-20, 2.2250738585072014e-308, -33.123456,
+                                   0,         -1e22,   7,      4503599627370495.5,      90};
+    ZShape line{{x, y, {}}};
+    const std::string shp = Write("precise", SHPT_ARC, {line});
+    FullKmlSettings native;
+    const std::vector<double> numbers = CoordinatesIn(Convert(shp, native).kml);
+    ASSERT_EQ(numbers.size(), 2 * x.size());
+    for (std::size_t i = 0; i < x.size(); ++i) {
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(numbers[2 * i]), std::bit_cast<std::uint64_t>(x[i]))
+            << x[i];
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(numbers[2 * i + 1]),
+                  std::bit_cast<std::uint64_t>(y[i]))
+            << y[i];
+    }
+    // --precision rounds, and nothing else changes.
+    native.coordinates.maxDecimals = 2;
+    const std::string rounded = Convert(shp, native).kml;
+    EXPECT_NE(rounded.find("\r\n126.98,37.57\r\n0.3,0.33\r\n0,-0\r\n0,0\r\n"), std::string::npos);
+}
+
+TEST_F(FullKmlFormatTest, RowsMarkedDeletedLeaveTheirRecordsOutWithOneNote) {
+    ZShape longLine{{{}, {}, {}}};
+    for (int i = 0; i < 3000; ++i) {
+        longLine[0].x.push_back(i);
+        longLine[0].y.push_back(-i);
+    }
+    const ZShape shortLine{{{1, 2}, {3, 4}, {}}};
+    const std::string shp =
+        Write("deleted", SHPT_ARC, {shortLine, longLine, shortLine, longLine, shortLine});
+    MarkRowsDeleted(m_dir.File("deleted.dbf"), {1, 2});
+    FullKmlSettings geometryOnly;
+    const struct {
+        const char* what;
+        FullKmlSettings settings;
+        std::size_t chunkBytes;
+    } cases[] = {
+        {"full", Full(), std::size_t{1} << 20},
+        {"full in small chunks", Full(), 256},
+        {"geometry only", geometryOnly, 256},
+    };
+    for (const auto& c : cases) {
+        const Converted converted = Convert(shp, c.settings, c.chunkBytes);
+        EXPECT_EQ(converted.report.outcome, engine::EngineOutcome::Completed) << c.what;
+        EXPECT_EQ(converted.report.notes,
+                  std::vector<std::string>{
+                      "2 records whose rows the table (.dbf) marks deleted were left out"})
+            << c.what;
+        std::size_t placemarks = 0;
+        for (std::size_t at = converted.kml.find("<Placemark>"); at != std::string::npos;
+             at = converted.kml.find("<Placemark>", at + 1)) {
+            ++placemarks;
+        }
+        EXPECT_EQ(placemarks, 3u) << c.what;
+        // Rows 0, 3 and 4 are written; the long line of row 3 whole.
+        EXPECT_EQ(CoordinatesIn(converted.kml).size(), 2u * (2 + 3000 + 2)) << c.what;
+        if (c.settings.attributes) {
+            EXPECT_NE(converted.kml.find("r3 &amp; co"), std::string::npos) << c.what;
+            EXPECT_EQ(converted.kml.find("r1 &amp; co"), std::string::npos) << c.what;
+            EXPECT_EQ(converted.kml.find("r2 &amp; co"), std::string::npos) << c.what;
+        }
+    }
+    MarkRowsDeleted(m_dir.File("deleted.dbf"), {0});
+    EXPECT_EQ(Convert(shp, Full()).report.notes,
+              std::vector<std::string>{
+                  "3 records whose rows the table (.dbf) marks deleted were left out"});
+}
+
+TEST_F(FullKmlFormatTest, SevenBitCodePageOfTheCpgIsDecoded) {
+    const std::string shp = m_dir.File("seoul.shp");
+    fullkmltest::WriteShapes(shp, SHPT_POINT, {{{{127}, {37.5}, {}}}});
+    testsupport::WriteDbf(m_dir.File("seoul.dbf"), {{"NAME", 'C', 30, 0}},
+                          {{"\x1b$)C\x0e<-?oF/:0=C\x0f"}});
+    testsupport::WriteFileBytes(m_dir.File("seoul.cpg"), "ISO-2022-KR");
+    const Converted converted = Convert(shp, Full());
+    // 서울특별시
+    EXPECT_NE(converted.kml.find(
+                  "<name>\xEC\x84\x9C\xEC\x9A\xB8\xED\x8A\xB9\xEB\xB3\x84\xEC\x8B\x9C</name>"),
+              std::string::npos);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <shapefil.h>
 
+#include <charconv>
 #include <string>
 #include <utility>
 #include <vector>
@@ -46,17 +47,24 @@ std::string Kml(const TestShape& shape) {
     arrays.z = shape.z.empty() ? nullptr : shape.z.data();
     arrays.vertexCount = static_cast<int>(x.size());
     std::string out;
-    AppendGeometryKml(arrays, out);
+    AppendGeometryKml(arrays, {}, out);
     return out;
 }
 
-// Coordinate lines of whole-numbered vertices, as the writer formats them.
+// A number as the writer formats it: the shortest fixed text that reads back as it.
+std::string Shortest(double value) {
+    char text[64];
+    return std::string(
+        text, std::to_chars(text, text + sizeof text, value, std::chars_format::fixed).ptr);
+}
+
+// Coordinate lines of the vertices, as the writer formats them.
 std::string Lines(const Vertices& vertices, const std::vector<double>& z = {}) {
     std::string text;
     for (std::size_t i = 0; i < vertices.size(); ++i) {
-        text += std::to_string(vertices[i].first) + "," + std::to_string(vertices[i].second);
+        text += Shortest(vertices[i].first) + "," + Shortest(vertices[i].second);
         if (!z.empty()) {
-            text += "," + std::to_string(z[i]);
+            text += "," + Shortest(z[i]);
         }
         text += "\n";
     }
@@ -105,18 +113,18 @@ TEST(GeometryKmlTest, ShapeTypesAndTheirKml) {
     const std::vector<Case> cases = {
         {"point",
          {SHPT_POINT, {{{1, 2}}}},
-         "<Point>\n<coordinates>\n1.000000,2.000000\n</coordinates>\n</Point>\n"},
+         "<Point>\n<coordinates>\n1,2\n</coordinates>\n</Point>\n"},
         {"point with altitude",
          {SHPT_POINTZ, {{{1, 2}}}, {3}},
          "<Point>\n<altitudeMode>absolute</altitudeMode>\n<coordinates>\n"
-         "1.000000,2.000000,3.000000\n</coordinates>\n</Point>\n"},
+         "1,2,3\n</coordinates>\n</Point>\n"},
         {"multipoint",
          {SHPT_MULTIPOINTM, {{{1, 2}, {3, 4}}}},
-         Multi("<Point>\n<coordinates>\n1.000000,2.000000\n</coordinates>\n</Point>\n"
-               "<Point>\n<coordinates>\n3.000000,4.000000\n</coordinates>\n</Point>\n")},
+         Multi("<Point>\n<coordinates>\n1,2\n</coordinates>\n</Point>\n"
+               "<Point>\n<coordinates>\n3,4\n</coordinates>\n</Point>\n")},
         {"multipoint of one",
          {SHPT_MULTIPOINT, {{{1, 2}}}},
-         Multi("<Point>\n<coordinates>\n1.000000,2.000000\n</coordinates>\n</Point>\n")},
+         Multi("<Point>\n<coordinates>\n1,2\n</coordinates>\n</Point>\n")},
         {"line", {SHPT_ARC, {{{1, 2}, {3, 4}}}}, line + Lines({{1, 2}, {3, 4}}) + lineEnd},
         {"line of two parts",
          {SHPT_ARCM, {{{1, 2}, {3, 4}}, {{5, 6}, {7, 8}}}},
@@ -178,7 +186,7 @@ TEST(GeometryKmlTest, PartStartsOutsideTheVerticesAreClamped) {
     const std::vector<double> y = {2, 4};
     ShapeArrays shape{SHPT_ARC, starts.data(), 3, x.data(), y.data(), nullptr, 2};
     std::string out;
-    AppendGeometryKml(shape, out);
+    AppendGeometryKml(shape, {}, out);
     // Three parts make a MultiGeometry even when only one of them has vertices left.
     EXPECT_EQ(out, WithCrLf(Multi("<LineString>\n<tessellate>1</tessellate>\n<coordinates>\n" +
                                   Lines({{1, 2}, {3, 4}}) + "</coordinates>\n</LineString>\n")));

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "kmz/IsalChunkDeflater.h"
+
 #include <string>
 #include <thread>
 #include <utility>
@@ -51,8 +53,9 @@ std::uint32_t Crc(const std::string& text) {
 }
 
 // Deflates each text as one chunk, as workers do, and joins the pieces in order.
+template <typename Deflater>
 std::string DeflateJoined(const std::vector<std::string>& texts, int level) {
-    CChunkDeflater deflater(level);
+    Deflater deflater(level);
     std::string stream;
     engine::CByteBuffer out;
     for (const std::string& text : texts) {
@@ -61,6 +64,16 @@ std::string DeflateJoined(const std::vector<std::string>& texts, int level) {
     }
     return stream;
 }
+
+struct Library {
+    const char* name;
+    std::string (*deflateJoined)(const std::vector<std::string>&, int);
+    std::vector<int> levels;
+};
+const std::vector<Library> kLibraries = {
+    {"zlib", DeflateJoined<CChunkDeflater>, {1, 6}},
+    {"ISA-L", DeflateJoined<CIsalChunkDeflater>, {0, 1, 2, 3}},
+};
 
 TEST(ChunkDeflater, ChunksConcatenateIntoOneStreamWithTheWholesCrc) {
     const std::vector<std::pair<const char*, std::vector<std::size_t>>> splits = {
@@ -79,13 +92,20 @@ TEST(ChunkDeflater, ChunksConcatenateIntoOneStreamWithTheWholesCrc) {
             whole += texts.back();
         }
         EXPECT_EQ(crc, Crc(whole)) << name;
-        for (const int level : {1, 6}) {
-            const std::string stream = DeflateJoined(texts, level);
-            bool done = true;
-            EXPECT_EQ(Inflate(stream, done), whole) << name << ", level " << level;
-            EXPECT_FALSE(done) << "a flushed chunk left the stream open";
-            EXPECT_EQ(Inflate(stream + std::string(kDeflateFinalBlock), done), whole);
-            EXPECT_TRUE(done) << name << ", level " << level;
+        for (const std::string& text : texts) {
+            EXPECT_EQ(IsalCrc32(text), Crc32(text)) << name;
+        }
+        for (const Library& library : kLibraries) {
+            for (const int level : library.levels) {
+                SCOPED_TRACE(std::string(name) + ", " + library.name + " level " +
+                             std::to_string(level));
+                const std::string stream = library.deflateJoined(texts, level);
+                bool done = true;
+                EXPECT_EQ(Inflate(stream, done), whole);
+                EXPECT_FALSE(done) << "a flushed chunk left the stream open";
+                EXPECT_EQ(Inflate(stream + std::string(kDeflateFinalBlock), done), whole);
+                EXPECT_TRUE(done);
+            }
         }
     }
 }
@@ -102,7 +122,7 @@ TEST(ConcurrentChunkDeflater, ChunksCompressedOnSeveralThreadsJoinInOrder) {
     std::vector<std::thread> workers;
     for (int t = 0; t < kThreads; ++t) {
         workers.emplace_back([&, t] {
-            CChunkDeflater deflater(1);
+            CIsalChunkDeflater deflater(1);
             for (int i = t; i < kChunks; i += kThreads) {
                 EXPECT_TRUE(deflater.Deflate(texts[i], pieces[i]));
             }

@@ -1,0 +1,17 @@
+#include "crs/GlobePlacement.h"
+
+#include <cmath>
+
+std::size_t PlaceOnGlobe(double* x, const double* y, std::size_t count) {
+    std::size_t unplaced = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        // Written so that NaN is unplaced.
+        if (!(std::isfinite(x[i]) && y[i] >= -90.0 && y[i] <= 90.0)) {
+            ++unplaced;
+        } else if (x[i] < -180.0 || x[i] > 180.0) {
+            // Exact: the remainder of a division by 360 needs no rounding.
+            x[i] = std::remainder(x[i], 360.0);
+        }
+    }
+    return unplaced;
+}
