@@ -134,6 +134,12 @@ protected:
             rows.push_back({"shape " + std::to_string(i)});
         }
         testsupport::WriteDbf(m_dir.File("in.dbf"), {{"NAME", 'C', 20, 0}}, rows);
+        if (input.shapes.size() > 3) {
+            // A row marked deleted: left out of the archive as the full document leaves it out.
+            DBFHandle dbf = DBFOpen(m_dir.File("in.dbf").c_str(), "r+b");
+            DBFMarkRecordDeleted(dbf, 2, 1);
+            DBFClose(dbf);
+        }
         return shp;
     }
 
@@ -255,6 +261,7 @@ TEST_F(RegionsArchive, SmallInputsMakeSoundExactArchives) {
         SCOPED_TRACE(input.name);
         const std::string shp = Write(input);
         const TileDoc full = FullDocument(shp);
+        EXPECT_EQ(full.placemarks + (input.shapes.size() > 3 ? 1 : 0), input.shapes.size());
         const std::string kmz = m_dir.File("out.kmz");
         ASSERT_EQ(Regions(shp, kmz, 3, limits).outcome, ConversionOutcome::Completed);
         const Archive archive = regiontest::ReadArchive(kmz);
