@@ -232,7 +232,7 @@ bool ParseSpilledShape(std::string_view bytes, SpilledShape& shape) {
         bytes.size() < headLength) {
         return false;
     }
-    shape.head.assign(bytes.substr(0, headLength));
+    shape.head = bytes.substr(0, headLength);
     bytes.remove_prefix(headLength);
     // Points and multipoints come as one pseudo-part, which the geometry does not count.
     const bool parts = shape.shapeType != SHPT_POINT && shape.shapeType != SHPT_POINTZ &&

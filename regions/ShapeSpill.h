@@ -83,7 +83,8 @@ private:
 struct SpilledShape {
     std::int32_t index = 0;
     std::int32_t shapeType = 0;
-    std::string head;  // the placemark's head text
+    // The placemark's head text, a view into the bytes parsed: valid while they are.
+    std::string_view head;
     std::vector<int> partStarts;
     std::vector<double> x;
     std::vector<double> y;
@@ -92,7 +93,8 @@ struct SpilledShape {
     ShapeArrays Arrays() const;
 };
 
-// Parses one record's bytes (from its record tag to its end tag). False on a damaged stream.
+// Parses one record's bytes (from its record tag to its end tag), which must outlive the
+// shape's head. False on a damaged stream.
 bool ParseSpilledShape(std::string_view bytes, SpilledShape& shape);
 
 }  // namespace regions

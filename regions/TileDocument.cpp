@@ -49,8 +49,8 @@ void AppendNetworkLink(const Tile& from, const Tile& child, std::string& out) {
     out.append("</NetworkLink>\r\n");
 }
 
-void AppendPlacemark(const TileSources& sources, const std::string& head,
-                     const ShapeArrays& geometry, std::string& out) {
+void AppendPlacemark(const TileSources& sources, std::string_view head, const ShapeArrays& geometry,
+                     std::string& out) {
     out.append(head);
     AppendGeometryKml(geometry, sources.document.Options().coordinates, out);
     CFullRecordFormatter::AppendPlacemarkTail(out);
