@@ -1,8 +1,10 @@
 // The full document (--full: native geometry, names, a 6-field table, longitude/latitude with
 // the longitudes wrapped, every coordinate in its shortest text) of the 20-million-vertex
 // polyline file against the engine's default document of the same file, and ogr2ogr's KML
-// driver on it when ogr2ogr is on PATH. The full document should stay within twice the
-// default one; the ratio of the medians is printed at the end.
+// driver on it when ogr2ogr is on PATH, and the full document coloured by a text field
+// (--color-by CLASS: a shared style and a legend folder per class). The full document should
+// stay within twice the default one, the coloured one within 1.2 times the full one; the ratios
+// of the medians are printed at the end.
 
 #include <benchmark/benchmark.h>
 #include <shapefil.h>
@@ -14,6 +16,8 @@
 
 #include "bench/BenchSupport.h"
 #include "bench/BigShapefile.h"
+#include "cartography/Cartography.h"
+#include "cartography/GroupedOutput.h"
 #include "crs/CrsTransformFactory.h"
 #include "engine/Engine.h"
 #include "fullkml/FullKmlFormat.h"
@@ -64,10 +68,10 @@ const std::string& SixFieldShapefile() {
 }
 
 void Convert(benchmark::State& state, engine::IDocumentFormat* format,
-             engine::IVertexTransformFactory* transform = nullptr) {
+             engine::IVertexTransformFactory* transform = nullptr,
+             engine::EnginePlugins plugins = {}) {
     const std::string& shp = SixFieldShapefile();
     const std::string kml = fs::path(shp).replace_extension(".kml").string();
-    engine::EnginePlugins plugins;
     plugins.format = format;
     plugins.transform = transform;
     for (auto _ : state) {
@@ -100,6 +104,26 @@ void BM_EngineFullDocument(benchmark::State& state) {
     Convert(state, &format, &crs);
 }
 
+// What sendaro-convert --full --color-by CLASS runs: the styling, and the output that gathers
+// each class's placemarks into its folder.
+void BM_EngineFullColorByText(benchmark::State& state) {
+    FullKmlSettings settings;
+    settings.attributes = true;
+    settings.nameFromNameField = true;
+    CartographySettings map;
+    map.colorBy = "CLASS";
+    auto cartography = std::make_shared<CCartography>(map);
+    settings.styling = cartography;
+    CFullKmlFormat format(settings);
+    CCrsTransformFactory crs(CrsMode::ToWgs84);
+    CGroupedEncoderFactory encoder(nullptr);
+    CGroupedFileSinkFactory sink(*cartography);
+    engine::EnginePlugins plugins;
+    plugins.encoder = &encoder;
+    plugins.sink = &sink;
+    Convert(state, &format, &crs, plugins);
+}
+
 void BM_Ogr2ogrKml(benchmark::State& state) {
     const std::string& shp = SixFieldShapefile();
     const std::string kml = fs::path(shp).replace_extension(".ogr.kml").string();
@@ -117,6 +141,7 @@ void BM_Ogr2ogrKml(benchmark::State& state) {
 
 BENCHMARK(BM_EngineDefaultDocument)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
 BENCHMARK(BM_EngineFullDocument)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
+BENCHMARK(BM_EngineFullColorByText)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
 
 }  // namespace
 
@@ -135,6 +160,11 @@ int main(int argc, char** argv) {
     if (full != reporter.medians.end() && plain != reporter.medians.end() && plain->second > 0) {
         std::printf("Time ratio full / default document (medians): %.2f (at most 2)\n",
                     full->second / plain->second);
+    }
+    const auto colored = reporter.medians.find("BM_EngineFullColorByText");
+    if (colored != reporter.medians.end() && full != reporter.medians.end() && full->second > 0) {
+        std::printf("Time ratio --color-by / full document (medians): %.2f (at most 1.2)\n",
+                    colored->second / full->second);
     }
     return 0;
 }

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "cli/DocumentOptions.h"
+#include "cli/MapOptions.h"
 #include "cli/OptionParser.h"
 #include "kmz/KmzOutput.h"
 #include "spatial/PathHelpers.h"
@@ -121,6 +122,11 @@ void RegisterKmzOptions(COptionParser& parser, CliOptions& o) {
         if (o.action == Action::Convert && o.regions && !o.output.empty() && !IsKmzPath(o.output)) {
             return "with --regions the output is an archive of tiles: use .kmz, not " + o.output;
         }
+        if (o.regions && o.map) {
+            // The tiles carry the one style of the native document so far.
+            return "option --regions does not take the map options (--color-by and the others) "
+                   "yet; use --full for a styled map";
+        }
         return {};
     });
 }
@@ -157,8 +163,9 @@ ParseResult ParseArguments(const std::vector<std::string>& args) {
     RegisterPathOptions(parser, result.options);
     RegisterJobOptions(parser, result.options);
     // Before the coordinate-system options, whose checks see what --full turned on, and the
-    // KMZ check, which sees --regions.
+    // KMZ check, which sees --regions and the map options.
     RegisterDocumentOptions(parser, result.options);
+    RegisterMapOptions(parser, result.options);
     RegisterKmzOptions(parser, result.options);
     RegisterCrsOptions(parser, result.options);
     result.error = parser.Parse(args);
@@ -254,6 +261,27 @@ const char* HelpBody() {
            "      --line-width PIXELS  width of lines, a positive number (default 2)\n"
            "      --fill-color AABBGGRR  colour of areas (default 7fffaa00, azure half\n"
            "                        transparent so that the map shows through)\n"
+           "map options of the native document (each gives every class its shared Style,\n"
+           "lines 3 pixels wide unless --line-width, points an icon):\n"
+           "      --color-by FIELD  colour by FIELD: a class per value for text, logical and\n"
+           "                        date fields and integers with at most 12 values, each\n"
+           "                        in a folder of its own, the legend; graduated classes\n"
+           "                        of number ranges for other numbers\n"
+           "      --classes N       graduated classes (default 5, at most the palette's)\n"
+           "      --breaks METHOD   quantile (default), equal or jenks (natural breaks,\n"
+           "                        exact up to 3,000 values, else on 3,000 sampled evenly)\n"
+           "      --palette NAME    okabe-ito (default for values), set2, dark2, paired,\n"
+           "                        ylorrd (default for ranges), blues, greens, rdbu or\n"
+           "                        rdylbu; the rarest values beyond a palette's colours\n"
+           "                        share the class \"other\"\n"
+           "      --color #RRGGBB   one colour for every shape (default #00aaff)\n"
+           "      --opacity X       opacity of areas, 0 to 1 (default 0.5)\n"
+           "      --height-field FIELD  extrude every shape FIELD metres above the ground\n"
+           "      --height-scale K  with --height-field: FIELD times K metres\n"
+           "      --time-field FIELD  a TimeStamp from a date field or ISO 8601 text\n"
+           "      --time-begin FIELD  a TimeSpan from FIELD (and --time-end FIELD)\n"
+           "      --time-end FIELD  the end of the TimeSpan\n"
+           "      --folder-by FIELD  a folder per value of FIELD holding its placemarks\n"
            "\n"
            "Notes that are no problem (the code page chosen, characters left out or replaced\n"
            "by U+FFFD, a missing .shx, records left out because the table marks their rows\n"

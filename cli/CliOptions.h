@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "cartography/CartographySettings.h"
 #include "fullkml/FullKmlFormat.h"
 
 namespace cli {
@@ -41,6 +42,9 @@ struct CliOptions {
     // the plain document, and document is not used.
     bool nativeGeometry = false;
     FullKmlSettings document;
+    // The map options: the native document styled from its attributes; nothing for its one
+    // default style.
+    std::optional<CartographySettings> map;
     // --regions: the native document as a KMZ archive of tiles loaded by region.
     bool regions = false;
 };

@@ -99,7 +99,7 @@ int RunJobs(const std::vector<ConversionJob>& jobs, const CliOptions& options,
     int status = kExitOk;
     const bool prefixed = jobs.size() > 1;
     CEngineJobs running(jobs, options.jobs, options.nativeGeometry ? &options.document : nullptr,
-                        options.regions, progress);
+                        options.map ? &*options.map : nullptr, options.regions, progress);
     for (std::size_t index = 0; index < jobs.size(); ++index) {
         // Several inputs come only with -o DIR, which refuses two of the same name.
         const std::string name = GetFileName(jobs[index].input);

@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "cli/ConversionJobs.h"
+#include "cli/MapOutput.h"
 #include "convert/ConversionMessages.h"
 #include "convert/InterruptCleanup.h"
 #include "crs/CrsTransformFactory.h"
@@ -36,9 +37,11 @@ unsigned Budget(unsigned workers) {
 }  // namespace
 
 CEngineJobs::CEngineJobs(const std::vector<ConversionJob>& jobs, unsigned workers,
-                         const FullKmlSettings* native, bool regions, CTerminalProgress& progress)
+                         const FullKmlSettings* native, const CartographySettings* map,
+                         bool regions, CTerminalProgress& progress)
     : m_jobs(jobs),
       m_pNative(native),
+      m_pMap(map),
       m_bRegions(regions),
       m_progress(progress),
       m_reports(jobs.size()) {
@@ -104,6 +107,7 @@ bool CEngineJobs::ConvertNext() {
         };
         // A format keeps the state of one conversion.
         std::unique_ptr<CFullKmlFormat> native;
+        std::unique_ptr<CMapOutput> map;
         if (m_bRegions && m_pNative != nullptr) {
             regions::RegionsSettings tiles;
             tiles.native = *m_pNative;
@@ -113,7 +117,12 @@ bool CEngineJobs::ConvertNext() {
             report = regions::ConvertToRegions(what.input, what.output, tiles, progress);
         } else {
             if (m_pNative != nullptr) {
-                native = std::make_unique<CFullKmlFormat>(*m_pNative);
+                FullKmlSettings document = *m_pNative;
+                if (m_pMap != nullptr) {
+                    map = std::make_unique<CMapOutput>(*m_pMap, IsKmzPath(what.output), kmz,
+                                                       document, plugins);
+                }
+                native = std::make_unique<CFullKmlFormat>(std::move(document));
                 plugins.format = native.get();
             }
             report =

@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "cartography/CartographySettings.h"
 #include "cli/TerminalProgress.h"
 #include "convert/ConversionReport.h"
 #include "crs/CrsCatalog.h"
@@ -26,10 +27,12 @@ struct ConversionJob;
 class CEngineJobs {
 public:
     // Starts converting at once; workers: the budget, 0 for one per core. native: the native
-    // document's settings, or null for the plain document; regions: that content as an
-    // archive of tiles. jobs, native and progress are borrowed until destruction.
+    // document's settings, or null for the plain document; map: its map styling, or null for
+    // its one default style; regions: the native document as an archive of tiles (map null).
+    // jobs, native, map and progress are borrowed until destruction.
     CEngineJobs(const std::vector<ConversionJob>& jobs, unsigned workers,
-                const FullKmlSettings* native, bool regions, CTerminalProgress& progress);
+                const FullKmlSettings* native, const CartographySettings* map, bool regions,
+                CTerminalProgress& progress);
     // Waits for the conversions still running.
     ~CEngineJobs();
     CEngineJobs(const CEngineJobs&) = delete;
@@ -48,6 +51,7 @@ private:
 
     const std::vector<ConversionJob>& m_jobs;
     const FullKmlSettings* m_pNative;
+    const CartographySettings* m_pMap;
     bool m_bRegions;
     CTerminalProgress& m_progress;
     unsigned m_nWorkersEach = 1;

@@ -10,6 +10,7 @@
 
 #include "cli/CliOptions.h"
 #include "cli/ConversionJobs.h"
+#include "cli/MapFieldCheck.h"
 #include "cli/NameFieldCheck.h"
 #include "cli/ShownText.h"
 #include "cli/TerminalProgress.h"
@@ -30,6 +31,9 @@ int Convert(const cli::CliOptions& options) {
     std::string refused = cli::RefuseJobs(jobs, options);
     if (refused.empty()) {
         refused = cli::RefuseNameField(jobs, options);
+    }
+    if (refused.empty()) {
+        refused = cli::RefuseMapFields(jobs, options);
     }
     if (!refused.empty()) {
         std::fprintf(stderr, "sendaro-convert: %s\n%s", cli::ShownText(refused).c_str(),

@@ -67,6 +67,24 @@ bool CChunkReader::Entry(std::int32_t record, IndexEntry& entry) {
     return true;
 }
 
+bool CChunkReader::BelongsInFile(std::int32_t shapeType) {
+    const ShapeFamily family = FamilyOfShapeType(shapeType);
+    if (!m_needs.ownFamilyRecords || shapeType == SHPT_NULL ||
+        (family != ShapeFamily::multipatch &&
+         family == FamilyOfShapeType(m_source.Info().shapeType))) {
+        return true;
+    }
+    auto counted = std::find_if(m_foreign.begin(), m_foreign.end(), [&](const ForeignTypeCount& c) {
+        return c.shapeType == shapeType;
+    });
+    if (counted == m_foreign.end()) {
+        m_foreign.push_back({shapeType, 1});
+    } else {
+        ++counted->records;
+    }
+    return false;
+}
+
 // The acceptance rule: the record's range is its header and the smaller of the index's and
 // its own header's content length. A range that overlaps one used before is damaged; any
 // other range is used from now on, whether or not its record then decodes.
@@ -106,7 +124,7 @@ std::optional<CChunkReader::Accepted> CChunkReader::Accept(std::int32_t record) 
         return std::nullopt;
     }
     const std::optional<RecordLayout> layout = LayOutRecord(head, entitySize);
-    if (!layout) {
+    if (!layout || !BelongsInFile(layout->shapeType)) {
         return std::nullopt;
     }
     Accepted accepted{record, entry.offset, entitySize, *layout};
@@ -207,7 +225,8 @@ void CChunkReader::AddWhole(const Accepted& record, Chunk& chunk) {
                 : SHPP_RING;
         chunk.parts.push_back(PartSpan{part, type, begin, end});
     }
-    if (layout.partCount == 0 && layout.vertexCount > 0 && m_needs.partlessVertices) {
+    if (layout.partCount == 0 && layout.vertexCount > 0 && m_needs.partlessVertices &&
+        HasPartlessVertices(layout.shapeType)) {
         chunk.parts.push_back(PartSpan{kNoPart, 0, 0, layout.vertexCount});
     }
     piece.partsEnd = chunk.parts.size();
@@ -280,7 +299,8 @@ bool CChunkReader::AddLargePiece(Chunk& chunk) {
     piece.zBytes = 16 * count;
     piece.partsBegin = chunk.parts.size();
     if (layout.partCount == 0) {
-        if (layout.vertexCount > 0 && m_needs.partlessVertices) {
+        if (layout.vertexCount > 0 && m_needs.partlessVertices &&
+            HasPartlessVertices(layout.shapeType)) {
             chunk.parts.push_back(PartSpan{kNoPart, 0, 0, layout.vertexCount});
         }
     }

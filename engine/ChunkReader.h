@@ -47,6 +47,13 @@ public:
     std::int64_t SkippedRecords() const { return m_nSkipped; }
     // Of those, the large records left out because a vertex did not transform.
     std::int64_t UntransformedRecords() const { return m_nUntransformed; }
+    // Of those, the records whose type does not belong in the file (FormatNeeds::
+    // ownFamilyRecords): how many of each type, in the order the types first appeared.
+    struct ForeignTypeCount {
+        std::int32_t shapeType;
+        std::int64_t records;
+    };
+    const std::vector<ForeignTypeCount>& ForeignRecords() const { return m_foreign; }
     // .shp bytes dealt with so far (the end of the furthest record), for progress.
     std::uint64_t ProgressBytes() const { return m_nProgress; }
     // Records given no row because the table ends before the rows its header claims.
@@ -66,6 +73,8 @@ private:
     };
 
     bool Entry(std::int32_t record, IndexEntry& entry);
+    // False, counting it, for a record the format cannot hold beside the file's type.
+    bool BelongsInFile(std::int32_t shapeType);
     std::optional<Accepted> Accept(std::int32_t record);
     bool CheckLargePartStarts(const Accepted& record);
     // False when a vertex does not transform, or reading failed (see Failed).
@@ -95,6 +104,7 @@ private:
     std::optional<LargeRecord> m_large;
     std::int64_t m_nSkipped = 0;
     std::int64_t m_nUntransformed = 0;
+    std::vector<ForeignTypeCount> m_foreign;
     std::unique_ptr<IVertexTransform> m_pCheck;
     std::uint64_t m_nProgress = 0;
     std::string m_strError;

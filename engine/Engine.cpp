@@ -12,6 +12,7 @@
 #include "engine/ShapefileSource.h"
 #include "engine/UsableCores.h"
 #include "spatial/Companions.h"
+#include "spatial/ShapeTypeName.h"
 
 namespace engine {
 
@@ -53,6 +54,20 @@ EngineReport Refused(EngineOutcome outcome, std::string reason = {}) {
 std::string UntransformedLine(std::int64_t records) {
     return std::to_string(records) + (records == 1 ? " shape has" : " shapes have") +
            " points outside the coordinate transformation's domain";
+}
+
+// "1 MultiPatch record and 2 Point records in a Polygon file left out".
+std::string ForeignRecordsLine(const std::vector<CChunkReader::ForeignTypeCount>& foreign,
+                               std::int32_t fileType) {
+    std::string line;
+    for (std::size_t i = 0; i < foreign.size(); ++i) {
+        if (i > 0) {
+            line += i + 1 == foreign.size() ? " and " : ", ";
+        }
+        line += std::to_string(foreign[i].records) + " " + ShapeTypeName(foreign[i].shapeType) +
+                (foreign[i].records == 1 ? " record" : " records");
+    }
+    return line + " in a " + ShapeTypeName(fileType) + " file left out";
 }
 
 // The plug-ins of one conversion, with the plain defaults for those not given.
@@ -171,8 +186,12 @@ EngineReport ConvertWithEngine(const std::string& shpPath, const std::string& ou
     report.untransformedRecords =
         static_cast<int>(reader.UntransformedRecords() + run.untransformedRecords);
     report.skippedRecords = static_cast<int>(reader.SkippedRecords() + run.untransformedRecords);
+    if (!reader.ForeignRecords().empty()) {
+        report.reason = ForeignRecordsLine(reader.ForeignRecords(), source.Info().shapeType);
+    }
     if (report.untransformedRecords > 0) {
-        report.reason = UntransformedLine(report.untransformedRecords);
+        report.reason +=
+            (report.reason.empty() ? "" : "; ") + UntransformedLine(report.untransformedRecords);
     }
     report.outcome = report.skippedRecords > 0 ? EngineOutcome::CompletedWithSkippedRecords
                                                : EngineOutcome::Completed;

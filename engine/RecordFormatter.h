@@ -55,9 +55,11 @@ struct VertexBatch {
 
 // What a format needs from the reader beyond parts and x/y vertices.
 struct FormatNeeds {
-    bool dbfRows = false;           // RecordView::dbfRow
-    bool zValues = false;           // VertexBatch::z for Z records
-    bool partlessVertices = false;  // vertices of points and multipoints, as part kNoPart
+    bool dbfRows = false;  // RecordView::dbfRow
+    bool zValues = false;  // VertexBatch::z for Z records
+    // Vertices of points and multipoints, as part kNoPart. A line or polygon record with
+    // vertices but no parts has no geometry, as GDAL reads it: its vertices reach no formatter.
+    bool partlessVertices = false;
     // Files of every shape type but MultiPatch: multipoints and the Z and M variants too.
     bool everyShapeType = false;
     // A missing or unreadable .shx is no refusal: the .shp is indexed by reading it through.
@@ -65,6 +67,10 @@ struct FormatNeeds {
     // Polygon records reach one formatter whole, however large, for formats that must see
     // every ring of a record before writing any (the record is then held in memory).
     bool wholePolygons = false;
+    // Each record is written by its own type: records of another family than the file's (a
+    // point in a line file) and multipatches, which the document cannot hold, are skipped and
+    // counted by type instead of reaching a formatter.
+    bool ownFamilyRecords = false;
 };
 
 // Per worker; never shared between threads. Calls for one record come in this order:

@@ -115,6 +115,31 @@ std::optional<RecordLayout> LayOutPoint(const unsigned char* head, std::uint64_t
 
 }  // namespace
 
+ShapeFamily FamilyOfShapeType(std::int32_t shapeType) {
+    switch (shapeType) {
+        case SHPT_POINT:
+        case SHPT_POINTZ:
+        case SHPT_POINTM:
+            return ShapeFamily::point;
+        case SHPT_MULTIPOINT:
+        case SHPT_MULTIPOINTZ:
+        case SHPT_MULTIPOINTM:
+            return ShapeFamily::multipoint;
+        case SHPT_ARC:
+        case SHPT_ARCZ:
+        case SHPT_ARCM:
+            return ShapeFamily::line;
+        case SHPT_POLYGON:
+        case SHPT_POLYGONZ:
+        case SHPT_POLYGONM:
+            return ShapeFamily::polygon;
+        case SHPT_MULTIPATCH:
+            return ShapeFamily::multipatch;
+        default:
+            return ShapeFamily::none;
+    }
+}
+
 std::optional<RecordLayout> LayOutRecord(const unsigned char* head, std::uint64_t entitySize) {
     if (entitySize < 12) {
         return std::nullopt;

@@ -22,6 +22,17 @@ struct RecordLayout {
     std::uint32_t zValues = 0;     // vertexCount z values, Z records only
 };
 
+// The kinds of geometry shape types stand for; the Z and M variants share their family.
+enum class ShapeFamily { none, point, multipoint, line, polygon, multipatch };
+
+ShapeFamily FamilyOfShapeType(std::int32_t shapeType);
+
+// True for the types whose records store vertices without parts (points, multipoints).
+inline bool HasPartlessVertices(std::int32_t shapeType) {
+    const ShapeFamily family = FamilyOfShapeType(shapeType);
+    return family == ShapeFamily::point || family == ShapeFamily::multipoint;
+}
+
 // The bytes that the layout needs from the start of the record: header, counts and bounds.
 inline constexpr std::uint32_t kRecordHeadBytes = 52;
 

@@ -53,7 +53,11 @@ void CFullDocument::BuildHeader(std::string_view documentName) {
     out.append("<kml xmlns=\"http://www.opengis.net/kml/2.2\">\r\n");
     out.append("<Document>\r\n");
     out.append("<name>").append(name).append("</name>\r\n");
-    AppendStyle(m_options.style, out);
+    if (m_options.styling != nullptr) {
+        m_options.styling->AppendStyles(out);
+    } else {
+        AppendStyle(m_options.style, out);
+    }
     if (!m_options.attributes || m_fields.empty()) {
         return;
     }

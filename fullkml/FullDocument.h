@@ -2,6 +2,7 @@
 // The full-fidelity KML document: one placemark per record with its native geometry, its
 // name from a table field and its attributes as schema data, under one style.
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "fullkml/DbfRow.h"
 #include "fullkml/GeometryKml.h"
 #include "fullkml/KmlStyle.h"
+#include "fullkml/PlacemarkStyling.h"
 
 struct FullDocumentOptions {
     bool attributes = false;  // a Schema, and ExtendedData on each placemark
@@ -16,6 +18,8 @@ struct FullDocumentOptions {
     bool altitude = false;    // Z values as a third coordinate
     CoordinateFormat coordinates;
     KmlStyle style;
+    // Styles, time and marks of each placemark in place of the one style; null for none.
+    std::shared_ptr<const IPlacemarkStyling> styling;
 };
 
 // What text went wrong on the way into the document, for the notes of the report.
@@ -38,7 +42,8 @@ public:
 
     // Everything before the first placemark: declaration, Document, name, Style, Schema.
     const std::string& Header() const { return m_strHeader; }
-    std::string_view Footer() const { return "</Document>\r\n</kml>\r\n"; }
+    std::string_view Footer() const { return kFooter; }
+    static constexpr std::string_view kFooter = "</Document>\r\n</kml>\r\n";
     // Notes from the field names and the document name.
     const TextNotes& HeaderNotes() const { return m_headerNotes; }
 

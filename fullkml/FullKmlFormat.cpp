@@ -28,7 +28,13 @@ public:
     ~CFullKmlFormatter() override { m_format.MergeNotes(m_records.Notes(), m_nDeleted); }
 
     void Header(engine::CByteBuffer& out) override { out.Append(m_document.Header()); }
-    void Footer(engine::CByteBuffer& out) override { out.Append(m_document.Footer()); }
+    void Footer(engine::CByteBuffer& out) override {
+        if (const IPlacemarkStyling* styling = m_document.Options().styling.get()) {
+            styling->AppendFooterMark(m_text);
+            Flush(out);
+        }
+        out.Append(m_document.Footer());
+    }
 
     void BeginRecord(const engine::RecordView& record, engine::CByteBuffer& out) override {
         // GIS software leaves out the records of rows the table marks deleted; so does this.
@@ -45,7 +51,11 @@ public:
         m_x.clear();
         m_y.clear();
         m_z.clear();
-        m_records.AppendPlacemarkHead(record.dbfRow, m_text);
+        m_height = {};
+        if (const IPlacemarkStyling* styling = m_document.Options().styling.get()) {
+            m_height = styling->HeightOf(record.dbfRow, true);
+        }
+        m_records.AppendPlacemarkHead(record.index, record.dbfRow, m_text);
         if (!m_bPolygon) {
             Flush(out);
             return;
@@ -67,6 +77,11 @@ public:
     // and a MultiGeometry is open wherever the record has one.
     void ResumeRecord(const engine::RecordView& record) override {
         m_bDeleted = IsDeletedRow(record.dbfRow);
+        const IPlacemarkStyling* styling = m_document.Options().styling.get();
+        if (!m_bDeleted && styling != nullptr) {
+            styling->AppendRecordMark(record.index, m_text);
+            m_height = styling->HeightOf(record.dbfRow, false);
+        }
         m_nShapeType = record.shapeType;
         m_nPartCount = record.partCount;
         m_bPolygon = IsPolygonType(record.shapeType);
@@ -93,7 +108,7 @@ public:
             m_bMultiOpen = true;
         }
         if (part.index != engine::kNoPart) {
-            AppendLineHead(m_records.WritesAltitude(m_nShapeType), m_text);
+            AppendLineHead(m_records.WritesAltitude(m_nShapeType), m_text, m_height.extruded);
         }
         Flush(out);
     }
@@ -102,7 +117,8 @@ public:
         if (m_bDeleted) {
             return;
         }
-        const double* z = m_records.AltitudesFor(m_nShapeType, batch.z);
+        const double* z = m_height.extruded ? Heights(batch.count)
+                                            : m_records.AltitudesFor(m_nShapeType, batch.z);
         if (m_bPolygon) {
             m_x.insert(m_x.end(), batch.x, batch.x + batch.count);
             m_y.insert(m_y.end(), batch.y, batch.y + batch.count);
@@ -119,7 +135,7 @@ public:
             for (std::int32_t i = 0; i < batch.count; ++i) {
                 if (IsMultipoint() || batch.first + i == 0) {
                     AppendPointKml(Coordinates(), batch.x[i], batch.y[i],
-                                   z != nullptr ? z + i : nullptr, m_text);
+                                   z != nullptr ? z + i : nullptr, m_text, m_height.extruded);
                 }
             }
         }
@@ -146,6 +162,7 @@ public:
             shape.y = m_y.data();
             shape.z = m_z.size() == m_x.size() && !m_z.empty() ? m_z.data() : nullptr;
             shape.vertexCount = static_cast<int>(m_x.size());
+            shape.extruded = m_height.extruded && shape.z != nullptr;
             AppendGeometryKml(shape, Coordinates(), m_text);
             ReleaseLargeVertices();
         }
@@ -167,6 +184,11 @@ private:
     bool IsMultipoint() const {
         return m_nShapeType == SHPT_MULTIPOINT || m_nShapeType == SHPT_MULTIPOINTZ ||
                m_nShapeType == SHPT_MULTIPOINTM;
+    }
+    // count copies of the record's height, for its vertices.
+    const double* Heights(std::int32_t count) {
+        m_heights.assign(static_cast<std::size_t>(count), m_height.height);
+        return m_heights.data();
     }
     // A large polygon's arrays are not kept for the records after it (nor in every worker).
     void ReleaseLargeVertices() {
@@ -197,6 +219,8 @@ private:
     std::vector<double> m_x;
     std::vector<double> m_y;
     std::vector<double> m_z;
+    PlacemarkHeight m_height;
+    std::vector<double> m_heights;
 };
 
 }  // namespace
@@ -214,6 +238,7 @@ engine::FormatNeeds CFullKmlFormat::Needs() const {
     needs.everyShapeType = true;
     needs.indexWithoutShx = true;
     needs.wholePolygons = true;
+    needs.ownFamilyRecords = true;
     return needs;
 }
 
@@ -246,6 +271,13 @@ bool CFullKmlFormat::Prepare(const engine::SourceInfo& source, std::string& reas
     } else if (m_settings.nameFromNameField) {
         options.nameField = FindField(m_table, "name");
     }
+    if (m_settings.styling != nullptr) {
+        m_pStyling = m_settings.styling->Prepare(source, m_table, m_settings.target, reason);
+        if (m_pStyling == nullptr) {
+            return false;
+        }
+        options.styling = m_pStyling;
+    }
     m_pDocument =
         std::make_unique<CFullDocument>(DocumentNameForPath(source.shpPath), m_table.fields,
                                         m_table.codePage.codePage, std::move(options));
@@ -253,8 +285,13 @@ bool CFullKmlFormat::Prepare(const engine::SourceInfo& source, std::string& reas
     return true;
 }
 
+bool CFullKmlFormat::UsesRows() const {
+    return m_settings.attributes || !m_settings.nameField.empty() || m_settings.nameFromNameField ||
+           (m_settings.styling != nullptr && m_settings.styling->NeedsRows());
+}
+
 bool CFullKmlFormat::UsesTable() const {
-    return m_settings.attributes || !m_settings.nameField.empty() || m_settings.nameFromNameField;
+    return UsesRows() || m_settings.styling != nullptr;
 }
 
 std::unique_ptr<engine::IRecordFormatter> CFullKmlFormat::NewFormatter() {
@@ -274,6 +311,9 @@ void CFullKmlFormat::AddNotes(std::vector<std::string>& notes) const {
     }
     if (m_settings.attributes && !m_table.present) {
         notes.push_back("no table (.dbf) beside the shapefile: the placemarks have no attributes");
+    }
+    if (m_pStyling != nullptr) {
+        m_pStyling->AddNotes(notes);
     }
     if (m_nDeletedRecords == 1) {
         notes.push_back("1 record whose row the table (.dbf) marks deleted was left out");

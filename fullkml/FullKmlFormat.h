@@ -24,6 +24,9 @@ struct FullKmlSettings {
     std::optional<std::string> encoding;  // --encoding
     KmlStyle style;
     bool verbose = false;  // a note on the code page chosen and why
+    // The styling of the placemarks in place of the one style; null for the default document.
+    std::shared_ptr<IPlacemarkStylingFactory> styling;
+    StylingTarget target;  // what the output is, for the styling
 };
 
 class CFullKmlFormat final : public engine::IDocumentFormat {
@@ -45,12 +48,15 @@ public:
     const CFullDocument& Document() const { return *m_pDocument; }
 
 private:
-    // Attributes or names: whether the table is read at all.
+    // Attributes, names or a styling: whether the table is read at all.
     bool UsesTable() const;
+    // Whether each record's row reaches the formatters.
+    bool UsesRows() const;
 
     FullKmlSettings m_settings;
     TableDescription m_table;
     std::unique_ptr<CFullDocument> m_pDocument;
+    std::shared_ptr<const IPlacemarkStyling> m_pStyling;
     mutable std::mutex m_notesLock;
     TextNotes m_notes;
     std::uint64_t m_nDeletedRecords = 0;

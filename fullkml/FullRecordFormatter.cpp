@@ -74,10 +74,19 @@ void CFullRecordFormatter::AppendExtendedData(std::string_view row, std::string&
     }
 }
 
-void CFullRecordFormatter::AppendPlacemarkHead(std::string_view row, std::string& out) {
+void CFullRecordFormatter::AppendPlacemarkHead(std::int32_t record, std::string_view row,
+                                               std::string& out) {
+    const IPlacemarkStyling* styling = m_document.Options().styling.get();
+    if (styling != nullptr) {
+        styling->AppendRecordMark(record, out);
+    }
     out.append("<Placemark>\r\n");
     AppendName(row, out);
-    out.append("<styleUrl>").append(kStyleUrl).append("</styleUrl>\r\n");
+    if (styling != nullptr) {
+        styling->AppendPlacemarkStyle(record, row, out);
+    } else {
+        out.append("<styleUrl>").append(kStyleUrl).append("</styleUrl>\r\n");
+    }
     AppendExtendedData(row, out);
 }
 
@@ -89,9 +98,9 @@ bool CFullRecordFormatter::WritesAltitude(int shapeType) const {
     return m_document.Options().altitude && HasZ(shapeType);
 }
 
-void CFullRecordFormatter::AppendRecord(const ShapeArrays& shape, std::string_view row,
-                                        std::string& out) {
-    AppendPlacemarkHead(row, out);
+void CFullRecordFormatter::AppendRecord(std::int32_t record, const ShapeArrays& shape,
+                                        std::string_view row, std::string& out) {
+    AppendPlacemarkHead(record, row, out);
     ShapeArrays geometry = shape;
     geometry.z = AltitudesFor(shape.shapeType, shape.z);
     AppendGeometryKml(geometry, m_document.Options().coordinates, out);

@@ -2,6 +2,7 @@
 // Formats the placemarks of a full document, one record at a time. One formatter per
 // worker thread: it decodes table text with a converter of its own.
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -16,11 +17,13 @@ public:
     // Appends the placemark of one record: its name, style, attributes from row (the raw
     // dBASE row beside the shape; empty when there is none) and geometry. A null shape gives
     // a placemark without geometry.
-    void AppendRecord(const ShapeArrays& shape, std::string_view row, std::string& out);
+    void AppendRecord(std::int32_t record, const ShapeArrays& shape, std::string_view row,
+                      std::string& out);
 
     // The same placemark in pieces, for records whose vertices arrive a batch at a time: the
-    // head (name, style, attributes), then the geometry, then the tail.
-    void AppendPlacemarkHead(std::string_view row, std::string& out);
+    // head (name, style, attributes), then the geometry, then the tail. record is the
+    // record's number in the file.
+    void AppendPlacemarkHead(std::int32_t record, std::string_view row, std::string& out);
     static void AppendPlacemarkTail(std::string& out);
     // True when altitudes are written for records of the shape type.
     bool WritesAltitude(int shapeType) const;

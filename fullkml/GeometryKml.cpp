@@ -12,6 +12,8 @@
 namespace {
 
 constexpr std::string_view kAbsolute = "<altitudeMode>absolute</altitudeMode>\r\n";
+constexpr std::string_view kExtruded =
+    "<extrude>1</extrude>\r\n<altitudeMode>relativeToGround</altitudeMode>\r\n";
 // Lines and areas on the ground follow the globe's curve instead of cutting through it.
 constexpr std::string_view kTessellate = "<tessellate>1</tessellate>\r\n";
 constexpr std::string_view kCoordinatesHead = "<coordinates>\r\n";
@@ -59,8 +61,10 @@ std::vector<RingSpan> PartSpans(const ShapeArrays& shape) {
 }
 
 // The altitude mode, or tessellation for geometry on the ground; a point needs neither.
-void AppendHeightMode(bool altitude, bool tessellate, std::string& out) {
-    if (altitude) {
+void AppendHeightMode(bool altitude, bool tessellate, std::string& out, bool extruded = false) {
+    if (extruded) {
+        out.append(kExtruded);
+    } else if (altitude) {
         out.append(kAbsolute);
     } else if (tessellate) {
         out.append(kTessellate);
@@ -69,12 +73,12 @@ void AppendHeightMode(bool altitude, bool tessellate, std::string& out) {
 
 void AppendPoint(const ShapeArrays& shape, CoordinateFormat format, int index, std::string& out) {
     AppendPointKml(format, shape.x[index], shape.y[index],
-                   shape.z != nullptr ? shape.z + index : nullptr, out);
+                   shape.z != nullptr ? shape.z + index : nullptr, out, shape.extruded);
 }
 
 void AppendLine(const ShapeArrays& shape, CoordinateFormat format, const RingSpan& part,
                 std::string& out) {
-    AppendLineHead(shape.z != nullptr, out);
+    AppendLineHead(shape.z != nullptr, out, shape.extruded);
     AppendCoordinateLines(format, shape.x, shape.y, shape.z, part.start, part.count, false, out);
     AppendLineTail(out);
 }
@@ -105,7 +109,7 @@ void AppendRing(const ShapeArrays& shape, CoordinateFormat format, const RingSpa
 void AppendPolygon(const ShapeArrays& shape, CoordinateFormat format,
                    const std::vector<RingSpan>& rings, const RingGroup& group, std::string& out) {
     out.append("<Polygon>\r\n");
-    AppendHeightMode(shape.z != nullptr, true, out);
+    AppendHeightMode(shape.z != nullptr, true, out, shape.extruded);
     AppendRing(shape, format, rings[group.outer], true, "outerBoundaryIs", out);
     for (const int hole : group.holes) {
         AppendRing(shape, format, rings[hole], false, "innerBoundaryIs", out);
@@ -132,19 +136,19 @@ void AppendOneOrMany(std::size_t count, bool multi, std::string& out, AppendOne 
 
 }  // namespace
 
-void AppendPointKml(CoordinateFormat format, double x, double y, const double* z,
-                    std::string& out) {
+void AppendPointKml(CoordinateFormat format, double x, double y, const double* z, std::string& out,
+                    bool extruded) {
     out.append("<Point>\r\n");
-    AppendHeightMode(z != nullptr, false, out);
+    AppendHeightMode(z != nullptr, false, out, extruded);
     out.append(kCoordinatesHead);
     AppendCoordinateLines(format, &x, &y, z, 0, 1, false, out);
     out.append(kCoordinatesTail);
     out.append("</Point>\r\n");
 }
 
-void AppendLineHead(bool altitude, std::string& out) {
+void AppendLineHead(bool altitude, std::string& out, bool extruded) {
     out.append("<LineString>\r\n");
-    AppendHeightMode(altitude, true, out);
+    AppendHeightMode(altitude, true, out, extruded);
     out.append(kCoordinatesHead);
 }
 

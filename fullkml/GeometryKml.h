@@ -17,14 +17,18 @@ struct ShapeArrays {
     // Altitudes, written as a third coordinate with absolute altitude mode; null for 2-D.
     const double* z = nullptr;
     int vertexCount = 0;
+    // z are heights above the ground, the shape extruded down to it (relativeToGround).
+    bool extruded = false;
 };
 
 // True when records of the shape type carry Z values.
 bool HasZ(int shapeType);
 
-// The pieces that formatters streaming a record's vertices put together. z is null for 2-D.
-void AppendPointKml(CoordinateFormat format, double x, double y, const double* z, std::string& out);
-void AppendLineHead(bool altitude, std::string& out);
+// The pieces that formatters streaming a record's vertices put together. z is null for 2-D;
+// extruded: z are heights above the ground, as in ShapeArrays.
+void AppendPointKml(CoordinateFormat format, double x, double y, const double* z, std::string& out,
+                    bool extruded = false);
+void AppendLineHead(bool altitude, std::string& out, bool extruded = false);
 void AppendLineTail(std::string& out);
 inline constexpr std::string_view kMultiGeometryHead = "<MultiGeometry>\r\n";
 inline constexpr std::string_view kMultiGeometryTail = "</MultiGeometry>\r\n";

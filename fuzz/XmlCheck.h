@@ -1,18 +1,17 @@
 #pragma once
-// A small well-formedness check for the documents the converter writes.
+// Well-formedness checks for the documents the converter writes, by libxml2's parser.
 
 #include <string_view>
 
 namespace fuzzsupport {
 
-// True when text is one well-formed XML 1.0 document in UTF-8: an optional declaration,
-// one root element with properly nested and matched tags, quoted attributes, known
-// entity references, and nothing but blanks, comments or processing instructions around
-// the root. No DTD is accepted.
+// True when libxml2 reads text as one well-formed XML 1.0 document in UTF-8 (whatever its
+// declaration says) without a single error. A document type declaration is refused: the
+// converter writes none, and one could pull in entities from elsewhere.
 bool IsWellFormedXml(std::string_view text);
 
-// True when text is a well-formed document whose root is a kml element and whose last
-// bytes are its end tag "</kml>".
+// True when text is a well-formed document whose root is a kml element and whose last bytes
+// are its end tag "</kml>", with or without one CR LF after it.
 bool IsCompleteKml(std::string_view text);
 
 }  // namespace fuzzsupport

@@ -4,7 +4,8 @@ dBASE tables, built byte by byte.
 
 corpus/shapefile/ holds bundles for the shapefile harness: three little-endian 32-bit sizes
 (.shp, .shx, .dbf), then the three files; a size with its top bit set marks the file as
-absent. corpus/dbf/ holds plain .dbf files, corpus/fixeddecimal/ runs of little-endian
+absent. corpus/native/ holds a byte of document options and one of coordinate-system options
+(see fuzz/NativeHarness.cpp), then a bundle, for a selection of the shapefile seeds and records only the native document reads. corpus/dbf/ holds plain .dbf files, corpus/fixeddecimal/ runs of little-endian
 doubles for the coordinate formatter. Every file this script writes is overwritten on
 the next run; files of other names (found-* and regress-*, kept from fuzzing) are left alone.
 
@@ -19,7 +20,8 @@ import sys
 ABSENT = 0x80000000
 
 NULL, POINT, ARC, POLYGON, MULTIPOINT = 0, 1, 3, 5, 8
-POINTZ, ARCZ, POLYGONZ, ARCM = 11, 13, 15, 23
+POINTZ, ARCZ, POLYGONZ, ARCM, MULTIPATCH = 11, 13, 15, 23, 31
+TRIANGLE_STRIP = 0
 
 
 # --- shapefile pieces -------------------------------------------------------------------
@@ -158,6 +160,7 @@ def bundle(shp, shx=None, dbf_bytes=None, declared=None):
 
 
 SHAPEFILE_SEEDS = {}
+NATIVE_SEEDS = {}
 DBF_SEEDS = {}
 FIXED_DECIMAL_SEEDS = {}
 
@@ -393,6 +396,72 @@ MIXED_RECORDS = [
 ]
 
 
+def multipatch(points):
+    """A MultiPatch record of one triangle strip, z ascending, without m."""
+    out = struct.pack("<i4d2i", MULTIPATCH, *bounds_of(points), 1, len(points))
+    out += struct.pack("<2i", 0, TRIANGLE_STRIP)
+    for x, y in points:
+        out += struct.pack("<2d", x, y)
+    z = [float(i) for i in range(len(points))]
+    return out + struct.pack("<2d", 0.0, z[-1]) + struct.pack("<%dd" % len(z), *z)
+
+
+def polygon_z(points):
+    """A PolygonZ record of one ring, z the vertex number, m all zero."""
+    n = len(points)
+    out = multipart(POLYGONZ, [0], points)
+    out += struct.pack("<2d", 0.0, n - 1.0) + struct.pack("<%dd" % n, *map(float, range(n)))
+    return out + struct.pack("<2d", 0.0, 0.0) + struct.pack("<%dd" % n, *[0.0] * n)
+
+
+def named_table(names):
+    """A NAME and a VALUE column: names are bytes, escaped and decoded by the document."""
+    fields = [(b"NAME", b"C", 12, 0), (b"VALUE", b"N", 8, 2), (b"OK", b"L", 1, 0)]
+    rows = [[name, b"%d.5" % i, b"TF?"[i % 3:i % 3 + 1]] for i, name in enumerate(names)]
+    return dbf(fields, rows)
+
+
+# Option bytes of the native seeds: every option alone, then mixtures with the KMZ check.
+NATIVE_OPTIONS = [0x00, 0x01, 0x02, 0x04, 0x08, 0x10, 0x20, 0x30, 0x40, 0x80,
+                  0x47, 0x5F, 0x67, 0x77, 0xC5, 0xF3]
+# Coordinate-system bytes: as stored or to WGS 84, with no .prj, WGS 84, UTM 33N or nonsense.
+NATIVE_CRS = [0x00, 0x01, 0x02, 0x05, 0x03, 0x04, 0x07, 0x06]
+NATIVE_FROM_SHAPEFILE = ("ok-", "foreign-", "file-", "coordinates-", "record-parts-",
+                         "record-points-zero", "shp-cut-in-points", "bundle-")
+
+
+def native_seed(name, options, crs, shp, shx, dbf_bytes=None):
+    NATIVE_SEEDS[name] = bytes([options, crs]) + bundle(shp, shx, dbf_bytes)
+
+
+def add_native_seeds():
+    chosen = sorted(n for n in SHAPEFILE_SEEDS if n.startswith(NATIVE_FROM_SHAPEFILE))
+    for i, name in enumerate(chosen):
+        NATIVE_SEEDS[name] = bytes([NATIVE_OPTIONS[i % len(NATIVE_OPTIONS)],
+                                    NATIVE_CRS[i % len(NATIVE_CRS)]]) + SHAPEFILE_SEEDS[name]
+    good_line = multipart(ARC, [0], line(3))
+    zero_parts = multipart(ARC, [], line(3))
+    names = [b"a&b <c>", b"caf\xc3\xa9", b"\xff\xfe\x01", b""]
+    shp, shx, _ = Shapefile(ARC, [good_line, zero_parts, good_line]).build()
+    native_seed("line-without-parts", 0x47, 0x01, shp, shx, named_table(names[:3]))
+    square = multipart(POLYGON, [0], ring(0, 0, 10))
+    patch = multipatch([(0, 0), (10, 0), (0, 10), (10, 10)])
+    shp, shx, _ = Shapefile(POLYGON, [square, patch, square]).build()
+    native_seed("multipatch-in-polygon-file", 0x5F, 0x03, shp, shx, named_table(names[:3]))
+    shp, shx, _ = Shapefile(POLYGONZ, [polygon_z(ring(0, 0, 5)), patch,
+                                       polygon_z(list(reversed(ring(1, 1, 2))))]).build()
+    native_seed("polygonz-with-multipatch", 0x67, 0x00, shp, shx, named_table(names))
+    shp, shx, _ = Shapefile(MULTIPOINT, [multipoint(line(3)), point(1.0, 2.0),
+                                         null_shape()]).build()
+    native_seed("point-in-multipoint-file", 0xC5, 0x05, shp, shx, named_table(names[:3]))
+    utm = [(500000.0 + 10 * i, 4649776.0 + 5 * i) for i in range(6)]
+    shp, shx, _ = Shapefile(ARC, [multipart(ARC, [0, 3], utm),
+                                  multipart(ARC, [0], [(500000.0, 0.0), (1e20, 1e20), (3e5, 1.0)]),
+                                  multipart(ARC, [0], utm[:2])]).build()
+    native_seed("utm-with-a-point-outside-the-projection", 0x47, 0x05, shp, shx,
+                named_table(names[:3]))
+
+
 def add_dbf_seeds():
     good = dbf(MIXED_FIELDS, MIXED_RECORDS, deleted={3})
     DBF_SEEDS["ok-mixed-fields"] = good
@@ -491,15 +560,16 @@ def write_all(root):
     add_work_bounds()
     add_dbf_seeds()
     add_fixed_decimal_seeds()
+    add_native_seeds()
     for folder, seeds in (("shapefile", SHAPEFILE_SEEDS), ("dbf", DBF_SEEDS),
-                          ("fixeddecimal", FIXED_DECIMAL_SEEDS)):
+                          ("fixeddecimal", FIXED_DECIMAL_SEEDS), ("native", NATIVE_SEEDS)):
         path = os.path.join(root, folder)
         os.makedirs(path, exist_ok=True)
         for name, data in seeds.items():
             with open(os.path.join(path, name), "wb") as out:
                 out.write(data)
-    print("%d shapefile seeds, %d dbf seeds, %d formatting seeds" %
-          (len(SHAPEFILE_SEEDS), len(DBF_SEEDS), len(FIXED_DECIMAL_SEEDS)))
+    print("%d shapefile seeds, %d dbf seeds, %d formatting seeds, %d native seeds" %
+          (len(SHAPEFILE_SEEDS), len(DBF_SEEDS), len(FIXED_DECIMAL_SEEDS), len(NATIVE_SEEDS)))
 
 
 if __name__ == "__main__":

@@ -7,7 +7,8 @@ namespace {
 
 class CKmzSink final : public engine::IOutputSink {
 public:
-    CKmzSink(int level, std::time_t modified) : m_nLevel(level), m_nModified(modified) {}
+    CKmzSink(int level, std::time_t modified, CKmzSinkFactory::StoredFiles stored)
+        : m_nLevel(level), m_nModified(modified), m_stored(std::move(stored)) {}
 
     bool Open(const std::string& path) override {
         if (m_pZip != nullptr) {
@@ -43,7 +44,8 @@ public:
         if (m_pZip == nullptr) {
             return false;
         }
-        const bool finished = m_pZip->Finish();
+        const bool finished =
+            m_pZip->Finish(m_stored ? m_stored() : std::vector<ZipStoredFile>());
         m_nError = m_pZip->Error();
         m_pZip.reset();
         if (!finished) {
@@ -64,6 +66,7 @@ public:
 private:
     int m_nLevel;
     std::time_t m_nModified;
+    CKmzSinkFactory::StoredFiles m_stored;
     COutputFile m_output;
     std::unique_ptr<CZipEntryWriter> m_pZip;
     int m_nError = 0;
@@ -72,5 +75,5 @@ private:
 }  // namespace
 
 std::unique_ptr<engine::IOutputSink> CKmzSinkFactory::NewSink() {
-    return std::make_unique<CKmzSink>(m_nLevel, m_nModified);
+    return std::make_unique<CKmzSink>(m_nLevel, m_nModified, m_stored);
 }

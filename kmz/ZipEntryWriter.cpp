@@ -169,7 +169,19 @@ bool CZipEntryWriter::WriteRaw(std::string_view bytes) {
     return m_bGood;
 }
 
-bool CZipEntryWriter::Finish() {
+bool CZipEntryWriter::WriteStored(const ZipStoredFile& file) {
+    const zip_fileinfo info = EntryInfo(m_nModified);
+    constexpr int kStored = 0;
+    bool good =
+        zipOpenNewFileInZip4_64(m_pZip, file.name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr,
+                                kStored, 0, 0, -MAX_WBITS, DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY,
+                                nullptr, 0, kVersionMadeBy, 0, 0) == ZIP_OK;
+    good = good && zipWriteInFileInZip(m_pZip, file.bytes.data(),
+                                       static_cast<unsigned>(file.bytes.size())) == ZIP_OK;
+    return zipCloseFileInZip(m_pZip) == ZIP_OK && good;
+}
+
+bool CZipEntryWriter::Finish(const std::vector<ZipStoredFile>& stored) {
     if (m_pZip == nullptr) {
         return false;
     }
@@ -178,6 +190,9 @@ bool CZipEntryWriter::Finish() {
         return false;
     }
     m_bGood = zipCloseFileInZipRaw64(m_pZip, m_nLength, m_nCrc) == ZIP_OK;
+    for (const ZipStoredFile& file : stored) {
+        m_bGood = m_bGood && WriteStored(file);
+    }
     const bool closed = zipClose(m_pZip, nullptr) == ZIP_OK;
     m_pZip = nullptr;
     m_bGood = m_bGood && closed && std::ferror(m_io.file) == 0;

@@ -7,6 +7,13 @@
 #include <ctime>
 #include <string>
 #include <string_view>
+#include <vector>
+
+// A small file stored beside the document in the archive (an icon the document names).
+struct ZipStoredFile {
+    std::string name;
+    std::string bytes;
+};
 
 class CZipEntryWriter {
 public:
@@ -26,9 +33,10 @@ public:
     bool Append(std::string_view deflated, std::uint32_t crc, std::uint64_t length);
     // Ends the entry's deflate stream and starts the next entry, of the same level and time.
     bool Next(const std::string& name);
-    // Ends the deflate stream, then writes the sizes, the CRC and the central directory (with
-    // Zip64 records where sizes or offsets pass 4 GiB). False on any failure.
-    bool Finish();
+    // Ends the deflate stream, then writes the sizes, the CRC, the stored files after the
+    // entry and the central directory (with Zip64 records where sizes or offsets pass 4 GiB).
+    // False on any failure.
+    bool Finish(const std::vector<ZipStoredFile>& stored = {});
 
     // Why a write to the stream failed, as an errno value; 0 when none did.
     int Error() const { return m_io.error; }
@@ -43,6 +51,7 @@ public:
 private:
     bool WriteRaw(std::string_view bytes);
     bool OpenEntry(const std::string& name);
+    bool WriteStored(const ZipStoredFile& file);
     void Drop();
 
     Io m_io;

@@ -44,7 +44,7 @@ public:
         }
         m_nShapeType = record.shapeType;
         m_strHead.clear();
-        m_records.AppendPlacemarkHead(record.dbfRow, m_strHead);
+        m_records.AppendPlacemarkHead(record.index, record.dbfRow, m_strHead);
         AppendValue(out, kTagRecord);
         AppendValue(out, record.index);
         AppendValue(out, record.shapeType);

@@ -2,6 +2,8 @@
 BUILD_PACKAGES=(
     ca-certificates g++ cmake make pkg-config
     libshp-dev libproj-dev proj-data proj-bin libcli11-dev zlib1g-dev libminizip-dev
+    # libxml2 judges the well-formedness of the documents in the fuzz harnesses
+    libxml2-dev
     # ISA-L deflates the chunks of a KMZ; libdeflate is measured beside it by kmz_bench
     libisal-dev libdeflate-dev
     libgtest-dev libgmock-dev libbenchmark-dev

@@ -13,6 +13,7 @@
 #include "tests/cli/ConverterTest.h"
 #include "tests/kmz/ZipReadBack.h"
 #include "tests/support/DbfFixtures.h"
+#include "tests/support/KmlValidator.h"
 #include "tests/support/ShapeFixtures.h"
 #include "tests/support/TempDir.h"
 
@@ -241,8 +242,11 @@ TEST_F(NativeDocument, MissingIndexIsReadThroughTheShpWithANote) {
     EXPECT_EQ(Run({File("square.shp"), File("plain.kml")}).status, 1);
 }
 
-#ifdef SENDARO_KML_VALIDATE
 TEST_F(NativeDocument, DocumentsPassTheKmlSchema) {
+    const std::string validator = testsupport::KmlValidator();
+    if (validator.empty()) {
+        GTEST_SKIP() << testsupport::kNoKmlValidator;
+    }
     const Args runs[] = {
         {"--full", File("palaces.shp"), File("full.kml")},
         {"--full", "--altitude", "--line-color", "ff0000ff", "--line-width", "3.5", "--fill-color",
@@ -250,7 +254,7 @@ TEST_F(NativeDocument, DocumentsPassTheKmlSchema) {
         {"--geometry", "native", "--attributes", File("square.shp"), File("square.kml")},
         {"--full", "--precision", "0", File("palaces.shp"), File("rounded.kml")},
     };
-    std::string command = SENDARO_KML_VALIDATE;
+    std::string command = validator;
     for (const Args& args : runs) {
         ASSERT_EQ(Run(args).status, 0) << args.back();
         command += " '" + args.back() + "'";
@@ -258,6 +262,5 @@ TEST_F(NativeDocument, DocumentsPassTheKmlSchema) {
     command += " >/dev/null 2>&1";
     EXPECT_EQ(std::system(command.c_str()), 0) << command;
 }
-#endif
 
 }  // namespace

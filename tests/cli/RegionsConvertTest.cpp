@@ -11,6 +11,7 @@
 
 #include "tests/cli/ConverterTest.h"
 #include "tests/kmz/ZipReadBack.h"
+#include "tests/support/KmlValidator.h"
 #include "tests/support/ShapeFixtures.h"
 #include "tests/support/TempDir.h"
 
@@ -45,6 +46,10 @@ TEST_F(RegionsConvert, KmlOutputIsAUsageErrorThatNamesKmz) {
     EXPECT_NE(run.err.find("use .kmz"), std::string::npos) << run.err;
     EXPECT_FALSE(fs::exists(File("bridges.kml")));
     EXPECT_EQ(Run({"--regions", "--geometry", "lines", File("seoul-bridges.shp")}).status, 64);
+    // The tiles do not carry the map styles yet: refused rather than dropped.
+    const auto styled = Run({"--regions", "--color-by", "NAME", File("seoul-bridges.shp")});
+    EXPECT_EQ(styled.status, 64);
+    EXPECT_NE(styled.err.find("--full"), std::string::npos) << styled.err;
 }
 
 TEST_F(RegionsConvert, ArchivesAreNamedKmzWithDocKmlFirst) {
@@ -81,13 +86,16 @@ TEST_F(RegionsConvert, DataThatIsNotLongitudeLatitudeIsRefusedWithoutAnArchive) 
     EXPECT_FALSE(fs::exists(File("metres.kmz")));
 }
 
-#ifdef SENDARO_KML_VALIDATE
 TEST_F(RegionsConvert, TilesPassTheKmlSchema) {
+    const std::string validator = testsupport::KmlValidator();
+    if (validator.empty()) {
+        GTEST_SKIP() << testsupport::kNoKmlValidator;
+    }
     ASSERT_EQ(Run({"--regions", File("lines.shp"), File("lines.kmz")}).status, 0);
     const std::string tiles = m_scratch.File("tiles");
     const std::string unzip = "unzip -q -o '" + File("lines.kmz") + "' -d '" + tiles + "'";
     ASSERT_EQ(std::system(unzip.c_str()), 0);
-    std::string command = SENDARO_KML_VALIDATE;
+    std::string command = validator;
     std::size_t count = 0;
     for (const auto& entry : fs::recursive_directory_iterator(tiles)) {
         if (entry.path().extension() == ".kml") {
@@ -99,6 +107,5 @@ TEST_F(RegionsConvert, TilesPassTheKmlSchema) {
     command += " >/dev/null 2>&1";
     EXPECT_EQ(std::system(command.c_str()), 0) << command;
 }
-#endif
 
 }  // namespace

@@ -70,7 +70,7 @@ FullKml WriteFullKml(const std::string& shpPath, const std::string& codePage,
         if (dbf != nullptr && i < DBFGetRecordCount(dbf)) {
             row = std::string_view(DBFReadTuple(dbf, i), dbf->nRecordLength);
         }
-        formatter.AppendRecord(shape, row, result.kml);
+        formatter.AppendRecord(i, shape, row, result.kml);
         SHPDestroyObject(object);
     }
     result.kml += document.Footer();

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "engine/Engine.h"
+#include "fuzz/XmlCheck.h"
 #include "tests/fullkml/FullDocumentFixture.h"
 #include "tests/support/DbfFixtures.h"
 #include "tests/support/TempDir.h"
@@ -221,6 +222,136 @@ TEST_F(FullKmlFormatTest, MultiPatchIsRefusedNamingTheType) {
     const Converted converted = Convert(shp, Full());
     EXPECT_EQ(converted.report.outcome, engine::EngineOutcome::InputNotReadable);
     EXPECT_NE(converted.report.reason.find("MultiPatch"), std::string::npos);
+}
+
+// One record of a mixed file: its own type, parts and vertices (z the vertex number).
+struct RawRecord {
+    int type;
+    std::vector<int> partStarts;
+    int vertices;
+};
+
+// Writes records of any type into a file of fileType with shapelib's writer, which takes only
+// records of the file's type: the handle's type is switched for each record.
+void WriteMixedShapefile(const std::string& path, int fileType,
+                         const std::vector<RawRecord>& records) {
+    SHPHandle handle = SHPCreate(path.c_str(), fileType);
+    for (const RawRecord& record : records) {
+        std::vector<double> x;
+        std::vector<double> y;
+        std::vector<double> z;
+        for (int i = 0; i < record.vertices; ++i) {
+            x.push_back(i % 2 == 0 ? i : i + 10.0);
+            y.push_back(i < 2 ? 0 : 10.0);
+            z.push_back(i);
+        }
+        const std::vector<int> partTypes(record.partStarts.size(), SHPP_TRISTRIP);
+        std::vector<int> starts = record.partStarts;
+        SHPObject* shape = SHPCreateObject(record.type, -1, static_cast<int>(starts.size()),
+                                           starts.data(), partTypes.data(), record.vertices,
+                                           x.data(), y.data(), z.data(), nullptr);
+        // SHPCreateObject gives every line and polygon at least one part.
+        shape->nParts = static_cast<int>(starts.size());
+        handle->nShapeType = record.type;
+        SHPWriteObject(handle, -1, shape);
+        SHPDestroyObject(shape);
+    }
+    handle->nShapeType = fileType;
+    SHPClose(handle);
+}
+
+// Each record is written by its own type, as GDAL reads it: a line without parts has no
+// geometry (its placemark keeps name and attributes); a record the document cannot hold
+// beside the file's type is left out, counted, and named in the reason.
+TEST_F(FullKmlFormatTest, EveryRecordIsWrittenByItsOwnTypeOrLeftOutNamingIt) {
+    struct Case {
+        const char* name;
+        int fileType;
+        std::vector<RawRecord> records;
+        int placemarks;
+        int skipped;
+        const char* reason;
+        std::vector<const char*> contains;
+    };
+    const RawRecord line{SHPT_ARC, {0}, 2};
+    const RawRecord square{SHPT_POLYGON, {0}, 5};
+    const RawRecord patch{SHPT_MULTIPATCH, {0}, 4};
+    const RawRecord point{SHPT_POINT, {}, 1};
+    const std::vector<Case> cases = {
+        {"line-without-parts",
+         SHPT_ARC,
+         {line, {SHPT_ARC, {}, 3}, line},
+         3,
+         0,
+         "",
+         {"<name>r1 &amp; co</name>\r\n<styleUrl>#featureStyle</styleUrl>\r\n<ExtendedData>"}},
+        {"polygon-without-parts", SHPT_POLYGON, {{SHPT_POLYGON, {}, 4}}, 1, 0, "", {}},
+        {"multipatch-in-polygons",
+         SHPT_POLYGON,
+         {square, patch, square},
+         2,
+         1,
+         "1 MultiPatch record in a Polygon file left out",
+         {}},
+        {"points-and-multipatch-in-lines",
+         SHPT_ARC,
+         {point, line, patch, point},
+         1,
+         3,
+         "2 Point records and 1 MultiPatch record in a PolyLine file left out",
+         {}},
+        {"line-in-points",
+         SHPT_POINT,
+         {point, line},
+         1,
+         1,
+         "1 PolyLine record in a Point file left out",
+         {}},
+        {"multipoint-in-points",
+         SHPT_POINT,
+         {{SHPT_MULTIPOINT, {}, 2}, point},
+         1,
+         1,
+         "1 MultiPoint record in a Point file left out",
+         {}},
+        {"linez-in-lines",
+         SHPT_ARC,
+         {line, {SHPT_ARCZ, {0}, 3}},
+         2,
+         0,
+         "",
+         {"<LineString>\r\n<altitudeMode>absolute</altitudeMode>\r\n"}},
+        {"nulls-in-polygons", SHPT_POLYGON, {{SHPT_NULL, {}, 0}, square}, 2, 0, "", {}},
+    };
+    for (const Case& c : cases) {
+        const std::string shp = m_dir.File(std::string(c.name) + ".shp");
+        WriteMixedShapefile(shp, c.fileType, c.records);
+        std::vector<testsupport::DbfRow> rows;
+        for (std::size_t i = 0; i < c.records.size(); ++i) {
+            rows.push_back({"r" + std::to_string(i) + " & co", std::to_string(i)});
+        }
+        testsupport::WriteDbf(m_dir.File(std::string(c.name) + ".dbf"),
+                              {{"Name", 'C', 10, 0}, {"N", 'N', 5, 0}}, rows);
+        for (const std::size_t chunkBytes : {std::size_t{1} << 20, std::size_t{60}}) {
+            const Converted converted = Convert(shp, Full(), chunkBytes);
+            EXPECT_TRUE(fuzzsupport::IsCompleteKml(converted.kml)) << c.name << converted.kml;
+            EXPECT_EQ(converted.report.skippedRecords, c.skipped) << c.name;
+            EXPECT_EQ(converted.report.outcome,
+                      c.skipped > 0 ? engine::EngineOutcome::CompletedWithSkippedRecords
+                                    : engine::EngineOutcome::Completed)
+                << c.name;
+            EXPECT_EQ(converted.report.reason, c.reason) << c.name;
+            std::size_t placemarks = 0;
+            for (std::size_t at = 0;
+                 (at = converted.kml.find("<Placemark>", at)) != std::string::npos; ++at) {
+                ++placemarks;
+            }
+            EXPECT_EQ(placemarks, static_cast<std::size_t>(c.placemarks)) << c.name;
+            for (const char* piece : c.contains) {
+                EXPECT_NE(converted.kml.find(piece), std::string::npos) << c.name << converted.kml;
+            }
+        }
+    }
 }
 
 TEST_F(FullKmlFormatTest, NameFieldAndVerboseCodePageNote) {

@@ -9,6 +9,7 @@
 
 #include "tests/fullkml/FullDocumentFixture.h"
 #include "tests/support/DbfFixtures.h"
+#include "tests/support/KmlValidator.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -21,8 +22,8 @@ struct Validation {
     std::string output;
 };
 
-Validation Validate(const std::vector<std::string>& files) {
-    std::string command = SENDARO_KML_VALIDATE;
+Validation Validate(const std::string& validator, const std::vector<std::string>& files) {
+    std::string command = validator;
     for (const std::string& file : files) {
         command += " '" + file + "'";
     }
@@ -41,6 +42,10 @@ Validation Validate(const std::vector<std::string>& files) {
 }
 
 TEST(KmlSchemaTest, EveryKindOfDocumentValidates) {
+    const std::string validator = testsupport::KmlValidator();
+    if (validator.empty()) {
+        GTEST_SKIP() << testsupport::kNoKmlValidator;
+    }
     testsupport::TempDir dir;
     struct Kind {
         const char* name;
@@ -72,7 +77,7 @@ TEST(KmlSchemaTest, EveryKindOfDocumentValidates) {
             documents.push_back(kml);
         }
     }
-    const Validation validation = Validate(documents);
+    const Validation validation = Validate(validator, documents);
     EXPECT_EQ(validation.status, 0) << validation.output;
 }
 

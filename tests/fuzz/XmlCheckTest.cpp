@@ -52,6 +52,21 @@ TEST(XmlCheck, RefusesMalformedDocuments) {
         "<!DOCTYPE a><a></a>",
         "<1a></1a>",
         "<a></a><?xml version=\"1.0\"?>",
+        // What XML 1.0 does not allow even when the bytes decode: surrogates, overlong forms,
+        // the non-characters U+FFFE and U+FFFF, and references to characters it forbids.
+        "<a>\xed\xa0\x80</a>",
+        "<a>\xed\xbf\xbf</a>",
+        "<a>\xc0\xaf</a>",
+        "<a>\xe0\x80\xaf</a>",
+        "<a>\xf0\x80\x80\xaf</a>",
+        "<a>\xf4\x90\x80\x80</a>",
+        "<a>\xef\xbf\xbe</a>",
+        "<a>\xef\xbf\xbf</a>",
+        "<a>&#0;</a>",
+        "<a>&#x110000;</a>",
+        "<a>&#xD800;</a>",
+        "<a>&#1;</a>",
+        "<a x=\"&#0;\"></a>",
     };
     for (const char* text : cases) {
         EXPECT_FALSE(IsWellFormedXml(text)) << text;
@@ -59,7 +74,10 @@ TEST(XmlCheck, RefusesMalformedDocuments) {
 }
 
 TEST(XmlCheck, CompleteKmlNeedsAKmlRootEndingTheFile) {
-    EXPECT_FALSE(IsCompleteKml("<kml></kml>\r\n"));
+    // The native document ends its last line as every other, with CR LF.
+    EXPECT_TRUE(IsCompleteKml("<kml></kml>\r\n"));
+    EXPECT_FALSE(IsCompleteKml("<kml></kml>\r\n\r\n"));
+    EXPECT_FALSE(IsCompleteKml("<kml></kml> "));
     EXPECT_FALSE(IsCompleteKml("<doc><kml></kml>"));
     EXPECT_TRUE(IsCompleteKml("<kml></kml>"));
 }

@@ -1,0 +1,142 @@
+#include "cartography/Cartography.h"
+
+#include <shapefil.h>
+
+#include <utility>
+#include <vector>
+
+#include "cartography/FieldColumn.h"
+#include "cartography/StyleSheet.h"
+
+namespace {
+
+// The classes of --color-by and the folders of --folder-by, from one pass over the table.
+bool ReadClassesAndFolders(const CartographySettings& settings, const engine::SourceInfo& source,
+                           const TableDescription& table, StyledParts& parts, std::string& reason) {
+    std::vector<DbfFieldInfo> fields;
+    for (const auto& [option, name] : {std::pair{"--color-by", &settings.colorBy},
+                                       std::pair{"--folder-by", &settings.folderBy}}) {
+        if (name->empty()) {
+            continue;
+        }
+        DbfFieldInfo field;
+        if (!FieldFor(table, option, *name, field, reason)) {
+            return false;
+        }
+        fields.push_back(field);
+    }
+    std::vector<FieldColumn> columns;
+    if (!fields.empty() && !ReadFieldColumns(source.dbfPath, fields, columns)) {
+        reason = "the table cannot be read for the classes and folders";
+        return false;
+    }
+    std::size_t next = 0;
+    if (settings.colorBy.empty()) {
+        parts.colors.classes.push_back({"", settings.color.value_or(kDefaultColor)});
+        parts.colors.nullClass = 0;
+    } else {
+        ClassOptions options;
+        options.classes = settings.classes;
+        options.breaks = settings.breaks;
+        options.palette = settings.palette;
+        parts.colors = ClassifyColumn(columns[next], fields[next], settings.colorBy,
+                                      table.codePage.codePage, options, source.recordCount);
+        ++next;
+    }
+    if (!settings.folderBy.empty()) {
+        parts.folders =
+            FolderClasses(columns[next], fields[next], table.codePage.codePage, source.recordCount);
+    }
+    return true;
+}
+
+bool ReadRowFields(const CartographySettings& settings, const TableDescription& table,
+                   StyledParts& parts, std::string& reason) {
+    const auto take = [&](const char* option, const std::string& name,
+                          std::optional<DbfFieldInfo>& field) {
+        if (name.empty()) {
+            return true;
+        }
+        DbfFieldInfo info;
+        if (!FieldFor(table, option, name, info, reason)) {
+            return false;
+        }
+        field = info;
+        return true;
+    };
+    parts.heightScale = settings.heightScale;
+    parts.heightFieldName = settings.heightField;
+    parts.timeFieldNames =
+        settings.timeField.empty()
+            ? settings.timeBegin +
+                  (settings.timeBegin.empty() || settings.timeEnd.empty() ? "" : " and ") +
+                  settings.timeEnd
+            : settings.timeField;
+    return take("--time-field", settings.timeField, parts.timeField) &&
+           take("--time-begin", settings.timeBegin, parts.timeBegin) &&
+           take("--time-end", settings.timeEnd, parts.timeEnd) &&
+           take("--height-field", settings.heightField, parts.heightField);
+}
+
+}  // namespace
+
+bool IsLineType(std::int32_t shapeType) {
+    return shapeType == SHPT_ARC || shapeType == SHPT_ARCZ || shapeType == SHPT_ARCM;
+}
+
+bool HasPointShapes(std::int32_t shapeType) {
+    switch (shapeType) {
+        case SHPT_POINT:
+        case SHPT_POINTZ:
+        case SHPT_POINTM:
+        case SHPT_MULTIPOINT:
+        case SHPT_MULTIPOINTZ:
+        case SHPT_MULTIPOINTM:
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool FieldFor(const TableDescription& table, const std::string& option, const std::string& name,
+              DbfFieldInfo& field, std::string& reason) {
+    const int index = FindField(table, name);
+    if (index < 0) {
+        reason = "option " + option + " " + name + ": the table has no such field";
+        return false;
+    }
+    field = table.fields[static_cast<std::size_t>(index)];
+    return true;
+}
+
+bool CCartography::NeedsRows() const {
+    return !m_settings.timeField.empty() || !m_settings.timeBegin.empty() ||
+           !m_settings.timeEnd.empty() || !m_settings.heightField.empty();
+}
+
+std::unique_ptr<IPlacemarkStyling> CCartography::Prepare(const engine::SourceInfo& source,
+                                                         const TableDescription& table,
+                                                         StylingTarget target,
+                                                         std::string& reason) {
+    StyledParts parts;
+    if (!ReadClassesAndFolders(m_settings, source, table, parts, reason) ||
+        !ReadRowFields(m_settings, table, parts, reason)) {
+        return nullptr;
+    }
+    StyleLook look;
+    look.opacity = m_settings.opacity;
+    look.lineWidth = m_settings.lineWidth;
+    if (HasPointShapes(source.shapeType)) {
+        look.icons = target.archive ? PointIcons::ClassFiles : PointIcons::OnlineTinted;
+    }
+    parts.icons = look.icons;
+    look.opaqueFill = IsLineType(source.shapeType) && m_settings.heightField.empty();
+    parts.styles = StyleBlock(parts.colors.classes, look);
+    if (m_settings.HasFolders()) {
+        parts.layout = LayOutFolders(parts.colors, !m_settings.colorBy.empty(), parts.folders,
+                                     source.recordCount);
+    }
+    auto styling = std::make_unique<CStyledPlacemarks>(std::move(parts));
+    m_pLast = styling.get();
+    return styling;
+}

@@ -1,0 +1,35 @@
+#pragma once
+// What the user asked of the map: colours by a field or one colour for everything, heights,
+// time and folders from the attributes.
+
+#include <optional>
+#include <string>
+
+#include "cartography/ClassBreaks.h"
+#include "cartography/Palettes.h"
+
+// Defaults that every client draws: lines three pixels wide (Marble drew no line of width
+// two, for the reason the README tells) and areas at half opacity.
+inline constexpr char kDefaultLineWidth[] = "3";
+inline constexpr double kDefaultOpacity = 0.5;
+// The colour of --color's absence without --color-by: the default document's azure.
+inline constexpr Rgb kDefaultColor{0x00, 0xaa, 0xff};
+
+struct CartographySettings {
+    std::string colorBy;  // --color-by FIELD; empty for one style
+    int classes = 5;
+    BreakMethod breaks = BreakMethod::Quantile;
+    const PaletteInfo* palette = nullptr;  // --palette; null for the default of the kind
+    std::optional<Rgb> color;              // --color
+    double opacity = kDefaultOpacity;      // of areas
+    std::string lineWidth = kDefaultLineWidth;
+    std::string heightField;  // --height-field
+    double heightScale = 1;
+    std::string timeField;  // --time-field: TimeStamp
+    std::string timeBegin;  // --time-begin and --time-end: TimeSpan
+    std::string timeEnd;
+    std::string folderBy;  // --folder-by
+
+    // The placemarks are put into folders: of classes, of values, or both.
+    bool HasFolders() const { return !colorBy.empty() || !folderBy.empty(); }
+};

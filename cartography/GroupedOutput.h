@@ -1,0 +1,55 @@
+#pragma once
+// The output of a document with folders: the formatters write placemarks in file order, each
+// after a group mark; the encoder splits every chunk by group and encodes each group's bytes
+// on the worker (compressed for KMZ, as ever), and the sink keeps them in a temporary file
+// until the end, when it writes the header, the folders in their order with their
+// placemarks, and the footer through the real sink.
+
+#include <memory>
+
+#include "cartography/StyledPlacemarks.h"
+#include "engine/ChunkEncoder.h"
+#include "engine/OutputSink.h"
+
+class CCartography;
+
+class CGroupedEncoderFactory final : public engine::IChunkEncoderFactory {
+public:
+    // inner: the encoder of the output (borrowed); null for the bytes as they are.
+    explicit CGroupedEncoderFactory(engine::IChunkEncoderFactory* inner) : m_pInner(inner) {}
+    std::unique_ptr<engine::IChunkEncoder> NewEncoder() override;
+    // An encoder of the output itself, for the folders' text.
+    std::unique_ptr<engine::IChunkEncoder> NewInnerEncoder();
+
+private:
+    engine::IChunkEncoderFactory* m_pInner;
+};
+
+// The sink of a plain .kml with folders: the file itself. The first folder's placemarks go
+// straight into it; the others are copied into place at the end by the kernel
+// (copy_file_range), without a pass through this process's memory.
+class CGroupedFileSinkFactory final : public engine::IOutputSinkFactory {
+public:
+    // cartography: whose styling tells the folders once prepared (borrowed).
+    explicit CGroupedFileSinkFactory(const CCartography& cartography)
+        : m_cartography(cartography) {}
+    std::unique_ptr<engine::IOutputSink> NewSink() override;
+
+private:
+    const CCartography& m_cartography;
+};
+
+class CGroupedSinkFactory final : public engine::IOutputSinkFactory {
+public:
+    // inner: the output's sink; cartography: whose styling tells the folders once prepared;
+    // encoders: for the folders' text. All borrowed.
+    CGroupedSinkFactory(engine::IOutputSinkFactory& inner, const CCartography& cartography,
+                        CGroupedEncoderFactory& encoders)
+        : m_inner(inner), m_cartography(cartography), m_encoders(encoders) {}
+    std::unique_ptr<engine::IOutputSink> NewSink() override;
+
+private:
+    engine::IOutputSinkFactory& m_inner;
+    const CCartography& m_cartography;
+    CGroupedEncoderFactory& m_encoders;
+};

@@ -1,0 +1,44 @@
+#pragma once
+// The named colour palettes of --palette: qualitative ones for categories, sequential and
+// diverging ones for graduated classes, with the published colour values.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// A colour as #RRGGBB gives it.
+struct Rgb {
+    std::uint8_t red = 0;
+    std::uint8_t green = 0;
+    std::uint8_t blue = 0;
+
+    bool operator==(const Rgb&) const = default;
+};
+
+enum class PaletteKind { Qualitative, Sequential, Diverging };
+
+struct PaletteInfo {
+    std::string_view name;
+    PaletteKind kind;
+    int largest;  // the most colours it has
+};
+
+// "#RRGGBB" (the # may be left out), in any case; nothing for anything else.
+std::optional<Rgb> ParseRgb(std::string_view text);
+
+// Every palette, in the order --help lists them.
+const std::vector<PaletteInfo>& Palettes();
+// The palette called name (in any case); null when there is none.
+const PaletteInfo* FindPalette(std::string_view name);
+
+// The palettes taken when --palette is not given: Okabe-Ito for categories, YlOrRd for
+// graduated classes. Both stay apart for the common kinds of colour blindness.
+inline constexpr std::string_view kDefaultQualitative = "okabe-ito";
+inline constexpr std::string_view kDefaultSequential = "ylorrd";
+
+// count colours of the palette, 1 <= count <= palette.largest. Palettes published in one
+// scheme per number of classes give that scheme (fewer than three: the ends of the
+// three-class one); the others give their first count colours.
+std::vector<Rgb> PaletteColors(const PaletteInfo& palette, int count);

@@ -1,0 +1,175 @@
+#include "cartography/StyledPlacemarks.h"
+
+#include <charconv>
+#include <cmath>
+
+#include "cartography/GroupMarks.h"
+#include "cartography/PointIcon.h"
+#include "cartography/StyleSheet.h"
+#include "cartography/TimeText.h"
+
+void CStyledPlacemarks::AppendRecordMark(std::int32_t record, std::string& out) const {
+    if (HasFolders()) {
+        AppendGroupMark(GroupOf(record), out);
+    }
+}
+
+void CStyledPlacemarks::AppendFooterMark(std::string& out) const {
+    if (HasFolders()) {
+        AppendGroupMark(kFooterGroup, out);
+    }
+}
+
+std::uint32_t CStyledPlacemarks::GroupOf(std::int32_t record) const {
+    const auto classes = static_cast<std::uint32_t>(m_parts.colors.classes.size());
+    const std::uint32_t folder = m_parts.folders ? m_parts.folders->ClassOfRecord(record) : 0;
+    return folder * classes + ClassOf(record);
+}
+
+void CStyledPlacemarks::AppendTime(std::string_view row, std::string& out) const {
+    const auto timeOf =
+        [&](const std::optional<DbfFieldInfo>& field) -> std::optional<std::string> {
+        if (!field) {
+            return std::nullopt;
+        }
+        const std::string_view text = DbfFieldText(row, *field);
+        if (IsDbfNull(*field, text)) {
+            return std::nullopt;
+        }
+        std::optional<std::string> time = KmlTimeOfText(text, field->nativeType == 'D');
+        if (!time) {
+            m_nBadTimes.fetch_add(1, std::memory_order_relaxed);
+        }
+        return time;
+    };
+    if (m_parts.timeField) {
+        if (const std::optional<std::string> when = timeOf(m_parts.timeField)) {
+            out.append("<TimeStamp><when>").append(*when).append("</when></TimeStamp>\r\n");
+        }
+        return;
+    }
+    const std::optional<std::string> begin = timeOf(m_parts.timeBegin);
+    const std::optional<std::string> end = timeOf(m_parts.timeEnd);
+    if (!begin && !end) {
+        return;
+    }
+    out.append("<TimeSpan>");
+    if (begin) {
+        out.append("<begin>").append(*begin).append("</begin>");
+    }
+    if (end) {
+        out.append("<end>").append(*end).append("</end>");
+    }
+    out.append("</TimeSpan>\r\n");
+}
+
+void CStyledPlacemarks::AppendPlacemarkStyle(std::int32_t record, std::string_view row,
+                                             std::string& out) const {
+    AppendTime(row, out);
+    out.append("<styleUrl>").append(StyleUrl(ClassOf(record))).append("</styleUrl>\r\n");
+}
+
+PlacemarkHeight CStyledPlacemarks::HeightOf(std::string_view row, bool firstPiece) const {
+    if (!m_parts.heightField) {
+        return {};
+    }
+    std::string_view text = DbfFieldText(row, *m_parts.heightField);
+    double value = 0;
+    if (!text.empty() && text.front() == '+') {
+        text.remove_prefix(1);
+    }
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    const double height = value * m_parts.heightScale;
+    if (IsDbfNull(*m_parts.heightField, text) || error != std::errc() ||
+        end != text.data() + text.size() || !std::isfinite(height)) {
+        if (firstPiece) {
+            m_nFlat.fetch_add(1, std::memory_order_relaxed);
+        }
+        return {};
+    }
+    return {true, height};
+}
+
+std::vector<ArchiveFile> CStyledPlacemarks::IconFiles() const {
+    std::vector<ArchiveFile> files;
+    if (m_parts.icons == PointIcons::ClassFiles) {
+        for (std::size_t c = 0; c < m_parts.colors.classes.size(); ++c) {
+            files.push_back({IconEntry(c), PointIconPng(m_parts.colors.classes[c].color)});
+        }
+    }
+    return files;
+}
+
+void CStyledPlacemarks::AddNotes(std::vector<std::string>& notes) const {
+    notes.insert(notes.end(), m_parts.colors.notes.begin(), m_parts.colors.notes.end());
+    if (m_parts.icons == PointIcons::OnlineTinted) {
+        notes.push_back(
+            "the points' icon is Google Earth's own, named online; for clients without it "
+            "(Marble, offline) write a .kmz, which carries its icons");
+    }
+    if (const std::uint64_t bad = m_nBadTimes.load()) {
+        notes.push_back(std::to_string(bad) + (bad == 1 ? " value" : " values") + " of " +
+                        m_parts.timeFieldNames + " not a date or ISO 8601 time: left without time");
+    }
+    if (const std::uint64_t flat = m_nFlat.load()) {
+        notes.push_back(std::to_string(flat) + (flat == 1 ? " shape" : " shapes") +
+                        " without a number in " + m_parts.heightFieldName + ": not extruded");
+    }
+}
+
+namespace {
+
+// How many records each (folder, class) group holds.
+std::vector<std::uint64_t> GroupCounts(const Classification& colors,
+                                       const std::optional<Classification>& folders,
+                                       std::int32_t records) {
+    const std::size_t classes = colors.classes.size();
+    const std::size_t folderCount = folders ? folders->classes.size() : 1;
+    std::vector<std::uint64_t> counts(classes * folderCount, 0);
+    for (std::int32_t r = 0; r < records; ++r) {
+        const std::uint32_t folder = folders ? folders->ClassOfRecord(r) : 0;
+        ++counts[folder * classes + colors.ClassOfRecord(r)];
+    }
+    return counts;
+}
+
+}  // namespace
+
+std::vector<FolderItem> LayOutFolders(const Classification& colors, bool colorFolders,
+                                      const std::optional<Classification>& folders,
+                                      std::int32_t records) {
+    const std::vector<std::uint64_t> counts = GroupCounts(colors, folders, records);
+    const std::size_t classes = colors.classes.size();
+    std::vector<FolderItem> layout;
+    const std::size_t folderCount = folders ? folders->classes.size() : 1;
+    for (std::size_t f = 0; f < folderCount; ++f) {
+        if (folders) {
+            bool any = false;
+            for (std::size_t c = 0; c < classes; ++c) {
+                any = any || counts[f * classes + c] > 0;
+            }
+            if (!any) {
+                continue;
+            }
+            layout.push_back({FolderHead(folders->classes[f].name, std::string::npos)});
+        }
+        for (std::size_t c = 0; c < classes; ++c) {
+            const auto group = static_cast<std::uint32_t>(f * classes + c);
+            // The legend lists every class; inside a folder of values only those it has.
+            if (folders && counts[group] == 0) {
+                continue;
+            }
+            if (colorFolders) {
+                layout.push_back({FolderHead(colors.classes[c].name, c)});
+            }
+            layout.push_back({{}, group});
+            if (colorFolders) {
+                layout.push_back({std::string(kFolderTail)});
+            }
+        }
+        if (folders) {
+            layout.push_back({std::string(kFolderTail)});
+        }
+    }
+    return layout;
+}

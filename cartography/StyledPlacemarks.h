@@ -1,0 +1,81 @@
+#pragma once
+// The styling of one conversion: the class (and folder) of every record, the shared styles,
+// each placemark's time and styleUrl, and the order of the folders the output gathers the
+// placemarks into.
+
+#include <atomic>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "cartography/CartographySettings.h"
+#include "cartography/Classification.h"
+#include "cartography/StyleSheet.h"
+#include "fullkml/PlacemarkStyling.h"
+
+// A piece of the document between the header and the footer: text of folders, or every
+// placemark of one group in file order.
+struct FolderItem {
+    static constexpr std::uint32_t kText = 0xffffffffu;
+    std::string text;
+    std::uint32_t group = kText;
+};
+
+struct StyledParts {
+    Classification colors;                  // one class without --color-by
+    std::optional<Classification> folders;  // --folder-by
+    std::string styles;                     // the Style elements
+    std::vector<FolderItem> layout;         // empty without folders
+    std::optional<DbfFieldInfo> timeField;  // TimeStamp
+    std::optional<DbfFieldInfo> timeBegin;  // TimeSpan
+    std::optional<DbfFieldInfo> timeEnd;
+    std::optional<DbfFieldInfo> heightField;
+    double heightScale = 1;
+    std::string timeFieldNames;   // for the note, UTF-8
+    std::string heightFieldName;  // for the note, UTF-8
+    PointIcons icons = PointIcons::None;
+};
+
+// A file an archive holds beside the document: an icon its styles name.
+struct ArchiveFile {
+    std::string name;
+    std::string bytes;
+};
+
+class CStyledPlacemarks final : public IPlacemarkStyling {
+public:
+    explicit CStyledPlacemarks(StyledParts parts) : m_parts(std::move(parts)) {}
+
+    void AppendStyles(std::string& out) const override { out.append(m_parts.styles); }
+    void AppendRecordMark(std::int32_t record, std::string& out) const override;
+    void AppendPlacemarkStyle(std::int32_t record, std::string_view row,
+                              std::string& out) const override;
+    void AppendFooterMark(std::string& out) const override;
+    PlacemarkHeight HeightOf(std::string_view row, bool firstPiece) const override;
+    void AddNotes(std::vector<std::string>& notes) const override;
+
+    // The group of record's placemark: its folder's number times the classes, plus its class.
+    std::uint32_t GroupOf(std::int32_t record) const;
+    std::uint32_t ClassOf(std::int32_t record) const {
+        return m_parts.colors.ClassOfRecord(record);
+    }
+    const std::vector<FolderItem>& Layout() const { return m_parts.layout; }
+    bool HasFolders() const { return !m_parts.layout.empty(); }
+    // The icons the styles name inside the archive; none outside one.
+    std::vector<ArchiveFile> IconFiles() const;
+
+private:
+    void AppendTime(std::string_view row, std::string& out) const;
+
+    StyledParts m_parts;
+    mutable std::atomic<std::uint64_t> m_nBadTimes{0};
+    mutable std::atomic<std::uint64_t> m_nFlat{0};
+};
+
+// The document order of the groups: each folder of values (with --folder-by) holding the
+// class folders of its placemarks, or the legend's class folders on their own, every class
+// in class order.
+std::vector<FolderItem> LayOutFolders(const Classification& colors, bool colorFolders,
+                                      const std::optional<Classification>& folders,
+                                      std::int32_t records);

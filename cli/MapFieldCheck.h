@@ -1,0 +1,19 @@
+#pragma once
+// The check that every field the map options name is in every input's table and of a kind
+// that option can use, made before anything is converted, so that a mistyped name is a
+// usage error that lists the fields there are.
+
+#include <string>
+#include <vector>
+
+#include "cli/CliOptions.h"
+
+namespace cli {
+
+struct ConversionJob;
+
+// One line on the first input and option that fail; empty when all is well or no map option
+// names a field. Inputs that do not exist are left to their conversion.
+std::string RefuseMapFields(const std::vector<ConversionJob>& jobs, const CliOptions& options);
+
+}  // namespace cli

@@ -1,0 +1,34 @@
+#include "cli/MapOutput.h"
+
+namespace cli {
+
+CMapOutput::CMapOutput(const CartographySettings& settings, bool archive, KmzPlugins& kmz,
+                       FullKmlSettings& document, engine::EnginePlugins& plugins)
+    : m_pCartography(std::make_shared<CCartography>(settings)) {
+    document.styling = m_pCartography;
+    document.target.archive = archive;
+    if (archive) {
+        kmz.sink.SetStoredFiles([cartography = m_pCartography] {
+            std::vector<ZipStoredFile> files;
+            if (const CStyledPlacemarks* styling = cartography->Styling()) {
+                for (ArchiveFile& file : styling->IconFiles()) {
+                    files.push_back({std::move(file.name), std::move(file.bytes)});
+                }
+            }
+            return files;
+        });
+    }
+    if (!settings.HasFolders()) {
+        return;
+    }
+    m_encoder.emplace(plugins.encoder);
+    if (plugins.sink != nullptr) {
+        m_pSink = std::make_unique<CGroupedSinkFactory>(*plugins.sink, *m_pCartography, *m_encoder);
+    } else {
+        m_pSink = std::make_unique<CGroupedFileSinkFactory>(*m_pCartography);
+    }
+    plugins.encoder = &*m_encoder;
+    plugins.sink = m_pSink.get();
+}
+
+}  // namespace cli

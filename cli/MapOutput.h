@@ -1,0 +1,31 @@
+#pragma once
+// What a styled map adds to one conversion of the native document: its styling, the icon in
+// a KMZ archive, and the output that gathers placemarks into their folders.
+
+#include <memory>
+#include <optional>
+
+#include "cartography/Cartography.h"
+#include "cartography/GroupedOutput.h"
+#include "engine/Engine.h"
+#include "fullkml/FullKmlFormat.h"
+#include "kmz/KmzOutput.h"
+
+namespace cli {
+
+class CMapOutput {
+public:
+    // Sets document's styling and, when there are folders, plugins' encoder and sink (kept
+    // as the output's own underneath). kmz and plugins are borrowed for the conversion.
+    CMapOutput(const CartographySettings& settings, bool archive, KmzPlugins& kmz,
+               FullKmlSettings& document, engine::EnginePlugins& plugins);
+    CMapOutput(const CMapOutput&) = delete;
+    CMapOutput& operator=(const CMapOutput&) = delete;
+
+private:
+    std::shared_ptr<CCartography> m_pCartography;
+    std::optional<CGroupedEncoderFactory> m_encoder;
+    std::unique_ptr<engine::IOutputSinkFactory> m_pSink;
+};
+
+}  // namespace cli

@@ -1,0 +1,111 @@
+// The classes of a field's values: which fields are categorised, the legend's names and
+// order, colours from the palette, NULL and "other".
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "cartography/Classification.h"
+#include "tests/support/DbfFixtures.h"
+#include "tests/support/TempDir.h"
+
+namespace {
+
+struct Column {
+    DbfFieldInfo field;
+    FieldColumn values;
+};
+
+// The one field of a table written with shapelib, read back as the styling reads it.
+Column ReadColumn(const testsupport::DbfField& field, const std::vector<std::string>& values) {
+    testsupport::TempDir dir;
+    std::vector<testsupport::DbfRow> rows;
+    for (const std::string& value : values) {
+        rows.push_back({value});
+    }
+    const std::string path = dir.File("t.dbf");
+    testsupport::WriteDbf(path, {field}, rows);
+    DBFHandle hDBF = DBFOpen(path.c_str(), "rb");
+    Column column{ReadDbfFields(hDBF).front(), {}};
+    DBFClose(hDBF);
+    std::vector<FieldColumn> columns;
+    EXPECT_TRUE(ReadFieldColumns(path, {column.field}, columns));
+    column.values = std::move(columns.front());
+    return column;
+}
+
+std::vector<std::string> Names(const Classification& classes) {
+    std::vector<std::string> names;
+    for (const ValueClass& c : classes.classes) {
+        names.push_back(c.name);
+    }
+    return names;
+}
+
+TEST(Classification, CategoriesInValueOrderWithNullLast) {
+    const Column roads =
+        ReadColumn({"CLASS", 'C', 12, 0}, {"primary", "", "motorway", "primary", "track"});
+    const Classification classes =
+        ClassifyColumn(roads.values, roads.field, "CLASS", "UTF-8", {}, 6);
+    EXPECT_TRUE(classes.categorised);
+    EXPECT_EQ(Names(classes),
+              (std::vector<std::string>{"motorway", "primary", "track", "(no value)"}));
+    EXPECT_EQ(classes.classOfRow, (std::vector<std::uint32_t>{1, 3, 0, 1, 2}));
+    // The sixth record has no row: it is empty.
+    EXPECT_EQ(classes.ClassOfRecord(5), 3u);
+    // Okabe-Ito's first colours, in order.
+    EXPECT_EQ(classes.classes[0].color, (Rgb{0xE6, 0x9F, 0x00}));
+    EXPECT_EQ(classes.classes[1].color, (Rgb{0x56, 0xB4, 0xE9}));
+}
+
+TEST(Classification, TheRarestValuesBeyondThePaletteShareOther) {
+    std::vector<std::string> values;
+    for (int kind = 0; kind < 10; ++kind) {
+        for (int copy = 0; copy <= kind; ++copy) {
+            values.push_back("kind" + std::to_string(kind));  // kind0 once, kind9 ten times
+        }
+    }
+    const Column column = ReadColumn({"KIND", 'C', 8, 0}, values);
+    const Classification classes =
+        ClassifyColumn(column.values, column.field, "KIND", "UTF-8", {}, 55);
+    // Eight colours of Okabe-Ito: kind0 and kind1 are the rarest.
+    ASSERT_EQ(classes.classes.size(), 9u);
+    EXPECT_EQ(classes.classes.front().name, "kind2");
+    EXPECT_EQ(classes.classes.back().name, "other");
+    EXPECT_EQ(classes.ClassOfRecord(0), 8u);
+    ASSERT_EQ(classes.notes.size(), 1u);
+    EXPECT_NE(classes.notes[0].find("the 2 rarest share the class \"other\""), std::string::npos);
+}
+
+TEST(Classification, IntegersWithFewValuesAreCategoriesOthersRanges) {
+    const Column lanes = ReadColumn({"LANES", 'N', 4, 0}, {"2", "10", "1", "2"});
+    EXPECT_EQ(Names(ClassifyColumn(lanes.values, lanes.field, "LANES", "UTF-8", {}, 4)),
+              (std::vector<std::string>{"1", "2", "10"}));
+
+    std::vector<std::string> populations;
+    for (int i = 1; i <= 13; ++i) {
+        populations.push_back(std::to_string(i * 1000));
+    }
+    const Column pop = ReadColumn({"POP", 'N', 9, 0}, populations);
+    ClassOptions options;
+    options.classes = 3;
+    options.breaks = BreakMethod::Equal;
+    const Classification classes =
+        ClassifyColumn(pop.values, pop.field, "POP", "UTF-8", options, 13);
+    EXPECT_FALSE(classes.categorised);
+    EXPECT_EQ(Names(classes),
+              (std::vector<std::string>{"1,000 \xE2\x80\x93 5,000", "5,000 \xE2\x80\x93 9,000",
+                                        "9,000 \xE2\x80\x93 13,000"}));
+    // YlOrRd's three-class scheme.
+    EXPECT_EQ(classes.classes[2].color, (Rgb{0xf0, 0x3b, 0x20}));
+}
+
+TEST(Classification, RangeNumbers) {
+    EXPECT_EQ(RangeNumber(1234567.891, 2), "1,234,567.89");
+    EXPECT_EQ(RangeNumber(-1500, 0), "-1,500");
+    EXPECT_EQ(RangeNumber(999, 0), "999");
+    EXPECT_EQ(RangeNumber(-0.001, 1), "0.0");
+}
+
+}  // namespace

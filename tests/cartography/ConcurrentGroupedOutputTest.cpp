@@ -1,0 +1,119 @@
+// The placemarks of a coloured document gathered into their class folders, whatever the
+// workers and chunks: several workers and small chunks (a large line cut into pieces among
+// them) give the document one worker gives, in a .kml and in a .kmz, each class's placemarks
+// in file order inside its folder.
+
+#include <gtest/gtest.h>
+#include <shapefil.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "cartography/Cartography.h"
+#include "cartography/GroupedOutput.h"
+#include "engine/Engine.h"
+#include "engine/FileSink.h"
+#include "fullkml/FullKmlFormat.h"
+#include "kmz/KmzEncoder.h"
+#include "kmz/KmzSink.h"
+#include "tests/engine/EngineTestFiles.h"
+#include "tests/kmz/ZipReadBack.h"
+#include "tests/support/DbfFixtures.h"
+#include "tests/support/KmlValidator.h"
+#include "tests/support/TempDir.h"
+
+namespace {
+
+constexpr int kRecords = 1500;
+const char* const kClasses[] = {"primary", "track", "motorway", ""};
+
+class ConcurrentGroupedOutput : public ::testing::Test {
+protected:
+    void SetUp() override {
+        testsupport::WriteShapefile(m_dir.File("roads.shp"), SHPT_ARC,
+                                    enginetest::MixedLineShapes(kRecords, 20000));
+        std::vector<testsupport::DbfRow> rows;
+        for (int r = 0; r < kRecords; ++r) {
+            std::string name = "r";
+            name += std::to_string(r);
+            rows.push_back({name, kClasses[r % 4]});
+        }
+        testsupport::WriteDbf(m_dir.File("roads.dbf"), {{"NAME", 'C', 8, 0}, {"CLASS", 'C', 10, 0}},
+                              rows);
+    }
+
+    // kind: "plain" through the document's own file sink, "generic" through the sink over
+    // another, "kmz" into an archive.
+    std::string Convert(unsigned workers, const std::string& kind) {
+        FullKmlSettings settings;
+        settings.nameFromNameField = true;
+        CartographySettings map;
+        map.colorBy = "CLASS";
+        auto cartography = std::make_shared<CCartography>(map);
+        settings.styling = cartography;
+        settings.target.archive = kind == "kmz";
+        CFullKmlFormat format(settings);
+        engine::CFileSinkFactory file;
+        CKmzEncoderFactory deflate;
+        CKmzSinkFactory archive(kKmzDeflateLevel);
+        CGroupedEncoderFactory encoder(kind == "kmz" ? &deflate : nullptr);
+        CGroupedFileSinkFactory plain(*cartography);
+        CGroupedSinkFactory generic(
+            kind == "kmz" ? static_cast<engine::IOutputSinkFactory&>(archive) : file, *cartography,
+            encoder);
+        engine::EnginePlugins plugins;
+        plugins.format = &format;
+        plugins.encoder = &encoder;
+        plugins.sink =
+            kind == "plain" ? static_cast<engine::IOutputSinkFactory*>(&plain) : &generic;
+        engine::EngineSettings engine;
+        engine.workers = workers;
+        engine.chunkBytes = 2048;
+        const std::string out =
+            m_dir.File(kind + std::to_string(workers) + (kind == "kmz" ? ".kmz" : ".kml"));
+        EXPECT_EQ(engine::ConvertWithEngine(m_dir.File("roads.shp"), out, engine, plugins).outcome,
+                  engine::EngineOutcome::Completed);
+        if (kind != "kmz") {
+            return testsupport::ReadFileBytes(out);
+        }
+        EXPECT_EQ(kmztest::ReadWithPython(out, out + ".kml").crc, "ok");
+        return testsupport::ReadFileBytes(out + ".kml");
+    }
+
+    testsupport::TempDir m_dir;
+};
+
+TEST_F(ConcurrentGroupedOutput, EveryWayGivesOneDocumentWithEachClassInItsFolder) {
+    const std::string one = Convert(1, "plain");
+    EXPECT_EQ(Convert(4, "plain"), one);
+    EXPECT_EQ(Convert(4, "generic"), one);
+    EXPECT_EQ(Convert(3, "kmz"), one);
+
+    // Folders in class order (motorway, primary, track, then empty values), each holding its
+    // records in file order.
+    std::size_t at = 0;
+    for (const int first : {2, 0, 1, 3}) {
+        const std::string name = kClasses[first][0] == '\0' ? "(no value)" : kClasses[first];
+        at = one.find("<Folder><name>" + name + "</name>", at);
+        ASSERT_NE(at, std::string::npos) << name;
+        for (int r = first; r < kRecords; r += 4) {
+            const std::size_t placemark = one.find("<name>r" + std::to_string(r) + "</name>", at);
+            ASSERT_NE(placemark, std::string::npos) << r;
+            ASSERT_LT(placemark, one.find("</Folder>", at)) << r;
+            at = placemark;
+        }
+    }
+    EXPECT_EQ(one.find('\x01'), std::string::npos);
+    // The pieces of the large line stay together: the document is well-formed and valid.
+    const std::string validator = testsupport::KmlValidator();
+    if (validator.empty()) {
+        GTEST_SKIP() << "the document was not checked against the schema: "
+                     << testsupport::kNoKmlValidator;
+    }
+    const std::string command = validator + " '" + m_dir.File("plain1.kml") + "' >/dev/null 2>&1";
+    EXPECT_EQ(std::system(command.c_str()), 0) << command;
+}
+
+}  // namespace
