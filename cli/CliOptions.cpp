@@ -117,6 +117,14 @@ void RegisterKmzOptions(COptionParser& parser, CliOptions& o) {
         if (o.action == Action::Convert && o.kmz && !o.output.empty() && !IsKmzPath(o.output)) {
             return "with --kmz the output must end in .kmz, and " + o.output + " does not";
         }
+        if (o.action == Action::Convert && o.regions && !o.output.empty() && !IsKmzPath(o.output)) {
+            return "with --regions the output is an archive of tiles: use .kmz, not " + o.output;
+        }
+        if (o.regions && o.map) {
+            // The tiles carry the one style of the native document so far.
+            return "option --regions does not take the map options (--color-by and the others) "
+                   "yet; use --full for a styled map";
+        }
         return {};
     });
 }
@@ -152,10 +160,11 @@ ParseResult ParseArguments(const std::vector<std::string>& args) {
     RegisterProgressOptions(parser, result.options);
     RegisterPathOptions(parser, result.options);
     RegisterJobOptions(parser, result.options);
-    RegisterKmzOptions(parser, result.options);
-    // Before the coordinate-system options, whose checks see what --full turned on.
+    // Before the coordinate-system options, whose checks see what --full turned on, and the
+    // KMZ check, which sees --regions and the map options.
     RegisterDocumentOptions(parser, result.options);
     RegisterMapOptions(parser, result.options);
+    RegisterKmzOptions(parser, result.options);
     RegisterCrsOptions(parser, result.options);
     result.error = parser.Parse(args);
     return result;
@@ -226,6 +235,10 @@ const char* HelpBody() {
            "      --full            the native geometry with the attributes, the names from\n"
            "                        a field called \"name\" in any case if there is one, and\n"
            "                        WGS 84 longitude/latitude as with --to-wgs84\n"
+           "      --regions         the content of --full as a KMZ archive of tiles that a\n"
+           "                        globe loads as the view needs them (Regions): any size\n"
+           "                        at any zoom, the exact vertices when zoomed in; the\n"
+           "                        output must end in .kmz (the default name does)\n"
            "      --geometry native  one placemark per record: Point, LineString, Polygon\n"
            "                        with its holes, MultiGeometry for several of them\n"
            "                        (--geometry lines is the default document)\n"

@@ -45,6 +45,8 @@ struct CliOptions {
     // The map options: the native document styled from its attributes; nothing for its one
     // default style.
     std::optional<CartographySettings> map;
+    // --regions: the native document as a KMZ archive of tiles loaded by region.
+    bool regions = false;
 };
 
 struct ParseResult {

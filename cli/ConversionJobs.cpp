@@ -56,7 +56,7 @@ const TableDescription& DescribedTable(ConversionJob& job, const CliOptions& opt
 
 std::vector<ConversionJob> PlanJobs(const CliOptions& options) {
     std::vector<ConversionJob> jobs;
-    const char* const extension = options.kmz ? kKmzExtension : ".kml";
+    const char* const extension = options.kmz || options.regions ? kKmzExtension : ".kml";
     for (const std::string& input : options.inputs) {
         std::string output;
         if (options.hasOutputDir) {
@@ -104,7 +104,7 @@ int RunJobs(const std::vector<ConversionJob>& jobs, const CliOptions& options,
     int status = kExitOk;
     const bool prefixed = jobs.size() > 1;
     CEngineJobs running(jobs, options.jobs, options.nativeGeometry ? &options.document : nullptr,
-                        options.map ? &*options.map : nullptr, progress);
+                        options.map ? &*options.map : nullptr, options.regions, progress);
     for (std::size_t index = 0; index < jobs.size(); ++index) {
         // Several inputs come only with -o DIR, which refuses two of the same name.
         const std::string name = GetFileName(jobs[index].input);

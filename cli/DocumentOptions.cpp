@@ -67,6 +67,7 @@ void RegisterDocumentOptions(COptionParser& parser, CliOptions& o) {
     CLI::Option* geometryOption =
         parser.AddValueOption("--geometry", *geometry, "--geometry", "native or lines");
     CLI::Option* full = app.add_flag("--full");
+    CLI::Option* regions = app.add_flag("--regions", o.regions);
     app.add_flag("--verbose", doc.verbose);
     // The options below shape the native document only.
     CLI::Option* nameField =
@@ -93,10 +94,13 @@ void RegisterDocumentOptions(COptionParser& parser, CliOptions& o) {
         if (std::string error = CheckGeometry(*geometry, o); !error.empty()) {
             return error;
         }
-        if (full->count() > 0) {
-            if (geometryOption->count() > 0 && !o.nativeGeometry) {
-                return "option --full writes the native geometry, not --geometry lines";
+        for (const CLI::Option* option : {full, regions}) {
+            if (option->count() > 0 && geometryOption->count() > 0 && !o.nativeGeometry) {
+                return "option " + option->get_name() +
+                       " writes the native geometry, not --geometry lines";
             }
+        }
+        if (full->count() > 0 || regions->count() > 0) {
             ApplyFullOptions(o);
         }
         for (const CLI::Option* option : nativeOnly) {

@@ -8,7 +8,8 @@ class COptionParser;
 struct CliOptions;
 
 // --geometry, --altitude, --name-field, --attributes, --encoding, --precision, --verbose,
-// --line-color, --line-width, --fill-color and --full.
+// --line-color, --line-width, --fill-color, --full and --regions (the content of --full, in
+// tiles).
 void RegisterDocumentOptions(COptionParser& parser, CliOptions& o);
 
 // What --full stands for, added to whatever else was given: the native geometry, the

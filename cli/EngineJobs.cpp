@@ -15,6 +15,7 @@
 #include "io/InterruptCleanup.h"
 #include "kmz/KmzOutput.h"
 #include "platform/ErrorText.h"
+#include "regions/RegionsConversion.h"
 #include "report/ConversionMessages.h"
 
 namespace cli {
@@ -37,8 +38,13 @@ unsigned Budget(unsigned workers) {
 
 CEngineJobs::CEngineJobs(const std::vector<ConversionJob>& jobs, unsigned workers,
                          const FullKmlSettings* native, const CartographySettings* map,
-                         CTerminalProgress& progress)
-    : m_jobs(jobs), m_pNative(native), m_pMap(map), m_progress(progress), m_reports(jobs.size()) {
+                         bool regions, CTerminalProgress& progress)
+    : m_jobs(jobs),
+      m_pNative(native),
+      m_pMap(map),
+      m_bRegions(regions),
+      m_progress(progress),
+      m_reports(jobs.size()) {
     const unsigned budget = Budget(workers);
     // Every conversion holds one temporary output that an interruption must be able to remove.
     const std::size_t sideBySide =
@@ -96,24 +102,36 @@ bool CEngineJobs::ConvertNext() {
     }
     ConversionReport report;
     try {
+        const auto progress = [this, job](std::uint64_t done, std::uint64_t total) {
+            Progress(job, done, total);
+        };
         // A format keeps the state of one conversion.
         std::unique_ptr<CFullKmlFormat> native;
         std::unique_ptr<CMapOutput> map;
-        if (m_pNative != nullptr) {
-            FullKmlSettings document = *m_pNative;
-            if (m_pMap != nullptr) {
-                map = std::make_unique<CMapOutput>(*m_pMap, IsKmzPath(what.output), kmz, document,
-                                                   plugins);
+        if (m_bRegions && m_pNative != nullptr) {
+            regions::RegionsSettings tiles;
+            tiles.native = *m_pNative;
+            tiles.table = what.table;
+            tiles.transform = &crs;
+            tiles.workers = m_nWorkersEach;
+            tiles.budget = &m_budget;
+            report = regions::ConvertToRegions(what.input, what.output, tiles, progress);
+        } else {
+            if (m_pNative != nullptr) {
+                FullKmlSettings document = *m_pNative;
+                if (m_pMap != nullptr) {
+                    map = std::make_unique<CMapOutput>(*m_pMap, IsKmzPath(what.output), kmz,
+                                                       document, plugins);
+                }
+                native = std::make_unique<CFullKmlFormat>(std::move(document));
+                if (what.table) {
+                    native->UseTable(*what.table);
+                }
+                plugins.format = native.get();
             }
-            native = std::make_unique<CFullKmlFormat>(std::move(document));
-            if (what.table) {
-                native->UseTable(*what.table);
-            }
-            plugins.format = native.get();
+            report =
+                engine::ConvertWithEngine(what.input, what.output, settings, plugins, progress);
         }
-        report = engine::ConvertWithEngine(
-            what.input, what.output, settings, plugins,
-            [this, job](std::uint64_t done, std::uint64_t total) { Progress(job, done, total); });
     } catch (const std::bad_alloc&) {
         report = NotWritten(what.output, ErrorText(ENOMEM));
     } catch (const std::exception& e) {

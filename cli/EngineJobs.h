@@ -28,9 +28,10 @@ class CEngineJobs {
 public:
     // Starts converting at once; workers: the budget, 0 for one per core. native: the native
     // document's settings, or null for the plain document; map: its map styling, or null for
-    // its one default style. jobs, native, map and progress are borrowed until destruction.
+    // its one default style; regions: the native document as an archive of tiles (map null).
+    // jobs, native, map and progress are borrowed until destruction.
     CEngineJobs(const std::vector<ConversionJob>& jobs, unsigned workers,
-                const FullKmlSettings* native, const CartographySettings* map,
+                const FullKmlSettings* native, const CartographySettings* map, bool regions,
                 CTerminalProgress& progress);
     // Waits for the conversions still running.
     ~CEngineJobs();
@@ -51,6 +52,7 @@ private:
     const std::vector<ConversionJob>& m_jobs;
     const FullKmlSettings* m_pNative;
     const CartographySettings* m_pMap;
+    bool m_bRegions;
     CTerminalProgress& m_progress;
     unsigned m_nWorkersEach = 1;
     // One budget of bytes in flight for every conversion side by side.

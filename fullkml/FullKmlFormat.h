@@ -47,6 +47,8 @@ public:
     // Formatters hand in what their text came to, and the records they left out because
     // their rows are marked deleted, when they are destroyed.
     void MergeNotes(const TextNotes& notes, std::uint64_t deletedRecords);
+    // The document Prepare built, for formats that place the same placemarks elsewhere.
+    const CFullDocument& Document() const { return *m_pDocument; }
 
 private:
     // Attributes, names or a styling: whether the table is read at all.

@@ -118,16 +118,35 @@ bool CZipEntryWriter::Begin(const std::string& name, int level, std::time_t modi
         m_bGood = false;
         return false;
     }
+    m_nLevel = level;
     m_nModified = modified;
-    const zip_fileinfo info = EntryInfo(modified);
+    return OpenEntry(name);
+}
+
+bool CZipEntryWriter::OpenEntry(const std::string& name) {
+    const zip_fileinfo info = EntryInfo(m_nModified);
     // Raw: the pieces are deflated already. Zip64: the size is not known yet, so the local
     // header keeps room for 64-bit sizes.
     constexpr int kRaw = 1;
     constexpr int kZip64 = 1;
     const int opened = zipOpenNewFileInZip4_64(
-        m_pZip, name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED, level, kRaw,
+        m_pZip, name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED, m_nLevel, kRaw,
         -MAX_WBITS, DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY, nullptr, 0, kVersionMadeBy, 0, kZip64);
+    m_nLength = 0;
+    m_nCrc = 0;
     m_bGood = opened == ZIP_OK;
+    return m_bGood;
+}
+
+bool CZipEntryWriter::Next(const std::string& name) {
+    if (m_pZip == nullptr) {
+        return false;
+    }
+    if (!m_bGood || !WriteRaw(kDeflateFinalBlock)) {
+        Drop();
+        return false;
+    }
+    m_bGood = zipCloseFileInZipRaw64(m_pZip, m_nLength, m_nCrc) == ZIP_OK && OpenEntry(name);
     return m_bGood;
 }
 

@@ -1,5 +1,5 @@
 #pragma once
-// A zip archive of one deflated entry, written into a stream as the entry's pieces arrive:
+// A zip archive of deflated entries, written into a stream as each entry's pieces arrive:
 // minizip's raw mode takes the pieces as they are and fills in the sizes and CRC at the end.
 
 #include <cstdint>
@@ -31,6 +31,8 @@ public:
     // Appends the next piece of the entry's deflate stream (ending on a flush), made from
     // length bytes whose CRC-32 is crc. False once anything failed.
     bool Append(std::string_view deflated, std::uint32_t crc, std::uint64_t length);
+    // Ends the entry's deflate stream and starts the next entry, of the same level and time.
+    bool Next(const std::string& name);
     // Ends the deflate stream, then writes the sizes, the CRC, the stored files after the
     // entry and the central directory (with Zip64 records where sizes or offsets pass 4 GiB).
     // False on any failure.
@@ -48,6 +50,7 @@ public:
 
 private:
     bool WriteRaw(std::string_view bytes);
+    bool OpenEntry(const std::string& name);
     bool WriteStored(const ZipStoredFile& file);
     void Drop();
 
@@ -55,6 +58,7 @@ private:
     void* m_pZip = nullptr;  // minizip's zipFile
     std::uint64_t m_nLength = 0;
     std::uint32_t m_nCrc = 0;
+    int m_nLevel = 0;
     std::time_t m_nModified = 0;
     bool m_bGood = true;
 };

@@ -7,6 +7,8 @@ BUILD_PACKAGES=(
     # ISA-L deflates the chunks of a KMZ; libdeflate is measured beside it by kmz_bench
     libisal-dev libdeflate-dev
     libgtest-dev libgmock-dev libbenchmark-dev
+    # libxml2 reads regionated archives back in their tests and benchmark
+    libxml2-dev
     qt6-base-dev fonts-nanum
     # the manual page of sendaro-convert, and cpack's Debian package (dpkg-shlibdeps, file)
     help2man dpkg-dev file

@@ -1,0 +1,263 @@
+// The regionated archive (--regions) against --full to .kmz on the same files in the same run:
+// time, peak memory (each conversion in a fresh child), and the levels, tiles and vertices per
+// level of the archive. Files: the polyline files of 4, 20 and 40 million vertices, 1,000,000
+// small polygons and 2,000,000 clustered points. Goals: --regions within 3 x the time of
+// --full and under 1 GiB of memory on the 20-million-vertex file, cost about linear.
+// Arguments: the worker counts to run with (default: one per core, then 2).
+
+#include <shapefil.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cinttypes>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "bench/BenchSupport.h"
+#include "bench/BigShapefile.h"
+#include "crs/CrsTransformFactory.h"
+#include "engine/Engine.h"
+#include "engine/UsableCores.h"
+#include "fullkml/FullKmlFormat.h"
+#include "kmz/KmzOutput.h"
+#include "regions/RegionsConversion.h"
+#include "tests/regions/RegionWalker.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string DataPath(const std::string& name) {
+    const fs::path big = bench::BigPolylineShapefile();
+    return (big.parent_path() / (name + ".shp")).string();
+}
+
+// A small deterministic generator, so that every run measures the same file.
+struct Lcg {
+    std::uint64_t state = 88172645463325252ull;
+    double Next() {
+        state = state * 6364136223846793005ull + 1442695040888963407ull;
+        return static_cast<double>(state >> 11) / 9007199254740992.0;
+    }
+};
+
+template <typename Write>
+std::string Generated(const std::string& name, int shapeType, Write write) {
+    const std::string shp = DataPath(name);
+    if (fs::exists(shp)) {
+        return shp;
+    }
+    const std::string partial = fs::path(shp).replace_extension().string() + "-partial";
+    SHPHandle hSHP = SHPCreate(partial.c_str(), shapeType);
+    DBFHandle hDBF = DBFCreate(partial.c_str());
+    DBFAddField(hDBF, "ID", FTInteger, 10, 0);
+    write(hSHP, hDBF);
+    SHPClose(hSHP);
+    DBFClose(hDBF);
+    for (const char* ext : {".shp", ".shx", ".dbf"}) {
+        fs::rename(partial + ext, fs::path(shp).replace_extension(ext));
+    }
+    return shp;
+}
+
+// 1,000,000 squares of 5 vertices on a 1000 x 1000 grid over central Korea.
+std::string SmallPolygons() {
+    return Generated("polygons1m", SHPT_POLYGON, [](SHPHandle hSHP, DBFHandle hDBF) {
+        Lcg random;
+        for (int r = 0; r < 1000000; ++r) {
+            const double x = 126.5 + (r % 1000) * 0.0005 + random.Next() * 0.0001;
+            const double y = 37.0 + (r / 1000) * 0.0005 + random.Next() * 0.0001;
+            const double s = 0.0002 + random.Next() * 0.0002;
+            double xs[] = {x, x, x + s, x + s, x};
+            double ys[] = {y, y + s, y + s, y, y};
+            SHPObject* obj = SHPCreateSimpleObject(SHPT_POLYGON, 5, xs, ys, nullptr);
+            SHPWriteObject(hSHP, -1, obj);
+            SHPDestroyObject(obj);
+            DBFWriteIntegerAttribute(hDBF, r, 0, r);
+        }
+    });
+}
+
+// 2,000,000 points in 40 clusters of varied spread over Korea.
+std::string ClusteredPoints() {
+    return Generated("points2m", SHPT_POINT, [](SHPHandle hSHP, DBFHandle hDBF) {
+        Lcg random;
+        std::vector<std::pair<double, double>> centres;
+        for (int c = 0; c < 40; ++c) {
+            centres.emplace_back(126.0 + random.Next() * 3, 34.5 + random.Next() * 3.5);
+        }
+        for (int r = 0; r < 2000000; ++r) {
+            const auto [cx, cy] = centres[static_cast<std::size_t>(r % 40)];
+            const double spread = 0.002 * (1 + r % 7) * (random.Next() + random.Next());
+            double x = cx + spread * (random.Next() - 0.5);
+            double y = cy + spread * (random.Next() - 0.5);
+            SHPObject* obj = SHPCreateSimpleObject(SHPT_POINT, 1, &x, &y, nullptr);
+            SHPWriteObject(hSHP, -1, obj);
+            SHPDestroyObject(obj);
+            DBFWriteIntegerAttribute(hDBF, r, 0, r);
+        }
+    });
+}
+
+FullKmlSettings FullSettings() {
+    FullKmlSettings settings;
+    settings.attributes = true;
+    settings.nameFromNameField = true;
+    return settings;
+}
+
+void ConvertFull(const std::string& shp, const std::string& kmz, unsigned workers) {
+    CCrsTransformFactory crs(CrsMode::ToWgs84);
+    CFullKmlFormat format(FullSettings());
+    KmzPlugins kmzPlugins;
+    engine::EnginePlugins plugins;
+    plugins.format = &format;
+    plugins.transform = &crs;
+    kmzPlugins.ApplyTo(plugins);
+    engine::EngineSettings settings;
+    settings.workers = workers;
+    if (engine::ConvertWithEngine(shp, kmz, settings, plugins).outcome !=
+        ConversionOutcome::Completed) {
+        throw std::runtime_error("--full did not complete on " + shp);
+    }
+}
+
+void ConvertRegions(const std::string& shp, const std::string& kmz, unsigned workers) {
+    CCrsTransformFactory crs(CrsMode::ToWgs84);
+    regions::RegionsSettings settings;
+    settings.native = FullSettings();
+    settings.transform = &crs;
+    settings.workers = workers;
+    std::vector<regions::LevelFigures> levels;
+    settings.figures = &levels;
+    if (regions::ConvertToRegions(shp, kmz, settings).outcome != ConversionOutcome::Completed) {
+        throw std::runtime_error("--regions did not complete on " + shp);
+    }
+    std::uint64_t tiles = 0;
+    std::string perLevel;
+    for (const regions::LevelFigures& level : levels) {
+        tiles += level.tiles;
+        perLevel += " " + std::to_string(level.vertices);
+    }
+    std::printf("    levels %zu, tiles %" PRIu64 ", vertices per level:%s\n", levels.size(), tiles,
+                perLevel.c_str());
+    std::fflush(stdout);
+}
+
+// Plays the Region rules over the archive for views 1920 x 1080 from the widest down to one
+// 300 m across, centred on a 5 x 5 grid over the data: the most any view loads, and for files
+// of a few million vertices the least coverage of 60-pixel cells that hold source geometry.
+void Simulate(const std::string& kmz, bool coverage) {
+    const regiontest::Archive archive = regiontest::ReadArchive(kmz, coverage);
+    const regiontest::Box extent = archive.docs.at("doc.kml").content.box;
+    std::size_t largestTile = 0;
+    for (const auto& [name, doc] : archive.docs) {
+        largestTile = std::max(largestTile, doc.bytes);
+    }
+    const double cosine = std::cos((extent.north + extent.south) / 2 * 3.14159265358979 / 180);
+    const double widest = std::min(1920 / ((extent.east - extent.west) * cosine),
+                                   1080 / (extent.north - extent.south));
+    const double exact = 1920 / (300 / regions::kMetresPerDegree);
+    std::size_t views = 0;
+    std::size_t vertices = 0;
+    std::size_t bytes = 0;
+    double leastCoverage = 1;
+    std::size_t drawnElsewhere = 0;
+    for (double ppd = widest; ppd <= exact * 1.01; ppd *= 1.41) {
+        for (int i = 0; i < 25; ++i) {
+            regiontest::View view;
+            view.lon = extent.west + (extent.east - extent.west) * (0.1 + 0.2 * (i % 5));
+            view.lat = extent.south + (extent.north - extent.south) * (0.1 + 0.2 * (i / 5));
+            view.pixelsPerDegree = ppd;
+            const regiontest::ViewLoad load = regiontest::Play(archive, view);
+            vertices = std::max(vertices, load.loadedVertices);
+            bytes = std::max(bytes, load.loadedBytes);
+            ++views;
+            if (coverage) {
+                const regiontest::Coverage c = regiontest::CoverageOf(archive, view, load);
+                if (c.sourceCells > 0) {
+                    leastCoverage = std::min(leastCoverage,
+                                             static_cast<double>(c.coveredCells) / c.sourceCells);
+                }
+                drawnElsewhere += c.drawnElsewhere;
+            }
+        }
+    }
+    std::printf(
+        "    simulated %zu views: at most %zu vertices and %.1f MB of KML loaded; largest "
+        "tile %.2f MB; %zu problems\n",
+        views, vertices, bytes / 1e6, largestTile / 1e6, archive.problems.size());
+    if (coverage) {
+        std::printf(
+            "    coverage of 60-pixel cells with source geometry: at least %.1f %%; %zu "
+            "cells drawn without source geometry\n",
+            leastCoverage * 100, drawnElsewhere);
+    }
+    std::fflush(stdout);
+}
+
+struct Measured {
+    double seconds;
+    std::int64_t peak;
+};
+
+template <typename Work>
+Measured InChild(Work work) {
+    std::fflush(stdout);
+    const auto start = std::chrono::steady_clock::now();
+    const std::int64_t peak = bench::PeakBytesInChild(work);
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+    return {took.count(), peak};
+}
+
+// simulate: play the Region rules over the archive too (the same for any workers).
+void Compare(const std::string& label, const std::string& shp, unsigned workers, bool simulate) {
+    const std::string kmz = fs::path(shp).replace_extension(".kmz").string();
+    const Measured full = InChild([&] { ConvertFull(shp, kmz, workers); });
+    const std::uintmax_t fullSize = fs::file_size(kmz);
+    std::printf("%s, %u workers\n", label.c_str(), workers);
+    const Measured tiles = InChild([&] { ConvertRegions(shp, kmz, workers); });
+    std::printf(
+        "    --full .kmz %.2f s, %.0f MiB peak, %.1f MB | --regions %.2f s (%.2f x), "
+        "%.0f MiB peak, %.1f MB\n",
+        full.seconds, full.peak / 1048576.0, fullSize / 1e6, tiles.seconds,
+        tiles.seconds / full.seconds, tiles.peak / 1048576.0, fs::file_size(kmz) / 1e6);
+    std::fflush(stdout);
+    if (simulate) {
+        // In a child too, so that no later measurement inherits its memory.
+        const bool coverage = fs::file_size(shp) < (std::uintmax_t{160} << 20);
+        bench::PeakBytesInChild([&] { Simulate(kmz, coverage); });
+    }
+    fs::remove(kmz);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<unsigned> workerCounts;
+    for (int i = 1; i < argc; ++i) {
+        workerCounts.push_back(static_cast<unsigned>(std::stoul(argv[i])));
+    }
+    if (workerCounts.empty()) {
+        workerCounts = {engine::UsableCores(), 2};
+    }
+    // Written before the first measurement, each in a child, so that no child inherits the
+    // memory of writing them.
+    const std::vector<std::pair<std::string, std::string>> files = {
+        {"polylines 4 M vertices", bench::PolylineShapefile(40000)},
+        {"polylines 20 M vertices", bench::BigPolylineShapefile()},
+        {"polylines 40 M vertices", bench::PolylineShapefile(400000)},
+        {"1,000,000 small polygons", SmallPolygons()},
+        {"2,000,000 clustered points", ClusteredPoints()},
+    };
+    for (const unsigned workers : workerCounts) {
+        for (const auto& [label, shp] : files) {
+            Compare(label, shp, workers, workers == workerCounts.front());
+        }
+    }
+    return 0;
+}

@@ -1,0 +1,131 @@
+#include "regions/RegionArchive.h"
+
+#include <algorithm>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <vector>
+
+#include "engine/ByteBuffer.h"
+#include "kmz/KmzEncoder.h"
+#include "kmz/ZipEntryWriter.h"
+
+namespace regions {
+
+namespace {
+
+struct DeflatedTile {
+    bool ok = false;
+    engine::EncodedChunk chunk;  // deflated as every KMZ's chunks are
+    std::uint64_t vertices = 0;
+};
+
+// The tiles handed out to workers and handed back in order to the writer.
+class CTileQueue {
+public:
+    CTileQueue(std::size_t count, std::size_t window) : m_slots(count), m_nWindow(window) {}
+
+    // The next tile to make, or nothing once every tile is taken or the writer stopped.
+    std::optional<std::size_t> Take() {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [&] {
+            return m_bStopped || m_nNext >= m_slots.size() || m_nNext < m_nWritten + m_nWindow;
+        });
+        if (m_bStopped || m_nNext >= m_slots.size()) {
+            return std::nullopt;
+        }
+        return m_nNext++;
+    }
+    void Put(std::size_t index, DeflatedTile tile) {
+        std::lock_guard lock(m_mutex);
+        m_slots[index] = std::move(tile);
+        m_changed.notify_all();
+    }
+    DeflatedTile Wait(std::size_t index) {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [&] { return m_slots[index].has_value(); });
+        DeflatedTile tile = std::move(*m_slots[index]);
+        m_slots[index].reset();
+        ++m_nWritten;
+        m_changed.notify_all();
+        return tile;
+    }
+    void Stop() {
+        std::lock_guard lock(m_mutex);
+        m_bStopped = true;
+        m_changed.notify_all();
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::vector<std::optional<DeflatedTile>> m_slots;
+    std::size_t m_nWindow;
+    std::size_t m_nNext = 0;
+    std::size_t m_nWritten = 0;
+    bool m_bStopped = false;
+};
+
+void MakeTiles(const TileSources& sources, CTileQueue& queue) {
+    const std::unique_ptr<engine::IChunkEncoder> encoder = CKmzEncoderFactory().NewEncoder();
+    std::string text;
+    engine::CByteBuffer formatted;
+    while (const std::optional<std::size_t> index = queue.Take()) {
+        DeflatedTile tile;
+        text.clear();
+        formatted.Clear();
+        tile.ok = AppendTileDocument(sources, *index, text, tile.vertices);
+        formatted.Append(text);
+        encoder->Encode(formatted, {}, tile.chunk);
+        tile.ok = tile.ok && tile.chunk.hasCrc32;
+        queue.Put(*index, std::move(tile));
+        if (text.capacity() > (std::size_t{16} << 20)) {
+            std::string().swap(text);
+            formatted.Release();
+        }
+    }
+}
+
+}  // namespace
+
+ArchiveResult WriteRegionArchive(const TileSources& sources, std::FILE* file, unsigned workers,
+                                 std::time_t modified) {
+    const std::vector<Tile>& tiles = sources.plan.tiles;
+    workers = std::max(1u, workers);
+    CTileQueue queue(tiles.size(), 2 * std::size_t{workers} + 2);
+    std::vector<std::thread> threads;
+    for (unsigned i = 0; i < workers; ++i) {
+        threads.emplace_back([&] { MakeTiles(sources, queue); });
+    }
+    ArchiveResult result;
+    CZipEntryWriter zip(file);
+    bool good = true;
+    for (std::size_t i = 0; i < tiles.size() && good; ++i) {
+        const DeflatedTile tile = queue.Wait(i);
+        if (!tile.ok) {
+            result.readFailed = true;
+            good = false;
+            break;
+        }
+        const std::size_t level = static_cast<std::size_t>(tiles[i].level);
+        result.levels.resize(std::max(result.levels.size(), level + 1));
+        result.levels[level].tiles += 1;
+        result.levels[level].vertices += tile.vertices;
+        result.levels[level].kmlBytes += tile.chunk.rawSize;
+        const std::string name = tiles[i].EntryName();
+        good = (i == 0 ? zip.Begin(name, kKmzDeflateLevel, modified) : zip.Next(name)) &&
+               zip.Append(tile.chunk.bytes.View(), tile.chunk.rawCrc32, tile.chunk.rawSize);
+    }
+    queue.Stop();
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+    good = good && zip.Finish();
+    result.written = good;
+    result.error = zip.Error();
+    return result;
+}
+
+}  // namespace regions

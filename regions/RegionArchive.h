@@ -1,0 +1,32 @@
+#pragma once
+// Writes the tiles of a plan into one KMZ archive: doc.kml first, then every tile in the
+// plan's order. Tiles are formatted and deflated on all workers and written in order, with a
+// bounded number waiting, so the bytes are the same for any number of workers.
+
+#include <cstdio>
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "regions/TileDocument.h"
+
+namespace regions {
+
+// What each level of the archive holds.
+struct LevelFigures {
+    std::uint64_t tiles = 0;
+    std::uint64_t vertices = 0;
+    std::uint64_t kmlBytes = 0;  // before compression
+};
+
+struct ArchiveResult {
+    bool written = false;
+    int error = 0;            // errno of a failed write, 0 when none tells
+    bool readFailed = false;  // the spill could not be read back
+    std::vector<LevelFigures> levels;
+};
+
+ArchiveResult WriteRegionArchive(const TileSources& sources, std::FILE* file, unsigned workers,
+                                 std::time_t modified);
+
+}  // namespace regions

@@ -1,0 +1,30 @@
+#pragma once
+// The numbers the regionated archive is built to: the view it is planned for, the size at
+// which a tile's content shows, and what one tile may hold.
+
+#include <cstddef>
+
+namespace regions {
+
+struct RegionLimits {
+    // A tile's nominal cell shows from this many pixels across to twice as many; then its
+    // children take over. With a 1920 x 1080 view, at most 5 x 4 cells of one level meet it.
+    double lodPixels = 512;
+    // Vertices and estimated KML bytes one tile holds; a tile above either is split, and the
+    // simplified content of an inner tile is thinned to fit.
+    std::size_t tileVertices = 8000;
+    std::size_t tileBytes = std::size_t{1} << 20;
+    // Cells per side of the coarsest grid that picks one shape per cell first when a tile is
+    // thinned, then one per cell of grids twice, 4, 8 and 16 times as fine, so that the
+    // density of what remains still shows where the data is.
+    int thinningGrid = 16;
+    // The narrowest view (metres across 1920 pixels) at which the deepest level, the exact
+    // geometry, must already show.
+    double exactViewMetres = 300;
+    double viewPixels = 1920;
+};
+
+// Metres per degree of latitude (WGS 84 mean).
+inline constexpr double kMetresPerDegree = 111320;
+
+}  // namespace regions

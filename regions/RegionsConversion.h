@@ -1,0 +1,38 @@
+#pragma once
+// A shapefile converted into a regionated KMZ archive: the native document's placemarks in a
+// quadtree of tiles that a virtual globe loads as the view needs them (Regions, Lod and
+// NetworkLinks loaded on region), from the whole extent down to the exact vertices.
+
+#include <optional>
+#include <string>
+
+#include "engine/Engine.h"
+#include "fullkml/FullKmlFormat.h"
+#include "regions/RegionArchive.h"
+#include "regions/RegionLimits.h"
+#include "report/ConversionReport.h"
+
+namespace regions {
+
+struct RegionsSettings {
+    FullKmlSettings native;  // the content of the placemarks
+    // The input's table as the checks before the conversion described it; empty: read it.
+    std::optional<TableDescription> table;
+    // Transforms the vertices to WGS 84 longitude/latitude and refuses what it cannot.
+    engine::IVertexTransformFactory* transform = nullptr;
+    unsigned workers = 0;  // 0: one per core this process may run on
+    // The bytes in flight that conversions side by side share; null for a budget of its own.
+    engine::CByteBudget* budget = nullptr;
+    RegionLimits limits;
+    // When set, receives what each level of the archive holds.
+    std::vector<LevelFigures>* figures = nullptr;
+};
+
+// Reads the input once on the engine (spilling its shapes to an unnamed temporary file),
+// plans the tiles and writes the archive at kmzPath through the output file's
+// temporary-and-replace rules: a failure leaves no archive and an old one as it was.
+ConversionReport ConvertToRegions(const std::string& shpPath, const std::string& kmzPath,
+                                  const RegionsSettings& settings,
+                                  const engine::EngineProgressFn& progress = {});
+
+}  // namespace regions

@@ -1,0 +1,31 @@
+#pragma once
+// Where each spilled record lies in the spill and what a tile needs to know of it without
+// reading it: its bounds (after the transform), vertex count and the size of its head.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace regions {
+
+struct ShapeEntry {
+    std::uint64_t offset = 0;  // of the record tag in the spill
+    std::uint64_t length = 0;  // bytes up to and with the end tag
+    double minX = 0, minY = 0, maxX = 0, maxY = 0;
+    std::int32_t index = 0;  // record number in the file
+    std::int32_t vertices = 0;
+    std::uint32_t headBytes = 0;
+
+    bool HasGeometry() const { return vertices > 0; }
+    double CentreX() const { return (minX + maxX) / 2; }
+    double CentreY() const { return (minY + maxY) / 2; }
+};
+
+// Reads the spill at fd from its start, in order. False with reason on a damaged stream or a
+// read error.
+bool IndexSpill(int fd, std::vector<ShapeEntry>& entries, std::string& reason);
+
+// Reads bytes [offset, offset + length) of the spill into out. False on a read error.
+bool ReadSpill(int fd, std::uint64_t offset, std::uint64_t length, std::string& out);
+
+}  // namespace regions

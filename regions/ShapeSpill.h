@@ -1,0 +1,102 @@
+#pragma once
+// The shapes of one conversion, spilled to an unnamed temporary file as the engine reads them:
+// each record's placemark head (name, style, attributes, as the native document writes it) and
+// its vertices after the transform to WGS 84, so that tiles can read any shape back later.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/OutputSink.h"
+#include "engine/RecordFormatter.h"
+#include "fullkml/FullKmlFormat.h"
+#include "fullkml/GeometryKml.h"
+#include "io/OutputFile.h"
+
+namespace regions {
+
+// Tags of the spill stream: a record, a part, a batch of x/y or x/y/z vertices, the record's end.
+inline constexpr char kTagRecord = 'R';
+inline constexpr char kTagPart = 'P';
+inline constexpr char kTagVertices = 'V';
+inline constexpr char kTagVerticesZ = 'W';
+inline constexpr char kTagEnd = 'F';
+
+// The native document's format with a formatter that writes the spill stream in place of KML.
+class CShapeSpillFormat final : public engine::IDocumentFormat {
+public:
+    explicit CShapeSpillFormat(FullKmlSettings settings) : m_native(std::move(settings)) {}
+
+    engine::FormatNeeds Needs() const override { return m_native.Needs(); }
+    bool Prepare(const engine::SourceInfo& source, std::string& reason) override;
+    std::unique_ptr<engine::IRecordFormatter> NewFormatter() override;
+    void AddNotes(std::vector<std::string>& notes) const override { m_native.AddNotes(notes); }
+
+    // The table's description made earlier in the run, as CFullKmlFormat::UseTable takes it.
+    void UseTable(TableDescription table) { m_native.UseTable(std::move(table)); }
+    const CFullDocument& Document() const { return m_native.Document(); }
+    const engine::SourceInfo& Source() const { return m_source; }
+
+private:
+    CFullKmlFormat m_native;
+    engine::SourceInfo m_source;
+};
+
+// The engine's sink for the spill stream: an unnamed temporary file beside the output, and
+// the output file itself opened (through its temporary-and-replace rules) for the archive
+// written afterwards.
+class CSpillSink final : public engine::IOutputSink {
+public:
+    CSpillSink(COutputFile& output) : m_output(output) {}
+    ~CSpillSink() override;
+
+    bool Open(const std::string& path) override;
+    bool Write(const engine::EncodedChunk& chunk) override;
+    // Flushes the spill; the archive is committed later, once written.
+    bool Commit() override;
+    void Abandon() override;
+    int ErrorNumber() const override { return m_nError; }
+
+    // The spill's descriptor for reading back; -1 before Open.
+    int Descriptor() const;
+
+private:
+    COutputFile& m_output;
+    std::FILE* m_pSpill = nullptr;
+    int m_nError = 0;
+};
+
+class CSpillSinkFactory final : public engine::IOutputSinkFactory {
+public:
+    explicit CSpillSinkFactory(COutputFile& output) : m_output(output) {}
+    std::unique_ptr<engine::IOutputSink> NewSink() override;
+    // The sink the engine used, kept alive for reading the spill back.
+    CSpillSink* Sink() const { return m_pSink; }
+
+private:
+    COutputFile& m_output;
+    CSpillSink* m_pSink = nullptr;
+    std::vector<std::unique_ptr<CSpillSink>> m_owned;
+};
+
+// One record read back from the spill.
+struct SpilledShape {
+    std::int32_t index = 0;
+    std::int32_t shapeType = 0;
+    // The placemark's head text, a view into the bytes parsed: valid while they are.
+    std::string_view head;
+    std::vector<int> partStarts;
+    std::vector<double> x;
+    std::vector<double> y;
+    std::vector<double> z;  // empty without altitudes
+
+    ShapeArrays Arrays() const;
+};
+
+// Parses one record's bytes (from its record tag to its end tag), which must outlive the
+// shape's head. False on a damaged stream.
+bool ParseSpilledShape(std::string_view bytes, SpilledShape& shape);
+
+}  // namespace regions

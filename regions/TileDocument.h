@@ -1,0 +1,35 @@
+#pragma once
+// The KML document of one tile: the native document's header, the tile's placemarks in a
+// Folder guarded by the tile's Region, and a NetworkLink to each child tile, loaded on region.
+// A leaf holds its shapes exactly as the native document writes them; an inner tile holds
+// them simplified to its pixel and thinned to its budget, the least visible dropped first.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "fullkml/FullDocument.h"
+#include "regions/RegionLimits.h"
+#include "regions/ShapeIndex.h"
+#include "regions/TileTree.h"
+
+namespace regions {
+
+// What every tile of one archive reads; shared by the workers, read-only.
+struct TileSources {
+    const TilePlan& plan;
+    const std::vector<ShapeEntry>& entries;
+    const CFullDocument& document;
+    const RegionLimits& limits;
+    int spill;  // descriptor of the spill
+    // The spill mapped into memory, read without a system call a shape; empty where it could
+    // not be mapped, and the shapes are then read from the descriptor.
+    std::string_view mapped;
+};
+
+// Appends the document of plan.tiles[index] to out and adds the vertices it holds to
+// vertices. False when the spill cannot be read.
+bool AppendTileDocument(const TileSources& sources, std::size_t index, std::string& out,
+                        std::uint64_t& vertices);
+
+}  // namespace regions

@@ -1,0 +1,71 @@
+#pragma once
+// The quadtree of tiles over the data's extent in longitude/latitude. Every shape with
+// geometry lies whole in one tile of each level down to its leaf: the tile whose cell holds
+// the centre of its bounds, so nothing is drawn twice at one view. A tile's Region box is
+// the union of its shapes' bounds, so a shape that reaches past its cell still shows where
+// it is; its Lod is scaled from its cell's so that a level hides exactly when the next shows.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "regions/RegionLimits.h"
+#include "regions/ShapeIndex.h"
+
+namespace regions {
+
+struct TileBox {
+    double west = 0, south = 0, east = 0, north = 0;
+};
+
+struct Tile {
+    int level = 0;
+    std::uint32_t column = 0;  // of its cell, from the west
+    std::uint32_t row = 0;     // from the south
+    // Its shapes: order[begin, end) of the plan.
+    std::size_t begin = 0;
+    std::size_t end = 0;
+    std::vector<std::size_t> children;  // indices into the plan's tiles
+    bool leaf = true;
+    TileBox box;
+    double minLodPixels = 0;
+    double maxLodPixels = -1;  // -1: no limit (a leaf, which holds the exact geometry)
+    std::uint64_t vertices = 0;
+
+    // The entry name in the archive: doc.kml for the root.
+    std::string EntryName() const;
+};
+
+// What thinning a tile looks at of each of its shapes, kept beside the order so that a tile
+// reads its shapes' keys in one run.
+struct ShapeKey {
+    double minX = 0, minY = 0, maxX = 0, maxY = 0;  // its bounds
+    float size = 0;                                 // the larger side of its bounds, in degrees
+    std::int32_t index = 0;                         // record number
+
+    double CentreX() const { return (minX + maxX) / 2; }
+    double CentreY() const { return (minY + maxY) / 2; }
+};
+
+struct TilePlan {
+    // Indices into the entries of every shape with geometry, grouped so that every tile's
+    // shapes are one range.
+    std::vector<std::uint32_t> order;
+    std::vector<ShapeKey> keys;  // of order[k] at k
+    // Breadth first: the root first, then each level in turn.
+    std::vector<Tile> tiles;
+    // Shapes without geometry: placemarks of names and attributes alone, in the root document.
+    std::vector<std::uint32_t> withoutGeometry;
+    double originX = 0;  // the root cell: a square of side degrees
+    double originY = 0;
+    double side = 1;
+
+    double CellSize(int level) const;
+};
+
+TilePlan PlanTiles(const std::vector<ShapeEntry>& entries, const RegionLimits& limits);
+
+// The href of a tile's document from another document of the archive.
+std::string TileHref(const Tile& from, const Tile& to);
+
+}  // namespace regions

@@ -1,0 +1,278 @@
+#include "tests/regions/RegionWalker.h"
+
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+#include <minizip/unzip.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <sstream>
+
+namespace regiontest {
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+bool Is(const xmlNode* node, const char* name) {
+    return node->type == XML_ELEMENT_NODE &&
+           std::strcmp(reinterpret_cast<const char*>(node->name), name) == 0;
+}
+
+const xmlNode* Child(const xmlNode* node, const char* name) {
+    for (const xmlNode* c = node->children; c != nullptr; c = c->next) {
+        if (Is(c, name)) {
+            return c;
+        }
+    }
+    return nullptr;
+}
+
+std::string Text(const xmlNode* node) {
+    if (node == nullptr) {
+        return {};
+    }
+    xmlChar* content = xmlNodeGetContent(node);
+    std::string text = content != nullptr ? reinterpret_cast<const char*>(content) : "";
+    xmlFree(content);
+    return text;
+}
+
+double Number(const xmlNode* node, const char* name) {
+    return std::strtod(Text(Child(node, name)).c_str(), nullptr);
+}
+
+Region ReadRegion(const xmlNode* region) {
+    Region r;
+    if (const xmlNode* box = Child(region, "LatLonAltBox")) {
+        r.box = {Number(box, "north"), Number(box, "south"), Number(box, "east"),
+                 Number(box, "west")};
+    }
+    if (const xmlNode* lod = Child(region, "Lod")) {
+        r.minLod = Number(lod, "minLodPixels");
+        r.maxLod = Child(lod, "maxLodPixels") != nullptr ? Number(lod, "maxLodPixels") : -1;
+    }
+    return r;
+}
+
+// Every tuple below node, and the placemarks.
+void Collect(const xmlNode* node, bool keep, TileDoc& doc) {
+    for (const xmlNode* c = node->children; c != nullptr; c = c->next) {
+        if (Is(c, "Placemark")) {
+            ++doc.placemarks;
+        }
+        if (Is(c, "coordinates")) {
+            std::istringstream tuples(Text(c));
+            std::string tuple;
+            doc.runStarts.push_back(doc.coordinates.size());
+            while (tuples >> tuple) {
+                ++doc.vertices;
+                if (keep) {
+                    doc.coordinates.push_back(tuple);
+                }
+            }
+            continue;
+        }
+        Collect(c, keep, doc);
+    }
+}
+
+std::string Resolve(const std::string& from, const std::string& href) {
+    const std::filesystem::path base = std::filesystem::path(from).parent_path();
+    return (base / href).lexically_normal().string();
+}
+
+bool ParseDoc(const std::string& name, const std::string& bytes, bool keep, TileDoc& doc) {
+    xmlDoc* xml = xmlReadMemory(bytes.data(), static_cast<int>(bytes.size()), name.c_str(), nullptr,
+                                XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+    if (xml == nullptr) {
+        return false;
+    }
+    doc.name = name;
+    doc.bytes = bytes.size();
+    const xmlNode* root = xmlDocGetRootElement(xml);
+    const xmlNode* document = root != nullptr ? Child(root, "Document") : nullptr;
+    if (document == nullptr) {
+        xmlFreeDoc(xml);
+        return false;
+    }
+    for (const xmlNode* c = document->children; c != nullptr; c = c->next) {
+        if (Is(c, "Folder") && Child(c, "Region") != nullptr) {
+            doc.hasContent = true;
+            doc.content = ReadRegion(Child(c, "Region"));
+        }
+        if (Is(c, "NetworkLink")) {
+            Link link;
+            link.region = ReadRegion(Child(c, "Region"));
+            const xmlNode* l = Child(c, "Link");
+            link.target = Resolve(name, Text(l != nullptr ? Child(l, "href") : nullptr));
+            if (l == nullptr || Text(Child(l, "viewRefreshMode")) != "onRegion") {
+                link.target += " (not loaded on region)";
+            }
+            doc.links.push_back(link);
+        }
+    }
+    Collect(document, keep, doc);
+    xmlFreeDoc(xml);
+    return true;
+}
+
+// The projected side, sqrt of the area in pixels, of a box seen at the view's scale.
+double ProjectedSide(const Box& box, double pixelsPerDegree) {
+    const double latitude = (box.north + box.south) / 2 * kPi / 180;
+    const double w = (box.east - box.west) * std::cos(latitude) * pixelsPerDegree;
+    const double h = (box.north - box.south) * pixelsPerDegree;
+    return std::sqrt(std::max(w * h, 0.0));
+}
+
+bool Meets(const Box& a, const Box& b) {
+    return a.west <= b.east && b.west <= a.east && a.south <= b.north && b.south <= a.north;
+}
+
+bool Active(const Region& region, const View& view) {
+    if (!Meets(region.box, view.Bounds())) {
+        return false;
+    }
+    const double side = ProjectedSide(region.box, view.pixelsPerDegree);
+    return side >= region.minLod && (region.maxLod < 0 || side <= region.maxLod);
+}
+
+void Load(const Archive& archive, const std::string& name, const View& view, ViewLoad& load) {
+    const auto found = archive.docs.find(name);
+    if (found == archive.docs.end() || !load.loaded.insert(name).second) {
+        return;
+    }
+    const TileDoc& doc = found->second;
+    load.loadedVertices += doc.vertices;
+    load.loadedBytes += doc.bytes;
+    if (!doc.hasContent || Active(doc.content, view)) {
+        load.drawn.insert(name);
+        load.drawnVertices += doc.vertices;
+    }
+    for (const Link& link : doc.links) {
+        if (Active(link.region, view)) {
+            Load(archive, link.target, view, load);
+        }
+    }
+}
+
+}  // namespace
+
+Archive ReadArchive(const std::string& path, bool keepCoordinates) {
+    Archive archive;
+    unzFile zip = unzOpen64(path.c_str());
+    if (zip == nullptr) {
+        archive.problems.push_back("not a zip archive");
+        return archive;
+    }
+    for (int more = unzGoToFirstFile(zip); more == UNZ_OK; more = unzGoToNextFile(zip)) {
+        char name[512];
+        unz_file_info64 info{};
+        unzGetCurrentFileInfo64(zip, &info, name, sizeof name, nullptr, 0, nullptr, 0);
+        std::string bytes(info.uncompressed_size, '\0');
+        const bool read =
+            unzOpenCurrentFile(zip) == UNZ_OK &&
+            unzReadCurrentFile(zip, bytes.data(), static_cast<unsigned>(bytes.size())) ==
+                static_cast<int>(bytes.size()) &&
+            unzCloseCurrentFile(zip) == UNZ_OK;
+        archive.entries.push_back(name);
+        TileDoc doc;
+        if (!read || !ParseDoc(name, bytes, keepCoordinates, doc)) {
+            archive.problems.push_back(std::string(name) + " does not read or parse");
+            continue;
+        }
+        archive.docs[name] = std::move(doc);
+    }
+    unzClose(zip);
+    for (const auto& [name, doc] : archive.docs) {
+        for (const Link& link : doc.links) {
+            if (archive.docs.count(link.target) == 0) {
+                archive.problems.push_back(name + " links to " + link.target +
+                                           ", which is not in the archive");
+            }
+        }
+    }
+    return archive;
+}
+
+TileDoc ReadDocument(const std::string& path) {
+    std::string bytes;
+    if (FILE* file = std::fopen(path.c_str(), "rb")) {
+        char buffer[65536];
+        for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;) {
+            bytes.append(buffer, n);
+        }
+        std::fclose(file);
+    }
+    TileDoc doc;
+    ParseDoc(path, bytes, true, doc);
+    return doc;
+}
+
+Box View::Bounds() const {
+    const double halfWidth = width / 2 / (pixelsPerDegree * std::cos(lat * kPi / 180));
+    const double halfHeight = height / 2 / pixelsPerDegree;
+    return {lat + halfHeight, lat - halfHeight, lon + halfWidth, lon - halfWidth};
+}
+
+Coverage CoverageOf(const Archive& archive, const View& view, const ViewLoad& load) {
+    const Box bounds = view.Bounds();
+    const long columns = static_cast<long>(view.width / 60);
+    const long rows = static_cast<long>(view.height / 60);
+    const auto cellsOf = [&](const TileDoc& doc, std::set<long>& cells) {
+        for (const std::string& tuple : doc.coordinates) {
+            double lon = 0;
+            double lat = 0;
+            if (!ParseTuple(tuple, lon, lat) || lon < bounds.west || lon >= bounds.east ||
+                lat <= bounds.south || lat > bounds.north) {
+                continue;
+            }
+            const long column = static_cast<long>(
+                (lon - bounds.west) / (bounds.east - bounds.west) * static_cast<double>(columns));
+            const long row = static_cast<long>(
+                (bounds.north - lat) / (bounds.north - bounds.south) * static_cast<double>(rows));
+            cells.insert(row * columns + column);
+        }
+    };
+    std::set<long> source;
+    std::set<long> drawn;
+    for (const auto& [name, doc] : archive.docs) {
+        if ((doc.leaf() || !doc.hasContent) &&
+            (!doc.hasContent || Meets(doc.content.box, bounds))) {
+            cellsOf(doc, source);
+        }
+    }
+    for (const std::string& name : load.drawn) {
+        cellsOf(archive.docs.at(name), drawn);
+    }
+    Coverage coverage;
+    coverage.sourceCells = source.size();
+    for (const long cell : drawn) {
+        if (source.count(cell) != 0) {
+            ++coverage.coveredCells;
+        } else {
+            ++coverage.drawnElsewhere;
+        }
+    }
+    return coverage;
+}
+
+ViewLoad Play(const Archive& archive, const View& view) {
+    ViewLoad load;
+    Load(archive, "doc.kml", view, load);
+    return load;
+}
+
+bool ParseTuple(const std::string& tuple, double& lon, double& lat) {
+    char* end = nullptr;
+    lon = std::strtod(tuple.c_str(), &end);
+    if (end == nullptr || *end != ',') {
+        return false;
+    }
+    lat = std::strtod(end + 1, &end);
+    return true;
+}
+
+}  // namespace regiontest

@@ -1,0 +1,94 @@
+#pragma once
+// Reads a regionated archive back as a globe would (minizip's reader, libxml2's parser) and
+// plays KML 2.2's Region rules over it: which tile documents a view loads and which of them
+// it draws, for a 1920 x 1080 view looking straight down.
+
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace regiontest {
+
+struct Box {
+    double north = 0, south = 0, east = 0, west = 0;
+    bool Inside(const Box& outer) const {
+        return north <= outer.north && south >= outer.south && east <= outer.east &&
+               west >= outer.west;
+    }
+};
+
+struct Region {
+    Box box;
+    double minLod = 0;
+    double maxLod = -1;
+};
+
+struct Link {
+    std::string target;  // the entry the href resolves to
+    Region region;
+};
+
+struct TileDoc {
+    std::string name;
+    std::size_t bytes = 0;
+    bool hasContent = false;  // a Folder with a Region
+    Region content;
+    std::vector<Link> links;
+    // Every coordinate tuple ("x,y" or "x,y,z" as written), in document order.
+    // Left empty when the archive is read for counts only.
+    std::vector<std::string> coordinates;
+    // Where each coordinates element (a point, a line, a ring) starts in coordinates.
+    std::vector<std::size_t> runStarts;
+    std::size_t vertices = 0;
+    std::size_t placemarks = 0;
+    bool leaf() const { return hasContent && content.maxLod < 0; }
+};
+
+struct Archive {
+    std::vector<std::string> entries;  // in archive order
+    std::map<std::string, TileDoc> docs;
+    std::vector<std::string> problems;  // unparsable tiles, hrefs that resolve to nothing
+};
+
+// Reads every entry; problems lists what a globe could not open. keepCoordinates false keeps
+// the counts only, for archives too large to hold as text.
+Archive ReadArchive(const std::string& path, bool keepCoordinates = true);
+
+// The coordinate tuples and placemarks of a plain KML document (the --full one).
+TileDoc ReadDocument(const std::string& path);
+
+// A view: its centre and its scale in pixels per degree of latitude.
+struct View {
+    double lon = 0;
+    double lat = 0;
+    double pixelsPerDegree = 1;
+    double width = 1920;
+    double height = 1080;
+    Box Bounds() const;
+};
+
+struct ViewLoad {
+    std::set<std::string> loaded;  // documents fetched
+    std::set<std::string> drawn;   // documents whose content shows
+    std::size_t loadedVertices = 0;
+    std::size_t loadedBytes = 0;
+    std::size_t drawnVertices = 0;
+};
+
+ViewLoad Play(const Archive& archive, const View& view);
+
+// Of the view's 60-pixel cells, those that the leaves' geometry (every source vertex, lines
+// and rings as their segments) meets, and of those, the ones the drawn documents' geometry
+// meets too. Needs the coordinates kept.
+struct Coverage {
+    std::size_t sourceCells = 0;
+    std::size_t coveredCells = 0;
+    std::size_t drawnElsewhere = 0;  // cells drawn where no source vertex lies
+};
+Coverage CoverageOf(const Archive& archive, const View& view, const ViewLoad& load);
+
+// The coordinate tuple's longitude and latitude.
+bool ParseTuple(const std::string& tuple, double& lon, double& lat);
+
+}  // namespace regiontest

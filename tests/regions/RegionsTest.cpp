@@ -1,0 +1,397 @@
+// The regionated archive of small inputs, read back as a globe reads it: every href resolves,
+// every tile parses, child boxes lie in their parent's, views load within the budget, nothing
+// draws twice, and the leaves hold every vertex of the --full document exactly.
+
+#include <gtest/gtest.h>
+#include <shapefil.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <set>
+
+#include "crs/CrsTransformFactory.h"
+#include "engine/Engine.h"
+#include "fullkml/FullKmlFormat.h"
+#include "regions/RegionsConversion.h"
+#include "tests/regions/RegionWalker.h"
+#include "tests/support/DbfFixtures.h"
+#include "tests/support/ShapeFixtures.h"
+#include "tests/support/TempDir.h"
+
+namespace {
+
+using regiontest::Archive;
+using regiontest::TileDoc;
+using regiontest::View;
+using testsupport::Part;
+using testsupport::Shape;
+
+constexpr double kMetresPerDegree = 111320;
+
+FullKmlSettings Native() {
+    FullKmlSettings settings;
+    settings.attributes = true;
+    settings.nameFromNameField = true;
+    return settings;
+}
+
+struct Input {
+    const char* name;
+    int shapeType;
+    std::vector<Shape> shapes;
+};
+
+// A small deterministic generator.
+struct Lcg {
+    unsigned long long state = 12345;
+    double Next() {
+        state = state * 6364136223846793005ull + 1442695040888963407ull;
+        return static_cast<double>(state >> 11) / 9007199254740992.0;
+    }
+};
+
+Part Square(double x, double y, double s, bool clockwise) {
+    Part ring = {{x, y}, {x, y + s}, {x + s, y + s}, {x + s, y}, {x, y}};
+    if (!clockwise) {
+        std::reverse(ring.begin(), ring.end());
+    }
+    return ring;
+}
+
+std::vector<Input> Inputs() {
+    Lcg random;
+    std::vector<Input> inputs;
+    Input points{"points", SHPT_POINT, {}};
+    for (int i = 0; i < 600; ++i) {
+        points.shapes.push_back({{{126.9 + random.Next() * 0.2, 37.4 + random.Next() * 0.2}}});
+    }
+    inputs.push_back(points);
+    Input lines{"lines", SHPT_ARC, {}};
+    for (int i = 0; i < 150; ++i) {
+        Part part;
+        const double x = 126.9 + random.Next() * 0.2;
+        const double y = 37.4 + random.Next() * 0.2;
+        for (int v = 0; v < 12; ++v) {
+            part.push_back({x + v * 0.0007, y + (v % 2) * 0.0004 + random.Next() * 0.0001});
+        }
+        lines.shapes.push_back({part});
+    }
+    inputs.push_back(lines);
+    Input holes{"polygons with holes", SHPT_POLYGON, {}};
+    for (int i = 0; i < 80; ++i) {
+        const double x = 126.9 + (i % 10) * 0.02;
+        const double y = 37.4 + (i / 10) * 0.02;
+        Part outer;
+        for (int v = 0; v < 12; ++v) {  // clockwise, with some jag
+            const double a = -v * 2 * 3.14159265358979 / 12;
+            const double r = 0.008 + (v % 2) * 0.001;
+            outer.push_back({x + r * std::cos(a), y + r * std::sin(a)});
+        }
+        outer.push_back(outer.front());
+        holes.shapes.push_back({outer, Square(x - 0.002, y - 0.002, 0.004, false)});
+    }
+    inputs.push_back(holes);
+    Input across{"shapes across tile edges", SHPT_ARC, {}};
+    for (int i = 0; i < 40; ++i) {
+        Part part;
+        for (int v = 0; v <= 20; ++v) {
+            part.push_back({126.9 + v * 0.01, 37.4 + i * 0.005 + (v % 3) * 0.0003});
+        }
+        across.shapes.push_back({part});
+        Part small = {{126.9 + random.Next() * 0.2, 37.4 + random.Next() * 0.2}};
+        small.push_back({small[0].x + 0.0005, small[0].y + 0.0003});
+        across.shapes.push_back({small});
+    }
+    inputs.push_back(across);
+    Input huge{"one huge polygon", SHPT_POLYGON, {}};
+    Part ring;
+    for (int v = 0; v < 40; ++v) {
+        const double a = -v * 2 * 3.14159265358979 / 40;
+        ring.push_back({127.0 + 0.3 * std::cos(a), 37.5 + 0.3 * std::sin(a)});
+    }
+    ring.push_back(ring.front());
+    huge.shapes.push_back({ring});
+    for (int i = 0; i < 120; ++i) {
+        huge.shapes.push_back(
+            {Square(126.85 + random.Next() * 0.3, 37.35 + random.Next() * 0.3, 0.001, true)});
+    }
+    inputs.push_back(huge);
+    inputs.push_back({"an empty file", SHPT_POINT, {}});
+    inputs.push_back({"one point", SHPT_POINT, {{{{126.97, 37.56}}}}});
+    return inputs;
+}
+
+class RegionsArchive : public ::testing::Test {
+protected:
+    std::string Write(const Input& input) {
+        const std::string shp = m_dir.File("in.shp");
+        testsupport::WriteShapefile(shp, input.shapeType, input.shapes);
+        std::vector<testsupport::DbfRow> rows;
+        for (std::size_t i = 0; i < input.shapes.size(); ++i) {
+            rows.push_back({"shape " + std::to_string(i)});
+        }
+        testsupport::WriteDbf(m_dir.File("in.dbf"), {{"NAME", 'C', 20, 0}}, rows);
+        if (input.shapes.size() > 3) {
+            // A row marked deleted: left out of the archive as the full document leaves it out.
+            DBFHandle dbf = DBFOpen(m_dir.File("in.dbf").c_str(), "r+b");
+            DBFMarkRecordDeleted(dbf, 2, 1);
+            DBFClose(dbf);
+        }
+        return shp;
+    }
+
+    TileDoc FullDocument(const std::string& shp) {
+        CCrsTransformFactory crs(CrsMode::ToWgs84);
+        CFullKmlFormat format(Native());
+        engine::EnginePlugins plugins;
+        plugins.format = &format;
+        plugins.transform = &crs;
+        const std::string kml = m_dir.File("full.kml");
+        EXPECT_EQ(engine::ConvertWithEngine(shp, kml, {}, plugins).outcome,
+                  ConversionOutcome::Completed);
+        return regiontest::ReadDocument(kml);
+    }
+
+    ConversionReport Regions(const std::string& shp, const std::string& kmz, unsigned workers,
+                             const regions::RegionLimits& limits) {
+        CCrsTransformFactory crs(CrsMode::ToWgs84);
+        regions::RegionsSettings settings;
+        settings.native = Native();
+        settings.transform = &crs;
+        settings.workers = workers;
+        settings.limits = limits;
+        return regions::ConvertToRegions(shp, kmz, settings);
+    }
+
+    testsupport::TempDir m_dir;
+};
+
+// What a view 1920 pixels wide may load, scaled from 500,000 vertices at 8,000 a tile.
+std::size_t Budget(const regions::RegionLimits& limits) {
+    return limits.tileVertices * 500000 / 8000;
+}
+
+void ExpectSoundTree(const Archive& archive) {
+    ASSERT_FALSE(archive.entries.empty());
+    EXPECT_EQ(archive.entries.front(), "doc.kml");
+    EXPECT_TRUE(archive.problems.empty()) << archive.problems.front();
+    std::set<std::string> reached{"doc.kml"};
+    std::vector<std::string> pending{"doc.kml"};
+    while (!pending.empty()) {
+        const TileDoc& doc = archive.docs.at(pending.back());
+        pending.pop_back();
+        for (const regiontest::Link& link : doc.links) {
+            ASSERT_TRUE(archive.docs.count(link.target)) << link.target;
+            const TileDoc& child = archive.docs.at(link.target);
+            EXPECT_TRUE(child.hasContent);
+            EXPECT_TRUE(child.content.box.Inside(doc.content.box)) << link.target;
+            EXPECT_TRUE(link.region.box.Inside(doc.content.box)) << link.target;
+            // The link loads the child from the size at which its content first shows.
+            EXPECT_EQ(link.region.minLod, child.content.minLod);
+            // The parent's content hides exactly where the child's shows.
+            EXPECT_GT(doc.content.maxLod, 0);
+            if (reached.insert(link.target).second) {
+                pending.push_back(link.target);
+            }
+        }
+    }
+    EXPECT_EQ(reached.size(), archive.entries.size()) << "a tile no link reaches";
+}
+
+// Every drawn vertex is a source vertex, and the leaves hold every source vertex exactly.
+void ExpectExactLeaves(const Archive& archive, const TileDoc& full) {
+    std::multiset<std::string> source(full.coordinates.begin(), full.coordinates.end());
+    std::multiset<std::string> leaves;
+    std::size_t placemarks = 0;
+    for (const auto& [name, doc] : archive.docs) {
+        for (const std::string& tuple : doc.coordinates) {
+            EXPECT_TRUE(source.count(tuple)) << tuple << " in " << name;
+        }
+        if (doc.leaf() || !doc.hasContent) {
+            leaves.insert(doc.coordinates.begin(), doc.coordinates.end());
+            placemarks += doc.placemarks;
+        }
+    }
+    EXPECT_EQ(leaves, source);
+    EXPECT_EQ(placemarks, full.placemarks);
+}
+
+View WidestView(const TileDoc& full) {
+    double west = 180, east = -180, south = 90, north = -90;
+    for (const std::string& tuple : full.coordinates) {
+        double lon = 0, lat = 0;
+        regiontest::ParseTuple(tuple, lon, lat);
+        west = std::min(west, lon);
+        east = std::max(east, lon);
+        south = std::min(south, lat);
+        north = std::max(north, lat);
+    }
+    View view;
+    view.lon = (west + east) / 2;
+    view.lat = (south + north) / 2;
+    const double cosine = std::cos(view.lat * 3.14159265358979 / 180);
+    view.pixelsPerDegree = std::min(1920 / std::max((east - west) * cosine, 1e-9),
+                                    1080 / std::max(north - south, 1e-9));
+    view.pixelsPerDegree = std::min(view.pixelsPerDegree, 1e7);
+    return view;
+}
+
+// No placemark in two drawn documents: nothing is drawn twice.
+void ExpectDrawnOnce(const Archive& archive, const regiontest::ViewLoad& load) {
+    std::size_t tuples = 0;
+    std::set<std::string> distinct;
+    for (const std::string& name : load.drawn) {
+        const TileDoc& doc = archive.docs.at(name);
+        tuples += doc.coordinates.size();
+        distinct.insert(doc.coordinates.begin(), doc.coordinates.end());
+    }
+    // Sources here have few repeated vertices apart from closing ones; a shape drawn twice
+    // would repeat all of its own.
+    EXPECT_LE(tuples - distinct.size(), tuples / 4 + 2);
+}
+
+TEST_F(RegionsArchive, SmallInputsMakeSoundExactArchives) {
+    regions::RegionLimits limits;
+    limits.tileVertices = 40;
+    limits.tileBytes = 16384;
+    for (const Input& input : Inputs()) {
+        SCOPED_TRACE(input.name);
+        const std::string shp = Write(input);
+        const TileDoc full = FullDocument(shp);
+        EXPECT_EQ(full.placemarks + (input.shapes.size() > 3 ? 1 : 0), input.shapes.size());
+        const std::string kmz = m_dir.File("out.kmz");
+        ASSERT_EQ(Regions(shp, kmz, 3, limits).outcome, ConversionOutcome::Completed);
+        const Archive archive = regiontest::ReadArchive(kmz);
+        ExpectSoundTree(archive);
+        ExpectExactLeaves(archive, full);
+
+        // The same bytes whatever the workers.
+        const std::string one = m_dir.File("one.kmz");
+        ASSERT_EQ(Regions(shp, one, 1, limits).outcome, ConversionOutcome::Completed);
+        EXPECT_EQ(testsupport::ReadFileBytes(one), testsupport::ReadFileBytes(kmz));
+
+        if (full.coordinates.empty()) {
+            EXPECT_EQ(archive.entries.size(), 1u);
+            continue;
+        }
+        if (full.coordinates.size() > 10 * limits.tileVertices) {
+            EXPECT_GT(archive.entries.size(), 4u) << "a tree of several levels";
+        }
+        // From the widest view down to the exact one, within the budget and drawn once.
+        const View widest = WidestView(full);
+        const double exact = 1920 / (300 / kMetresPerDegree);
+        for (double ppd = widest.pixelsPerDegree / 2; ppd < exact * 4; ppd *= 1.7) {
+            View view = widest;
+            view.pixelsPerDegree = ppd;
+            const regiontest::ViewLoad load = regiontest::Play(archive, view);
+            EXPECT_LE(load.loadedVertices, Budget(limits) + 50) << ppd;
+            ExpectDrawnOnce(archive, load);
+        }
+        // At a view 300 m wide, every vertex in view is drawn exactly.
+        for (std::size_t i = 0; i < full.coordinates.size(); i += full.coordinates.size() / 7 + 1) {
+            View view;
+            regiontest::ParseTuple(full.coordinates[i], view.lon, view.lat);
+            view.pixelsPerDegree = exact;
+            const regiontest::ViewLoad load = regiontest::Play(archive, view);
+            std::set<std::string> drawn;
+            for (const std::string& name : load.drawn) {
+                const TileDoc& doc = archive.docs.at(name);
+                EXPECT_TRUE(doc.leaf() || !doc.hasContent) << name;
+                drawn.insert(doc.coordinates.begin(), doc.coordinates.end());
+            }
+            const regiontest::Box bounds = view.Bounds();
+            for (const std::string& tuple : full.coordinates) {
+                double lon = 0, lat = 0;
+                regiontest::ParseTuple(tuple, lon, lat);
+                if (lon >= bounds.west && lon <= bounds.east && lat >= bounds.south &&
+                    lat <= bounds.north) {
+                    EXPECT_TRUE(drawn.count(tuple)) << tuple;
+                }
+            }
+        }
+    }
+}
+
+// Dense jagged lines at the real limits: thinned tiles still show where the data is, in 95 %
+// of the 60-pixel screen cells that hold source geometry, at every zoom.
+TEST_F(RegionsArchive, ThinnedLevelsShowWhereTheDataIs) {
+    Lcg random;
+    Input input{"jagged lines", SHPT_ARC, {}};
+    for (int i = 0; i < 4000; ++i) {
+        Part part;
+        const double x = 126.8 + random.Next() * 0.4;
+        const double y = 37.3 + random.Next() * 0.4 * random.Next();
+        for (int v = 0; v < 50; ++v) {
+            part.push_back({x + v * 0.00004, y + random.Next() * 0.0002});
+        }
+        input.shapes.push_back({part});
+    }
+    const std::string shp = Write(input);
+    const TileDoc full = FullDocument(shp);
+    const regions::RegionLimits limits;
+    const std::string kmz = m_dir.File("out.kmz");
+    ASSERT_EQ(Regions(shp, kmz, 4, limits).outcome, ConversionOutcome::Completed);
+    const Archive archive = regiontest::ReadArchive(kmz);
+    ExpectSoundTree(archive);
+    ExpectExactLeaves(archive, full);
+    EXPECT_GT(archive.entries.size(), 20u);
+    const View widest = WidestView(full);
+    for (double ppd = widest.pixelsPerDegree; ppd < widest.pixelsPerDegree * 64; ppd *= 2.3) {
+        View view = widest;
+        view.pixelsPerDegree = ppd;
+        const regiontest::ViewLoad load = regiontest::Play(archive, view);
+        EXPECT_LE(load.loadedVertices, 500000u);
+        EXPECT_LE(load.loadedBytes, std::size_t{64} << 20);
+        const regiontest::Box bounds = view.Bounds();
+        const auto cellOf = [&](const std::string& tuple) {
+            double lon = 0, lat = 0;
+            regiontest::ParseTuple(tuple, lon, lat);
+            if (lon < bounds.west || lon > bounds.east || lat < bounds.south ||
+                lat > bounds.north) {
+                return -1L;
+            }
+            const long column =
+                static_cast<long>((lon - bounds.west) / (bounds.east - bounds.west) * 32);
+            const long row =
+                static_cast<long>((bounds.north - lat) / (bounds.north - bounds.south) * 18);
+            return row * 64 + column;
+        };
+        std::set<long> source;
+        std::set<long> drawn;
+        for (const std::string& tuple : full.coordinates) {
+            source.insert(cellOf(tuple));
+        }
+        for (const std::string& name : load.drawn) {
+            for (const std::string& tuple : archive.docs.at(name).coordinates) {
+                drawn.insert(cellOf(tuple));
+            }
+        }
+        source.erase(-1);
+        drawn.erase(-1);
+        std::size_t covered = 0;
+        for (const long cell : source) {
+            covered += drawn.count(cell);
+        }
+        EXPECT_GE(covered * 100, source.size() * 95) << "at " << ppd << " pixels per degree";
+        EXPECT_EQ(drawn.size(), covered) << "drawn where there is no data";
+    }
+}
+
+TEST_F(RegionsArchive, FailedConversionLeavesNoArchive) {
+    // Metres with no .prj: not longitude/latitude, refused as the full document refuses it.
+    const std::string shp = m_dir.File("in.shp");
+    testsupport::WriteShapefile(shp, SHPT_POINT, {{{{200000, 450000}}}});
+    const std::string kmz = m_dir.File("out.kmz");
+    const ConversionReport report = Regions(shp, kmz, 2, {});
+    EXPECT_EQ(report.outcome, ConversionOutcome::InputNotReadable);
+    EXPECT_NE(report.reason.find("--source-crs"), std::string::npos) << report.reason;
+    EXPECT_EQ(testsupport::FolderEntries(m_dir.Path()),
+              (std::vector<std::string>{"in.shp", "in.shx"}));
+    EXPECT_EQ(Regions(shp, m_dir.File("missing/out.kmz"), 2, {}).outcome,
+              ConversionOutcome::InputNotReadable);
+}
+
+}  // namespace
