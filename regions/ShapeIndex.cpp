@@ -7,6 +7,7 @@
 #include <cstring>
 #include <limits>
 
+#include "platform/ErrorText.h"
 #include "regions/ShapeSpill.h"
 
 namespace regions {
@@ -133,7 +134,7 @@ bool IndexSpill(int fd, std::vector<ShapeEntry>& entries, std::string& reason) {
         entry.offset = reader.Offset();
         char tag = 0;
         if (!reader.Value(tag) || tag != kTagRecord || !IndexRecord(reader, entry)) {
-            reason = reader.Error() != 0 ? std::strerror(reader.Error())
+            reason = reader.Error() != 0 ? ErrorText(reader.Error())
                                          : "the temporary copy of the shapes is damaged";
             return false;
         }
@@ -141,7 +142,7 @@ bool IndexSpill(int fd, std::vector<ShapeEntry>& entries, std::string& reason) {
         entries.push_back(entry);
     }
     if (reader.Error() != 0) {
-        reason = std::strerror(reader.Error());
+        reason = ErrorText(reader.Error());
         return false;
     }
     return true;

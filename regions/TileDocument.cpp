@@ -182,7 +182,8 @@ std::vector<std::uint32_t> ThinningOrder(const TileSources& sources, const Tile&
         const int shift = kThinningGrids - 1 - g;
         const int grid = sources.limits.thinningGrid << g;
         const auto cellOf = [&](const Candidate& c) {
-            return static_cast<std::size_t>((c.row >> shift) * grid + (c.column >> shift));
+            return static_cast<std::size_t>(c.row >> shift) * static_cast<std::size_t>(grid) +
+                   static_cast<std::size_t>(c.column >> shift);
         };
         const std::size_t cells = static_cast<std::size_t>(grid) * static_cast<std::size_t>(grid);
         std::vector<int> best(cells, -1);

@@ -16,5 +16,6 @@ BUILD_PACKAGES=(
 # The packaging checks: lintian, the desktop entry's and AppStream validators, the completion
 # framework and man for formatting the manual pages; python3 and unzip read KMZ archives back;
 # xmllint checks documents against the KML schema.
+# clang-format and clang-tidy (with run-clang-tidy) check the sources.
 TEST_PACKAGES=(locales lintian desktop-file-utils appstream bash-completion man-db python3 unzip
-    libxml2-utils)
+    libxml2-utils clang-format clang-tidy)
