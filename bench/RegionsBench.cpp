@@ -180,8 +180,8 @@ void Simulate(const std::string& kmz, bool coverage) {
             if (coverage) {
                 const regiontest::Coverage c = regiontest::CoverageOf(archive, view, load);
                 if (c.sourceCells > 0) {
-                    leastCoverage = std::min(leastCoverage,
-                                             static_cast<double>(c.coveredCells) / c.sourceCells);
+                    leastCoverage = std::min(leastCoverage, static_cast<double>(c.coveredCells) /
+                                                                static_cast<double>(c.sourceCells));
                 }
                 drawnElsewhere += c.drawnElsewhere;
             }
@@ -190,7 +190,8 @@ void Simulate(const std::string& kmz, bool coverage) {
     std::printf(
         "    simulated %zu views: at most %zu vertices and %.1f MB of KML loaded; largest "
         "tile %.2f MB; %zu problems\n",
-        views, vertices, bytes / 1e6, largestTile / 1e6, archive.problems.size());
+        views, vertices, static_cast<double>(bytes) / 1e6, static_cast<double>(largestTile) / 1e6,
+        archive.problems.size());
     if (coverage) {
         std::printf(
             "    coverage of 60-pixel cells with source geometry: at least %.1f %%; %zu "
@@ -224,8 +225,9 @@ void Compare(const std::string& label, const std::string& shp, unsigned workers,
     std::printf(
         "    --full .kmz %.2f s, %.0f MiB peak, %.1f MB | --regions %.2f s (%.2f x), "
         "%.0f MiB peak, %.1f MB\n",
-        full.seconds, full.peak / 1048576.0, fullSize / 1e6, tiles.seconds,
-        tiles.seconds / full.seconds, tiles.peak / 1048576.0, fs::file_size(kmz) / 1e6);
+        full.seconds, static_cast<double>(full.peak) / 1048576.0,
+        static_cast<double>(fullSize) / 1e6, tiles.seconds, tiles.seconds / full.seconds,
+        static_cast<double>(tiles.peak) / 1048576.0, static_cast<double>(fs::file_size(kmz)) / 1e6);
     std::fflush(stdout);
     if (simulate) {
         // In a child too, so that no later measurement inherits its memory.
