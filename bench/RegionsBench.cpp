@@ -141,7 +141,7 @@ void ConvertRegions(const std::string& shp, const std::string& kmz, unsigned wor
     std::string perLevel;
     for (const regions::LevelFigures& level : levels) {
         tiles += level.tiles;
-        perLevel += " " + std::to_string(level.vertices);
+        perLevel.append(" ").append(std::to_string(level.vertices));
     }
     std::printf("    levels %zu, tiles %" PRIu64 ", vertices per level:%s\n", levels.size(), tiles,
                 perLevel.c_str());

@@ -67,7 +67,10 @@ protected:
         if (table) {
             std::vector<testsupport::DbfRow> rows;
             for (std::size_t i = 0; i < shapes.size(); ++i) {
-                rows.push_back({"r" + std::to_string(i) + " & co", std::to_string(i)});
+                // Appended: GCC 12's -Wrestrict misreads operator+ on a literal in optimised
+                // builds.
+                rows.push_back({std::string("r").append(std::to_string(i)).append(" & co"),
+                                std::to_string(i)});
             }
             testsupport::WriteDbf(m_dir.File(name + ".dbf"),
                                   {{"Name", 'C', 10, 0}, {"N", 'N', 5, 0}}, rows);
@@ -328,7 +331,9 @@ TEST_F(FullKmlFormatTest, EveryRecordIsWrittenByItsOwnTypeOrLeftOutNamingIt) {
         WriteMixedShapefile(shp, c.fileType, c.records);
         std::vector<testsupport::DbfRow> rows;
         for (std::size_t i = 0; i < c.records.size(); ++i) {
-            rows.push_back({"r" + std::to_string(i) + " & co", std::to_string(i)});
+            // Appended: GCC 12's -Wrestrict misreads operator+ on a literal in optimised builds.
+            rows.push_back(
+                {std::string("r").append(std::to_string(i)).append(" & co"), std::to_string(i)});
         }
         testsupport::WriteDbf(m_dir.File(std::string(c.name) + ".dbf"),
                               {{"Name", 'C', 10, 0}, {"N", 'N', 5, 0}}, rows);
