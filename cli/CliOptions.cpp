@@ -122,10 +122,11 @@ void RegisterKmzOptions(COptionParser& parser, CliOptions& o) {
         if (o.action == Action::Convert && o.regions && !o.output.empty() && !IsKmzPath(o.output)) {
             return "with --regions the output is an archive of tiles: use .kmz, not " + o.output;
         }
-        if (o.regions && o.map) {
-            // The tiles carry the one style of the native document so far.
-            return "option --regions does not take the map options (--color-by and the others) "
-                   "yet; use --full for a styled map";
+        if (o.regions && o.map && !o.map->folderBy.empty()) {
+            // A tile holds its placemarks in its Region's folder; folders of values would
+            // have to be repeated in every tile.
+            return "option --regions does not take --folder-by yet; use --full for folders of "
+                   "values";
         }
         return {};
     });

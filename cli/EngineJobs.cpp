@@ -111,6 +111,9 @@ bool CEngineJobs::ConvertNext() {
         if (m_bRegions && m_pNative != nullptr) {
             regions::RegionsSettings tiles;
             tiles.native = *m_pNative;
+            if (m_pMap != nullptr) {
+                tiles.map = std::make_shared<CCartography>(*m_pMap);
+            }
             tiles.transform = &crs;
             tiles.workers = m_nWorkersEach;
             tiles.budget = &m_budget;

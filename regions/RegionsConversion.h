@@ -3,8 +3,10 @@
 // quadtree of tiles that a virtual globe loads as the view needs them (Regions, Lod and
 // NetworkLinks loaded on region), from the whole extent down to the exact vertices.
 
+#include <memory>
 #include <string>
 
+#include "cartography/Cartography.h"
 #include "convert/ConversionReport.h"
 #include "engine/Engine.h"
 #include "fullkml/FullKmlFormat.h"
@@ -15,6 +17,9 @@ namespace regions {
 
 struct RegionsSettings {
     FullKmlSettings native;  // the content of the placemarks
+    // The map's styling: shared styles in every tile, the icons stored once in the archive,
+    // the legend in doc.kml; null for the native document's one style.
+    std::shared_ptr<CCartography> map;
     // Transforms the vertices to WGS 84 longitude/latitude and refuses what it cannot.
     engine::IVertexTransformFactory* transform = nullptr;
     unsigned workers = 0;  // 0: one per core this process may run on
