@@ -283,6 +283,8 @@ const char* HelpBody() {
            "      --time-begin FIELD  a TimeSpan from FIELD (and --time-end FIELD)\n"
            "      --time-end FIELD  the end of the TimeSpan\n"
            "      --folder-by FIELD  a folder per value of FIELD holding its placemarks\n"
+           "                        (not with --regions; the other map options style its\n"
+           "                        tiles too)\n"
            "\n"
            "Notes that are no problem (the code page chosen, characters left out or replaced\n"
            "by U+FFFD, a missing .shx, records left out because the table marks their rows\n"
