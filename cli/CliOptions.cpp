@@ -120,10 +120,11 @@ void RegisterKmzOptions(COptionParser& parser, CliOptions& o) {
         if (o.action == Action::Convert && o.regions && !o.output.empty() && !IsKmzPath(o.output)) {
             return "with --regions the output is an archive of tiles: use .kmz, not " + o.output;
         }
-        if (o.regions && o.map) {
-            // The tiles carry the one style of the native document so far.
-            return "option --regions does not take the map options (--color-by and the others) "
-                   "yet; use --full for a styled map";
+        if (o.regions && o.map && !o.map->folderBy.empty()) {
+            // A tile holds its placemarks in its Region's folder; folders of values would
+            // have to be repeated in every tile.
+            return "option --regions does not take --folder-by yet; use --full for folders of "
+                   "values";
         }
         return {};
     });
@@ -280,6 +281,8 @@ const char* HelpBody() {
            "      --time-begin FIELD  a TimeSpan from FIELD (and --time-end FIELD)\n"
            "      --time-end FIELD  the end of the TimeSpan\n"
            "      --folder-by FIELD  a folder per value of FIELD holding its placemarks\n"
+           "                        (not with --regions; the other map options style its\n"
+           "                        tiles too)\n"
            "\n"
            "Notes that are no problem (the code page chosen, characters left out or replaced\n"
            "by U+FFFD, a missing .shx, records left out because the table marks their rows\n"

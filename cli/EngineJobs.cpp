@@ -112,6 +112,9 @@ bool CEngineJobs::ConvertNext() {
             regions::RegionsSettings tiles;
             tiles.native = *m_pNative;
             tiles.table = what.table;
+            if (m_pMap != nullptr) {
+                tiles.map = std::make_shared<CCartography>(*m_pMap);
+            }
             tiles.transform = &crs;
             tiles.workers = m_nWorkersEach;
             tiles.budget = &m_budget;

@@ -91,7 +91,7 @@ void MakeTiles(const TileSources& sources, CTileQueue& queue) {
 }  // namespace
 
 ArchiveResult WriteRegionArchive(const TileSources& sources, std::FILE* file, unsigned workers,
-                                 std::time_t modified) {
+                                 std::time_t modified, const std::vector<ZipStoredFile>& stored) {
     const std::vector<Tile>& tiles = sources.plan.tiles;
     workers = std::max(1u, workers);
     CTileQueue queue(tiles.size(), 2 * std::size_t{workers} + 2);
@@ -122,7 +122,7 @@ ArchiveResult WriteRegionArchive(const TileSources& sources, std::FILE* file, un
     for (std::thread& thread : threads) {
         thread.join();
     }
-    good = good && zip.Finish();
+    good = good && zip.Finish(stored);
     result.written = good;
     result.error = zip.Error();
     return result;

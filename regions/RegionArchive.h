@@ -1,13 +1,15 @@
 #pragma once
 // Writes the tiles of a plan into one KMZ archive: doc.kml first, then every tile in the
-// plan's order. Tiles are formatted and deflated on all workers and written in order, with a
-// bounded number waiting, so the bytes are the same for any number of workers.
+// plan's order, then the stored files (the icons of a styled map) once for every tile. Tiles are
+// formatted and deflated on all workers and written in order, with a bounded number waiting, so the
+// bytes are the same for any number of workers.
 
 #include <cstdio>
 #include <ctime>
 #include <string>
 #include <vector>
 
+#include "kmz/ZipEntryWriter.h"
 #include "regions/TileDocument.h"
 
 namespace regions {
@@ -27,6 +29,7 @@ struct ArchiveResult {
 };
 
 ArchiveResult WriteRegionArchive(const TileSources& sources, std::FILE* file, unsigned workers,
-                                 std::time_t modified);
+                                 std::time_t modified,
+                                 const std::vector<ZipStoredFile>& stored = {});
 
 }  // namespace regions

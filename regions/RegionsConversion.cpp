@@ -8,6 +8,7 @@
 #include "regions/RegionArchive.h"
 #include "regions/ShapeIndex.h"
 #include "regions/ShapeSpill.h"
+#include "regions/TileStyling.h"
 #include "regions/TileTree.h"
 #include "report/ConversionReasons.h"
 
@@ -55,13 +56,52 @@ private:
     std::uint64_t m_nSize;
 };
 
+FullKmlSettings NativeSettings(const RegionsSettings& settings) {
+    FullKmlSettings native = settings.native;
+    if (settings.map != nullptr) {
+        native.styling = std::make_shared<CTileStylingFactory>(settings.map);
+        native.target.archive = true;
+    }
+    return native;
+}
+
+// doc.kml's header for a tile in tiles/: the icons lie in files/ beside doc.kml. Attribute
+// text never holds a raw '<', so only the styles' icons match.
+std::string TileFolderHeader(std::string header) {
+    constexpr std::string_view kIcon = "<Icon><href>files/";
+    constexpr std::string_view kTileIcon = "<Icon><href>../files/";
+    for (std::size_t at = header.find(kIcon); at != std::string::npos;
+         at = header.find(kIcon, at + kTileIcon.size())) {
+        header.replace(at, kIcon.size(), kTileIcon);
+    }
+    return header;
+}
+
+// The class folders of the map, empty, each with its class's colour in the places panel:
+// the placemarks themselves lie in the tiles.
+std::string LegendText(const CStyledPlacemarks& styling) {
+    std::string legend;
+    for (const FolderItem& item : styling.Layout()) {
+        legend.append(item.text);
+    }
+    return legend;
+}
+
+std::vector<ZipStoredFile> StoredIcons(const CStyledPlacemarks& styling) {
+    std::vector<ZipStoredFile> files;
+    for (ArchiveFile& file : styling.IconFiles()) {
+        files.push_back({std::move(file.name), std::move(file.bytes)});
+    }
+    return files;
+}
+
 }  // namespace
 
 ConversionReport ConvertToRegions(const std::string& shpPath, const std::string& kmzPath,
                                   const RegionsSettings& settings,
                                   const engine::EngineProgressFn& progress) {
     COutputFile output;
-    CShapeSpillFormat format(settings.native);
+    CShapeSpillFormat format(NativeSettings(settings));
     if (settings.table) {
         format.UseTable(*settings.table);
     }
@@ -89,11 +129,21 @@ ConversionReport ConvertToRegions(const std::string& shpPath, const std::string&
     const TilePlan plan = PlanTiles(entries, settings.limits);
     const CMappedSpill mapped(spill->Descriptor(),
                               entries.empty() ? 0 : entries.back().offset + entries.back().length);
-    const TileSources sources{
-        plan, entries, format.Document(), settings.limits, spill->Descriptor(), mapped.Bytes()};
+    const CStyledPlacemarks* styling = settings.map != nullptr ? settings.map->Styling() : nullptr;
+    const std::string tileHeader = TileFolderHeader(format.Document().Header());
+    const std::string legend = styling != nullptr ? LegendText(*styling) : std::string();
+    const TileSources sources{plan,
+                              entries,
+                              format.Document(),
+                              settings.limits,
+                              spill->Descriptor(),
+                              mapped.Bytes(),
+                              tileHeader,
+                              legend};
     const unsigned workers = settings.workers > 0 ? settings.workers : engine::UsableCores();
-    const ArchiveResult written =
-        WriteRegionArchive(sources, output.GetFile(), workers, InputTime(shpPath));
+    const ArchiveResult written = WriteRegionArchive(
+        sources, output.GetFile(), workers, InputTime(shpPath),
+        styling != nullptr ? StoredIcons(*styling) : std::vector<ZipStoredFile>());
     if (settings.figures != nullptr) {
         *settings.figures = written.levels;
     }

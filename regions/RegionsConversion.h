@@ -3,9 +3,11 @@
 // quadtree of tiles that a virtual globe loads as the view needs them (Regions, Lod and
 // NetworkLinks loaded on region), from the whole extent down to the exact vertices.
 
+#include <memory>
 #include <optional>
 #include <string>
 
+#include "cartography/Cartography.h"
 #include "engine/Engine.h"
 #include "fullkml/FullKmlFormat.h"
 #include "regions/RegionArchive.h"
@@ -18,6 +20,9 @@ struct RegionsSettings {
     FullKmlSettings native;  // the content of the placemarks
     // The input's table as the checks before the conversion described it; empty: read it.
     std::optional<TableDescription> table;
+    // The map's styling: shared styles in every tile, the icons stored once in the archive,
+    // the legend in doc.kml; null for the native document's one style.
+    std::shared_ptr<CCartography> map;
     // Transforms the vertices to WGS 84 longitude/latitude and refuses what it cannot.
     engine::IVertexTransformFactory* transform = nullptr;
     unsigned workers = 0;  // 0: one per core this process may run on

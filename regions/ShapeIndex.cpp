@@ -109,6 +109,12 @@ bool IndexRecord(CSpillReader& reader, ShapeEntry& entry) {
         if (tag == kTagPart) {
             continue;
         }
+        if (tag == kTagHeight) {
+            if (reader.Take(sizeof(double)) == nullptr) {
+                return false;
+            }
+            continue;
+        }
         std::int32_t count = 0;
         if ((tag != kTagVertices && tag != kTagVerticesZ) || !reader.Value(count) || count < 0) {
             return false;

@@ -51,6 +51,13 @@ public:
         AppendValue(out, record.shapeType);
         AppendValue(out, static_cast<std::uint32_t>(m_strHead.size()));
         out.Append(m_strHead);
+        if (const IPlacemarkStyling* styling = m_native.Document().Options().styling.get()) {
+            const PlacemarkHeight height = styling->HeightOf(record.dbfRow, true);
+            if (height.extruded) {
+                AppendValue(out, kTagHeight);
+                AppendValue(out, height.height);
+            }
+        }
     }
     void ResumeRecord(const engine::RecordView& record) override {
         m_bDeleted = IsDeletedRow(record.dbfRow);
@@ -222,6 +229,8 @@ bool ParseSpilledShape(std::string_view bytes, SpilledShape& shape) {
     shape.x.clear();
     shape.y.clear();
     shape.z.clear();
+    shape.extruded = false;
+    shape.height = 0;
     char tag = 0;
     std::uint32_t headLength = 0;
     if (!ReadValue(bytes, tag) || tag != kTagRecord || !ReadValue(bytes, shape.index) ||
@@ -236,6 +245,12 @@ bool ParseSpilledShape(std::string_view bytes, SpilledShape& shape) {
     while (ReadValue(bytes, tag)) {
         std::int32_t count = 0;
         switch (tag) {
+            case kTagHeight:
+                if (!ReadValue(bytes, shape.height)) {
+                    return false;
+                }
+                shape.extruded = true;
+                break;
             case kTagPart:
                 if (parts) {
                     shape.partStarts.push_back(static_cast<int>(shape.x.size()));

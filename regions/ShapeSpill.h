@@ -17,8 +17,10 @@
 
 namespace regions {
 
-// Tags of the spill stream: a record, a part, a batch of x/y or x/y/z vertices, the record's end.
+// Tags of the spill stream: a record, its height (extruded maps), a part, a batch of x/y or
+// x/y/z vertices, the record's end.
 inline constexpr char kTagRecord = 'R';
+inline constexpr char kTagHeight = 'H';
 inline constexpr char kTagPart = 'P';
 inline constexpr char kTagVertices = 'V';
 inline constexpr char kTagVerticesZ = 'W';
@@ -91,6 +93,9 @@ struct SpilledShape {
     std::vector<double> x;
     std::vector<double> y;
     std::vector<double> z;  // empty without altitudes
+    // Extruded at height metres above the ground, in place of its altitudes.
+    bool extruded = false;
+    double height = 0;
 
     ShapeArrays Arrays() const;
 };

@@ -49,9 +49,17 @@ void AppendNetworkLink(const Tile& from, const Tile& child, std::string& out) {
     out.append("</NetworkLink>\r\n");
 }
 
-void AppendPlacemark(const TileSources& sources, std::string_view head, const ShapeArrays& geometry,
+// An extruded shape stands at its height above the ground in place of its altitudes, as in
+// the native document.
+void AppendPlacemark(const TileSources& sources, const SpilledShape& shape, ShapeArrays geometry,
                      std::string& out) {
-    out.append(head);
+    out.append(shape.head);
+    std::vector<double> heights;
+    if (shape.extruded) {
+        heights.assign(static_cast<std::size_t>(geometry.vertexCount), shape.height);
+        geometry.z = heights.data();
+        geometry.extruded = true;
+    }
     AppendGeometryKml(geometry, sources.document.Options().coordinates, out);
     CFullRecordFormatter::AppendPlacemarkTail(out);
 }
@@ -76,7 +84,7 @@ bool AppendExact(const TileSources& sources, std::vector<std::uint32_t> shapes, 
         if (!ReadShape(sources, entry, bytes, shape)) {
             return false;
         }
-        AppendPlacemark(sources, shape.head, shape.Arrays(), out);
+        AppendPlacemark(sources, shape, shape.Arrays(), out);
         vertices += shape.x.size();
     }
     return true;
@@ -260,7 +268,7 @@ bool AppendThinned(const TileSources& sources, const Tile& tile, std::string& ou
         vertices += n;
         bytes += size;
         const std::size_t begin = text.size();
-        AppendPlacemark(sources, shape.head, simplified.Arrays(), text);
+        AppendPlacemark(sources, shape, simplified.Arrays(), text);
         kept.push_back({shape.index, begin, text.size()});
     }
     std::sort(kept.begin(), kept.end(),
@@ -277,9 +285,12 @@ bool AppendThinned(const TileSources& sources, const Tile& tile, std::string& ou
 bool AppendTileDocument(const TileSources& sources, std::size_t index, std::string& out,
                         std::uint64_t& vertices) {
     const Tile& tile = sources.plan.tiles[index];
-    out.append(sources.document.Header());
-    if (index == 0 && !AppendExact(sources, sources.plan.withoutGeometry, out, vertices)) {
-        return false;
+    out.append(index == 0 ? sources.document.Header() : sources.tileHeader);
+    if (index == 0) {
+        out.append(sources.legend);
+        if (!AppendExact(sources, sources.plan.withoutGeometry, out, vertices)) {
+            return false;
+        }
     }
     if (tile.end > tile.begin) {
         out.append("<Folder>\r\n");

@@ -25,6 +25,11 @@ struct TileSources {
     // The spill mapped into memory, read without a system call a shape; empty where it could
     // not be mapped, and the shapes are then read from the descriptor.
     std::string_view mapped;
+    // The header of every tile below doc.kml: doc.kml's, with the hrefs of the icons the
+    // styles name taken from the folder of the tiles.
+    std::string_view tileHeader;
+    // Text doc.kml holds after its header: the legend of a styled map, empty without one.
+    std::string_view legend;
 };
 
 // Appends the document of plan.tiles[index] to out and adds the vertices it holds to

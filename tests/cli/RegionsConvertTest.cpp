@@ -1,16 +1,21 @@
 // --regions from the command line: the archive's name, the usage error for a .kml output,
-// input the full document refuses, the same bytes for any -j, and tiles that pass the schema.
+// input the full document refuses, the same bytes for any -j, tiles that pass the schema, and
+// a styled map's tiles with their styles and icons.
 
 #include <gtest/gtest.h>
 #include <shapefil.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <iostream>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "tests/cli/ConverterTest.h"
 #include "tests/kmz/ZipReadBack.h"
+#include "tests/support/DbfFixtures.h"
 #include "tests/support/KmlValidator.h"
 #include "tests/support/ShapeFixtures.h"
 #include "tests/support/TempDir.h"
@@ -37,6 +42,48 @@ protected:
             lines.push_back({part});
         }
         testsupport::WriteShapefile(File("lines.shp"), SHPT_ARC, lines);
+        // Points of three kinds with heights, enough for several tiles.
+        std::vector<testsupport::Shape> points;
+        std::vector<testsupport::DbfRow> rows;
+        for (int i = 0; i < 9000; ++i) {
+            points.push_back({{{126.9 + (i % 90) * 0.002, 37.5 + (i / 90) * 0.001}}});
+            rows.push_back({"p" + std::to_string(i),
+                            i % 3 == 0   ? "park"
+                            : i % 3 == 1 ? "cafe"
+                                         : "",
+                            std::to_string(i % 30)});
+        }
+        testsupport::WriteShapefile(File("pois.shp"), SHPT_POINT, points);
+        testsupport::WriteDbf(File("pois.dbf"),
+                              {{"NAME", 'C', 10, 0}, {"KIND", 'C', 10, 0}, {"HEIGHT", 'N', 4, 0}},
+                              rows);
+    }
+
+    // The archive unzipped into a folder of the scratch space, and its .kml entries.
+    std::vector<fs::path> Unzipped(const std::string& kmz, const std::string& folder) {
+        const std::string into = m_scratch.File(folder);
+        const std::string unzip = "unzip -q -o '" + kmz + "' -d '" + into + "'";
+        EXPECT_EQ(std::system(unzip.c_str()), 0);
+        std::vector<fs::path> documents;
+        for (const auto& entry : fs::recursive_directory_iterator(into)) {
+            if (entry.path().extension() == ".kml") {
+                documents.push_back(entry.path());
+            }
+        }
+        return documents;
+    }
+    void ExpectSchemaValid(const std::vector<fs::path>& documents) {
+        const std::string validator = testsupport::KmlValidator();
+        if (validator.empty()) {
+            std::cerr << testsupport::kNoKmlValidator << "\n";
+            return;
+        }
+        std::string command = validator;
+        for (const fs::path& document : documents) {
+            command += " '" + document.string() + "'";
+        }
+        command += " >/dev/null 2>&1";
+        EXPECT_EQ(std::system(command.c_str()), 0) << command;
     }
 };
 
@@ -46,10 +93,11 @@ TEST_F(RegionsConvert, KmlOutputIsAUsageErrorThatNamesKmz) {
     EXPECT_NE(run.err.find("use .kmz"), std::string::npos) << run.err;
     EXPECT_FALSE(fs::exists(File("bridges.kml")));
     EXPECT_EQ(Run({"--regions", "--geometry", "lines", File("seoul-bridges.shp")}).status, 64);
-    // The tiles do not carry the map styles yet: refused rather than dropped.
-    const auto styled = Run({"--regions", "--color-by", "NAME", File("seoul-bridges.shp")});
-    EXPECT_EQ(styled.status, 64);
-    EXPECT_NE(styled.err.find("--full"), std::string::npos) << styled.err;
+    // Folders of values are not in the tiles: refused rather than dropped.
+    const auto folders = Run({"--regions", "--folder-by", "NAME", File("seoul-bridges.shp")});
+    EXPECT_EQ(folders.status, 64);
+    EXPECT_NE(folders.err.find("--folder-by"), std::string::npos) << folders.err;
+    EXPECT_FALSE(fs::exists(File("seoul-bridges.kmz")));
 }
 
 TEST_F(RegionsConvert, ArchivesAreNamedKmzWithDocKmlFirst) {
@@ -92,20 +140,64 @@ TEST_F(RegionsConvert, TilesPassTheKmlSchema) {
         GTEST_SKIP() << testsupport::kNoKmlValidator;
     }
     ASSERT_EQ(Run({"--regions", File("lines.shp"), File("lines.kmz")}).status, 0);
-    const std::string tiles = m_scratch.File("tiles");
-    const std::string unzip = "unzip -q -o '" + File("lines.kmz") + "' -d '" + tiles + "'";
-    ASSERT_EQ(std::system(unzip.c_str()), 0);
-    std::string command = validator;
-    std::size_t count = 0;
-    for (const auto& entry : fs::recursive_directory_iterator(tiles)) {
-        if (entry.path().extension() == ".kml") {
-            command += " '" + entry.path().string() + "'";
-            ++count;
+    const std::vector<fs::path> documents = Unzipped(File("lines.kmz"), "tiles");
+    EXPECT_GT(documents.size(), 1u);
+    ExpectSchemaValid(documents);
+}
+
+// Every text between open and close in text.
+std::vector<std::string> Between(const std::string& text, const std::string& open,
+                                 const std::string& close) {
+    std::vector<std::string> found;
+    for (std::size_t at = text.find(open); at != std::string::npos; at = text.find(open, at)) {
+        at += open.size();
+        const std::size_t stop = text.find(close, at);
+        if (stop == std::string::npos) {
+            break;
+        }
+        found.push_back(text.substr(at, stop - at));
+    }
+    return found;
+}
+
+// A styled map in tiles: every placemark's styleUrl names a Style of its own document, every
+// icon a style names is in the archive, once, and the tiles pass the schema.
+TEST_F(ConcurrentRegionsConvert, StyledTilesCarryTheirStylesAndIcons) {
+    const std::vector<std::string> map = {"--regions", "--color-by", "KIND", "--height-field",
+                                          "HEIGHT"};
+    std::vector<std::string> one = map;
+    one.insert(one.end(), {"-j", "1", File("pois.shp"), File("one.kmz")});
+    std::vector<std::string> four = map;
+    four.insert(four.end(), {"-j", "4", File("pois.shp"), File("four.kmz")});
+    const auto run = Run(one);
+    ASSERT_EQ(run.status, 0) << run.err;
+    ASSERT_EQ(Run(four).status, 0);
+    EXPECT_EQ(ReadFileBytes(File("one.kmz")), ReadFileBytes(File("four.kmz")));
+
+    const kmztest::ZipReport report = kmztest::ReadWithPython(File("one.kmz"));
+    ASSERT_TRUE(report.read);
+    EXPECT_EQ(report.crc, "ok");
+    const auto& entries = report.entries;
+    for (const char* icon : {"files/class1.png", "files/class2.png", "files/class3.png"}) {
+        EXPECT_EQ(std::count(entries.begin(), entries.end(), icon), 1) << icon;
+    }
+    const std::vector<fs::path> documents = Unzipped(File("one.kmz"), "styled");
+    EXPECT_GT(documents.size(), 2u);
+    for (const fs::path& document : documents) {
+        SCOPED_TRACE(document.filename().string());
+        const std::string text = ReadFileBytes(document.string());
+        const std::vector<std::string> urls = Between(text, "<styleUrl>#", "</styleUrl>");
+        for (const std::string& url : std::set<std::string>(urls.begin(), urls.end())) {
+            EXPECT_NE(text.find("<Style id=\"" + url + "\">"), std::string::npos) << url;
+        }
+        EXPECT_GE(urls.size(), Between(text, "<Placemark>", "</Placemark>").size());
+        const std::vector<std::string> icons = Between(text, "<Icon><href>", "</href>");
+        EXPECT_EQ(icons.size(), 3u);
+        for (const std::string& icon : icons) {
+            EXPECT_TRUE(fs::exists(document.parent_path() / icon)) << icon;
         }
     }
-    EXPECT_GT(count, 1u);
-    command += " >/dev/null 2>&1";
-    EXPECT_EQ(std::system(command.c_str()), 0) << command;
+    ExpectSchemaValid(documents);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <libxml/tree.h>
 #include <minizip/unzip.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -63,6 +64,15 @@ void Collect(const xmlNode* node, bool keep, TileDoc& doc) {
         if (Is(c, "Placemark")) {
             ++doc.placemarks;
         }
+        if (Is(c, "styleUrl")) {
+            doc.styleUrls.push_back(Text(c));
+        }
+        if (Is(c, "extrude") && Text(c) == "1") {
+            ++doc.extruded;
+        }
+        if (Is(c, "TimeStamp") || Is(c, "TimeSpan")) {
+            ++doc.timed;
+        }
         if (Is(c, "coordinates")) {
             std::istringstream tuples(Text(c));
             std::string tuple;
@@ -99,6 +109,16 @@ bool ParseDoc(const std::string& name, const std::string& bytes, bool keep, Tile
         return false;
     }
     for (const xmlNode* c = document->children; c != nullptr; c = c->next) {
+        if (Is(c, "Style")) {
+            xmlChar* id = xmlGetProp(c, reinterpret_cast<const xmlChar*>("id"));
+            doc.styleIds.insert(id != nullptr ? reinterpret_cast<const char*>(id) : "");
+            xmlFree(id);
+            const xmlNode* icon = Child(c, "IconStyle");
+            icon = icon != nullptr ? Child(icon, "Icon") : nullptr;
+            if (icon != nullptr) {
+                doc.icons.push_back(Resolve(name, Text(Child(icon, "href"))));
+            }
+        }
         if (Is(c, "Folder") && Child(c, "Region") != nullptr) {
             doc.hasContent = true;
             doc.content = ReadRegion(Child(c, "Region"));
@@ -178,6 +198,9 @@ Archive ReadArchive(const std::string& path, bool keepCoordinates) {
                 static_cast<int>(bytes.size()) &&
             unzCloseCurrentFile(zip) == UNZ_OK;
         archive.entries.push_back(name);
+        if (std::filesystem::path(name).extension() != ".kml") {
+            continue;
+        }
         TileDoc doc;
         if (!read || !ParseDoc(name, bytes, keepCoordinates, doc)) {
             archive.problems.push_back(std::string(name) + " does not read or parse");
@@ -190,6 +213,24 @@ Archive ReadArchive(const std::string& path, bool keepCoordinates) {
         for (const Link& link : doc.links) {
             if (archive.docs.count(link.target) == 0) {
                 archive.problems.push_back(name + " links to " + link.target +
+                                           ", which is not in the archive");
+            }
+        }
+        for (const std::string& url : doc.styleUrls) {
+            const std::size_t hash = url.find('#');
+            const std::string file =
+                hash == 0 ? name : Resolve(name, url.substr(0, std::min(hash, url.size())));
+            const auto target = archive.docs.find(file);
+            if (hash == std::string::npos || target == archive.docs.end() ||
+                target->second.styleIds.count(url.substr(hash + 1)) == 0) {
+                archive.problems.push_back(name + " names the style " + url +
+                                           ", which is not in the archive");
+            }
+        }
+        for (const std::string& icon : doc.icons) {
+            if (std::find(archive.entries.begin(), archive.entries.end(), icon) ==
+                archive.entries.end()) {
+                archive.problems.push_back(name + " names the icon " + icon +
                                            ", which is not in the archive");
             }
         }

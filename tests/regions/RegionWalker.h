@@ -42,17 +42,27 @@ struct TileDoc {
     std::vector<std::size_t> runStarts;
     std::size_t vertices = 0;
     std::size_t placemarks = 0;
+    // Of a styled map: the ids of the document's Styles, the styleUrls it names (placemarks
+    // and folders), the entries its icons resolve to, and the geometries extruded and the
+    // placemarks with a time.
+    std::set<std::string> styleIds;
+    std::vector<std::string> styleUrls;
+    std::vector<std::string> icons;
+    std::size_t extruded = 0;
+    std::size_t timed = 0;
     bool leaf() const { return hasContent && content.maxLod < 0; }
 };
 
 struct Archive {
     std::vector<std::string> entries;  // in archive order
     std::map<std::string, TileDoc> docs;
-    std::vector<std::string> problems;  // unparsable tiles, hrefs that resolve to nothing
+    // Unparsable tiles, hrefs that resolve to nothing, styleUrls that name no Style, icons
+    // that are not in the archive.
+    std::vector<std::string> problems;
 };
 
-// Reads every entry; problems lists what a globe could not open. keepCoordinates false keeps
-// the counts only, for archives too large to hold as text.
+// Reads every entry (the .kml ones as documents); problems lists what a globe could not open.
+// keepCoordinates false keeps the counts only, for archives too large to hold as text.
 Archive ReadArchive(const std::string& path, bool keepCoordinates = true);
 
 // The coordinate tuples and placemarks of a plain KML document (the --full one).

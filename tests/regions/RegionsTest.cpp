@@ -10,12 +10,15 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <set>
 
+#include "cartography/Cartography.h"
 #include "crs/CrsTransformFactory.h"
 #include "engine/Engine.h"
 #include "fullkml/FullKmlFormat.h"
 #include "regions/RegionsConversion.h"
+#include "regions/TileStyling.h"
 #include "tests/regions/RegionWalker.h"
 #include "tests/support/DbfFixtures.h"
 #include "tests/support/ShapeFixtures.h"
@@ -143,9 +146,14 @@ protected:
         return shp;
     }
 
-    TileDoc FullDocument(const std::string& shp) {
+    // With a map, the placemarks of --full without its folders.
+    TileDoc FullDocument(const std::string& shp, std::shared_ptr<CCartography> map = nullptr) {
         CCrsTransformFactory crs(CrsMode::ToWgs84);
-        CFullKmlFormat format(Native());
+        FullKmlSettings native = Native();
+        if (map != nullptr) {
+            native.styling = std::make_shared<regions::CTileStylingFactory>(std::move(map));
+        }
+        CFullKmlFormat format(native);
         engine::EnginePlugins plugins;
         plugins.format = &format;
         plugins.transform = &crs;
@@ -156,10 +164,12 @@ protected:
     }
 
     ConversionReport Regions(const std::string& shp, const std::string& kmz, unsigned workers,
-                             const regions::RegionLimits& limits) {
+                             const regions::RegionLimits& limits,
+                             std::shared_ptr<CCartography> map = nullptr) {
         CCrsTransformFactory crs(CrsMode::ToWgs84);
         regions::RegionsSettings settings;
         settings.native = Native();
+        settings.map = std::move(map);
         settings.transform = &crs;
         settings.workers = workers;
         settings.limits = limits;
@@ -198,7 +208,7 @@ void ExpectSoundTree(const Archive& archive) {
             }
         }
     }
-    EXPECT_EQ(reached.size(), archive.entries.size()) << "a tile no link reaches";
+    EXPECT_EQ(reached.size(), archive.docs.size()) << "a tile no link reaches";
 }
 
 // Every drawn vertex is a source vertex, and the leaves hold every source vertex exactly.
@@ -378,6 +388,58 @@ TEST_F(RegionsArchive, ThinnedLevelsShowWhereTheDataIs) {
         EXPECT_GE(covered * 100, source.size() * 95) << "at " << ppd << " pixels per degree";
         EXPECT_EQ(drawn.size(), covered) << "drawn where there is no data";
     }
+}
+
+// A styled map: every tile's placemarks name Styles of their own document, the icons lie
+// once in the archive, each placemark keeps its height and time, and doc.kml holds the legend.
+TEST_F(RegionsArchive, StyledTilesCarryTheMap) {
+    Lcg random;
+    std::vector<Shape> points;
+    std::vector<testsupport::DbfRow> rows;
+    for (int i = 0; i < 600; ++i) {
+        points.push_back({{{126.9 + random.Next() * 0.2, 37.4 + random.Next() * 0.2}}});
+        rows.push_back({"point " + std::to_string(i),
+                        std::string(1, static_cast<char>('a' + i % 3)), std::to_string(i % 40 + 1),
+                        "202001" + std::to_string(10 + i % 20)});
+    }
+    const std::string shp = m_dir.File("in.shp");
+    testsupport::WriteShapefile(shp, SHPT_POINT, points);
+    testsupport::WriteDbf(
+        m_dir.File("in.dbf"),
+        {{"NAME", 'C', 20, 0}, {"KIND", 'C', 4, 0}, {"H", 'N', 6, 0}, {"WHEN", 'D', 8, 0}}, rows);
+    CartographySettings map;
+    map.colorBy = "KIND";
+    map.heightField = "H";
+    map.timeField = "WHEN";
+    const TileDoc full = FullDocument(shp, std::make_shared<CCartography>(map));
+    regions::RegionLimits limits;
+    limits.tileVertices = 40;
+    limits.tileBytes = 16384;
+    const std::string kmz = m_dir.File("out.kmz");
+    ASSERT_EQ(Regions(shp, kmz, 3, limits, std::make_shared<CCartography>(map)).outcome,
+              ConversionOutcome::Completed);
+    const Archive archive = regiontest::ReadArchive(kmz);
+    ExpectSoundTree(archive);  // every styleUrl and icon resolves
+    ExpectExactLeaves(archive, full);
+    EXPECT_GT(archive.docs.size(), 4u);
+    for (const char* icon : {"files/class1.png", "files/class2.png", "files/class3.png"}) {
+        EXPECT_EQ(std::count(archive.entries.begin(), archive.entries.end(), icon), 1) << icon;
+    }
+    for (const auto& [name, doc] : archive.docs) {
+        SCOPED_TRACE(name);
+        EXPECT_GE(doc.styleUrls.size(), doc.placemarks);
+        EXPECT_EQ(doc.extruded, doc.placemarks);
+        EXPECT_EQ(doc.timed, doc.placemarks);
+        EXPECT_EQ(doc.icons.size(), 3u);
+    }
+    // The legend: a folder per class, named by its value.
+    EXPECT_EQ(archive.docs.at("doc.kml").styleUrls.size(),
+              archive.docs.at("doc.kml").placemarks + 3);
+
+    const std::string one = m_dir.File("one.kmz");
+    ASSERT_EQ(Regions(shp, one, 1, limits, std::make_shared<CCartography>(map)).outcome,
+              ConversionOutcome::Completed);
+    EXPECT_EQ(testsupport::ReadFileBytes(one), testsupport::ReadFileBytes(kmz));
 }
 
 TEST_F(RegionsArchive, FailedConversionLeavesNoArchive) {

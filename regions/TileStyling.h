@@ -1,0 +1,26 @@
+#pragma once
+// The map styling of the native document as the tiles of an archive take it: the shared
+// styles, each placemark's time, styleUrl and height, but no folder marks, since a tile
+// holds its placemarks in its own Region's folder and doc.kml holds the legend.
+
+#include <memory>
+
+#include "fullkml/PlacemarkStyling.h"
+
+namespace regions {
+
+class CTileStylingFactory final : public IPlacemarkStylingFactory {
+public:
+    explicit CTileStylingFactory(std::shared_ptr<IPlacemarkStylingFactory> map)
+        : m_pMap(std::move(map)) {}
+
+    bool NeedsRows() const override { return m_pMap->NeedsRows(); }
+    std::unique_ptr<IPlacemarkStyling> Prepare(const engine::SourceInfo& source,
+                                               const TableDescription& table, StylingTarget target,
+                                               std::string& reason) override;
+
+private:
+    std::shared_ptr<IPlacemarkStylingFactory> m_pMap;
+};
+
+}  // namespace regions
