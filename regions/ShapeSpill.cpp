@@ -10,6 +10,7 @@
 #include "fullkml/DbfRow.h"
 #include "fullkml/FullRecordFormatter.h"
 #include "io/PathHelpers.h"
+#include "regions/VertexArrays.h"
 #include "shp/ShapeTypes.h"
 
 namespace regions {
@@ -213,15 +214,7 @@ std::unique_ptr<engine::IOutputSink> CSpillSinkFactory::NewSink() {
 }
 
 ShapeArrays SpilledShape::Arrays() const {
-    ShapeArrays arrays;
-    arrays.shapeType = shapeType;
-    arrays.partStarts = partStarts.data();
-    arrays.partCount = static_cast<int>(partStarts.size());
-    arrays.x = x.data();
-    arrays.y = y.data();
-    arrays.z = !z.empty() && z.size() == x.size() ? z.data() : nullptr;
-    arrays.vertexCount = static_cast<int>(x.size());
-    return arrays;
+    return ViewOfVertices(shapeType, partStarts, x, y, z);
 }
 
 bool ParseSpilledShape(std::string_view bytes, SpilledShape& shape) {

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "fullkml/RingGroups.h"
+#include "regions/VertexArrays.h"
 #include "shp/ShapeTypes.h"
 
 namespace regions {
@@ -122,15 +123,7 @@ void ThinMultipoint(const ShapeArrays& shape, double tolerance, SimplifiedShape&
 }  // namespace
 
 ShapeArrays SimplifiedShape::Arrays() const {
-    ShapeArrays arrays;
-    arrays.shapeType = shapeType;
-    arrays.partStarts = partStarts.data();
-    arrays.partCount = static_cast<int>(partStarts.size());
-    arrays.x = x.data();
-    arrays.y = y.data();
-    arrays.z = !z.empty() && z.size() == x.size() ? z.data() : nullptr;
-    arrays.vertexCount = VertexCount();
-    return arrays;
+    return ViewOfVertices(shapeType, partStarts, x, y, z);
 }
 
 void SimplifyLine(const double* x, const double* y, int count, double tolerance,
