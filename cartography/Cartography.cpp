@@ -40,6 +40,7 @@ bool ReadClassesAndFolders(const CartographySettings& settings, const engine::So
         options.classes = settings.classes;
         options.breaks = settings.breaks;
         options.palette = settings.palette;
+        options.graduate = settings.graduate;
         parts.colors = ClassifyColumn(columns[next], fields[next], settings.colorBy,
                                       table.codePage.codePage, options, source.recordCount);
         ++next;

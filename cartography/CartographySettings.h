@@ -19,6 +19,7 @@ struct CartographySettings {
     std::string colorBy;  // --color-by FIELD; empty for one style
     int classes = 5;
     BreakMethod breaks = BreakMethod::Quantile;
+    bool graduate = false;  // --classes or --breaks given: number fields are graduated
     const PaletteInfo* palette = nullptr;  // --palette; null for the default of the kind
     std::optional<Rgb> color;              // --color
     double opacity = kDefaultOpacity;      // of areas

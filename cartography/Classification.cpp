@@ -122,15 +122,23 @@ Classification Categories(const FieldColumn& column, const DbfFieldInfo& field,
     return result;
 }
 
-// The field's own decimals, or two more where a bound needs them (equal intervals of whole
-// numbers, say).
+// The fewest decimals that show every bound exactly, up to the field's own (a table that
+// declares 15 decimals for whole counts gets "248 – 797"), or up to two more where a bound
+// needs them (equal intervals of whole numbers, say); at most 6 where none is exact.
 int RangeDecimals(const std::vector<double>& bounds, int decimals) {
     decimals = std::max(decimals, 0);
-    const double scale = std::pow(10.0, decimals);
-    const bool exact = std::all_of(bounds.begin(), bounds.end(), [&](double b) {
-        return std::fabs(std::round(b * scale) / scale - b) <= 1e-9 * std::max(1.0, std::fabs(b));
-    });
-    return exact ? decimals : std::min(decimals + 2, 6);
+    const int most = std::max(decimals, std::min(decimals + 2, 6));
+    for (int d = 0; d <= most; ++d) {
+        const double scale = std::pow(10.0, d);
+        const bool exact = std::all_of(bounds.begin(), bounds.end(), [&](double b) {
+            return std::fabs(std::round(b * scale) / scale - b) <=
+                   1e-9 * std::max(1.0, std::fabs(b));
+        });
+        if (exact) {
+            return d;
+        }
+    }
+    return std::min(most, 6);
 }
 
 Classification Graduated(const FieldColumn& column, const DbfFieldInfo& field,
@@ -148,7 +156,9 @@ Classification Graduated(const FieldColumn& column, const DbfFieldInfo& field,
     Classification result;
     if (!bounds.empty()) {
         const std::vector<Rgb> colors = PaletteColors(palette, static_cast<int>(bounds.size()));
-        const int decimals = RangeDecimals(bounds, field.decimals);
+        std::vector<double> shown = bounds;
+        shown.push_back(sorted.front());
+        const int decimals = RangeDecimals(shown, field.decimals);
         double low = sorted.front();
         for (std::size_t c = 0; c < bounds.size(); ++c) {
             result.classes.push_back(
@@ -174,17 +184,17 @@ Classification Graduated(const FieldColumn& column, const DbfFieldInfo& field,
 
 }  // namespace
 
-bool IsCategorised(const DbfFieldInfo& field, const FieldColumn& column) {
+bool IsCategorised(const DbfFieldInfo& field, const FieldColumn& column, bool graduate) {
     if (!IsNumberField(field)) {
         return true;
     }
-    return IsWholeNumberField(field) && column.keys.size() <= kMostIntegerCategories;
+    return !graduate && IsWholeNumberField(field) && column.keys.size() <= kMostIntegerCategories;
 }
 
 Classification ClassifyColumn(const FieldColumn& column, const DbfFieldInfo& field,
                               const std::string& fieldName, const std::string& codePage,
                               const ClassOptions& options, std::int32_t records) {
-    if (IsCategorised(field, column)) {
+    if (IsCategorised(field, column, options.graduate)) {
         const PaletteInfo* palette =
             options.palette != nullptr ? options.palette : FindPalette(kDefaultQualitative);
         return Categories(column, field, fieldName, codePage, *palette, records, true);

@@ -39,10 +39,13 @@ struct ClassOptions {
     int classes = 5;
     BreakMethod breaks = BreakMethod::Quantile;
     const PaletteInfo* palette = nullptr;  // null: the default for the kind of field
+    // --classes or --breaks was given: a number field is graduated even when it holds few
+    // whole values (the population of a dozen municipalities is a quantity, not a category).
+    bool graduate = false;
 };
 
 // Whether the field's values are categorised rather than graduated.
-bool IsCategorised(const DbfFieldInfo& field, const FieldColumn& column);
+bool IsCategorised(const DbfFieldInfo& field, const FieldColumn& column, bool graduate = false);
 
 // The classes of column, the values of field; fieldName (UTF-8) and codePage for the names
 // and notes. records: the shapefile's record count (rows beyond the table are empty).

@@ -46,12 +46,14 @@ std::string CheckClasses(const CLI::Option* classes, const MapTexts& texts,
                "), not " + texts.classes;
     }
     map.classes = static_cast<int>(*count);
+    map.graduate = true;
     return {};
 }
 
 std::string CheckChoices(const CLI::Option* breaks, const CLI::Option* palette,
                          const MapTexts& texts, CartographySettings& map) {
     if (breaks->count() > 0) {
+        map.graduate = true;
         if (texts.breaks == "quantile") {
             map.breaks = BreakMethod::Quantile;
         } else if (texts.breaks == "equal") {

@@ -82,6 +82,16 @@ TEST(Classification, IntegersWithFewValuesAreCategoriesOthersRanges) {
     const Column lanes = ReadColumn({"LANES", 'N', 4, 0}, {"2", "10", "1", "2"});
     EXPECT_EQ(Names(ClassifyColumn(lanes.values, lanes.field, "LANES", "UTF-8", {}, 4)),
               (std::vector<std::string>{"1", "2", "10"}));
+    // --classes or --breaks asks for ranges, however few the values.
+    ClassOptions ranges;
+    ranges.classes = 2;
+    ranges.breaks = BreakMethod::Equal;
+    ranges.graduate = true;
+    const Classification graduated =
+        ClassifyColumn(lanes.values, lanes.field, "LANES", "UTF-8", ranges, 4);
+    EXPECT_FALSE(graduated.categorised);
+    EXPECT_EQ(Names(graduated),
+              (std::vector<std::string>{"1.0 \xE2\x80\x93 5.5", "5.5 \xE2\x80\x93 10.0"}));
 
     std::vector<std::string> populations;
     for (int i = 1; i <= 13; ++i) {
@@ -97,6 +107,16 @@ TEST(Classification, IntegersWithFewValuesAreCategoriesOthersRanges) {
     EXPECT_EQ(Names(classes),
               (std::vector<std::string>{"1,000 \xE2\x80\x93 5,000", "5,000 \xE2\x80\x93 9,000",
                                         "9,000 \xE2\x80\x93 13,000"}));
+    // Whole counts in a field declared with 15 decimals are named as whole numbers.
+    const Column births =
+        ReadColumn({"BIR74", 'N', 24, 15}, {"248.000000000000000", "797.000000000000000",
+                                            "0.500000000000000", "1500.250000000000000"});
+    ClassOptions two;
+    two.classes = 2;
+    two.breaks = BreakMethod::Quantile;
+    EXPECT_EQ(
+        Names(ClassifyColumn(births.values, births.field, "BIR74", "UTF-8", two, 4)),
+        (std::vector<std::string>{"0.50 \xE2\x80\x93 248.00", "248.00 \xE2\x80\x93 1,500.25"}));
     // YlOrRd's three-class scheme.
     EXPECT_EQ(classes.classes[2].color, (Rgb{0xf0, 0x3b, 0x20}));
 }

@@ -173,15 +173,15 @@ TEST_F(MapOptions, GraduatedClassesOfEachMethod) {
         std::vector<std::string> folders;
     } cases[] = {
         {"quantile",
-         {"1,000.0" + kDash + "2,000.0", "2,000.0" + kDash + "10,000.0",
-          "10,000.0" + kDash + "11,000.0", "(no value)"}},
+         {"1,000" + kDash + "2,000", "2,000" + kDash + "10,000", "10,000" + kDash + "11,000",
+          "(no value)"}},
         {"equal",
          {"1,000.000" + kDash + "4,333.333", "4,333.333" + kDash + "7,666.667",
           "7,666.667" + kDash + "11,000.000", "(no value)"}},
         // The least squared deviation: {1000}, {2000, 3000}, {10000, 11000}.
         {"jenks",
-         {"1,000.0" + kDash + "1,000.0", "1,000.0" + kDash + "3,000.0",
-          "3,000.0" + kDash + "11,000.0", "(no value)"}},
+         {"1,000" + kDash + "1,000", "1,000" + kDash + "3,000", "3,000" + kDash + "11,000",
+          "(no value)"}},
     };
     for (const auto& c : cases) {
         const std::string kml = Convert({"--full", "--color-by", "DENSITY", "--classes", "3",
@@ -270,8 +270,8 @@ TEST_F(MapOptions, FoldersOfValuesHoldTheirClassFolders) {
     const std::string kml = Convert({"--full", "--folder-by", "REGION", "--color-by", "DENSITY",
                                      "--classes", "2", "--breaks", "jenks", File("districts.shp")},
                                     "f.kml");
-    const std::string low = "1,000.0" + kDash + "3,000.0";
-    const std::string high = "3,000.0" + kDash + "11,000.0";
+    const std::string low = "1,000" + kDash + "3,000";
+    const std::string high = "3,000" + kDash + "11,000";
     const std::vector<Placed> expected = {
         {{"north", low}, "d1", "#class1"},  {{"north", low}, "d2", "#class1"},
         {{"north", high}, "d5", "#class2"}, {{"south", low}, "d3", "#class1"},
