@@ -257,7 +257,7 @@ const char* HelpBody() {
            "                        shortest text that reads back as the stored number)\n"
            "      --line-color AABBGGRR  colour of lines as KML writes it: alpha, blue,\n"
            "                        green, red (default ffffaa00, opaque azure)\n"
-           "      --line-width PIXELS  width of lines, a positive number (default 2)\n"
+           "      --line-width PIXELS  width of lines, a positive number (default 3)\n"
            "      --fill-color AABBGGRR  colour of areas (default 7fffaa00, azure half\n"
            "                        transparent so that the map shows through)\n"
            "map options of the native document (each gives every class its shared Style,\n"

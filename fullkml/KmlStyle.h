@@ -6,10 +6,10 @@
 #include <string_view>
 
 struct KmlStyle {
-    // Opaque azure lines, two pixels wide, and the same colour half transparent for areas,
-    // so that the map shows through.
+    // Opaque azure lines, three pixels wide (Marble draws no line of width two, as the README
+    // tells), and the same colour half transparent for areas, so that the map shows through.
     std::string lineColor = "ffffaa00";
-    std::string lineWidth = "2";
+    std::string lineWidth = "3";
     std::string fillColor = "7fffaa00";
 };
 

@@ -45,7 +45,7 @@ TEST_F(FullDocumentTest, NamesAttributesAndGeometryInSchemaOrder) {
 <kml xmlns="http://www.opengis.net/kml/2.2">
 <Document>
 <name>roads</name>
-<Style id="featureStyle"><LineStyle><color>ffffaa00</color><width>2</width></LineStyle><PolyStyle><color>7fffaa00</color></PolyStyle></Style>
+<Style id="featureStyle"><LineStyle><color>ffffaa00</color><width>3</width></LineStyle><PolyStyle><color>7fffaa00</color></PolyStyle></Style>
 <Schema name="roads" id="attributes">
 <SimpleField type="string" name="NAME"/>
 <SimpleField type="int" name="POP"/>
@@ -115,7 +115,7 @@ TEST_F(FullDocumentTest, WithoutAttributesOrTableOnlyGeometryAndStyle) {
 <kml xmlns="http://www.opengis.net/kml/2.2">
 <Document>
 <name>roads</name>
-<Style id="featureStyle"><LineStyle><color>ffffaa00</color><width>2</width></LineStyle><PolyStyle><color>7fffaa00</color></PolyStyle></Style>
+<Style id="featureStyle"><LineStyle><color>ffffaa00</color><width>3</width></LineStyle><PolyStyle><color>7fffaa00</color></PolyStyle></Style>
 <Placemark>
 <styleUrl>#featureStyle</styleUrl>
 <Point>
