@@ -340,9 +340,14 @@ private:
     };
 
     // The header, the folders' text up to the first group and that group's placemarks go
-    // straight into the file, in the order they come; the other groups wait in the spool.
+    // straight into the file, in the order they come; the other groups wait in the spool,
+    // unless the records come folder by folder.
     bool Keep(std::uint32_t group, std::string_view bytes) {
         if (group != kHeaderGroup && !m_bStreaming && !StartStreaming()) {
+            return false;
+        }
+        if (group != kHeaderGroup && m_bInFolderOrder && group != m_directGroup &&
+            !StreamTo(group)) {
             return false;
         }
         const bool direct = group == kHeaderGroup || (m_directGroup && group == *m_directGroup);
@@ -368,6 +373,7 @@ private:
     // written as it comes.
     bool StartStreaming() {
         m_bStreaming = true;
+        m_bInFolderOrder = m_cartography.InFolderOrder();
         const CStyledPlacemarks* styling = m_cartography.Styling();
         if (styling == nullptr) {
             return true;
@@ -387,6 +393,38 @@ private:
             }
             m_nDirectBytes += item.text.size();
         }
+        return true;
+    }
+
+    // With the records folder by folder, a group that comes is the next in the layout to have
+    // placemarks, the one before it complete: the text up to it goes straight into the file,
+    // and so does the group. The footer's group comes after the whole layout. Once anything is
+    // in the spool, all that follows waits there too.
+    bool StreamTo(std::uint32_t group) {
+        const CStyledPlacemarks* styling = m_cartography.Styling();
+        if (styling == nullptr || !m_spans.empty()) {
+            return true;
+        }
+        const std::vector<FolderItem>& layout = styling->Layout();
+        // The footer's group is no group of the layout (its number is that of text).
+        std::size_t at = group == kFooterGroup ? layout.size() : m_nStreamedItems;
+        while (at < layout.size() && layout[at].group != group) {
+            ++at;
+        }
+        if (at == layout.size() && group != kFooterGroup) {
+            return true;  // a group no folder names: at the end, from the spool
+        }
+        // The groups passed over have no placemarks.
+        for (; m_nStreamedItems < at; ++m_nStreamedItems) {
+            const std::string& text = layout[m_nStreamedItems].text;
+            if (std::fwrite(text.data(), 1, text.size(), m_output.GetFile()) != text.size()) {
+                m_nError = errno;
+                return false;
+            }
+            m_nDirectBytes += text.size();
+        }
+        m_directGroup = group;
+        m_nStreamedItems = std::min(at + 1, layout.size());
         return true;
     }
 
@@ -517,6 +555,7 @@ private:
     std::uint64_t m_nSpoolSize = 0;
     std::uint64_t m_nDirectBytes = 0;  // written straight into the file
     bool m_bStreaming = false;
+    bool m_bInFolderOrder = false;               // the records come in the layout's order
     std::size_t m_nStreamedItems = 0;            // of the layout, written straight into the file
     std::optional<std::uint32_t> m_directGroup;  // the first group of the layout
     std::unordered_map<std::uint32_t, std::vector<Span>> m_spans;
