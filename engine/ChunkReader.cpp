@@ -113,7 +113,7 @@ bool CChunkReader::Entry(std::int32_t record, IndexEntry& entry) {
     return true;
 }
 
-bool CChunkReader::BelongsInFile(std::int32_t shapeType) {
+bool CChunkReader::BelongsInFile(std::int32_t record, std::int32_t shapeType) {
     const shp::ShapeFamily family = shp::FamilyOf(shapeType);
     if (!m_needs.ownFamilyRecords || shapeType == SHPT_NULL ||
         (family != shp::ShapeFamily::MultiPatch &&
@@ -124,10 +124,15 @@ bool CChunkReader::BelongsInFile(std::int32_t shapeType) {
         return c.shapeType == shapeType;
     });
     if (counted == m_foreign.end()) {
-        m_foreign.push_back({shapeType, 1});
+        m_foreign.push_back({shapeType, 1, record});
     } else {
         ++counted->records;
+        counted->firstRecord = std::min(counted->firstRecord, record);
     }
+    std::stable_sort(m_foreign.begin(), m_foreign.end(),
+                     [](const ForeignTypeCount& a, const ForeignTypeCount& b) {
+                         return a.firstRecord < b.firstRecord;
+                     });
     return false;
 }
 
@@ -174,7 +179,7 @@ std::optional<CChunkReader::Accepted> CChunkReader::Accept(std::int32_t record) 
         return std::nullopt;
     }
     const std::optional<RecordLayout> layout = LayOutRecord(head, entitySize);
-    if (!layout || !BelongsInFile(layout->shapeType)) {
+    if (!layout || !BelongsInFile(record, layout->shapeType)) {
         return std::nullopt;
     }
     Accepted accepted{record, entry.offset, entitySize, *layout};

@@ -56,10 +56,12 @@ public:
     // Of those, the large records left out because a vertex did not transform.
     std::int64_t UntransformedRecords() const { return m_nUntransformed; }
     // Of those, the records whose type does not belong in the file (FormatNeeds::
-    // ownFamilyRecords): how many of each type, in the order the types first appeared.
+    // ownFamilyRecords): how many of each type, in the order the types first appear in the
+    // file (whatever the order the records were read in).
     struct ForeignTypeCount {
         std::int32_t shapeType;
         std::int64_t records;
+        std::int32_t firstRecord;
     };
     const std::vector<ForeignTypeCount>& ForeignRecords() const { return m_foreign; }
     // .shp bytes dealt with so far (the end of the furthest record; in another order, the
@@ -83,7 +85,7 @@ private:
 
     bool Entry(std::int32_t record, IndexEntry& entry);
     // False, counting it, for a record the format cannot hold beside the file's type.
-    bool BelongsInFile(std::int32_t shapeType);
+    bool BelongsInFile(std::int32_t record, std::int32_t shapeType);
     std::optional<Accepted> Accept(std::int32_t record);
     bool CheckLargePartStarts(const Accepted& record);
     // False when a vertex does not transform, or reading failed (see Failed).
