@@ -52,11 +52,16 @@ bool ForEachFrame(const engine::EncodedChunk& chunk, KeepFn&& keep) {
 
 class CGroupedEncoder final : public engine::IChunkEncoder {
 public:
+    // inner: null for the bytes as they are.
     explicit CGroupedEncoder(std::unique_ptr<engine::IChunkEncoder> inner)
         : m_pInner(std::move(inner)) {}
 
     void Encode(engine::CByteBuffer& formatted, engine::ChunkPlace place,
                 engine::EncodedChunk& out) override {
+        if (m_pInner == nullptr) {
+            EncodePlain(formatted.View(), out);
+            return;
+        }
         Split(formatted.View());
         out.bytes.Clear();
         out.rawSize = formatted.Size();
@@ -75,6 +80,67 @@ public:
     }
 
 private:
+    struct Run {
+        std::uint32_t group;
+        std::size_t begin;
+        std::size_t end;
+    };
+
+    // Bytes as they are go from the chunk straight to their frames, copied once.
+    void EncodePlain(std::string_view text, engine::EncodedChunk& out) {
+        FindRuns(text);
+        m_index.clear();
+        m_order.clear();
+        m_sizes.clear();
+        for (const Run& run : m_runs) {
+            const auto [at, added] = m_index.try_emplace(run.group, m_order.size());
+            if (added) {
+                m_order.push_back(run.group);
+                m_sizes.push_back(0);
+            }
+            m_sizes[at->second] += run.end - run.begin;
+        }
+        std::size_t total = 0;
+        m_places.clear();
+        for (std::size_t i = 0; i < m_order.size(); ++i) {
+            m_places.push_back(total + sizeof(Frame));
+            total += sizeof(Frame) + m_sizes[i];
+        }
+        out.bytes.Clear();
+        char* bytes = out.bytes.Reserve(total);
+        for (std::size_t i = 0; i < m_order.size(); ++i) {
+            const Frame frame{m_order[i], 0, m_sizes[i], m_sizes[i], false};
+            std::memcpy(bytes + m_places[i] - sizeof frame, &frame, sizeof frame);
+        }
+        for (const Run& run : m_runs) {
+            std::size_t& place = m_places[m_index[run.group]];
+            std::memcpy(bytes + place, text.data() + run.begin, run.end - run.begin);
+            place += run.end - run.begin;
+        }
+        out.bytes.Commit(bytes + total);
+        out.rawSize = text.size();
+        out.hasCrc32 = true;
+    }
+
+    // The chunk's bytes between the marks, with the group of each.
+    void FindRuns(std::string_view text) {
+        m_runs.clear();
+        std::uint32_t group = kHeaderGroup;
+        std::size_t at = 0;
+        while (at < text.size()) {
+            const std::size_t mark = text.find(kGroupMark, at);
+            const std::size_t end = mark == std::string_view::npos ? text.size() : mark;
+            if (end > at) {
+                m_runs.push_back({group, at, end});
+            }
+            if (mark == std::string_view::npos || mark + kGroupMarkBytes > text.size()) {
+                break;
+            }
+            group = GroupOfMark(text, mark);
+            at = mark + kGroupMarkBytes;
+        }
+    }
+
     engine::CByteBuffer& BufferOf(std::uint32_t group) {
         const auto [at, added] = m_index.try_emplace(group, m_order.size());
         if (added) {
@@ -88,21 +154,11 @@ private:
     }
 
     void Split(std::string_view text) {
+        FindRuns(text);
         m_index.clear();
         m_order.clear();
-        std::uint32_t group = kHeaderGroup;
-        std::size_t at = 0;
-        while (at < text.size()) {
-            const std::size_t mark = text.find(kGroupMark, at);
-            const std::size_t end = mark == std::string_view::npos ? text.size() : mark;
-            if (end > at) {
-                BufferOf(group).Append(text.substr(at, end - at));
-            }
-            if (mark == std::string_view::npos || mark + kGroupMarkBytes > text.size()) {
-                break;
-            }
-            group = GroupOfMark(text, mark);
-            at = mark + kGroupMarkBytes;
+        for (const Run& run : m_runs) {
+            BufferOf(run.group).Append(text.substr(run.begin, run.end - run.begin));
         }
     }
 
@@ -111,6 +167,9 @@ private:
     std::vector<std::uint32_t> m_order;
     std::vector<engine::CByteBuffer> m_buffers;
     engine::EncodedChunk m_encoded;
+    std::vector<Run> m_runs;
+    std::vector<std::size_t> m_sizes;   // of each group in m_order
+    std::vector<std::size_t> m_places;  // where each group's next bytes go
 };
 
 // An unnamed file beside the output (so that its size counts where the output's does), or in
@@ -573,7 +632,8 @@ std::unique_ptr<engine::IChunkEncoder> CGroupedEncoderFactory::NewInnerEncoder()
 }
 
 std::unique_ptr<engine::IChunkEncoder> CGroupedEncoderFactory::NewEncoder() {
-    return std::make_unique<CGroupedEncoder>(NewInnerEncoder());
+    return std::make_unique<CGroupedEncoder>(m_pInner != nullptr ? m_pInner->NewEncoder()
+                                                                 : nullptr);
 }
 
 std::unique_ptr<engine::IOutputSink> CGroupedFileSinkFactory::NewSink() {
