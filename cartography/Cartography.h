@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "cartography/CartographySettings.h"
 #include "cartography/StyledPlacemarks.h"
@@ -19,13 +20,24 @@ public:
                                                const TableDescription& table, StylingTarget target,
                                                std::string& reason) override;
 
+    // The records folder by folder, in the document's order of the folders (and in the file's
+    // order within one), so that the output writes each folder as its placemarks come. None
+    // without folders, and none for an archive, whose compressed pieces follow the file's
+    // order.
+    std::vector<std::int32_t> RecordOrder() override;
+
     // The styling Prepare made last; null before.
     const CStyledPlacemarks* Styling() const { return m_pLast; }
+    // Whether the records of the last Prepare's conversion come in RecordOrder's order.
+    bool InFolderOrder() const { return m_bInFolderOrder; }
     const CartographySettings& Settings() const { return m_settings; }
 
 private:
     CartographySettings m_settings;
     const CStyledPlacemarks* m_pLast = nullptr;
+    std::int32_t m_nRecords = 0;
+    bool m_bArchive = false;
+    bool m_bInFolderOrder = false;
 };
 
 // The field named name, as FindField finds it; reason says what is missing.

@@ -52,11 +52,16 @@ bool ForEachFrame(const engine::EncodedChunk& chunk, KeepFn&& keep) {
 
 class CGroupedEncoder final : public engine::IChunkEncoder {
 public:
+    // inner: null for the bytes as they are.
     explicit CGroupedEncoder(std::unique_ptr<engine::IChunkEncoder> inner)
         : m_pInner(std::move(inner)) {}
 
     void Encode(engine::CByteBuffer& formatted, engine::ChunkPlace place,
                 engine::EncodedChunk& out) override {
+        if (m_pInner == nullptr) {
+            EncodePlain(formatted.View(), out);
+            return;
+        }
         Split(formatted.View());
         out.bytes.Clear();
         out.rawSize = formatted.Size();
@@ -75,6 +80,67 @@ public:
     }
 
 private:
+    struct Run {
+        std::uint32_t group;
+        std::size_t begin;
+        std::size_t end;
+    };
+
+    // Bytes as they are go from the chunk straight to their frames, copied once.
+    void EncodePlain(std::string_view text, engine::EncodedChunk& out) {
+        FindRuns(text);
+        m_index.clear();
+        m_order.clear();
+        m_sizes.clear();
+        for (const Run& run : m_runs) {
+            const auto [at, added] = m_index.try_emplace(run.group, m_order.size());
+            if (added) {
+                m_order.push_back(run.group);
+                m_sizes.push_back(0);
+            }
+            m_sizes[at->second] += run.end - run.begin;
+        }
+        std::size_t total = 0;
+        m_places.clear();
+        for (std::size_t i = 0; i < m_order.size(); ++i) {
+            m_places.push_back(total + sizeof(Frame));
+            total += sizeof(Frame) + m_sizes[i];
+        }
+        out.bytes.Clear();
+        char* bytes = out.bytes.Reserve(total);
+        for (std::size_t i = 0; i < m_order.size(); ++i) {
+            const Frame frame{m_order[i], 0, m_sizes[i], m_sizes[i], false};
+            std::memcpy(bytes + m_places[i] - sizeof frame, &frame, sizeof frame);
+        }
+        for (const Run& run : m_runs) {
+            std::size_t& place = m_places[m_index[run.group]];
+            std::memcpy(bytes + place, text.data() + run.begin, run.end - run.begin);
+            place += run.end - run.begin;
+        }
+        out.bytes.Commit(bytes + total);
+        out.rawSize = text.size();
+        out.hasCrc32 = true;
+    }
+
+    // The chunk's bytes between the marks, with the group of each.
+    void FindRuns(std::string_view text) {
+        m_runs.clear();
+        std::uint32_t group = kHeaderGroup;
+        std::size_t at = 0;
+        while (at < text.size()) {
+            const std::size_t mark = text.find(kGroupMark, at);
+            const std::size_t end = mark == std::string_view::npos ? text.size() : mark;
+            if (end > at) {
+                m_runs.push_back({group, at, end});
+            }
+            if (mark == std::string_view::npos || mark + kGroupMarkBytes > text.size()) {
+                break;
+            }
+            group = GroupOfMark(text, mark);
+            at = mark + kGroupMarkBytes;
+        }
+    }
+
     engine::CByteBuffer& BufferOf(std::uint32_t group) {
         const auto [at, added] = m_index.try_emplace(group, m_order.size());
         if (added) {
@@ -88,21 +154,11 @@ private:
     }
 
     void Split(std::string_view text) {
+        FindRuns(text);
         m_index.clear();
         m_order.clear();
-        std::uint32_t group = kHeaderGroup;
-        std::size_t at = 0;
-        while (at < text.size()) {
-            const std::size_t mark = text.find(kGroupMark, at);
-            const std::size_t end = mark == std::string_view::npos ? text.size() : mark;
-            if (end > at) {
-                BufferOf(group).Append(text.substr(at, end - at));
-            }
-            if (mark == std::string_view::npos || mark + kGroupMarkBytes > text.size()) {
-                break;
-            }
-            group = GroupOfMark(text, mark);
-            at = mark + kGroupMarkBytes;
+        for (const Run& run : m_runs) {
+            BufferOf(run.group).Append(text.substr(run.begin, run.end - run.begin));
         }
     }
 
@@ -111,6 +167,9 @@ private:
     std::vector<std::uint32_t> m_order;
     std::vector<engine::CByteBuffer> m_buffers;
     engine::EncodedChunk m_encoded;
+    std::vector<Run> m_runs;
+    std::vector<std::size_t> m_sizes;   // of each group in m_order
+    std::vector<std::size_t> m_places;  // where each group's next bytes go
 };
 
 // An unnamed file beside the output (so that its size counts where the output's does), or in
@@ -340,9 +399,14 @@ private:
     };
 
     // The header, the folders' text up to the first group and that group's placemarks go
-    // straight into the file, in the order they come; the other groups wait in the spool.
+    // straight into the file, in the order they come; the other groups wait in the spool,
+    // unless the records come folder by folder.
     bool Keep(std::uint32_t group, std::string_view bytes) {
         if (group != kHeaderGroup && !m_bStreaming && !StartStreaming()) {
+            return false;
+        }
+        if (group != kHeaderGroup && m_bInFolderOrder && group != m_directGroup &&
+            !StreamTo(group)) {
             return false;
         }
         const bool direct = group == kHeaderGroup || (m_directGroup && group == *m_directGroup);
@@ -368,6 +432,7 @@ private:
     // written as it comes.
     bool StartStreaming() {
         m_bStreaming = true;
+        m_bInFolderOrder = m_cartography.InFolderOrder();
         const CStyledPlacemarks* styling = m_cartography.Styling();
         if (styling == nullptr) {
             return true;
@@ -387,6 +452,38 @@ private:
             }
             m_nDirectBytes += item.text.size();
         }
+        return true;
+    }
+
+    // With the records folder by folder, a group that comes is the next in the layout to have
+    // placemarks, the one before it complete: the text up to it goes straight into the file,
+    // and so does the group. The footer's group comes after the whole layout. Once anything is
+    // in the spool, all that follows waits there too.
+    bool StreamTo(std::uint32_t group) {
+        const CStyledPlacemarks* styling = m_cartography.Styling();
+        if (styling == nullptr || !m_spans.empty()) {
+            return true;
+        }
+        const std::vector<FolderItem>& layout = styling->Layout();
+        // The footer's group is no group of the layout (its number is that of text).
+        std::size_t at = group == kFooterGroup ? layout.size() : m_nStreamedItems;
+        while (at < layout.size() && layout[at].group != group) {
+            ++at;
+        }
+        if (at == layout.size() && group != kFooterGroup) {
+            return true;  // a group no folder names: at the end, from the spool
+        }
+        // The groups passed over have no placemarks.
+        for (; m_nStreamedItems < at; ++m_nStreamedItems) {
+            const std::string& text = layout[m_nStreamedItems].text;
+            if (std::fwrite(text.data(), 1, text.size(), m_output.GetFile()) != text.size()) {
+                m_nError = errno;
+                return false;
+            }
+            m_nDirectBytes += text.size();
+        }
+        m_directGroup = group;
+        m_nStreamedItems = std::min(at + 1, layout.size());
         return true;
     }
 
@@ -517,6 +614,7 @@ private:
     std::uint64_t m_nSpoolSize = 0;
     std::uint64_t m_nDirectBytes = 0;  // written straight into the file
     bool m_bStreaming = false;
+    bool m_bInFolderOrder = false;               // the records come in the layout's order
     std::size_t m_nStreamedItems = 0;            // of the layout, written straight into the file
     std::optional<std::uint32_t> m_directGroup;  // the first group of the layout
     std::unordered_map<std::uint32_t, std::vector<Span>> m_spans;
@@ -534,7 +632,8 @@ std::unique_ptr<engine::IChunkEncoder> CGroupedEncoderFactory::NewInnerEncoder()
 }
 
 std::unique_ptr<engine::IChunkEncoder> CGroupedEncoderFactory::NewEncoder() {
-    return std::make_unique<CGroupedEncoder>(NewInnerEncoder());
+    return std::make_unique<CGroupedEncoder>(m_pInner != nullptr ? m_pInner->NewEncoder()
+                                                                 : nullptr);
 }
 
 std::unique_ptr<engine::IOutputSink> CGroupedFileSinkFactory::NewSink() {

@@ -1,9 +1,11 @@
 #pragma once
-// The output of a document with folders: the formatters write placemarks in file order, each
-// after a group mark; the encoder splits every chunk by group and encodes each group's bytes
-// on the worker (compressed for KMZ, as ever), and the sink keeps them in a temporary file
-// until the end, when it writes the header, the folders in their order with their
-// placemarks, and the footer through the real sink.
+// The output of a document with folders: the formatters write placemarks, each after a group
+// mark, in the order the records come (folder by folder where the engine can read them so,
+// in file order otherwise); the encoder splits every chunk by group and encodes each group's
+// bytes on the worker (compressed for KMZ, as ever). The plain file's sink writes each
+// folder as it comes while the records come folder by folder; the folders that come out of
+// their order (and, in the sink over another output, every folder) wait in a temporary file
+// until the end, when they are written in their place.
 
 #include <memory>
 
@@ -26,8 +28,9 @@ private:
 };
 
 // The sink of a plain .kml with folders: the file itself. The first folder's placemarks go
-// straight into it; the others are copied into place at the end by the kernel
-// (copy_file_range), without a pass through this process's memory.
+// straight into it, and so do the others while the records come folder by folder; any other
+// folder is copied into place at the end by the kernel (copy_file_range), without a pass
+// through this process's memory.
 class CGroupedFileSinkFactory final : public engine::IOutputSinkFactory {
 public:
     // cartography: whose styling tells the folders once prepared (borrowed).

@@ -1,5 +1,6 @@
 #include "cartography/StyledPlacemarks.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -88,6 +89,35 @@ PlacemarkHeight CStyledPlacemarks::HeightOf(std::string_view row, bool firstPiec
         return {};
     }
     return {true, height};
+}
+
+std::vector<std::int32_t> CStyledPlacemarks::RecordsInLayoutOrder(std::int32_t records) const {
+    const std::size_t groups =
+        m_parts.colors.classes.size() * (m_parts.folders ? m_parts.folders->classes.size() : 1);
+    // Every group with a placemark has its place in the layout; any other would go last.
+    std::vector<std::uint32_t> rank(groups, 0);
+    std::uint32_t ranks = 0;
+    for (const FolderItem& item : m_parts.layout) {
+        if (item.group != FolderItem::kText && item.group < groups) {
+            rank[item.group] = ++ranks;
+        }
+    }
+    const auto rankOf = [&](std::int32_t record) {
+        const std::uint32_t group = GroupOf(record);
+        return group < groups && rank[group] > 0 ? rank[group] - 1 : ranks;
+    };
+    std::vector<std::size_t> next(std::size_t{ranks} + 2, 0);
+    for (std::int32_t r = 0; r < records; ++r) {
+        ++next[rankOf(r) + 1];
+    }
+    for (std::size_t i = 1; i < next.size(); ++i) {
+        next[i] += next[i - 1];
+    }
+    std::vector<std::int32_t> order(static_cast<std::size_t>(std::max(records, 0)));
+    for (std::int32_t r = 0; r < records; ++r) {
+        order[next[rankOf(r)]++] = r;
+    }
+    return order;
 }
 
 std::vector<ArchiveFile> CStyledPlacemarks::IconFiles() const {

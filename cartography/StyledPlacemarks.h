@@ -61,6 +61,9 @@ public:
         return m_parts.colors.ClassOfRecord(record);
     }
     const std::vector<FolderItem>& Layout() const { return m_parts.layout; }
+    // The numbers of records [0, records) ordered by the place of their groups in the layout,
+    // in the file's order within a group.
+    std::vector<std::int32_t> RecordsInLayoutOrder(std::int32_t records) const;
     bool HasFolders() const { return !m_parts.layout.empty(); }
     // The icons the styles name inside the archive; none outside one.
     std::vector<ArchiveFile> IconFiles() const;

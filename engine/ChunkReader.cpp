@@ -54,11 +54,52 @@ std::uint64_t CChunkReader::RowBytesOf(std::int32_t first, std::int32_t last) co
     return static_cast<std::uint64_t>(rows) * m_nRowBytes;
 }
 
+bool CChunkReader::CanFollowAnyOrder() {
+    auto visit = std::make_unique<CRecordVisit>();
+    if (!visit->Load(m_source)) {
+        return false;
+    }
+    m_pVisit = std::move(visit);
+    return true;
+}
+
+bool CChunkReader::FollowOrder(std::vector<std::int32_t> order) {
+    if (order.empty()) {
+        m_pVisit.reset();
+        return true;
+    }
+    m_bVisitsInOrder = m_pVisit != nullptr && m_nNext == 0 && m_pVisit->Take(std::move(order));
+    if (!m_bVisitsInOrder) {
+        m_pVisit.reset();
+    }
+    return m_bVisitsInOrder;
+}
+
+std::uint64_t CChunkReader::ProgressBytes() const {
+    if (!m_bVisitsInOrder) {
+        return m_nProgress;
+    }
+    // The furthest end only once every record is read: the sum of those read grows evenly.
+    return m_nNext >= m_source.RecordCount() && !m_pending && !m_large
+               ? m_nProgress
+               : std::min(m_nProgress, shp::kFileHeaderBytes + m_nVisitedBytes);
+}
+
+std::uint64_t CChunkReader::RowBytesWith(const Chunk& chunk, std::int32_t record) const {
+    // Out of the file's order only the rows of the chunk's own records are kept.
+    return m_bVisitsInOrder ? RowBytesOf(0, static_cast<std::int32_t>(chunk.pieces.size()))
+                            : RowBytesOf(chunk.pieces.front().view.index, record);
+}
+
 void CChunkReader::Fail(const std::string& why) {
     m_strError = why.empty() ? "read error" : why;
 }
 
 bool CChunkReader::Entry(std::int32_t record, IndexEntry& entry) {
+    if (m_bVisitsInOrder) {
+        entry = m_pVisit->EntryOf(record);
+        return true;
+    }
     if (record < m_nEntriesFirst ||
         record >= m_nEntriesFirst + static_cast<std::int32_t>(m_entries.size())) {
         const std::int32_t count = std::min(kEntriesPerRead, m_source.RecordCount() - record);
@@ -72,7 +113,7 @@ bool CChunkReader::Entry(std::int32_t record, IndexEntry& entry) {
     return true;
 }
 
-bool CChunkReader::BelongsInFile(std::int32_t shapeType) {
+bool CChunkReader::BelongsInFile(std::int32_t record, std::int32_t shapeType) {
     const shp::ShapeFamily family = shp::FamilyOf(shapeType);
     if (!m_needs.ownFamilyRecords || shapeType == SHPT_NULL ||
         (family != shp::ShapeFamily::MultiPatch &&
@@ -83,10 +124,15 @@ bool CChunkReader::BelongsInFile(std::int32_t shapeType) {
         return c.shapeType == shapeType;
     });
     if (counted == m_foreign.end()) {
-        m_foreign.push_back({shapeType, 1});
+        m_foreign.push_back({shapeType, 1, record});
     } else {
         ++counted->records;
+        counted->firstRecord = std::min(counted->firstRecord, record);
     }
+    std::stable_sort(m_foreign.begin(), m_foreign.end(),
+                     [](const ForeignTypeCount& a, const ForeignTypeCount& b) {
+                         return a.firstRecord < b.firstRecord;
+                     });
     return false;
 }
 
@@ -112,11 +158,15 @@ std::optional<CChunkReader::Accepted> CChunkReader::Accept(std::int32_t record) 
         RecordRange(entry.offset, MeasuredRecordBytes(entry.indexBytes, headerBytes));
     const std::uint64_t entitySize = range.end - range.begin;
     const std::uint64_t end = range.end;
-    if (m_used.Overlaps(range.begin, range.end)) {
-        return std::nullopt;
+    // Records visited in another order than the file's were found apart when the visit began.
+    if (!m_bVisitsInOrder) {
+        if (m_used.Overlaps(range.begin, range.end)) {
+            return std::nullopt;
+        }
+        m_used.Insert(range.begin, range.end);
     }
-    m_used.Insert(range.begin, range.end);
     m_nProgress = std::max(m_nProgress, std::min(end, fileSize));
+    m_nVisitedBytes += std::min(end, fileSize) - std::min(range.begin, fileSize);
     // shapelib reads the whole record before it decodes any of it.
     if (end > fileSize) {
         return std::nullopt;
@@ -129,7 +179,7 @@ std::optional<CChunkReader::Accepted> CChunkReader::Accept(std::int32_t record) 
         return std::nullopt;
     }
     const std::optional<RecordLayout> layout = LayOutRecord(head, entitySize);
-    if (!layout || !BelongsInFile(layout->shapeType)) {
+    if (!layout || !BelongsInFile(record, layout->shapeType)) {
         return std::nullopt;
     }
     Accepted accepted{record, entry.offset, entitySize, *layout};
@@ -346,7 +396,13 @@ bool CChunkReader::Next(Chunk& chunk) {
             if (m_nNext >= m_source.RecordCount()) {
                 break;
             }
-            m_pending = Accept(m_nNext++);
+            std::int32_t record = m_nNext;
+            if (m_bVisitsInOrder) {
+                ReadAheadFor(m_nNext);
+                record = m_pVisit->RecordAt(m_nNext);
+            }
+            ++m_nNext;
+            m_pending = Accept(record);
             if (Failed()) {
                 return false;
             }
@@ -376,8 +432,7 @@ bool CChunkReader::Next(Chunk& chunk) {
             return AddLargePiece(chunk) && (ReadRows(chunk), true);
         }
         if (!chunk.pieces.empty() &&
-            chunk.input.size() + m_pending->entitySize +
-                    RowBytesOf(chunk.pieces.front().view.index, m_pending->index) >
+            chunk.input.size() + m_pending->entitySize + RowBytesWith(chunk, m_pending->index) >
                 m_nChunkBytes) {
             break;
         }
@@ -391,8 +446,81 @@ bool CChunkReader::Next(Chunk& chunk) {
     return true;
 }
 
+void CChunkReader::ReadAheadFor(std::int32_t position) {
+    const IndexEntry entry = m_pVisit->EntryOf(m_pVisit->RecordAt(position));
+    const std::uint64_t fileSize = m_source.Shp().Size();
+    if (entry.offset >= fileSize) {
+        return;
+    }
+    const std::size_t most = std::max(kWindowBytes, m_nChunkBytes);
+    const auto record = static_cast<std::size_t>(std::min<std::uint64_t>(
+        {shp::kRecordHeaderBytes + entry.indexBytes, fileSize - entry.offset, most}));
+    if (!m_window.Holds(entry.offset, record)) {
+        m_window.Fill(entry.offset, m_pVisit->ReadAheadBytes(position, most));
+    }
+}
+
+void CChunkReader::GiveRow(RecordPiece& piece, std::size_t offset, bool held) {
+    if (held) {
+        piece.dbfOffset = static_cast<std::uint32_t>(offset);
+        piece.dbfSize = m_nRowBytes;
+    } else if (piece.beginsRecord &&
+               static_cast<std::uint32_t>(piece.view.index) >= m_nTableRecords &&
+               static_cast<std::uint32_t>(piece.view.index) < m_nClaimedRecords) {
+        ++m_nPastTableEnd;
+    }
+}
+
+void CChunkReader::ReadScatteredRows(Chunk& chunk) {
+    std::vector<RecordPiece>& pieces = chunk.pieces;
+    const auto rowOf = [](const RecordPiece& piece) {
+        return static_cast<std::uint32_t>(piece.view.index);
+    };
+    chunk.dbf.clear();
+    for (std::size_t i = 0; i < pieces.size();) {
+        const std::uint32_t first = rowOf(pieces[i]);
+        if (first >= m_nTableRecords) {
+            GiveRow(pieces[i++], 0, false);
+            continue;
+        }
+        // Rows that follow close behind in the table come with one read; the rows between
+        // them are dropped again below.
+        std::size_t end = i + 1;
+        std::uint32_t last = first;
+        while (end < pieces.size() && rowOf(pieces[end]) > last &&
+               rowOf(pieces[end]) < m_nTableRecords &&
+               WorthOneRead(std::uint64_t{end - i + 1} * m_nRowBytes,
+                            std::uint64_t{rowOf(pieces[end]) - first + 1} * m_nRowBytes)) {
+            last = rowOf(pieces[end++]);
+        }
+        const std::size_t base = chunk.dbf.size();
+        chunk.dbf.resize(base + std::size_t{last - first + 1} * m_nRowBytes);
+        const std::int64_t got =
+            m_table.ReadUpTo(m_nTableHeader + std::uint64_t{m_nRowBytes} * first,
+                             chunk.dbf.data() + base, chunk.dbf.size() - base);
+        const std::size_t whole = got > 0 ? static_cast<std::size_t>(got) / m_nRowBytes : 0;
+        std::size_t kept = base;
+        for (; i < end; ++i) {
+            const std::size_t row = rowOf(pieces[i]) - first;
+            const bool held = row < whole;
+            if (held) {
+                // Rows ascend, so each moves towards the front, over rows already dropped.
+                std::memmove(chunk.dbf.data() + kept, chunk.dbf.data() + base + row * m_nRowBytes,
+                             m_nRowBytes);
+            }
+            GiveRow(pieces[i], kept, held);
+            kept += held ? m_nRowBytes : 0;
+        }
+        chunk.dbf.resize(kept);
+    }
+}
+
 void CChunkReader::ReadRows(Chunk& chunk) {
     if (!m_needs.dbfRows || !m_table.IsOpen() || m_nRowBytes == 0) {
+        return;
+    }
+    if (m_bVisitsInOrder) {
+        ReadScatteredRows(chunk);
         return;
     }
     const std::int32_t first = chunk.pieces.front().view.index;
@@ -406,14 +534,7 @@ void CChunkReader::ReadRows(Chunk& chunk) {
     const std::size_t whole = got > 0 ? static_cast<std::size_t>(got) / m_nRowBytes : 0;
     for (RecordPiece& piece : chunk.pieces) {
         const auto row = static_cast<std::size_t>(piece.view.index - first);
-        if (row < whole) {
-            piece.dbfOffset = static_cast<std::uint32_t>(row * m_nRowBytes);
-            piece.dbfSize = m_nRowBytes;
-        } else if (piece.beginsRecord &&
-                   static_cast<std::uint32_t>(piece.view.index) >= m_nTableRecords &&
-                   static_cast<std::uint32_t>(piece.view.index) < m_nClaimedRecords) {
-            ++m_nPastTableEnd;
-        }
+        GiveRow(piece, row * m_nRowBytes, row < whole);
     }
 }
 

@@ -15,6 +15,7 @@
 #include "engine/Chunk.h"
 #include "engine/RecordFormatter.h"
 #include "engine/RecordLayout.h"
+#include "engine/RecordVisit.h"
 #include "engine/ShapefileSource.h"
 #include "engine/ShpWindow.h"
 #include "engine/VertexTransform.h"
@@ -38,6 +39,13 @@ public:
         m_pCheck = std::move(check);
     }
 
+    // Whether the records may be read in any order (see CRecordVisit::Load); reads the index.
+    bool CanFollowAnyOrder();
+    // After CanFollowAnyOrder: the records are read in order (every record number once) from
+    // now on; none keeps the file's order. False, keeping the file's order, for an order that
+    // is no such list.
+    bool FollowOrder(std::vector<std::int32_t> order);
+
     // Fills chunk (Reset, its sequence and kind set by the caller) with the next records.
     // False when there are none left, or reading failed (see Failed).
     bool Next(Chunk& chunk);
@@ -48,14 +56,17 @@ public:
     // Of those, the large records left out because a vertex did not transform.
     std::int64_t UntransformedRecords() const { return m_nUntransformed; }
     // Of those, the records whose type does not belong in the file (FormatNeeds::
-    // ownFamilyRecords): how many of each type, in the order the types first appeared.
+    // ownFamilyRecords): how many of each type, in the order the types first appear in the
+    // file (whatever the order the records were read in).
     struct ForeignTypeCount {
         std::int32_t shapeType;
         std::int64_t records;
+        std::int32_t firstRecord;
     };
     const std::vector<ForeignTypeCount>& ForeignRecords() const { return m_foreign; }
-    // .shp bytes dealt with so far (the end of the furthest record), for progress.
-    std::uint64_t ProgressBytes() const { return m_nProgress; }
+    // .shp bytes dealt with so far (the end of the furthest record; in another order, the
+    // bytes of the records read, up to that end), for progress.
+    std::uint64_t ProgressBytes() const;
     // Records given no row because the table ends before the rows its header claims.
     std::int64_t RecordsPastTableEnd() const { return m_nPastTableEnd; }
 
@@ -74,7 +85,7 @@ private:
 
     bool Entry(std::int32_t record, IndexEntry& entry);
     // False, counting it, for a record the format cannot hold beside the file's type.
-    bool BelongsInFile(std::int32_t shapeType);
+    bool BelongsInFile(std::int32_t record, std::int32_t shapeType);
     std::optional<Accepted> Accept(std::int32_t record);
     bool CheckLargePartStarts(const Accepted& record);
     // False when a vertex does not transform, or reading failed (see Failed).
@@ -87,9 +98,16 @@ private:
     bool PartStartOf(const Accepted& record, std::int32_t part, std::int32_t& start);
     bool PartTypeOf(const Accepted& record, std::int32_t part, std::int32_t& type);
     RecordPiece PieceOf(const Accepted& record) const;
+    // Reads the window ahead for the record the visit takes next.
+    void ReadAheadFor(std::int32_t position);
     void ReadRows(Chunk& chunk);
+    // The rows of records in the visit's order: runs of them close together read at once.
+    void ReadScatteredRows(Chunk& chunk);
+    void GiveRow(RecordPiece& piece, std::size_t offset, bool held);
     // Bytes of the rows from record first to record last that the table holds.
     std::uint64_t RowBytesOf(std::int32_t first, std::int32_t last) const;
+    // Bytes of the rows of chunk's records (there is at least one) with record's.
+    std::uint64_t RowBytesWith(const Chunk& chunk, std::int32_t record) const;
     void Fail(const std::string& why);
 
     CShapefileSource& m_source;
@@ -107,6 +125,9 @@ private:
     std::vector<ForeignTypeCount> m_foreign;
     std::unique_ptr<IVertexTransform> m_pCheck;
     std::uint64_t m_nProgress = 0;
+    std::unique_ptr<CRecordVisit> m_pVisit;  // null: the file's order
+    bool m_bVisitsInOrder = false;
+    std::uint64_t m_nVisitedBytes = 0;
     std::string m_strError;
 
     io::CReadFile m_table;

@@ -132,6 +132,16 @@ EngineReport ConvertWithEngine(const std::string& shpPath, const std::string& ou
         (plugins.transform != nullptr && !plugins.transform->Prepare(info, reason))) {
         return Refused(EngineOutcome::InputNotReadable, reason);
     }
+    CChunkReader reader(source, needs, settings.chunkBytes);
+    if (needs.recordOrder && reader.CanFollowAnyOrder()) {
+        std::vector<std::int32_t> order = plugins.format->RecordOrder();
+        if (!order.empty() && !reader.FollowOrder(std::move(order))) {
+            return Refused(EngineOutcome::OutputNotWritten,
+                           "cannot write " + outputPath +
+                               ": the format's order of the records "
+                               "does not list each record once");
+        }
+    }
     // A transform with nothing to do for this input takes no part at all.
     const bool transforms = plugins.transform != nullptr && plugins.transform->Transforms();
     const unsigned workerCount = WorkerCount(settings);
@@ -139,7 +149,6 @@ EngineReport ConvertWithEngine(const std::string& shpPath, const std::string& ou
     if (!MakeWorkers(plugins, transforms, workerCount, workers, reason)) {
         return Refused(EngineOutcome::InputNotReadable, reason);
     }
-    CChunkReader reader(source, needs, settings.chunkBytes);
     if (transforms) {
         std::unique_ptr<IVertexTransform> check = plugins.transform->NewTransform(reason);
         if (!check) {

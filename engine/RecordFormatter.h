@@ -71,6 +71,8 @@ struct FormatNeeds {
     // point in a line file) and multipatches, which the document cannot hold, are skipped and
     // counted by type instead of reaching a formatter.
     bool ownFamilyRecords = false;
+    // The format may want its records in another order than the file's (see RecordOrder).
+    bool recordOrder = false;
 };
 
 // Per worker; never shared between threads. Calls for one record come in this order:
@@ -104,6 +106,12 @@ public:
     // Once per conversion, before the first NewFormatter. False refuses the input; reason is
     // then a line for the user (for example why the table cannot be used).
     virtual bool Prepare(const SourceInfo& /*source*/, std::string& /*reason*/) { return true; }
+    // The record numbers in the order the records are to reach the formatters, each once, or
+    // empty for file order. Asked once after Prepare, only of a format whose needs say so, and
+    // only when the engine can follow any order (no two records of the index share bytes, so
+    // that the order changes nothing of which records are accepted): the records then come in
+    // this order, cut into chunks as ever.
+    virtual std::vector<std::int32_t> RecordOrder() { return {}; }
     // One per worker. Called from the thread that starts the conversion.
     virtual std::unique_ptr<IRecordFormatter> NewFormatter() = 0;
     // After every worker is done: lines that tell the user something about the document (not

@@ -18,6 +18,13 @@ public:
     // The bytes [offset, offset + count), which must lie inside the file's size; null when
     // they cannot be read (the file's Error() tells why). Valid until the next call.
     const unsigned char* Get(std::uint64_t offset, std::size_t count);
+    bool Holds(std::uint64_t offset, std::size_t count) const {
+        return offset >= m_nBegin && offset + count <= m_nBegin + m_nSize;
+    }
+    // Reads what the file holds of [offset, offset + count) into the window, for the Gets
+    // that follow: a window of another size than the usual one. A failure leaves the window
+    // empty, for Get to find again.
+    void Fill(std::uint64_t offset, std::size_t count);
 
 private:
     const io::CReadFile& m_file;

@@ -237,6 +237,7 @@ engine::FormatNeeds CFullKmlFormat::Needs() const {
     needs.indexWithoutShx = true;
     needs.wholePolygons = true;
     needs.ownFamilyRecords = true;
+    needs.recordOrder = m_settings.styling != nullptr;
     return needs;
 }
 
@@ -298,6 +299,11 @@ bool CFullKmlFormat::UsesRows() const {
 
 bool CFullKmlFormat::UsesTable() const {
     return UsesRows() || m_settings.styling != nullptr;
+}
+
+std::vector<std::int32_t> CFullKmlFormat::RecordOrder() {
+    return m_settings.styling != nullptr ? m_settings.styling->RecordOrder()
+                                         : std::vector<std::int32_t>();
 }
 
 std::unique_ptr<engine::IRecordFormatter> CFullKmlFormat::NewFormatter() {

@@ -41,6 +41,8 @@ public:
     // Reads the table's fields and decides its code page (unless UseTable gave them). Refuses
     // a name field the table does not have.
     bool Prepare(const engine::SourceInfo& source, std::string& reason) override;
+    // The styling's order of the records, if any.
+    std::vector<std::int32_t> RecordOrder() override;
     std::unique_ptr<engine::IRecordFormatter> NewFormatter() override;
     void AddNotes(std::vector<std::string>& notes) const override;
 

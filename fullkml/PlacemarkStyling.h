@@ -60,4 +60,7 @@ public:
                                                        const TableDescription& table,
                                                        StylingTarget target,
                                                        std::string& reason) = 0;
+    // After Prepare: the order in which the styling would have the records reach the
+    // formatters (see IDocumentFormat::RecordOrder), asked only when the engine follows it.
+    virtual std::vector<std::int32_t> RecordOrder() { return {}; }
 };

@@ -31,7 +31,12 @@ class CShapeSpillFormat final : public engine::IDocumentFormat {
 public:
     explicit CShapeSpillFormat(FullKmlSettings settings) : m_native(std::move(settings)) {}
 
-    engine::FormatNeeds Needs() const override { return m_native.Needs(); }
+    // The spill is indexed and tiled as it comes: the records in the file's order.
+    engine::FormatNeeds Needs() const override {
+        engine::FormatNeeds needs = m_native.Needs();
+        needs.recordOrder = false;
+        return needs;
+    }
     bool Prepare(const engine::SourceInfo& source, std::string& reason) override;
     std::unique_ptr<engine::IRecordFormatter> NewFormatter() override;
     void AddNotes(std::vector<std::string>& notes) const override { m_native.AddNotes(notes); }

@@ -74,7 +74,7 @@ protected:
         const std::string out =
             m_dir.File(kind + std::to_string(workers) + (kind == "kmz" ? ".kmz" : ".kml"));
         EXPECT_EQ(engine::ConvertWithEngine(m_dir.File("roads.shp"), out, engine, plugins).outcome,
-                  engine::EngineOutcome::Completed);
+                  m_expected);
         if (kind != "kmz") {
             return testsupport::ReadFileBytes(out);
         }
@@ -83,6 +83,7 @@ protected:
     }
 
     testsupport::TempDir m_dir;
+    engine::EngineOutcome m_expected = engine::EngineOutcome::Completed;
 };
 
 TEST_F(ConcurrentGroupedOutput, EveryWayGivesOneDocumentWithEachClassInItsFolder) {
@@ -114,6 +115,24 @@ TEST_F(ConcurrentGroupedOutput, EveryWayGivesOneDocumentWithEachClassInItsFolder
     }
     const std::string command = validator + " '" + m_dir.File("plain1.kml") + "' >/dev/null 2>&1";
     EXPECT_EQ(std::system(command.c_str()), 0) << command;
+}
+
+// An index in which two records share bytes keeps the records in the file's order: the
+// folders after the first then wait in the spool, and still come whole and in their place.
+TEST_F(ConcurrentGroupedOutput, FoldersComeWholeFromTheSpoolToo) {
+    const std::string expected = Convert(2, "plain");
+    std::string index = testsupport::ReadFileBytes(m_dir.File("roads.shx"));
+    // Record 9's entry points at record 8's bytes: record 9 is left out as damaged.
+    index.replace(100 + 9 * 8, 8, index.substr(100 + 8 * 8, 8));
+    testsupport::WriteFileBytes(m_dir.File("roads.shx"), index);
+    m_expected = engine::EngineOutcome::CompletedWithSkippedRecords;
+    const std::string spooled = Convert(4, "plain");
+    EXPECT_EQ(Convert(1, "generic"), spooled);
+    // The same document but for the damaged record's placemark.
+    const std::size_t at = expected.find("<Placemark>\r\n<name>r9</name>");
+    ASSERT_NE(at, std::string::npos);
+    const std::size_t end = expected.find("</Placemark>\r\n", at) + 14;
+    EXPECT_EQ(spooled, expected.substr(0, at) + expected.substr(end));
 }
 
 }  // namespace

@@ -21,10 +21,22 @@ namespace {
 using testsupport::ReadFileBytes;
 using testsupport::TempDir;
 
-// Writes "record <index> <row>" and one "x y" line per vertex, parts as "[" and "]".
+// Writes "record <index> <row>" and one "x y" line per vertex, parts as "[" and "]"; the
+// records in order when one is given.
 class CListingFormat final : public engine::IDocumentFormat {
 public:
-    engine::FormatNeeds Needs() const override { return {true, false, true}; }
+    CListingFormat() = default;
+    explicit CListingFormat(std::vector<std::int32_t> order) : m_order(std::move(order)) {}
+
+    engine::FormatNeeds Needs() const override {
+        engine::FormatNeeds needs{true, false, true};
+        needs.recordOrder = !m_order.empty();
+        return needs;
+    }
+    std::vector<std::int32_t> RecordOrder() override {
+        m_bOrderAsked = true;
+        return m_order;
+    }
     bool Prepare(const engine::SourceInfo& source, std::string& /*reason*/) override {
         m_source = source;
         return true;
@@ -72,6 +84,8 @@ public:
 
     engine::SourceInfo m_source;
     std::atomic<int> m_records{0};
+    std::vector<std::int32_t> m_order;
+    bool m_bOrderAsked = false;
 };
 
 // Moves every point by (+1000, -1000) and counts points with x above 2000 as failed.
@@ -177,6 +191,116 @@ TEST(EnginePlugins, AWorkerThatRunsOutOfMemoryLeavesTheOutputUnwrittenNotTheInpu
         EXPECT_EQ(ReadFileBytes(dir.File("out.kml")), "an earlier document");
         EXPECT_EQ(testsupport::FolderEntries(dir.Path()),
                   (std::vector<std::string>{"out.kml", "pts.dbf", "pts.shp", "pts.shx"}));
+    }
+}
+
+// The listing of each record, by record number, from a document of CListingFormat.
+std::map<int, std::string> ListedRecords(const std::string& listing) {
+    std::map<int, std::string> records;
+    for (std::size_t at = listing.find("record "); at != std::string::npos;) {
+        const std::size_t next = listing.find("record ", at + 1);
+        const std::size_t end = next == std::string::npos ? listing.rfind("footer") : next;
+        records[std::stoi(listing.substr(at + 7))] = listing.substr(at, end - at);
+        at = next;
+    }
+    return records;
+}
+
+// Lines of 12 records, one of them cut into pieces of chunks, with a table that ends two rows
+// before the shapes.
+void WriteLinesWithShortTable(const TempDir& dir) {
+    std::vector<testsupport::Shape> lines;
+    std::vector<testsupport::DbfRow> rows;
+    for (int r = 0; r < 12; ++r) {
+        testsupport::Part part;
+        for (int v = 0; v < (r == 6 ? 300 : 2 + r % 3); ++v) {
+            part.push_back(Point{r + v * 0.001, v * 0.002});
+        }
+        lines.push_back({part});
+        if (r < 10) {
+            std::string name = "n";
+            name += std::to_string(r);
+            rows.push_back({name});
+        }
+    }
+    testsupport::WriteShapefile(dir.File("lines.shp"), SHPT_ARC, lines);
+    testsupport::WriteDbf(dir.File("lines.dbf"), {{"NAME", 'C', 4, 0}}, rows);
+}
+
+// Records in another order than the file's come in that order, each with its own row (none
+// past the table's end) and its vertices, whatever the chunks and the workers; pieces of a
+// large record stay together.
+TEST(EnginePlugins, RecordsComeInTheFormatsOrderWithTheirRows) {
+    TempDir dir;
+    WriteLinesWithShortTable(dir);
+    CListingFormat inFileOrder;
+    engine::EnginePlugins plugins{&inFileOrder, nullptr, nullptr, nullptr};
+    ASSERT_EQ(engine::ConvertWithEngine(dir.File("lines.shp"), dir.File("file.txt"),
+                                        {1, 1 << 16, 0}, plugins)
+                  .outcome,
+              engine::EngineOutcome::Completed);
+    const std::map<int, std::string> listed = ListedRecords(ReadFileBytes(dir.File("file.txt")));
+    ASSERT_EQ(listed.size(), 12u);
+    EXPECT_NE(listed.at(3).find("row ' n3  '"), std::string::npos);
+    EXPECT_NE(listed.at(11).find("row ''"), std::string::npos);
+
+    const std::vector<std::int32_t> order = {11, 0, 5, 6, 7, 2, 9, 10, 1, 3, 4, 8};
+    std::string expected = "header\n";
+    for (const std::int32_t record : order) {
+        expected += listed.at(record);
+    }
+    expected += "footer";
+    for (const auto& [workers, chunkBytes] :
+         {std::pair{1u, 1 << 16}, std::pair{3u, 100}, std::pair{2u, 1000}}) {
+        SCOPED_TRACE(chunkBytes);
+        CListingFormat format(order);
+        plugins.format = &format;
+        const engine::EngineReport report =
+            engine::ConvertWithEngine(dir.File("lines.shp"), dir.File("ordered.txt"),
+                                      {workers, static_cast<std::size_t>(chunkBytes), 0}, plugins);
+        EXPECT_EQ(report.outcome, engine::EngineOutcome::Completed);
+        EXPECT_TRUE(format.m_bOrderAsked);
+        EXPECT_EQ(ReadFileBytes(dir.File("ordered.txt")), expected);
+    }
+}
+
+// An index in which two records share bytes keeps the file's order, so that the same record
+// is found damaged as ever; an order that does not list every record once is refused.
+TEST(EnginePlugins, RecordsKeepTheFileOrderWhereTheOrderWouldChangeWhatIsRead) {
+    TempDir dir;
+    WriteLinesWithShortTable(dir);
+    const std::string index = ReadFileBytes(dir.File("lines.shx"));
+    std::string shared = index;
+    // Record 5's entry points at record 4's bytes.
+    shared.replace(100 + 5 * 8, 8, index.substr(100 + 4 * 8, 8));
+    testsupport::WriteFileBytes(dir.File("lines.shx"), shared);
+    std::vector<std::int32_t> reversed;
+    for (std::int32_t r = 11; r >= 0; --r) {
+        reversed.push_back(r);
+    }
+    CListingFormat inFileOrder;
+    CListingFormat format(reversed);
+    std::string listings[2];
+    for (CListingFormat* each : {&inFileOrder, &format}) {
+        engine::EnginePlugins plugins{each, nullptr, nullptr, nullptr};
+        const engine::EngineReport report = engine::ConvertWithEngine(
+            dir.File("lines.shp"), dir.File("out.txt"), {2, 100, 0}, plugins);
+        EXPECT_EQ(report.outcome, engine::EngineOutcome::CompletedWithSkippedRecords);
+        EXPECT_EQ(report.skippedRecords, 1);
+        listings[each == &format] = ReadFileBytes(dir.File("out.txt"));
+    }
+    EXPECT_FALSE(format.m_bOrderAsked);
+    EXPECT_EQ(listings[1], listings[0]);
+    EXPECT_EQ(ListedRecords(listings[0]).count(5), 0u);
+
+    testsupport::WriteFileBytes(dir.File("lines.shx"), index);
+    for (const std::vector<std::int32_t>& wrong :
+         {std::vector<std::int32_t>{0, 1, 2}, std::vector<std::int32_t>(12, 3)}) {
+        CListingFormat refused(wrong);
+        engine::EnginePlugins plugins{&refused, nullptr, nullptr, nullptr};
+        EXPECT_EQ(engine::ConvertWithEngine(dir.File("lines.shp"), dir.File("out.txt"), {}, plugins)
+                      .outcome,
+                  engine::EngineOutcome::OutputNotWritten);
     }
 }
 
