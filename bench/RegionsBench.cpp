@@ -134,6 +134,8 @@ void ConvertRegions(const std::string& shp, const std::string& kmz, unsigned wor
     settings.workers = workers;
     std::vector<regions::LevelFigures> levels;
     settings.figures = &levels;
+    regions::RegionTimings timings;
+    settings.timings = &timings;
     if (regions::ConvertToRegions(shp, kmz, settings).outcome != ConversionOutcome::Completed) {
         throw std::runtime_error("--regions did not complete on " + shp);
     }
@@ -145,6 +147,8 @@ void ConvertRegions(const std::string& shp, const std::string& kmz, unsigned wor
     }
     std::printf("    levels %zu, tiles %" PRIu64 ", vertices per level:%s\n", levels.size(), tiles,
                 perLevel.c_str());
+    std::printf("    read %.3f s, index %.3f s, plan %.3f s, archive %.3f s\n", timings.read,
+                timings.index, timings.plan, timings.archive);
     std::fflush(stdout);
 }
 

@@ -30,7 +30,7 @@ public:
     // The next tile to make, or nothing once every tile is taken or the writer stopped.
     std::optional<std::size_t> Take() {
         std::unique_lock lock(m_mutex);
-        m_changed.wait(lock, [&] {
+        m_windowMoved.wait(lock, [&] {
             return m_bStopped || m_nNext >= m_slots.size() || m_nNext < m_nWritten + m_nWindow;
         });
         if (m_bStopped || m_nNext >= m_slots.size()) {
@@ -38,29 +38,35 @@ public:
         }
         return m_nNext++;
     }
+    // Wakes the writer only for the tile it waits for: waking every thread on every tile
+    // costs the writer, the one serial step, more than the tiles it writes.
     void Put(std::size_t index, DeflatedTile tile) {
         std::lock_guard lock(m_mutex);
         m_slots[index] = std::move(tile);
-        m_changed.notify_all();
+        if (index == m_nWritten) {
+            m_tileReady.notify_one();
+        }
     }
     DeflatedTile Wait(std::size_t index) {
         std::unique_lock lock(m_mutex);
-        m_changed.wait(lock, [&] { return m_slots[index].has_value(); });
+        m_tileReady.wait(lock, [&] { return m_slots[index].has_value(); });
         DeflatedTile tile = std::move(*m_slots[index]);
         m_slots[index].reset();
         ++m_nWritten;
-        m_changed.notify_all();
+        // One more tile may be taken.
+        m_windowMoved.notify_one();
         return tile;
     }
     void Stop() {
         std::lock_guard lock(m_mutex);
         m_bStopped = true;
-        m_changed.notify_all();
+        m_windowMoved.notify_all();
     }
 
 private:
     std::mutex m_mutex;
-    std::condition_variable m_changed;
+    std::condition_variable m_tileReady;
+    std::condition_variable m_windowMoved;
     std::vector<std::optional<DeflatedTile>> m_slots;
     std::size_t m_nWindow;
     std::size_t m_nNext = 0;

@@ -3,6 +3,8 @@
 #include <sys/mman.h>
 #include <sys/stat.h>
 
+#include <chrono>
+
 #include "engine/UsableCores.h"
 #include "io/OutputFile.h"
 #include "regions/RegionArchive.h"
@@ -30,12 +32,16 @@ std::time_t InputTime(const std::string& shpPath) {
     return stat(shpPath.c_str(), &info) == 0 ? info.st_mtime : 0;
 }
 
-// The spill mapped read-only for the tiles to read; nothing when it cannot be.
+// The spill mapped read-only for the index and the tiles to read; nothing when it cannot be.
 class CMappedSpill {
 public:
-    CMappedSpill(int fd, std::uint64_t size) : m_nSize(size) {
-        if (size > 0) {
-            void* data = mmap(nullptr, size, PROT_READ, MAP_SHARED, fd, 0);
+    explicit CMappedSpill(int fd) {
+        struct stat info {};
+        if (fd >= 0 && fstat(fd, &info) == 0 && info.st_size > 0) {
+            m_nSize = static_cast<std::uint64_t>(info.st_size);
+            // Every page is read, first by the index in order: one fault for all of them is
+            // cheaper than one a page.
+            void* data = mmap(nullptr, m_nSize, PROT_READ, MAP_SHARED | MAP_POPULATE, fd, 0);
             m_pData = data != MAP_FAILED ? data : nullptr;
         }
     }
@@ -53,7 +59,7 @@ public:
 
 private:
     void* m_pData = nullptr;
-    std::uint64_t m_nSize;
+    std::uint64_t m_nSize = 0;
 };
 
 FullKmlSettings NativeSettings(const RegionsSettings& settings) {
@@ -87,6 +93,20 @@ std::string LegendText(const CStyledPlacemarks& styling) {
     return legend;
 }
 
+// Seconds since the last call (or since it was made).
+class CStepClock {
+public:
+    double Lap() {
+        const auto now = std::chrono::steady_clock::now();
+        const std::chrono::duration<double> took = now - m_last;
+        m_last = now;
+        return took.count();
+    }
+
+private:
+    std::chrono::steady_clock::time_point m_last = std::chrono::steady_clock::now();
+};
+
 std::vector<ZipStoredFile> StoredIcons(const CStyledPlacemarks& styling) {
     std::vector<ZipStoredFile> files;
     for (ArchiveFile& file : styling.IconFiles()) {
@@ -100,6 +120,8 @@ std::vector<ZipStoredFile> StoredIcons(const CStyledPlacemarks& styling) {
 ConversionReport ConvertToRegions(const std::string& shpPath, const std::string& kmzPath,
                                   const RegionsSettings& settings,
                                   const engine::EngineProgressFn& progress) {
+    RegionTimings timings;
+    CStepClock clock;
     COutputFile output;
     CShapeSpillFormat format(NativeSettings(settings));
     if (settings.table) {
@@ -119,16 +141,20 @@ ConversionReport ConvertToRegions(const std::string& shpPath, const std::string&
         report.outcome != ConversionOutcome::CompletedWithSkippedRecords) {
         return report;
     }
+    timings.read = clock.Lap();
     CSpillSink* spill = sinks.Sink();
+    const CMappedSpill mapped(spill != nullptr ? spill->Descriptor() : -1);
     std::vector<ShapeEntry> entries;
     std::string reason;
-    if (spill == nullptr || !IndexSpill(spill->Descriptor(), entries, reason)) {
+    if (spill == nullptr ||
+        !(mapped.Bytes().empty() ? IndexSpill(spill->Descriptor(), entries, reason)
+                                 : IndexSpill(mapped.Bytes(), entries, reason))) {
         output.Abandon();
         return Failed(ConversionOutcome::OutputNotWritten, NotWrittenReason(kmzPath, 0));
     }
+    timings.index = clock.Lap();
     const TilePlan plan = PlanTiles(entries, settings.limits);
-    const CMappedSpill mapped(spill->Descriptor(),
-                              entries.empty() ? 0 : entries.back().offset + entries.back().length);
+    timings.plan = clock.Lap();
     const CStyledPlacemarks* styling = settings.map != nullptr ? settings.map->Styling() : nullptr;
     const std::string tileHeader = TileFolderHeader(format.Document().Header());
     const std::string legend = styling != nullptr ? LegendText(*styling) : std::string();
@@ -144,8 +170,12 @@ ConversionReport ConvertToRegions(const std::string& shpPath, const std::string&
     const ArchiveResult written = WriteRegionArchive(
         sources, output.GetFile(), workers, InputTime(shpPath),
         styling != nullptr ? StoredIcons(*styling) : std::vector<ZipStoredFile>());
+    timings.archive = clock.Lap();
     if (settings.figures != nullptr) {
         *settings.figures = written.levels;
+    }
+    if (settings.timings != nullptr) {
+        *settings.timings = timings;
     }
     if (!written.written) {
         output.Abandon();

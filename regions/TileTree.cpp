@@ -1,9 +1,11 @@
 #include "regions/TileTree.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <deque>
 #include <limits>
+#include <utility>
 
 namespace regions {
 
@@ -53,6 +55,28 @@ TileBox Grown(TileBox box, double minimum) {
     grow(box.west, box.east, -180, 180);
     grow(box.south, box.north, -90, 90);
     return box;
+}
+
+// Sorts by key in passes over the key's low bits, each keeping the order of equal digits: the
+// shapes come in record order, so the order is that of sorting the pairs, in linear time.
+void SortByKey(std::vector<std::pair<std::uint64_t, std::uint32_t>>& keyed, int bits) {
+    constexpr int kDigitBits = 11;
+    constexpr std::uint64_t kDigitMask = (std::uint64_t{1} << kDigitBits) - 1;
+    std::vector<std::pair<std::uint64_t, std::uint32_t>> sorted(keyed.size());
+    for (int shift = 0; shift < bits; shift += kDigitBits) {
+        std::array<std::size_t, std::size_t{1} << kDigitBits> starts{};
+        for (const auto& k : keyed) {
+            ++starts[(k.first >> shift) & kDigitMask];
+        }
+        std::size_t start = 0;
+        for (std::size_t& digit : starts) {
+            start += std::exchange(digit, start);
+        }
+        for (const auto& k : keyed) {
+            sorted[starts[(k.first >> shift) & kDigitMask]++] = k;
+        }
+        keyed.swap(sorted);
+    }
 }
 
 // The square root of the box's area in degrees of latitude squared, as a view looking down
@@ -123,7 +147,7 @@ TilePlan PlanTiles(const std::vector<ShapeEntry>& entries, const RegionLimits& l
         keyed.emplace_back(
             Spread(cellOf(e.CentreX(), minX)) | (Spread(cellOf(e.CentreY(), minY)) << 1), i);
     }
-    std::sort(keyed.begin(), keyed.end());
+    SortByKey(keyed, 2 * deepest);
     plan.keys.reserve(keyed.size());
     std::vector<std::uint64_t> vertexSum(keyed.size() + 1, 0);
     std::vector<std::uint64_t> byteSum(keyed.size() + 1, 0);
