@@ -3,6 +3,7 @@
 #include <sys/mman.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
 
 #include "engine/UsableCores.h"
@@ -145,6 +146,11 @@ ConversionReport ConvertToRegions(const std::string& shpPath, const std::string&
     CSpillSink* spill = sinks.Sink();
     const CMappedSpill mapped(spill != nullptr ? spill->Descriptor() : -1);
     std::vector<ShapeEntry> entries;
+    // One entry a record at most, and a record takes some bytes of the spill at least.
+    constexpr std::uint64_t kLeastRecordBytes = 14;
+    entries.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(
+        static_cast<std::uint64_t>(std::max(format.Source().recordCount, 0)),
+        mapped.Bytes().size() / kLeastRecordBytes)));
     std::string reason;
     if (spill == nullptr ||
         !(mapped.Bytes().empty() ? IndexSpill(spill->Descriptor(), entries, reason)

@@ -74,13 +74,38 @@ bool ReadShape(const TileSources& sources, std::uint32_t entry, std::string& byt
     return ReadSpill(sources.spill, e.offset, e.length, bytes) && ParseSpilledShape(bytes, shape);
 }
 
+// Shapes read this many ahead are fetched into the cache first: a tile's shapes lie
+// scattered over the spill, and reading small ones waits on memory more than it parses.
+constexpr std::size_t kFetchAhead = 8;
+
+// Asks for the entry of shapes[at + 2 * kFetchAhead] and the record of shapes[at + kFetchAhead].
+void FetchAhead(const TileSources& sources, const std::vector<std::uint32_t>& shapes,
+                std::size_t at) {
+    if (at + 2 * kFetchAhead < shapes.size()) {
+        __builtin_prefetch(&sources.entries[shapes[at + 2 * kFetchAhead]]);
+    }
+    if (at + kFetchAhead < shapes.size() && !sources.mapped.empty()) {
+        const ShapeEntry& e = sources.entries[shapes[at + kFetchAhead]];
+        if (e.offset < sources.mapped.size()) {
+            constexpr std::size_t kLine = 64;
+            const std::size_t length =
+                std::min<std::uint64_t>({e.length, sources.mapped.size() - e.offset, 4 * kLine});
+            for (std::size_t line = 0; line < length; line += kLine) {
+                __builtin_prefetch(sources.mapped.data() + e.offset + line);
+            }
+        }
+    }
+}
+
 // The shapes in record order, as they are.
 bool AppendExact(const TileSources& sources, std::vector<std::uint32_t> shapes, std::string& out,
                  std::uint64_t& vertices) {
     std::sort(shapes.begin(), shapes.end());
     std::string bytes;
     SpilledShape shape;
-    for (const std::uint32_t entry : shapes) {
+    for (std::size_t at = 0; at < shapes.size(); ++at) {
+        const std::uint32_t entry = shapes[at];
+        FetchAhead(sources, shapes, at);
         if (!ReadShape(sources, entry, bytes, shape)) {
             return false;
         }
@@ -252,7 +277,10 @@ bool AppendThinned(const TileSources& sources, const Tile& tile, std::string& ou
     std::string raw;
     SpilledShape shape;
     SimplifiedShape simplified;
-    for (const std::uint32_t entry : ThinningOrder(sources, tile)) {
+    const std::vector<std::uint32_t> order = ThinningOrder(sources, tile);
+    for (std::size_t at = 0; at < order.size(); ++at) {
+        const std::uint32_t entry = order[at];
+        FetchAhead(sources, order, at);
         if (!ReadShape(sources, entry, raw, shape)) {
             return false;
         }

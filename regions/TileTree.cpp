@@ -152,6 +152,11 @@ TilePlan PlanTiles(const std::vector<ShapeEntry>& entries, const RegionLimits& l
     std::vector<std::uint64_t> vertexSum(keyed.size() + 1, 0);
     std::vector<std::uint64_t> byteSum(keyed.size() + 1, 0);
     for (std::size_t k = 0; k < keyed.size(); ++k) {
+        // The entries are read in the order of the cells, scattered over the shapes.
+        constexpr std::size_t kFetchAhead = 64;
+        if (k + kFetchAhead < keyed.size()) {
+            __builtin_prefetch(&entries[keyed[k + kFetchAhead].second]);
+        }
         const ShapeEntry& e = entries[keyed[k].second];
         plan.order[k] = keyed[k].second;
         plan.keys.push_back({e.minX, e.minY, e.maxX, e.maxY,
@@ -198,10 +203,10 @@ TilePlan PlanTiles(const std::vector<ShapeEntry>& entries, const RegionLimits& l
         Tile& tile = plan.tiles[t];
         const double cell = plan.CellSize(tile.level);
         if (tile.leaf) {
-            const ShapeEntry& first = entries[plan.order[tile.begin]];
+            const ShapeKey& first = plan.keys[tile.begin];
             TileBox box{first.minX, first.minY, first.maxX, first.maxY};
             for (std::size_t k = tile.begin; k < tile.end; ++k) {
-                const ShapeEntry& e = entries[plan.order[k]];
+                const ShapeKey& e = plan.keys[k];
                 box = Union(box, TileBox{e.minX, e.minY, e.maxX, e.maxY});
             }
             tile.box = Grown(box, cell * kMinBoxPart);
