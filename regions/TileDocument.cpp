@@ -1,6 +1,7 @@
 #include "regions/TileDocument.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 
@@ -79,8 +80,10 @@ bool ReadShape(const TileSources& sources, std::uint32_t entry, std::string& byt
 constexpr std::size_t kFetchAhead = 8;
 
 // Asks for the entry of shapes[at + 2 * kFetchAhead] and the record of shapes[at + kFetchAhead].
-void FetchAhead(const TileSources& sources, const std::vector<std::uint32_t>& shapes,
-                std::size_t at) {
+// Inlined: GCC takes a function of prefetches alone for one without effects and drops its calls.
+[[gnu::always_inline]] inline void FetchAhead(const TileSources& sources,
+                                              const std::vector<std::uint32_t>& shapes,
+                                              std::size_t at) {
     if (at + 2 * kFetchAhead < shapes.size()) {
         __builtin_prefetch(&sources.entries[shapes[at + 2 * kFetchAhead]]);
     }
@@ -134,53 +137,86 @@ struct Candidate {
     int round;
 };
 
-// Gives round to the shapes not yet picked that reach farthest west, east, south and
-// north in each cell, ties to the earlier record.
-template <typename CellOf>
-std::size_t MarkEdges(const TilePlan& plan, std::vector<Candidate>& candidates, std::size_t cells,
-                      const CellOf& cellOf, int round) {
-    constexpr int kSides = 4;
-    std::vector<int> edge(cells * kSides, -1);
-    const auto reach = [&](const Candidate& c, int side) {
-        const ShapeKey& key = plan.keys[c.position];
-        switch (side) {
-            case 0:
-                return -key.minX;
-            case 1:
-                return key.maxX;
-            case 2:
-                return -key.minY;
-            default:
-                return key.maxY;
-        }
-    };
+// What one grid's rounds pick in a cell, of the shapes not picked before: the most visible
+// one, and for each side (west, east, south, north) the two that reach farthest out, so that
+// the second stands in where the first is the most visible. So both rounds of a grid take one
+// pass over the shapes.
+struct CellPicks {
+    static constexpr int kSides = 4;
+    int best = -1;
+    std::array<int, kSides> farthest{-1, -1, -1, -1};
+    std::array<int, kSides> next{-1, -1, -1, -1};
+    std::array<double, kSides> farthestReach{};
+    std::array<double, kSides> nextReach{};
+};
+
+// One grid's two rounds over the shapes not yet picked: round to the most visible of each
+// cell, then round + 1 to those of the rest that reach farthest out on each side of it, ties to
+// the earlier record. The number of shapes they picked.
+// slots holds -1 for every cell of the grid and is left so.
+template <typename CellOf, typename Better>
+std::size_t PickRounds(const TilePlan& plan, std::vector<Candidate>& candidates,
+                       std::vector<int>& slots, const CellOf& cellOf, const Better& better,
+                       int round) {
+    constexpr int kSides = CellPicks::kSides;
+    // The picks of the cells that hold shapes, and those cells' numbers, in one order.
+    std::vector<CellPicks> picks;
+    std::vector<std::size_t> cells;
     for (std::size_t i = 0; i < candidates.size(); ++i) {
         const Candidate& c = candidates[i];
         if (c.round != kLastRound) {
             continue;
         }
+        const std::size_t cell = cellOf(c);
+        int& slot = slots[cell];
+        if (slot < 0) {
+            slot = static_cast<int>(picks.size());
+            picks.emplace_back();
+            cells.push_back(cell);
+        }
+        CellPicks& p = picks[static_cast<std::size_t>(slot)];
+        if (p.best < 0 || better(c, candidates[static_cast<std::size_t>(p.best)])) {
+            p.best = static_cast<int>(i);
+        }
+        const ShapeKey& key = plan.keys[c.position];
+        const std::array<double, kSides> reach{-key.minX, key.maxX, -key.minY, key.maxY};
+        const auto farther = [&](double mine, int other, double theirs) {
+            return other < 0 || mine > theirs ||
+                   (mine == theirs && c.index < candidates[static_cast<std::size_t>(other)].index);
+        };
         for (int side = 0; side < kSides; ++side) {
-            int& chosen = edge[cellOf(c) * kSides + static_cast<std::size_t>(side)];
-            if (chosen < 0) {
-                chosen = static_cast<int>(i);
-                continue;
-            }
-            const Candidate& other = candidates[static_cast<std::size_t>(chosen)];
-            const double mine = reach(c, side);
-            const double theirs = reach(other, side);
-            if (mine > theirs || (mine == theirs && c.index < other.index)) {
-                chosen = static_cast<int>(i);
+            const double mine = reach[static_cast<std::size_t>(side)];
+            const auto at = static_cast<std::size_t>(side);
+            if (farther(mine, p.farthest[at], p.farthestReach[at])) {
+                p.next[at] = p.farthest[at];
+                p.nextReach[at] = p.farthestReach[at];
+                p.farthest[at] = static_cast<int>(i);
+                p.farthestReach[at] = mine;
+            } else if (farther(mine, p.next[at], p.nextReach[at])) {
+                p.next[at] = static_cast<int>(i);
+                p.nextReach[at] = mine;
             }
         }
     }
-    std::size_t marked = 0;
-    for (const int chosen : edge) {
-        if (chosen >= 0 && candidates[static_cast<std::size_t>(chosen)].round != round) {
-            candidates[static_cast<std::size_t>(chosen)].round = round;
-            ++marked;
+    for (const std::size_t cell : cells) {
+        slots[cell] = -1;
+    }
+    std::size_t picked = 0;
+    for (const CellPicks& p : picks) {
+        candidates[static_cast<std::size_t>(p.best)].round = round;
+        ++picked;
+    }
+    for (const CellPicks& p : picks) {
+        for (int side = 0; side < kSides; ++side) {
+            const auto at = static_cast<std::size_t>(side);
+            const int chosen = p.farthest[at] != p.best ? p.farthest[at] : p.next[at];
+            if (chosen >= 0 && candidates[static_cast<std::size_t>(chosen)].round != round + 1) {
+                candidates[static_cast<std::size_t>(chosen)].round = round + 1;
+                ++picked;
+            }
         }
     }
-    return marked;
+    return picked;
 }
 
 std::vector<std::uint32_t> ThinningOrder(const TileSources& sources, const Tile& tile) {
@@ -210,6 +246,10 @@ std::vector<std::uint32_t> ThinningOrder(const TileSources& sources, const Tile&
     // no finer grid need be gone through once the rounds hold that many.
     const std::size_t reach =
         std::min(candidates.size(), sources.limits.tileVertices + kRefusalsBeforeFull + 1);
+    // The cells of the finest grid, kept by each worker from tile to tile: a round clears the
+    // cells it took, so a tile clears no more of them than its shapes take.
+    thread_local std::vector<int> slots;
+    slots.resize(static_cast<std::size_t>(finest) * static_cast<std::size_t>(finest), -1);
     std::size_t picked = 0;
     for (int g = 0; g < kThinningGrids && picked < reach; ++g) {
         const int shift = kThinningGrids - 1 - g;
@@ -218,24 +258,7 @@ std::vector<std::uint32_t> ThinningOrder(const TileSources& sources, const Tile&
             return static_cast<std::size_t>(c.row >> shift) * static_cast<std::size_t>(grid) +
                    static_cast<std::size_t>(c.column >> shift);
         };
-        const std::size_t cells = static_cast<std::size_t>(grid) * static_cast<std::size_t>(grid);
-        std::vector<int> best(cells, -1);
-        for (std::size_t i = 0; i < candidates.size(); ++i) {
-            const Candidate& c = candidates[i];
-            int& chosen = best[cellOf(c)];
-            if (c.round == kLastRound &&
-                (chosen < 0 || better(c, candidates[static_cast<std::size_t>(chosen)]))) {
-                chosen = static_cast<int>(i);
-            }
-        }
-        const int round = 2 * g;
-        for (const int chosen : best) {
-            if (chosen >= 0) {
-                candidates[static_cast<std::size_t>(chosen)].round = round;
-                ++picked;
-            }
-        }
-        picked += MarkEdges(plan, candidates, cells, cellOf, round + 1);
+        picked += PickRounds(plan, candidates, slots, cellOf, better, 2 * g);
     }
     const auto before = [&](const Candidate& a, const Candidate& b) {
         return a.round != b.round ? a.round < b.round : better(a, b);
@@ -243,9 +266,16 @@ std::vector<std::uint32_t> ThinningOrder(const TileSources& sources, const Tile&
     if (reach == 0) {
         return {};
     }
-    std::nth_element(candidates.begin(),
-                     candidates.begin() + static_cast<std::ptrdiff_t>(reach) - 1, candidates.end(),
-                     before);
+    // The picked shapes come first; of the rest only the most visible that still fit are
+    // looked for.
+    const auto rest = std::partition(candidates.begin(), candidates.end(),
+                                     [](const Candidate& c) { return c.round != kLastRound; });
+    const auto last = candidates.begin() + static_cast<std::ptrdiff_t>(reach);
+    if (rest < last) {
+        std::nth_element(rest, last - 1, candidates.end(), better);
+    } else {
+        std::nth_element(candidates.begin(), last - 1, rest, before);
+    }
     candidates.resize(reach);
     std::sort(candidates.begin(), candidates.end(), before);
     std::vector<std::uint32_t> order;
