@@ -97,7 +97,8 @@ void MakeTiles(const TileSources& sources, CTileQueue& queue) {
 }  // namespace
 
 ArchiveResult WriteRegionArchive(const TileSources& sources, std::FILE* file, unsigned workers,
-                                 std::time_t modified, const std::vector<ZipStoredFile>& stored) {
+                                 std::time_t modified, const std::vector<ZipStoredFile>& stored,
+                                 const TileProgressFn& progress) {
     const std::vector<Tile>& tiles = sources.plan.tiles;
     workers = std::max(1u, workers);
     CTileQueue queue(tiles.size(), 2 * std::size_t{workers} + 2);
@@ -123,6 +124,9 @@ ArchiveResult WriteRegionArchive(const TileSources& sources, std::FILE* file, un
         const std::string name = tiles[i].EntryName();
         good = (i == 0 ? zip.Begin(name, kKmzDeflateLevel, modified) : zip.Next(name)) &&
                zip.Append(tile.chunk.bytes.View(), tile.chunk.rawCrc32, tile.chunk.rawSize);
+        if (good && progress) {
+            progress(i + 1, tiles.size());
+        }
     }
     queue.Stop();
     for (std::thread& thread : threads) {

@@ -116,11 +116,48 @@ std::vector<ZipStoredFile> StoredIcons(const CStyledPlacemarks& styling) {
     return files;
 }
 
+// One progress through the reading pass and then the tiles, in the engine's units: the bytes
+// of the input read, then as many again for every kTileShare of the tiles written.
+class CRegionsProgress {
+public:
+    explicit CRegionsProgress(const engine::EngineProgressFn& progress) : m_progress(progress) {}
+
+    engine::EngineProgressFn Reading() {
+        if (!m_progress) {
+            return {};
+        }
+        return [this](std::uint64_t done, std::uint64_t total) {
+            m_nInput = total;
+            m_progress(done, Total());
+        };
+    }
+    TileProgressFn Tiles() {
+        if (!m_progress) {
+            return {};
+        }
+        return [this](std::size_t written, std::size_t count) {
+            const std::uint64_t span = std::max<std::uint64_t>(m_nInput, 1);
+            m_progress(span + kTileShare * span * written / std::max<std::size_t>(count, 1),
+                       Total());
+        };
+    }
+
+private:
+    // The tiles take about three times as long as the reading pass.
+    static constexpr std::uint64_t kTileShare = 3;
+
+    std::uint64_t Total() const { return std::max<std::uint64_t>(m_nInput, 1) * (1 + kTileShare); }
+
+    const engine::EngineProgressFn& m_progress;
+    std::uint64_t m_nInput = 0;
+};
+
 }  // namespace
 
 ConversionReport ConvertToRegions(const std::string& shpPath, const std::string& kmzPath,
                                   const RegionsSettings& settings,
                                   const engine::EngineProgressFn& progress) {
+    CRegionsProgress shown(progress);
     RegionTimings timings;
     CStepClock clock;
     COutputFile output;
@@ -137,7 +174,7 @@ ConversionReport ConvertToRegions(const std::string& shpPath, const std::string&
     engineSettings.workers = settings.workers;
     engineSettings.budget = settings.budget;
     ConversionReport report =
-        engine::ConvertWithEngine(shpPath, kmzPath, engineSettings, plugins, progress);
+        engine::ConvertWithEngine(shpPath, kmzPath, engineSettings, plugins, shown.Reading());
     if (report.outcome != ConversionOutcome::Completed &&
         report.outcome != ConversionOutcome::CompletedWithSkippedRecords) {
         return report;
@@ -175,7 +212,7 @@ ConversionReport ConvertToRegions(const std::string& shpPath, const std::string&
     const unsigned workers = settings.workers > 0 ? settings.workers : engine::UsableCores();
     const ArchiveResult written = WriteRegionArchive(
         sources, output.GetFile(), workers, InputTime(shpPath),
-        styling != nullptr ? StoredIcons(*styling) : std::vector<ZipStoredFile>());
+        styling != nullptr ? StoredIcons(*styling) : std::vector<ZipStoredFile>(), shown.Tiles());
     timings.archive = clock.Lap();
     if (settings.figures != nullptr) {
         *settings.figures = written.levels;
