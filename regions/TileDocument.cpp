@@ -144,6 +144,10 @@ struct Candidate {
 struct CellPicks {
     static constexpr int kSides = 4;
     int best = -1;
+    // The best one's size and record, compared here rather than read from a candidate
+    // elsewhere in memory for every shape.
+    float bestSize = 0;
+    std::int32_t bestIndex = 0;
     std::array<int, kSides> farthest{-1, -1, -1, -1};
     std::array<int, kSides> next{-1, -1, -1, -1};
     std::array<double, kSides> farthestReach{};
@@ -175,8 +179,10 @@ std::size_t PickRounds(const TilePlan& plan, std::vector<Candidate>& candidates,
             cells.push_back(cell);
         }
         CellPicks& p = picks[static_cast<std::size_t>(slot)];
-        if (p.best < 0 || better(c, candidates[static_cast<std::size_t>(p.best)])) {
+        if (p.best < 0 || better(c.size, c.index, p.bestSize, p.bestIndex)) {
             p.best = static_cast<int>(i);
+            p.bestSize = c.size;
+            p.bestIndex = c.index;
         }
         const ShapeKey& key = plan.keys[c.position];
         const std::array<double, kSides> reach{-key.minX, key.maxX, -key.minY, key.maxY};
@@ -227,8 +233,12 @@ std::vector<std::uint32_t> ThinningOrder(const TileSources& sources, const Tile&
     const double south = plan.originY + cell * tile.row;
     const double perGridCell = finest / cell;
     // Larger first, then earlier records.
-    const auto better = [](const Candidate& a, const Candidate& b) {
-        return a.size != b.size ? a.size > b.size : a.index < b.index;
+    const auto larger = [](float size, std::int32_t index, float otherSize,
+                           std::int32_t otherIndex) {
+        return size != otherSize ? size > otherSize : index < otherIndex;
+    };
+    const auto better = [&](const Candidate& a, const Candidate& b) {
+        return larger(a.size, a.index, b.size, b.index);
     };
     const auto gridOf = [&](double v, double origin) {
         return static_cast<std::uint16_t>(
@@ -258,7 +268,7 @@ std::vector<std::uint32_t> ThinningOrder(const TileSources& sources, const Tile&
             return static_cast<std::size_t>(c.row >> shift) * static_cast<std::size_t>(grid) +
                    static_cast<std::size_t>(c.column >> shift);
         };
-        picked += PickRounds(plan, candidates, slots, cellOf, better, 2 * g);
+        picked += PickRounds(plan, candidates, slots, cellOf, larger, 2 * g);
     }
     const auto before = [&](const Candidate& a, const Candidate& b) {
         return a.round != b.round ? a.round < b.round : better(a, b);
