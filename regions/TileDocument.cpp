@@ -137,6 +137,28 @@ struct Candidate {
     int round;
 };
 
+// Gives the memory of a worker's scratch back when it ends up above bytes: the few largest
+// tiles do not hold theirs for the rest of the run.
+template <typename Vector>
+class CReleaseLarge {
+public:
+    CReleaseLarge(Vector& vector, std::size_t bytes) : m_vector(vector), m_nBytes(bytes) {}
+    ~CReleaseLarge() {
+        if (m_vector.capacity() * sizeof(typename Vector::value_type) > m_nBytes) {
+            Vector().swap(m_vector);
+        }
+    }
+    CReleaseLarge(const CReleaseLarge&) = delete;
+    CReleaseLarge& operator=(const CReleaseLarge&) = delete;
+
+private:
+    Vector& m_vector;
+    std::size_t m_nBytes;
+};
+
+constexpr std::size_t kKeptScratchBytes = std::size_t{1} << 20;
+constexpr std::size_t kKeptTextBytes = std::size_t{4} << 20;
+
 // What one grid's rounds pick in a cell, of the shapes not picked before: the most visible
 // one, and for each side (west, east, south, north) the two that reach farthest out, so that
 // the second stands in where the first is the most visible. So both rounds of a grid take one
@@ -163,9 +185,14 @@ std::size_t PickRounds(const TilePlan& plan, std::vector<Candidate>& candidates,
                        std::vector<int>& slots, const CellOf& cellOf, const Better& better,
                        int round) {
     constexpr int kSides = CellPicks::kSides;
-    // The picks of the cells that hold shapes, and those cells' numbers, in one order.
-    std::vector<CellPicks> picks;
-    std::vector<std::size_t> cells;
+    // The picks of the cells that hold shapes, and those cells' numbers, in one order; kept
+    // by each worker, since a large tile's would be mapped and unmapped again every round.
+    thread_local std::vector<CellPicks> picks;
+    thread_local std::vector<std::size_t> cells;
+    picks.clear();
+    cells.clear();
+    const CReleaseLarge releasePicks(picks, kKeptScratchBytes);
+    const CReleaseLarge releaseCells(cells, kKeptScratchBytes);
     for (std::size_t i = 0; i < candidates.size(); ++i) {
         const Candidate& c = candidates[i];
         if (c.round != kLastRound) {
@@ -244,7 +271,9 @@ std::vector<std::uint32_t> ThinningOrder(const TileSources& sources, const Tile&
         return static_cast<std::uint16_t>(
             std::clamp(static_cast<int>(std::floor((v - origin) * perGridCell)), 0, finest - 1));
     };
-    std::vector<Candidate> candidates;
+    // Kept by each worker from tile to tile, up to a size, as the cells are.
+    thread_local std::vector<Candidate> candidates;
+    candidates.clear();
     candidates.reserve(tile.end - tile.begin);
     for (std::size_t k = tile.begin; k < tile.end; ++k) {
         const ShapeKey& key = plan.keys[k];
@@ -276,6 +305,7 @@ std::vector<std::uint32_t> ThinningOrder(const TileSources& sources, const Tile&
     if (reach == 0) {
         return {};
     }
+    const CReleaseLarge releaseCandidates(candidates, kKeptScratchBytes);
     // The picked shapes come first; of the rest only the most visible that still fit are
     // looked for.
     const auto rest = std::partition(candidates.begin(), candidates.end(),
@@ -310,7 +340,11 @@ bool AppendThinned(const TileSources& sources, const Tile& tile, std::string& ou
         std::size_t end;
     };
     std::vector<Kept> kept;
-    std::string text;
+    // Kept by each worker, as the thinning's scratch is: a tile's text would otherwise grow
+    // through mapped blocks of 1, 2 and 4 MiB on every tile.
+    thread_local std::string text;
+    text.clear();
+    const CReleaseLarge releaseText(text, kKeptTextBytes);
     std::size_t vertices = 0;
     std::size_t bytes = 0;
     std::size_t refusals = 0;
