@@ -224,6 +224,9 @@ void Compare(const std::string& label, const std::string& shp, unsigned workers,
     const std::string kmz = fs::path(shp).replace_extension(".kmz").string();
     const Measured full = InChild([&] { ConvertFull(shp, kmz, workers); });
     const std::uintmax_t fullSize = fs::file_size(kmz);
+    // Each conversion writes a new file: replacing one would charge the second the release of
+    // the first's pages.
+    fs::remove(kmz);
     std::printf("%s, %u workers\n", label.c_str(), workers);
     const Measured tiles = InChild([&] { ConvertRegions(shp, kmz, workers); });
     std::printf(
