@@ -134,6 +134,8 @@ void ConvertRegions(const std::string& shp, const std::string& kmz, unsigned wor
     settings.workers = workers;
     std::vector<regions::LevelFigures> levels;
     settings.figures = &levels;
+    regions::RegionTimings timings;
+    settings.timings = &timings;
     if (regions::ConvertToRegions(shp, kmz, settings).outcome != ConversionOutcome::Completed) {
         throw std::runtime_error("--regions did not complete on " + shp);
     }
@@ -145,6 +147,8 @@ void ConvertRegions(const std::string& shp, const std::string& kmz, unsigned wor
     }
     std::printf("    levels %zu, tiles %" PRIu64 ", vertices per level:%s\n", levels.size(), tiles,
                 perLevel.c_str());
+    std::printf("    read %.3f s, index %.3f s, plan %.3f s, archive %.3f s\n", timings.read,
+                timings.index, timings.plan, timings.archive);
     std::fflush(stdout);
 }
 
@@ -220,6 +224,9 @@ void Compare(const std::string& label, const std::string& shp, unsigned workers,
     const std::string kmz = fs::path(shp).replace_extension(".kmz").string();
     const Measured full = InChild([&] { ConvertFull(shp, kmz, workers); });
     const std::uintmax_t fullSize = fs::file_size(kmz);
+    // Each conversion writes a new file: replacing one would charge the second the release of
+    // the first's pages.
+    fs::remove(kmz);
     std::printf("%s, %u workers\n", label.c_str(), workers);
     const Measured tiles = InChild([&] { ConvertRegions(shp, kmz, workers); });
     std::printf(

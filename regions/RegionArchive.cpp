@@ -22,6 +22,9 @@ struct DeflatedTile {
     std::uint64_t vertices = 0;
 };
 
+// The largest buffer of a written tile kept for the next: a tile holds about 1 MiB of KML.
+constexpr std::size_t kSpareBytes = std::size_t{4} << 20;
+
 // The tiles handed out to workers and handed back in order to the writer.
 class CTileQueue {
 public:
@@ -30,7 +33,7 @@ public:
     // The next tile to make, or nothing once every tile is taken or the writer stopped.
     std::optional<std::size_t> Take() {
         std::unique_lock lock(m_mutex);
-        m_changed.wait(lock, [&] {
+        m_windowMoved.wait(lock, [&] {
             return m_bStopped || m_nNext >= m_slots.size() || m_nNext < m_nWritten + m_nWindow;
         });
         if (m_bStopped || m_nNext >= m_slots.size()) {
@@ -38,30 +41,58 @@ public:
         }
         return m_nNext++;
     }
+    // Wakes the writer only for the tile it waits for: waking every thread on every tile
+    // costs the writer, the one serial step, more than the tiles it writes.
     void Put(std::size_t index, DeflatedTile tile) {
         std::lock_guard lock(m_mutex);
         m_slots[index] = std::move(tile);
-        m_changed.notify_all();
+        if (index == m_nWritten) {
+            m_tileReady.notify_one();
+        }
     }
     DeflatedTile Wait(std::size_t index) {
         std::unique_lock lock(m_mutex);
-        m_changed.wait(lock, [&] { return m_slots[index].has_value(); });
+        m_tileReady.wait(lock, [&] { return m_slots[index].has_value(); });
         DeflatedTile tile = std::move(*m_slots[index]);
         m_slots[index].reset();
         ++m_nWritten;
-        m_changed.notify_all();
+        // Workers wait only on a full window; they are woken together once half of it is free
+        // again, not one by one for every tile written.
+        if (m_nWritten + m_nWindow - m_nNext == (m_nWindow + 1) / 2) {
+            m_windowMoved.notify_all();
+        }
         return tile;
     }
     void Stop() {
         std::lock_guard lock(m_mutex);
         m_bStopped = true;
-        m_changed.notify_all();
+        m_windowMoved.notify_all();
+    }
+    // The buffers of written tiles go back to the workers: a fresh one a tile would be mapped,
+    // faulted in and unmapped again for every tile, on the writer's thread too. Those of
+    // extreme tiles are freed.
+    void GiveBack(engine::CByteBuffer buffer) {
+        std::lock_guard lock(m_mutex);
+        if (m_spare.size() < m_nWindow && buffer.Capacity() <= kSpareBytes) {
+            m_spare.push_back(std::move(buffer));
+        }
+    }
+    engine::CByteBuffer TakeSpare() {
+        std::lock_guard lock(m_mutex);
+        engine::CByteBuffer buffer;
+        if (!m_spare.empty()) {
+            buffer = std::move(m_spare.back());
+            m_spare.pop_back();
+        }
+        return buffer;
     }
 
 private:
     std::mutex m_mutex;
-    std::condition_variable m_changed;
+    std::condition_variable m_tileReady;
+    std::condition_variable m_windowMoved;
     std::vector<std::optional<DeflatedTile>> m_slots;
+    std::vector<engine::CByteBuffer> m_spare;
     std::size_t m_nWindow;
     std::size_t m_nNext = 0;
     std::size_t m_nWritten = 0;
@@ -74,6 +105,7 @@ void MakeTiles(const TileSources& sources, CTileQueue& queue) {
     engine::CByteBuffer formatted;
     while (const std::optional<std::size_t> index = queue.Take()) {
         DeflatedTile tile;
+        tile.chunk.bytes = queue.TakeSpare();
         text.clear();
         formatted.Clear();
         tile.ok = AppendTileDocument(sources, *index, text, tile.vertices);
@@ -91,7 +123,8 @@ void MakeTiles(const TileSources& sources, CTileQueue& queue) {
 }  // namespace
 
 ArchiveResult WriteRegionArchive(const TileSources& sources, std::FILE* file, unsigned workers,
-                                 std::time_t modified, const std::vector<ZipStoredFile>& stored) {
+                                 std::time_t modified, const std::vector<ZipStoredFile>& stored,
+                                 const TileProgressFn& progress) {
     const std::vector<Tile>& tiles = sources.plan.tiles;
     workers = std::max(1u, workers);
     CTileQueue queue(tiles.size(), 2 * std::size_t{workers} + 2);
@@ -103,7 +136,7 @@ ArchiveResult WriteRegionArchive(const TileSources& sources, std::FILE* file, un
     CZipEntryWriter zip(file);
     bool good = true;
     for (std::size_t i = 0; i < tiles.size() && good; ++i) {
-        const DeflatedTile tile = queue.Wait(i);
+        DeflatedTile tile = queue.Wait(i);
         if (!tile.ok) {
             result.readFailed = true;
             good = false;
@@ -117,6 +150,10 @@ ArchiveResult WriteRegionArchive(const TileSources& sources, std::FILE* file, un
         const std::string name = tiles[i].EntryName();
         good = (i == 0 ? zip.Begin(name, kKmzDeflateLevel, modified) : zip.Next(name)) &&
                zip.Append(tile.chunk.bytes.View(), tile.chunk.rawCrc32, tile.chunk.rawSize);
+        queue.GiveBack(std::move(tile.chunk.bytes));
+        if (good && progress) {
+            progress(i + 1, tiles.size());
+        }
     }
     queue.Stop();
     for (std::thread& thread : threads) {

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <ctime>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -28,8 +29,12 @@ struct ArchiveResult {
     std::vector<LevelFigures> levels;
 };
 
+// Called on the writing thread after each tile is written: tiles written and in all.
+using TileProgressFn = std::function<void(std::size_t written, std::size_t count)>;
+
 ArchiveResult WriteRegionArchive(const TileSources& sources, std::FILE* file, unsigned workers,
                                  std::time_t modified,
-                                 const std::vector<ZipStoredFile>& stored = {});
+                                 const std::vector<ZipStoredFile>& stored = {},
+                                 const TileProgressFn& progress = {});
 
 }  // namespace regions

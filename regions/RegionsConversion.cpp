@@ -3,6 +3,9 @@
 #include <sys/mman.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <chrono>
+
 #include "engine/UsableCores.h"
 #include "io/OutputFile.h"
 #include "regions/RegionArchive.h"
@@ -30,12 +33,16 @@ std::time_t InputTime(const std::string& shpPath) {
     return stat(shpPath.c_str(), &info) == 0 ? info.st_mtime : 0;
 }
 
-// The spill mapped read-only for the tiles to read; nothing when it cannot be.
+// The spill mapped read-only for the index and the tiles to read; nothing when it cannot be.
 class CMappedSpill {
 public:
-    CMappedSpill(int fd, std::uint64_t size) : m_nSize(size) {
-        if (size > 0) {
-            void* data = mmap(nullptr, size, PROT_READ, MAP_SHARED, fd, 0);
+    explicit CMappedSpill(int fd) {
+        struct stat info {};
+        if (fd >= 0 && fstat(fd, &info) == 0 && info.st_size > 0) {
+            m_nSize = static_cast<std::uint64_t>(info.st_size);
+            // Every page is read, first by the index in order: one fault for all of them is
+            // cheaper than one a page.
+            void* data = mmap(nullptr, m_nSize, PROT_READ, MAP_SHARED | MAP_POPULATE, fd, 0);
             m_pData = data != MAP_FAILED ? data : nullptr;
         }
     }
@@ -53,7 +60,7 @@ public:
 
 private:
     void* m_pData = nullptr;
-    std::uint64_t m_nSize;
+    std::uint64_t m_nSize = 0;
 };
 
 FullKmlSettings NativeSettings(const RegionsSettings& settings) {
@@ -87,6 +94,20 @@ std::string LegendText(const CStyledPlacemarks& styling) {
     return legend;
 }
 
+// Seconds since the last call (or since it was made).
+class CStepClock {
+public:
+    double Lap() {
+        const auto now = std::chrono::steady_clock::now();
+        const std::chrono::duration<double> took = now - m_last;
+        m_last = now;
+        return took.count();
+    }
+
+private:
+    std::chrono::steady_clock::time_point m_last = std::chrono::steady_clock::now();
+};
+
 std::vector<ZipStoredFile> StoredIcons(const CStyledPlacemarks& styling) {
     std::vector<ZipStoredFile> files;
     for (ArchiveFile& file : styling.IconFiles()) {
@@ -95,11 +116,50 @@ std::vector<ZipStoredFile> StoredIcons(const CStyledPlacemarks& styling) {
     return files;
 }
 
+// One progress through the reading pass and then the tiles, in the engine's units: the bytes
+// of the input read, then as many again for every kTileShare of the tiles written.
+class CRegionsProgress {
+public:
+    explicit CRegionsProgress(const engine::EngineProgressFn& progress) : m_progress(progress) {}
+
+    engine::EngineProgressFn Reading() {
+        if (!m_progress) {
+            return {};
+        }
+        return [this](std::uint64_t done, std::uint64_t total) {
+            m_nInput = total;
+            m_progress(done, Total());
+        };
+    }
+    TileProgressFn Tiles() {
+        if (!m_progress) {
+            return {};
+        }
+        return [this](std::size_t written, std::size_t count) {
+            const std::uint64_t span = std::max<std::uint64_t>(m_nInput, 1);
+            m_progress(span + kTileShare * span * written / std::max<std::size_t>(count, 1),
+                       Total());
+        };
+    }
+
+private:
+    // The tiles take about three times as long as the reading pass.
+    static constexpr std::uint64_t kTileShare = 3;
+
+    std::uint64_t Total() const { return std::max<std::uint64_t>(m_nInput, 1) * (1 + kTileShare); }
+
+    const engine::EngineProgressFn& m_progress;
+    std::uint64_t m_nInput = 0;
+};
+
 }  // namespace
 
 ConversionReport ConvertToRegions(const std::string& shpPath, const std::string& kmzPath,
                                   const RegionsSettings& settings,
                                   const engine::EngineProgressFn& progress) {
+    CRegionsProgress shown(progress);
+    RegionTimings timings;
+    CStepClock clock;
     COutputFile output;
     CShapeSpillFormat format(NativeSettings(settings));
     if (settings.table) {
@@ -114,21 +174,30 @@ ConversionReport ConvertToRegions(const std::string& shpPath, const std::string&
     engineSettings.workers = settings.workers;
     engineSettings.budget = settings.budget;
     ConversionReport report =
-        engine::ConvertWithEngine(shpPath, kmzPath, engineSettings, plugins, progress);
+        engine::ConvertWithEngine(shpPath, kmzPath, engineSettings, plugins, shown.Reading());
     if (report.outcome != ConversionOutcome::Completed &&
         report.outcome != ConversionOutcome::CompletedWithSkippedRecords) {
         return report;
     }
+    timings.read = clock.Lap();
     CSpillSink* spill = sinks.Sink();
+    const CMappedSpill mapped(spill != nullptr ? spill->Descriptor() : -1);
     std::vector<ShapeEntry> entries;
+    // One entry a record at most, and a record takes some bytes of the spill at least.
+    constexpr std::uint64_t kLeastRecordBytes = 14;
+    entries.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(
+        static_cast<std::uint64_t>(std::max(format.Source().recordCount, 0)),
+        mapped.Bytes().size() / kLeastRecordBytes)));
     std::string reason;
-    if (spill == nullptr || !IndexSpill(spill->Descriptor(), entries, reason)) {
+    if (spill == nullptr ||
+        !(mapped.Bytes().empty() ? IndexSpill(spill->Descriptor(), entries, reason)
+                                 : IndexSpill(mapped.Bytes(), entries, reason))) {
         output.Abandon();
         return Failed(ConversionOutcome::OutputNotWritten, NotWrittenReason(kmzPath, 0));
     }
+    timings.index = clock.Lap();
     const TilePlan plan = PlanTiles(entries, settings.limits);
-    const CMappedSpill mapped(spill->Descriptor(),
-                              entries.empty() ? 0 : entries.back().offset + entries.back().length);
+    timings.plan = clock.Lap();
     const CStyledPlacemarks* styling = settings.map != nullptr ? settings.map->Styling() : nullptr;
     const std::string tileHeader = TileFolderHeader(format.Document().Header());
     const std::string legend = styling != nullptr ? LegendText(*styling) : std::string();
@@ -143,9 +212,13 @@ ConversionReport ConvertToRegions(const std::string& shpPath, const std::string&
     const unsigned workers = settings.workers > 0 ? settings.workers : engine::UsableCores();
     const ArchiveResult written = WriteRegionArchive(
         sources, output.GetFile(), workers, InputTime(shpPath),
-        styling != nullptr ? StoredIcons(*styling) : std::vector<ZipStoredFile>());
+        styling != nullptr ? StoredIcons(*styling) : std::vector<ZipStoredFile>(), shown.Tiles());
+    timings.archive = clock.Lap();
     if (settings.figures != nullptr) {
         *settings.figures = written.levels;
+    }
+    if (settings.timings != nullptr) {
+        *settings.timings = timings;
     }
     if (!written.written) {
         output.Abandon();

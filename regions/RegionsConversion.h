@@ -16,6 +16,14 @@
 
 namespace regions {
 
+// How long each step of one conversion took, in seconds.
+struct RegionTimings {
+    double read = 0;     // the engine's pass over the input, spilling its shapes
+    double index = 0;    // the shapes' bounds and places in the spill
+    double plan = 0;     // the quadtree
+    double archive = 0;  // the tiles made and written
+};
+
 struct RegionsSettings {
     FullKmlSettings native;  // the content of the placemarks
     // The input's table as the checks before the conversion described it; empty: read it.
@@ -31,6 +39,8 @@ struct RegionsSettings {
     RegionLimits limits;
     // When set, receives what each level of the archive holds.
     std::vector<LevelFigures>* figures = nullptr;
+    // When set, receives the time of each step.
+    RegionTimings* timings = nullptr;
 };
 
 // Reads the input once on the engine (spilling its shapes to an unnamed temporary file),

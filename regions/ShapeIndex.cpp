@@ -73,6 +73,36 @@ private:
     int m_nError = 0;
 };
 
+// The same over the spill mapped into memory: no copy of its bytes.
+class CMappedReader {
+public:
+    explicit CMappedReader(std::string_view bytes) : m_bytes(bytes) {}
+
+    const char* Take(std::size_t count) {
+        if (m_bytes.size() - m_nOffset < count) {
+            return nullptr;
+        }
+        const char* data = m_bytes.data() + m_nOffset;
+        m_nOffset += count;
+        return data;
+    }
+    template <typename T>
+    bool Value(T& value) {
+        const char* data = Take(sizeof value);
+        if (data != nullptr) {
+            std::memcpy(&value, data, sizeof value);
+        }
+        return data != nullptr;
+    }
+    std::uint64_t Offset() const { return m_nOffset; }
+    bool AtEnd() const { return m_nOffset == m_bytes.size(); }
+    int Error() const { return 0; }
+
+private:
+    std::string_view m_bytes;
+    std::size_t m_nOffset = 0;
+};
+
 void Extend(ShapeEntry& entry, const double* x, const double* y, std::int32_t count) {
     for (std::int32_t i = 0; i < count; ++i) {
         double vx = 0;
@@ -87,7 +117,8 @@ void Extend(ShapeEntry& entry, const double* x, const double* y, std::int32_t co
 }
 
 // Reads one record's body after its tag, up to and with its end tag.
-bool IndexRecord(CSpillReader& reader, ShapeEntry& entry) {
+template <typename Reader>
+bool IndexRecord(Reader& reader, ShapeEntry& entry) {
     std::uint32_t headLength = 0;
     std::int32_t shapeType = 0;
     if (!reader.Value(entry.index) || !reader.Value(shapeType) || !reader.Value(headLength) ||
@@ -131,10 +162,8 @@ bool IndexRecord(CSpillReader& reader, ShapeEntry& entry) {
     return false;
 }
 
-}  // namespace
-
-bool IndexSpill(int fd, std::vector<ShapeEntry>& entries, std::string& reason) {
-    CSpillReader reader(fd);
+template <typename Reader>
+bool IndexRecords(Reader& reader, std::vector<ShapeEntry>& entries, std::string& reason) {
     while (!reader.AtEnd()) {
         ShapeEntry entry;
         entry.offset = reader.Offset();
@@ -152,6 +181,18 @@ bool IndexSpill(int fd, std::vector<ShapeEntry>& entries, std::string& reason) {
         return false;
     }
     return true;
+}
+
+}  // namespace
+
+bool IndexSpill(int fd, std::vector<ShapeEntry>& entries, std::string& reason) {
+    CSpillReader reader(fd);
+    return IndexRecords(reader, entries, reason);
+}
+
+bool IndexSpill(std::string_view bytes, std::vector<ShapeEntry>& entries, std::string& reason) {
+    CMappedReader reader(bytes);
+    return IndexRecords(reader, entries, reason);
 }
 
 bool ReadSpill(int fd, std::uint64_t offset, std::uint64_t length, std::string& out) {

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace regions {
@@ -24,6 +25,8 @@ struct ShapeEntry {
 // Reads the spill at fd from its start, in order. False with reason on a damaged stream or a
 // read error.
 bool IndexSpill(int fd, std::vector<ShapeEntry>& entries, std::string& reason);
+// The same over the whole spill mapped into memory.
+bool IndexSpill(std::string_view bytes, std::vector<ShapeEntry>& entries, std::string& reason);
 
 // Reads bytes [offset, offset + length) of the spill into out. False on a read error.
 bool ReadSpill(int fd, std::uint64_t offset, std::uint64_t length, std::string& out);

@@ -1,6 +1,7 @@
 #include "regions/TileDocument.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 
@@ -74,13 +75,40 @@ bool ReadShape(const TileSources& sources, std::uint32_t entry, std::string& byt
     return ReadSpill(sources.spill, e.offset, e.length, bytes) && ParseSpilledShape(bytes, shape);
 }
 
+// Shapes read this many ahead are fetched into the cache first: a tile's shapes lie
+// scattered over the spill, and reading small ones waits on memory more than it parses.
+constexpr std::size_t kFetchAhead = 8;
+
+// Asks for the entry of shapes[at + 2 * kFetchAhead] and the record of shapes[at + kFetchAhead].
+// Inlined: GCC takes a function of prefetches alone for one without effects and drops its calls.
+[[gnu::always_inline]] inline void FetchAhead(const TileSources& sources,
+                                              const std::vector<std::uint32_t>& shapes,
+                                              std::size_t at) {
+    if (at + 2 * kFetchAhead < shapes.size()) {
+        __builtin_prefetch(&sources.entries[shapes[at + 2 * kFetchAhead]]);
+    }
+    if (at + kFetchAhead < shapes.size() && !sources.mapped.empty()) {
+        const ShapeEntry& e = sources.entries[shapes[at + kFetchAhead]];
+        if (e.offset < sources.mapped.size()) {
+            constexpr std::size_t kLine = 64;
+            const std::size_t length =
+                std::min<std::uint64_t>({e.length, sources.mapped.size() - e.offset, 4 * kLine});
+            for (std::size_t line = 0; line < length; line += kLine) {
+                __builtin_prefetch(sources.mapped.data() + e.offset + line);
+            }
+        }
+    }
+}
+
 // The shapes in record order, as they are.
 bool AppendExact(const TileSources& sources, std::vector<std::uint32_t> shapes, std::string& out,
                  std::uint64_t& vertices) {
     std::sort(shapes.begin(), shapes.end());
     std::string bytes;
     SpilledShape shape;
-    for (const std::uint32_t entry : shapes) {
+    for (std::size_t at = 0; at < shapes.size(); ++at) {
+        const std::uint32_t entry = shapes[at];
+        FetchAhead(sources, shapes, at);
         if (!ReadShape(sources, entry, bytes, shape)) {
             return false;
         }
@@ -109,53 +137,119 @@ struct Candidate {
     int round;
 };
 
-// Gives round to the shapes not yet picked that reach farthest west, east, south and
-// north in each cell, ties to the earlier record.
-template <typename CellOf>
-std::size_t MarkEdges(const TilePlan& plan, std::vector<Candidate>& candidates, std::size_t cells,
-                      const CellOf& cellOf, int round) {
-    constexpr int kSides = 4;
-    std::vector<int> edge(cells * kSides, -1);
-    const auto reach = [&](const Candidate& c, int side) {
-        const ShapeKey& key = plan.keys[c.position];
-        switch (side) {
-            case 0:
-                return -key.minX;
-            case 1:
-                return key.maxX;
-            case 2:
-                return -key.minY;
-            default:
-                return key.maxY;
+// Gives the memory of a worker's scratch back when it ends up above bytes: the few largest
+// tiles do not hold theirs for the rest of the run.
+template <typename Vector>
+class CReleaseLarge {
+public:
+    CReleaseLarge(Vector& vector, std::size_t bytes) : m_vector(vector), m_nBytes(bytes) {}
+    ~CReleaseLarge() {
+        if (m_vector.capacity() * sizeof(typename Vector::value_type) > m_nBytes) {
+            Vector().swap(m_vector);
         }
-    };
+    }
+    CReleaseLarge(const CReleaseLarge&) = delete;
+    CReleaseLarge& operator=(const CReleaseLarge&) = delete;
+
+private:
+    Vector& m_vector;
+    std::size_t m_nBytes;
+};
+
+constexpr std::size_t kKeptScratchBytes = std::size_t{1} << 20;
+constexpr std::size_t kKeptTextBytes = std::size_t{4} << 20;
+
+// What one grid's rounds pick in a cell, of the shapes not picked before: the most visible
+// one, and for each side (west, east, south, north) the two that reach farthest out, so that
+// the second stands in where the first is the most visible. So both rounds of a grid take one
+// pass over the shapes.
+struct CellPicks {
+    static constexpr int kSides = 4;
+    int best = -1;
+    // The best one's size and record, compared here rather than read from a candidate
+    // elsewhere in memory for every shape.
+    float bestSize = 0;
+    std::int32_t bestIndex = 0;
+    std::array<int, kSides> farthest{-1, -1, -1, -1};
+    std::array<int, kSides> next{-1, -1, -1, -1};
+    std::array<double, kSides> farthestReach{};
+    std::array<double, kSides> nextReach{};
+};
+
+// One grid's two rounds over the shapes not yet picked: round to the most visible of each
+// cell, then round + 1 to those of the rest that reach farthest out on each side of it, ties to
+// the earlier record. The number of shapes they picked.
+// slots holds -1 for every cell of the grid and is left so.
+template <typename CellOf, typename Better>
+std::size_t PickRounds(const TilePlan& plan, std::vector<Candidate>& candidates,
+                       std::vector<int>& slots, const CellOf& cellOf, const Better& better,
+                       int round) {
+    constexpr int kSides = CellPicks::kSides;
+    // The picks of the cells that hold shapes, and those cells' numbers, in one order; kept
+    // by each worker, since a large tile's would be mapped and unmapped again every round.
+    thread_local std::vector<CellPicks> picks;
+    thread_local std::vector<std::size_t> cells;
+    picks.clear();
+    cells.clear();
+    const CReleaseLarge releasePicks(picks, kKeptScratchBytes);
+    const CReleaseLarge releaseCells(cells, kKeptScratchBytes);
     for (std::size_t i = 0; i < candidates.size(); ++i) {
         const Candidate& c = candidates[i];
         if (c.round != kLastRound) {
             continue;
         }
+        const std::size_t cell = cellOf(c);
+        int& slot = slots[cell];
+        if (slot < 0) {
+            slot = static_cast<int>(picks.size());
+            picks.emplace_back();
+            cells.push_back(cell);
+        }
+        CellPicks& p = picks[static_cast<std::size_t>(slot)];
+        if (p.best < 0 || better(c.size, c.index, p.bestSize, p.bestIndex)) {
+            p.best = static_cast<int>(i);
+            p.bestSize = c.size;
+            p.bestIndex = c.index;
+        }
+        const ShapeKey& key = plan.keys[c.position];
+        const std::array<double, kSides> reach{-key.minX, key.maxX, -key.minY, key.maxY};
+        const auto farther = [&](double mine, int other, double theirs) {
+            return other < 0 || mine > theirs ||
+                   (mine == theirs && c.index < candidates[static_cast<std::size_t>(other)].index);
+        };
         for (int side = 0; side < kSides; ++side) {
-            int& chosen = edge[cellOf(c) * kSides + static_cast<std::size_t>(side)];
-            if (chosen < 0) {
-                chosen = static_cast<int>(i);
-                continue;
-            }
-            const Candidate& other = candidates[static_cast<std::size_t>(chosen)];
-            const double mine = reach(c, side);
-            const double theirs = reach(other, side);
-            if (mine > theirs || (mine == theirs && c.index < other.index)) {
-                chosen = static_cast<int>(i);
+            const double mine = reach[static_cast<std::size_t>(side)];
+            const auto at = static_cast<std::size_t>(side);
+            if (farther(mine, p.farthest[at], p.farthestReach[at])) {
+                p.next[at] = p.farthest[at];
+                p.nextReach[at] = p.farthestReach[at];
+                p.farthest[at] = static_cast<int>(i);
+                p.farthestReach[at] = mine;
+            } else if (farther(mine, p.next[at], p.nextReach[at])) {
+                p.next[at] = static_cast<int>(i);
+                p.nextReach[at] = mine;
             }
         }
     }
-    std::size_t marked = 0;
-    for (const int chosen : edge) {
-        if (chosen >= 0 && candidates[static_cast<std::size_t>(chosen)].round != round) {
-            candidates[static_cast<std::size_t>(chosen)].round = round;
-            ++marked;
+    for (const std::size_t cell : cells) {
+        slots[cell] = -1;
+    }
+    std::size_t picked = 0;
+    for (const CellPicks& p : picks) {
+        candidates[static_cast<std::size_t>(p.best)].round = round;
+        ++picked;
+    }
+    for (const CellPicks& p : picks) {
+        for (int side = 0; side < kSides; ++side) {
+            const auto at = static_cast<std::size_t>(side);
+            const int chosen = p.farthest[at] != p.best ? p.farthest[at] : p.next[at];
+            if (chosen >= 0 && candidates[static_cast<std::size_t>(chosen)].round != round + 1) {
+                candidates[static_cast<std::size_t>(chosen)].round = round + 1;
+                ++picked;
+            }
         }
     }
-    return marked;
+    return picked;
 }
 
 std::vector<std::uint32_t> ThinningOrder(const TileSources& sources, const Tile& tile) {
@@ -166,14 +260,20 @@ std::vector<std::uint32_t> ThinningOrder(const TileSources& sources, const Tile&
     const double south = plan.originY + cell * tile.row;
     const double perGridCell = finest / cell;
     // Larger first, then earlier records.
-    const auto better = [](const Candidate& a, const Candidate& b) {
-        return a.size != b.size ? a.size > b.size : a.index < b.index;
+    const auto larger = [](float size, std::int32_t index, float otherSize,
+                           std::int32_t otherIndex) {
+        return size != otherSize ? size > otherSize : index < otherIndex;
+    };
+    const auto better = [&](const Candidate& a, const Candidate& b) {
+        return larger(a.size, a.index, b.size, b.index);
     };
     const auto gridOf = [&](double v, double origin) {
         return static_cast<std::uint16_t>(
             std::clamp(static_cast<int>(std::floor((v - origin) * perGridCell)), 0, finest - 1));
     };
-    std::vector<Candidate> candidates;
+    // Kept by each worker from tile to tile, up to a size, as the cells are.
+    thread_local std::vector<Candidate> candidates;
+    candidates.clear();
     candidates.reserve(tile.end - tile.begin);
     for (std::size_t k = tile.begin; k < tile.end; ++k) {
         const ShapeKey& key = plan.keys[k];
@@ -185,6 +285,10 @@ std::vector<std::uint32_t> ThinningOrder(const TileSources& sources, const Tile&
     // no finer grid need be gone through once the rounds hold that many.
     const std::size_t reach =
         std::min(candidates.size(), sources.limits.tileVertices + kRefusalsBeforeFull + 1);
+    // The cells of the finest grid, kept by each worker from tile to tile: a round clears the
+    // cells it took, so a tile clears no more of them than its shapes take.
+    thread_local std::vector<int> slots;
+    slots.resize(static_cast<std::size_t>(finest) * static_cast<std::size_t>(finest), -1);
     std::size_t picked = 0;
     for (int g = 0; g < kThinningGrids && picked < reach; ++g) {
         const int shift = kThinningGrids - 1 - g;
@@ -193,24 +297,7 @@ std::vector<std::uint32_t> ThinningOrder(const TileSources& sources, const Tile&
             return static_cast<std::size_t>(c.row >> shift) * static_cast<std::size_t>(grid) +
                    static_cast<std::size_t>(c.column >> shift);
         };
-        const std::size_t cells = static_cast<std::size_t>(grid) * static_cast<std::size_t>(grid);
-        std::vector<int> best(cells, -1);
-        for (std::size_t i = 0; i < candidates.size(); ++i) {
-            const Candidate& c = candidates[i];
-            int& chosen = best[cellOf(c)];
-            if (c.round == kLastRound &&
-                (chosen < 0 || better(c, candidates[static_cast<std::size_t>(chosen)]))) {
-                chosen = static_cast<int>(i);
-            }
-        }
-        const int round = 2 * g;
-        for (const int chosen : best) {
-            if (chosen >= 0) {
-                candidates[static_cast<std::size_t>(chosen)].round = round;
-                ++picked;
-            }
-        }
-        picked += MarkEdges(plan, candidates, cells, cellOf, round + 1);
+        picked += PickRounds(plan, candidates, slots, cellOf, larger, 2 * g);
     }
     const auto before = [&](const Candidate& a, const Candidate& b) {
         return a.round != b.round ? a.round < b.round : better(a, b);
@@ -218,9 +305,17 @@ std::vector<std::uint32_t> ThinningOrder(const TileSources& sources, const Tile&
     if (reach == 0) {
         return {};
     }
-    std::nth_element(candidates.begin(),
-                     candidates.begin() + static_cast<std::ptrdiff_t>(reach) - 1, candidates.end(),
-                     before);
+    const CReleaseLarge releaseCandidates(candidates, kKeptScratchBytes);
+    // The picked shapes come first; of the rest only the most visible that still fit are
+    // looked for.
+    const auto rest = std::partition(candidates.begin(), candidates.end(),
+                                     [](const Candidate& c) { return c.round != kLastRound; });
+    const auto last = candidates.begin() + static_cast<std::ptrdiff_t>(reach);
+    if (rest < last) {
+        std::nth_element(rest, last - 1, candidates.end(), better);
+    } else {
+        std::nth_element(candidates.begin(), last - 1, rest, before);
+    }
     candidates.resize(reach);
     std::sort(candidates.begin(), candidates.end(), before);
     std::vector<std::uint32_t> order;
@@ -245,14 +340,21 @@ bool AppendThinned(const TileSources& sources, const Tile& tile, std::string& ou
         std::size_t end;
     };
     std::vector<Kept> kept;
-    std::string text;
+    // Kept by each worker, as the thinning's scratch is: a tile's text would otherwise grow
+    // through mapped blocks of 1, 2 and 4 MiB on every tile.
+    thread_local std::string text;
+    text.clear();
+    const CReleaseLarge releaseText(text, kKeptTextBytes);
     std::size_t vertices = 0;
     std::size_t bytes = 0;
     std::size_t refusals = 0;
     std::string raw;
     SpilledShape shape;
     SimplifiedShape simplified;
-    for (const std::uint32_t entry : ThinningOrder(sources, tile)) {
+    const std::vector<std::uint32_t> order = ThinningOrder(sources, tile);
+    for (std::size_t at = 0; at < order.size(); ++at) {
+        const std::uint32_t entry = order[at];
+        FetchAhead(sources, order, at);
         if (!ReadShape(sources, entry, raw, shape)) {
             return false;
         }

@@ -1,9 +1,11 @@
 #include "regions/TileTree.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <deque>
 #include <limits>
+#include <utility>
 
 namespace regions {
 
@@ -53,6 +55,28 @@ TileBox Grown(TileBox box, double minimum) {
     grow(box.west, box.east, -180, 180);
     grow(box.south, box.north, -90, 90);
     return box;
+}
+
+// Sorts by key in passes over the key's low bits, each keeping the order of equal digits: the
+// shapes come in record order, so the order is that of sorting the pairs, in linear time.
+void SortByKey(std::vector<std::pair<std::uint64_t, std::uint32_t>>& keyed, int bits) {
+    constexpr int kDigitBits = 11;
+    constexpr std::uint64_t kDigitMask = (std::uint64_t{1} << kDigitBits) - 1;
+    std::vector<std::pair<std::uint64_t, std::uint32_t>> sorted(keyed.size());
+    for (int shift = 0; shift < bits; shift += kDigitBits) {
+        std::array<std::size_t, std::size_t{1} << kDigitBits> starts{};
+        for (const auto& k : keyed) {
+            ++starts[(k.first >> shift) & kDigitMask];
+        }
+        std::size_t start = 0;
+        for (std::size_t& digit : starts) {
+            start += std::exchange(digit, start);
+        }
+        for (const auto& k : keyed) {
+            sorted[starts[(k.first >> shift) & kDigitMask]++] = k;
+        }
+        keyed.swap(sorted);
+    }
 }
 
 // The square root of the box's area in degrees of latitude squared, as a view looking down
@@ -123,11 +147,16 @@ TilePlan PlanTiles(const std::vector<ShapeEntry>& entries, const RegionLimits& l
         keyed.emplace_back(
             Spread(cellOf(e.CentreX(), minX)) | (Spread(cellOf(e.CentreY(), minY)) << 1), i);
     }
-    std::sort(keyed.begin(), keyed.end());
+    SortByKey(keyed, 2 * deepest);
     plan.keys.reserve(keyed.size());
     std::vector<std::uint64_t> vertexSum(keyed.size() + 1, 0);
     std::vector<std::uint64_t> byteSum(keyed.size() + 1, 0);
     for (std::size_t k = 0; k < keyed.size(); ++k) {
+        // The entries are read in the order of the cells, scattered over the shapes.
+        constexpr std::size_t kFetchAhead = 64;
+        if (k + kFetchAhead < keyed.size()) {
+            __builtin_prefetch(&entries[keyed[k + kFetchAhead].second]);
+        }
         const ShapeEntry& e = entries[keyed[k].second];
         plan.order[k] = keyed[k].second;
         plan.keys.push_back({e.minX, e.minY, e.maxX, e.maxY,
@@ -174,10 +203,10 @@ TilePlan PlanTiles(const std::vector<ShapeEntry>& entries, const RegionLimits& l
         Tile& tile = plan.tiles[t];
         const double cell = plan.CellSize(tile.level);
         if (tile.leaf) {
-            const ShapeEntry& first = entries[plan.order[tile.begin]];
+            const ShapeKey& first = plan.keys[tile.begin];
             TileBox box{first.minX, first.minY, first.maxX, first.maxY};
             for (std::size_t k = tile.begin; k < tile.end; ++k) {
-                const ShapeEntry& e = entries[plan.order[k]];
+                const ShapeKey& e = plan.keys[k];
                 box = Union(box, TileBox{e.minX, e.minY, e.maxX, e.maxY});
             }
             tile.box = Grown(box, cell * kMinBoxPart);

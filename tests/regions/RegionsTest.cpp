@@ -442,6 +442,36 @@ TEST_F(RegionsArchive, StyledTilesCarryTheMap) {
     EXPECT_EQ(testsupport::ReadFileBytes(one), testsupport::ReadFileBytes(kmz));
 }
 
+// The progress goes on through the tiles, one step a tile, and ends at its total.
+TEST_F(RegionsArchive, ProgressCoversTheTiles) {
+    regions::RegionLimits limits;
+    limits.tileVertices = 40;
+    const std::string shp = Write(Inputs()[1]);
+    const std::string kmz = m_dir.File("out.kmz");
+    CCrsTransformFactory crs(CrsMode::ToWgs84);
+    regions::RegionsSettings settings;
+    settings.native = Native();
+    settings.transform = &crs;
+    settings.workers = 2;
+    settings.limits = limits;
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> calls;
+    const auto progress = [&](std::uint64_t done, std::uint64_t total) {
+        calls.emplace_back(done, total);
+    };
+    ASSERT_EQ(regions::ConvertToRegions(shp, kmz, settings, progress).outcome,
+              ConversionOutcome::Completed);
+    const std::size_t tiles = regiontest::ReadArchive(kmz).docs.size();
+    ASSERT_GT(tiles, 4u);
+    ASSERT_GT(calls.size(), tiles);
+    for (std::size_t i = 1; i < calls.size(); ++i) {
+        EXPECT_LE(calls[i - 1].first, calls[i].first) << i;
+        EXPECT_EQ(calls[i].second, calls.front().second) << i;
+    }
+    EXPECT_EQ(calls.back().first, calls.back().second);
+    // The reading pass ends well before the bar does.
+    EXPECT_LT(calls[calls.size() - tiles - 1].first, calls.back().second / 2);
+}
+
 TEST_F(RegionsArchive, FailedConversionLeavesNoArchive) {
     // Metres with no .prj: not longitude/latitude, refused as the full document refuses it.
     const std::string shp = m_dir.File("in.shp");

@@ -1,0 +1,189 @@
+// The spill's index read through its descriptor and from its mapping, and the plan's order of
+// the shapes over the quadtree's cells.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <shapefil.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "regions/ShapeIndex.h"
+#include "regions/ShapeSpill.h"
+#include "regions/TileTree.h"
+#include "tests/support/TempDir.h"
+
+namespace {
+
+using regions::ShapeEntry;
+
+template <typename T>
+void Put(std::string& out, T value) {
+    out.append(reinterpret_cast<const char*>(&value), sizeof value);
+}
+
+// One record of the spill stream: its parts, each a batch of x/y (or x/y/z) vertices.
+void PutRecord(std::string& out, std::int32_t index, std::int32_t shapeType,
+               const std::string& head, const std::vector<std::vector<double>>& parts, bool z,
+               bool extruded = false) {
+    Put(out, regions::kTagRecord);
+    Put(out, index);
+    Put(out, shapeType);
+    Put(out, static_cast<std::uint32_t>(head.size()));
+    out.append(head);
+    if (extruded) {
+        Put(out, regions::kTagHeight);
+        Put(out, 12.5);
+    }
+    for (const std::vector<double>& part : parts) {
+        const std::size_t stride = z ? 3 : 2;
+        const auto count = static_cast<std::int32_t>(part.size() / stride);
+        Put(out, regions::kTagPart);
+        Put(out, z ? regions::kTagVerticesZ : regions::kTagVertices);
+        Put(out, count);
+        for (std::size_t axis = 0; axis < stride; ++axis) {
+            for (std::int32_t i = 0; i < count; ++i) {
+                Put(out, part[static_cast<std::size_t>(i) * stride + axis]);
+            }
+        }
+    }
+    Put(out, regions::kTagEnd);
+}
+
+struct Indexed {
+    bool ok = false;
+    std::vector<ShapeEntry> entries;
+    std::string reason;
+};
+
+Indexed FromDescriptor(const std::string& path) {
+    Indexed result;
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    result.ok = regions::IndexSpill(fd, result.entries, result.reason);
+    close(fd);
+    return result;
+}
+
+Indexed FromBytes(const std::string& bytes) {
+    Indexed result;
+    result.ok = regions::IndexSpill(bytes, result.entries, result.reason);
+    return result;
+}
+
+void ExpectSameEntries(const std::vector<ShapeEntry>& a, const std::vector<ShapeEntry>& b) {
+    ASSERT_EQ(a.size(), b.size());
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        EXPECT_EQ(std::memcmp(&a[i], &b[i], sizeof a[i]), 0) << i;
+    }
+}
+
+TEST(ShapeIndex, DescriptorAndMappingIndexTheSameRecords) {
+    std::string spill;
+    PutRecord(spill, 0, SHPT_ARC, "<Placemark>a", {{1, 5, 2, 6}, {-3, 0.5, 9, 7}}, false);
+    const std::size_t second = spill.size();
+    PutRecord(spill, 2, SHPT_POLYGONZ, "<Placemark>bb", {{4, 4, 1, 8, 8, 2, 4, 8, 3, 4, 4, 1}},
+              true, true);
+    PutRecord(spill, 3, SHPT_NULL, "<Placemark>no geometry", {}, false);
+    testsupport::TempDir dir;
+    const std::string path = dir.File("spill");
+    testsupport::WriteFileBytes(path, spill);
+
+    const Indexed read = FromDescriptor(path);
+    const Indexed mapped = FromBytes(spill);
+    ASSERT_TRUE(read.ok) << read.reason;
+    ASSERT_TRUE(mapped.ok) << mapped.reason;
+    ExpectSameEntries(read.entries, mapped.entries);
+    ASSERT_EQ(mapped.entries.size(), 3u);
+    const ShapeEntry& line = mapped.entries[0];
+    EXPECT_EQ(line.offset, 0u);
+    EXPECT_EQ(line.length, second);
+    EXPECT_EQ(line.vertices, 4);
+    EXPECT_EQ(line.headBytes, 12u);
+    EXPECT_EQ(line.minX, -3);
+    EXPECT_EQ(line.maxX, 9);
+    EXPECT_EQ(line.minY, 0.5);
+    EXPECT_EQ(line.maxY, 7);
+    const ShapeEntry& polygon = mapped.entries[1];
+    EXPECT_EQ(polygon.offset, second);
+    EXPECT_EQ(polygon.index, 2);
+    // The altitudes are not bounds.
+    EXPECT_EQ(polygon.minX, 4);
+    EXPECT_EQ(polygon.maxY, 8);
+    EXPECT_FALSE(mapped.entries[2].HasGeometry());
+    EXPECT_EQ(mapped.entries[2].offset + mapped.entries[2].length, spill.size());
+    EXPECT_TRUE(FromBytes({}).ok);
+}
+
+TEST(ShapeIndex, DamagedSpillIsRefusedEitherWay) {
+    std::string whole;
+    PutRecord(whole, 0, SHPT_POINT, "<Placemark>", {{1, 2}}, false);
+    PutRecord(whole, 1, SHPT_POINT, "<Placemark>", {{3, 4}}, false);
+    std::string badTag = whole;
+    badTag[badTag.size() - 1] = 'X';
+    testsupport::TempDir dir;
+    for (const std::string& damaged : {whole.substr(0, whole.size() - 1),
+                                       whole.substr(0, whole.size() - 9), badTag, whole + "R"}) {
+        const std::string path = dir.File("spill");
+        testsupport::WriteFileBytes(path, damaged);
+        const Indexed read = FromDescriptor(path);
+        const Indexed mapped = FromBytes(damaged);
+        EXPECT_FALSE(read.ok);
+        EXPECT_FALSE(mapped.ok);
+        EXPECT_FALSE(mapped.reason.empty());
+        EXPECT_EQ(read.reason, mapped.reason);
+    }
+}
+
+// Shapes deep enough for keys of several sorting passes, many sharing a cell: every tile's
+// shapes lie in its cell, and those of one cell keep their record order.
+TEST(TilePlan, ShapesLieInTheirTilesCellsInRecordOrder) {
+    std::vector<ShapeEntry> entries;
+    unsigned long long state = 7;
+    for (std::int32_t i = 0; i < 6000; ++i) {
+        state = state * 6364136223846793005ull + 1442695040888963407ull;
+        const double r = static_cast<double>(state >> 11) / 9007199254740992.0;
+        ShapeEntry e;
+        // A third on one point, the rest spread over a few degrees.
+        const double x = i % 3 == 0 ? 127.25 : 126 + 3 * r;
+        const double y = i % 3 == 0 ? 37.5 : 35 + 3 * std::fmod(r * 977, 1.0);
+        e.minX = e.maxX = x;
+        e.minY = e.maxY = y;
+        e.index = i;
+        e.vertices = 1;
+        entries.push_back(e);
+    }
+    regions::RegionLimits limits;
+    limits.tileVertices = 50;
+    const regions::TilePlan plan = regions::PlanTiles(entries, limits);
+    int deepest = 0;
+    for (const regions::Tile& tile : plan.tiles) {
+        deepest = std::max(deepest, tile.level);
+        const double cell = plan.CellSize(tile.level);
+        const double west = plan.originX + cell * tile.column;
+        const double south = plan.originY + cell * tile.row;
+        for (std::size_t k = tile.begin; k < tile.end; ++k) {
+            const ShapeEntry& e = entries[plan.order[k]];
+            EXPECT_GE(e.CentreX(), west - 1e-9);
+            EXPECT_LE(e.CentreX(), west + cell + 1e-9);
+            EXPECT_GE(e.CentreY(), south - 1e-9);
+            EXPECT_LE(e.CentreY(), south + cell + 1e-9);
+        }
+        if (tile.leaf) {
+            for (std::size_t k = tile.begin + 1; k < tile.end; ++k) {
+                const ShapeEntry& a = entries[plan.order[k - 1]];
+                const ShapeEntry& b = entries[plan.order[k]];
+                if (a.CentreX() == b.CentreX() && a.CentreY() == b.CentreY()) {
+                    EXPECT_LT(a.index, b.index);
+                }
+            }
+        }
+    }
+    // Keys of more than one pass of 11 bits.
+    EXPECT_GT(deepest, 6);
+}
+
+}  // namespace
