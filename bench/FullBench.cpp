@@ -2,9 +2,10 @@
 // the longitudes wrapped, every coordinate in its shortest text) of the 20-million-vertex
 // polyline file against the engine's default document of the same file, and ogr2ogr's KML
 // driver on it when ogr2ogr is on PATH, and the full document coloured by a text field
-// (--color-by CLASS: a shared style and a legend folder per class). The full document should
-// stay within twice the default one, the coloured one within 1.2 times the full one; the ratios
-// of the medians are printed at the end.
+// (--color-by CLASS: a shared style and a legend folder per class), each of these two as a .kml
+// and as a .kmz. The full document should stay within twice the default one, the coloured one
+// within 1.2 times the full one of the same output; the ratios of the medians are printed at
+// the end.
 
 #include <benchmark/benchmark.h>
 #include <shapefil.h>
@@ -21,6 +22,7 @@
 #include "crs/CrsTransformFactory.h"
 #include "engine/Engine.h"
 #include "fullkml/FullKmlFormat.h"
+#include "kmz/KmzOutput.h"
 
 namespace {
 
@@ -69,9 +71,9 @@ const std::string& SixFieldShapefile() {
 
 void Convert(benchmark::State& state, engine::IDocumentFormat* format,
              engine::IVertexTransformFactory* transform = nullptr,
-             engine::EnginePlugins plugins = {}) {
+             engine::EnginePlugins plugins = {}, const char* extension = ".kml") {
     const std::string& shp = SixFieldShapefile();
-    const std::string kml = fs::path(shp).replace_extension(".kml").string();
+    const std::string kml = fs::path(shp).replace_extension(extension).string();
     plugins.format = format;
     plugins.transform = transform;
     for (auto _ : state) {
@@ -93,35 +95,61 @@ void BM_EngineDefaultDocument(benchmark::State& state) {
     Convert(state, nullptr);
 }
 
-void BM_EngineFullDocument(benchmark::State& state) {
-    FullKmlSettings settings;  // --full
+// --full, into a .kml or (archive) a .kmz.
+void FullDocument(benchmark::State& state, bool archive) {
+    FullKmlSettings settings;
     settings.attributes = true;
     settings.nameFromNameField = true;
+    settings.target.archive = archive;
     CFullKmlFormat format(settings);
     // The file has no .prj and its bounds fit longitude/latitude: taken as WGS 84, so the
     // transform only wraps longitudes and checks latitudes, as --full does.
     CCrsTransformFactory crs(CrsMode::ToWgs84);
-    Convert(state, &format, &crs);
+    KmzPlugins kmz;
+    engine::EnginePlugins plugins;
+    if (archive) {
+        kmz.ApplyTo(plugins);
+    }
+    Convert(state, &format, &crs, plugins, archive ? kKmzExtension : ".kml");
 }
 
-// What sendaro-convert --full --color-by CLASS runs: the styling, and the output that gathers
-// each class's placemarks into its folder.
-void BM_EngineFullColorByText(benchmark::State& state) {
+// What sendaro-convert --full --color-by CLASS runs into a .kml or (archive) a .kmz: the
+// styling, and the output that gathers each class's placemarks into its folder.
+void FullColorByText(benchmark::State& state, bool archive) {
     FullKmlSettings settings;
     settings.attributes = true;
     settings.nameFromNameField = true;
+    settings.target.archive = archive;
     CartographySettings map;
     map.colorBy = "CLASS";
     auto cartography = std::make_shared<CCartography>(map);
     settings.styling = cartography;
     CFullKmlFormat format(settings);
     CCrsTransformFactory crs(CrsMode::ToWgs84);
-    CGroupedEncoderFactory encoder(nullptr);
-    CGroupedFileSinkFactory sink(*cartography);
+    KmzPlugins kmz;
+    CGroupedEncoderFactory encoder(archive ? &kmz.encoder : nullptr);
+    CGroupedFileSinkFactory file(*cartography);
+    CGroupedSinkFactory overArchive(kmz.sink, *cartography, encoder);
     engine::EnginePlugins plugins;
     plugins.encoder = &encoder;
-    plugins.sink = &sink;
-    Convert(state, &format, &crs, plugins);
+    plugins.sink = archive ? static_cast<engine::IOutputSinkFactory*>(&overArchive) : &file;
+    Convert(state, &format, &crs, plugins, archive ? kKmzExtension : ".kml");
+}
+
+void BM_EngineFullDocument(benchmark::State& state) {
+    FullDocument(state, false);
+}
+
+void BM_EngineFullColorByText(benchmark::State& state) {
+    FullColorByText(state, false);
+}
+
+void BM_EngineFullDocumentKmz(benchmark::State& state) {
+    FullDocument(state, true);
+}
+
+void BM_EngineFullColorByTextKmz(benchmark::State& state) {
+    FullColorByText(state, true);
 }
 
 void BM_Ogr2ogrKml(benchmark::State& state) {
@@ -142,6 +170,11 @@ void BM_Ogr2ogrKml(benchmark::State& state) {
 BENCHMARK(BM_EngineDefaultDocument)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
 BENCHMARK(BM_EngineFullDocument)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
 BENCHMARK(BM_EngineFullColorByText)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
+BENCHMARK(BM_EngineFullDocumentKmz)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
+BENCHMARK(BM_EngineFullColorByTextKmz)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(3);
 
 }  // namespace
 
@@ -161,10 +194,16 @@ int main(int argc, char** argv) {
         std::printf("Time ratio full / default document (medians): %.2f (at most 2)\n",
                     full->second / plain->second);
     }
-    const auto colored = reporter.medians.find("BM_EngineFullColorByText");
-    if (colored != reporter.medians.end() && full != reporter.medians.end() && full->second > 0) {
-        std::printf("Time ratio --color-by / full document (medians): %.2f (at most 1.2)\n",
-                    colored->second / full->second);
+    for (const char* output : {"", "Kmz"}) {
+        const auto whole = reporter.medians.find(std::string("BM_EngineFullDocument") + output);
+        const auto colored =
+            reporter.medians.find(std::string("BM_EngineFullColorByText") + output);
+        if (colored != reporter.medians.end() && whole != reporter.medians.end() &&
+            whole->second > 0) {
+            std::printf(
+                "Time ratio --color-by / full document to %s (medians): %.2f (at most 1.2)\n",
+                *output == '\0' ? ".kml" : ".kmz", colored->second / whole->second);
+        }
     }
     return 0;
 }

@@ -124,13 +124,12 @@ std::unique_ptr<IPlacemarkStyling> CCartography::Prepare(const engine::SourceInf
     auto styling = std::make_unique<CStyledPlacemarks>(std::move(parts));
     m_pLast = styling.get();
     m_nRecords = source.recordCount;
-    m_bArchive = target.archive;
     m_bInFolderOrder = false;
     return styling;
 }
 
 std::vector<std::int32_t> CCartography::RecordOrder() {
-    if (m_pLast == nullptr || !m_pLast->HasFolders() || m_bArchive) {
+    if (m_pLast == nullptr || !m_pLast->HasFolders()) {
         return {};
     }
     m_bInFolderOrder = true;

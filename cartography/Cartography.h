@@ -21,9 +21,8 @@ public:
                                                std::string& reason) override;
 
     // The records folder by folder, in the document's order of the folders (and in the file's
-    // order within one), so that the output writes each folder as its placemarks come. None
-    // without folders, and none for an archive, whose compressed pieces follow the file's
-    // order.
+    // order within one), so that the output writes each folder as its placemarks come, into
+    // a .kml or into an archive's doc.kml. None without folders.
     std::vector<std::int32_t> RecordOrder() override;
 
     // The styling Prepare made last; null before.
@@ -36,7 +35,6 @@ private:
     CartographySettings m_settings;
     const CStyledPlacemarks* m_pLast = nullptr;
     std::int32_t m_nRecords = 0;
-    bool m_bArchive = false;
     bool m_bInFolderOrder = false;
 };
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "cartography/Cartography.h"
+#include "cartography/FolderCursor.h"
 #include "cartography/GroupMarks.h"
 #include "io/OutputFile.h"
 #include "io/PathHelpers.h"
@@ -188,6 +189,23 @@ std::FILE* OpenSpool(const std::string& outputPath) {
     return file;
 }
 
+// The folders' pieces of the last styling prepared; none without one.
+const std::vector<FolderItem>& LayoutOf(const CCartography& cartography) {
+    static const std::vector<FolderItem> kNone;
+    const CStyledPlacemarks* styling = cartography.Styling();
+    return styling != nullptr ? styling->Layout() : kNone;
+}
+
+// The cursor of a conversion, made when the first group comes: the styling is prepared by
+// then, and so is the order of the records.
+CFolderCursor& CursorOf(std::optional<CFolderCursor>& cursor, const CCartography& cartography) {
+    if (!cursor) {
+        const std::vector<FolderItem>& layout = LayoutOf(cartography);
+        cursor.emplace(layout, !layout.empty() && cartography.InFolderOrder());
+    }
+    return *cursor;
+}
+
 class CGroupedSink final : public engine::IOutputSink {
 public:
     CGroupedSink(std::unique_ptr<engine::IOutputSink> inner, const CCartography& cartography,
@@ -220,13 +238,12 @@ public:
         if (m_pSpool == nullptr || std::fflush(m_pSpool) != 0) {
             return Fail();
         }
-        const CStyledPlacemarks* styling = m_cartography.Styling();
-        if (styling != nullptr) {
-            for (const FolderItem& item : styling->Layout()) {
-                if (!(item.group == FolderItem::kText ? WriteText(item.text)
-                                                      : WriteGroup(item.group))) {
-                    return Fail();
-                }
+        const std::vector<FolderItem>& layout = LayoutOf(m_cartography);
+        for (std::size_t i = m_cursor ? m_cursor->NextItem() : 0; i < layout.size(); ++i) {
+            const FolderItem& item = layout[i];
+            if (!(item.group == FolderItem::kText ? WriteText(item.text)
+                                                  : WriteGroup(item.group))) {
+                return Fail();
             }
         }
         // Placemarks of a group no folder names (none, unless the table changed meanwhile)
@@ -256,8 +273,20 @@ private:
         Frame frame;
     };
 
+    // The header and the groups the cursor lets through go straight into the inner sink, each
+    // after the folders' text before it; the others wait in the spool.
     bool Keep(const Frame& frame, std::string_view encoded) {
         if (frame.group == kHeaderGroup) {
+            return Pass(frame, encoded);
+        }
+        const FolderStep step = CursorOf(m_cursor, m_cartography).Arrive(frame.group);
+        const std::vector<FolderItem>& layout = LayoutOf(m_cartography);
+        for (std::size_t i = step.textBegin; i < step.textEnd; ++i) {
+            if (layout[i].group == FolderItem::kText && !WriteText(layout[i].text)) {
+                return false;
+            }
+        }
+        if (step.direct) {
             return Pass(frame, encoded);
         }
         auto [at, added] = m_segments.try_emplace(frame.group);
@@ -326,6 +355,7 @@ private:
     std::unique_ptr<engine::IOutputSink> m_pInner;
     const CCartography& m_cartography;
     std::unique_ptr<engine::IChunkEncoder> m_pTextEncoder;
+    std::optional<CFolderCursor> m_cursor;
     std::FILE* m_pSpool = nullptr;
     std::uint64_t m_nSpoolSize = 0;
     std::unordered_map<std::uint32_t, std::vector<Segment>> m_segments;
@@ -398,26 +428,26 @@ private:
         std::uint64_t length;
     };
 
-    // The header, the folders' text up to the first group and that group's placemarks go
-    // straight into the file, in the order they come; the other groups wait in the spool,
-    // unless the records come folder by folder.
+    // The header and the groups the cursor lets through go straight into the file, each after
+    // the folders' text before it; the others wait in the spool.
     bool Keep(std::uint32_t group, std::string_view bytes) {
-        if (group != kHeaderGroup && !m_bStreaming && !StartStreaming()) {
-            return false;
-        }
-        if (group != kHeaderGroup && m_bInFolderOrder && group != m_directGroup &&
-            !StreamTo(group)) {
-            return false;
-        }
-        const bool direct = group == kHeaderGroup || (m_directGroup && group == *m_directGroup);
-        if (std::fwrite(bytes.data(), 1, bytes.size(), direct ? m_output.GetFile() : m_pSpool) !=
-            bytes.size()) {
-            m_nError = errno;
-            return false;
+        bool direct = group == kHeaderGroup;
+        if (!direct) {
+            const FolderStep step = CursorOf(m_cursor, m_cartography).Arrive(group);
+            const std::vector<FolderItem>& layout = LayoutOf(m_cartography);
+            for (std::size_t i = step.textBegin; i < step.textEnd; ++i) {
+                if (!WriteDirect(layout[i].text)) {
+                    return false;
+                }
+            }
+            direct = step.direct;
         }
         if (direct) {
-            m_nDirectBytes += bytes.size();
-            return true;
+            return WriteDirect(bytes);
+        }
+        if (std::fwrite(bytes.data(), 1, bytes.size(), m_pSpool) != bytes.size()) {
+            m_nError = errno;
+            return false;
         }
         auto [at, added] = m_spans.try_emplace(group);
         if (added) {
@@ -428,62 +458,12 @@ private:
         return true;
     }
 
-    // Once the header is through: the folders' text before the first group, which is then
-    // written as it comes.
-    bool StartStreaming() {
-        m_bStreaming = true;
-        m_bInFolderOrder = m_cartography.InFolderOrder();
-        const CStyledPlacemarks* styling = m_cartography.Styling();
-        if (styling == nullptr) {
-            return true;
+    bool WriteDirect(std::string_view bytes) {
+        if (std::fwrite(bytes.data(), 1, bytes.size(), m_output.GetFile()) != bytes.size()) {
+            m_nError = errno;
+            return false;
         }
-        const std::vector<FolderItem>& layout = styling->Layout();
-        for (; m_nStreamedItems < layout.size(); ++m_nStreamedItems) {
-            const FolderItem& item = layout[m_nStreamedItems];
-            if (item.group != FolderItem::kText) {
-                m_directGroup = item.group;
-                ++m_nStreamedItems;
-                break;
-            }
-            if (std::fwrite(item.text.data(), 1, item.text.size(), m_output.GetFile()) !=
-                item.text.size()) {
-                m_nError = errno;
-                return false;
-            }
-            m_nDirectBytes += item.text.size();
-        }
-        return true;
-    }
-
-    // With the records folder by folder, a group that comes is the next in the layout to have
-    // placemarks, the one before it complete: the text up to it goes straight into the file,
-    // and so does the group. The footer's group comes after the whole layout. Once anything is
-    // in the spool, all that follows waits there too.
-    bool StreamTo(std::uint32_t group) {
-        const CStyledPlacemarks* styling = m_cartography.Styling();
-        if (styling == nullptr || !m_spans.empty()) {
-            return true;
-        }
-        const std::vector<FolderItem>& layout = styling->Layout();
-        // The footer's group is no group of the layout (its number is that of text).
-        std::size_t at = group == kFooterGroup ? layout.size() : m_nStreamedItems;
-        while (at < layout.size() && layout[at].group != group) {
-            ++at;
-        }
-        if (at == layout.size() && group != kFooterGroup) {
-            return true;  // a group no folder names: at the end, from the spool
-        }
-        // The groups passed over have no placemarks.
-        for (; m_nStreamedItems < at; ++m_nStreamedItems) {
-            const std::string& text = layout[m_nStreamedItems].text;
-            if (std::fwrite(text.data(), 1, text.size(), m_output.GetFile()) != text.size()) {
-                m_nError = errno;
-                return false;
-            }
-            m_nDirectBytes += text.size();
-        }
-        m_directGroup = group;
-        m_nStreamedItems = std::min(at + 1, layout.size());
+        m_nDirectBytes += bytes.size();
         return true;
     }
 
@@ -502,15 +482,13 @@ private:
             }
             m_spans.erase(found);
         };
-        if (const CStyledPlacemarks* styling = m_cartography.Styling()) {
-            const std::vector<FolderItem>& layout = styling->Layout();
-            for (std::size_t i = m_nStreamedItems; i < layout.size(); ++i) {
-                if (layout[i].group == FolderItem::kText) {
-                    pieces.push_back({at, layout[i].text});
-                    at += layout[i].text.size();
-                } else {
-                    addGroup(layout[i].group);
-                }
+        const std::vector<FolderItem>& layout = LayoutOf(m_cartography);
+        for (std::size_t i = m_cursor ? m_cursor->NextItem() : 0; i < layout.size(); ++i) {
+            if (layout[i].group == FolderItem::kText) {
+                pieces.push_back({at, layout[i].text});
+                at += layout[i].text.size();
+            } else {
+                addGroup(layout[i].group);
             }
         }
         // Placemarks of a group no folder names are not lost: they go at the end.
@@ -613,10 +591,7 @@ private:
     std::FILE* m_pSpool = nullptr;
     std::uint64_t m_nSpoolSize = 0;
     std::uint64_t m_nDirectBytes = 0;  // written straight into the file
-    bool m_bStreaming = false;
-    bool m_bInFolderOrder = false;               // the records come in the layout's order
-    std::size_t m_nStreamedItems = 0;            // of the layout, written straight into the file
-    std::optional<std::uint32_t> m_directGroup;  // the first group of the layout
+    std::optional<CFolderCursor> m_cursor;
     std::unordered_map<std::uint32_t, std::vector<Span>> m_spans;
     std::vector<std::uint32_t> m_order;
     int m_nError = 0;

@@ -2,10 +2,10 @@
 // The output of a document with folders: the formatters write placemarks, each after a group
 // mark, in the order the records come (folder by folder where the engine can read them so,
 // in file order otherwise); the encoder splits every chunk by group and encodes each group's
-// bytes on the worker (compressed for KMZ, as ever). The plain file's sink writes each
-// folder as it comes while the records come folder by folder; the folders that come out of
-// their order (and, in the sink over another output, every folder) wait in a temporary file
-// until the end, when they are written in their place.
+// bytes on the worker (compressed for KMZ, as ever). Both sinks write each folder as it comes
+// while the records come folder by folder, the archive's deflated pieces as much as the plain
+// file's bytes; the folders that come out of their order wait in a temporary file until the
+// end, when they are written in their place.
 
 #include <memory>
 
@@ -42,6 +42,10 @@ private:
     const CCartography& m_cartography;
 };
 
+// The sink of a document with folders over another output (a KMZ archive): the header and
+// each folder's encoded pieces pass into it as they come, as the plain file's sink writes
+// them, the folders' text encoded on the way; any folder out of its order is passed from the
+// spool at the end.
 class CGroupedSinkFactory final : public engine::IOutputSinkFactory {
 public:
     // inner: the output's sink; cartography: whose styling tells the folders once prepared;

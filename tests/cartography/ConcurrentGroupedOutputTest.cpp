@@ -7,6 +7,7 @@
 #include <shapefil.h>
 
 #include <cstdlib>
+#include <ctime>
 #include <memory>
 #include <string>
 #include <vector>
@@ -27,6 +28,7 @@
 namespace {
 
 constexpr int kRecords = 1500;
+constexpr std::time_t kArchiveTime = 1700000000;
 const char* const kClasses[] = {"primary", "track", "motorway", ""};
 
 class ConcurrentGroupedOutput : public ::testing::Test {
@@ -57,7 +59,8 @@ protected:
         CFullKmlFormat format(settings);
         engine::CFileSinkFactory file;
         CKmzEncoderFactory deflate;
-        CKmzSinkFactory archive(kKmzDeflateLevel);
+        // One time stamp, so that archives of the same document compare byte for byte.
+        CKmzSinkFactory archive(kKmzDeflateLevel, kArchiveTime);
         CGroupedEncoderFactory encoder(kind == "kmz" ? &deflate : nullptr);
         CGroupedFileSinkFactory plain(*cartography);
         CGroupedSinkFactory generic(
@@ -91,6 +94,10 @@ TEST_F(ConcurrentGroupedOutput, EveryWayGivesOneDocumentWithEachClassInItsFolder
     EXPECT_EQ(Convert(4, "plain"), one);
     EXPECT_EQ(Convert(4, "generic"), one);
     EXPECT_EQ(Convert(3, "kmz"), one);
+    // The archive's own bytes do not depend on the workers either.
+    EXPECT_EQ(Convert(1, "kmz"), one);
+    EXPECT_EQ(testsupport::ReadFileBytes(m_dir.File("kmz1.kmz")),
+              testsupport::ReadFileBytes(m_dir.File("kmz3.kmz")));
 
     // Folders in class order (motorway, primary, track, then empty values), each holding its
     // records in file order.
@@ -118,7 +125,8 @@ TEST_F(ConcurrentGroupedOutput, EveryWayGivesOneDocumentWithEachClassInItsFolder
 }
 
 // An index in which two records share bytes keeps the records in the file's order: the
-// folders after the first then wait in the spool, and still come whole and in their place.
+// folders after the first then wait in the spool, and still come whole and in their place, in
+// a .kml and in an archive.
 TEST_F(ConcurrentGroupedOutput, FoldersComeWholeFromTheSpoolToo) {
     const std::string expected = Convert(2, "plain");
     std::string index = testsupport::ReadFileBytes(m_dir.File("roads.shx"));
@@ -128,6 +136,7 @@ TEST_F(ConcurrentGroupedOutput, FoldersComeWholeFromTheSpoolToo) {
     m_expected = engine::EngineOutcome::CompletedWithSkippedRecords;
     const std::string spooled = Convert(4, "plain");
     EXPECT_EQ(Convert(1, "generic"), spooled);
+    EXPECT_EQ(Convert(3, "kmz"), spooled);
     // The same document but for the damaged record's placemark.
     const std::size_t at = expected.find("<Placemark>\r\n<name>r9</name>");
     ASSERT_NE(at, std::string::npos);

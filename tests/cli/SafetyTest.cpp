@@ -15,6 +15,7 @@
 
 #include "tests/cli/ConverterTest.h"
 #include "tests/cli/RunProgram.h"
+#include "tests/support/DbfFixtures.h"
 #include "tests/support/ShapeFixtures.h"
 #include "tests/support/TempDir.h"
 
@@ -299,6 +300,13 @@ TEST_F(SendaroConvertSafety, AClosedPipeOrAFileSizeLimitIsNoReasonToDie) {
     CopyShapefile("seoul-bridges", dir, "a.shp", "a.shx");
     CopyShapefile("seoul-palaces", dir, "b.shp", "b.shx");
     WriteLargeShapefile(m_dir.File("big.shp"));
+    // The same lines in two classes, for an archive whose folders go into it as they come.
+    WriteLargeShapefile(m_dir.File("map.shp"));
+    std::vector<testsupport::DbfRow> rows;
+    for (int r = 0; r < 200; ++r) {
+        rows.push_back({r % 2 == 0 ? "even" : "odd"});
+    }
+    testsupport::WriteDbf(m_dir.File("map.dbf"), {{"KIND", 'C', 4, 0}}, rows);
     fs::create_directory(dir / "out");
     WriteFileBytes(m_dir.File("big.kml"), "an earlier document");
     WriteFileBytes(m_dir.File("big.kmz"), "an earlier archive");
@@ -322,6 +330,11 @@ TEST_F(SendaroConvertSafety, AClosedPipeOrAFileSizeLimitIsNoReasonToDie) {
          "Kml file is not accessed.\ncannot write big.kml: File too large\nCompleted\n"},
         {"an archive past the file-size limit",
          {"big.shp", "big.kmz"},
+         LimitFileSizeTo64KiB,
+         2,
+         "Kml file is not accessed.\ncannot write big.kmz: File too large\nCompleted\n"},
+        {"a coloured archive past the file-size limit",
+         {"--full", "--color-by", "KIND", "map.shp", "big.kmz"},
          LimitFileSizeTo64KiB,
          2,
          "Kml file is not accessed.\ncannot write big.kmz: File too large\nCompleted\n"},
