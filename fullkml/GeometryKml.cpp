@@ -110,6 +110,30 @@ void AppendOneOrMany(std::size_t count, bool multi, std::string& out, AppendOne 
     }
 }
 
+// A polygon's piece: its rings' polygons and its outline lines in one MultiGeometry.
+void AppendOutlinedPolygons(const ShapeArrays& shape, CoordinateFormat format, std::string& out) {
+    const int ringParts = std::clamp(shape.outlineFrom, 0, std::max(shape.partCount, 0));
+    ShapeArrays rings = shape;
+    rings.partCount = ringParts;
+    rings.vertexCount = ringParts < shape.partCount ? shape.partStarts[ringParts] : shape.vertexCount;
+    ShapeArrays lines = shape;
+    lines.partStarts = shape.partStarts + ringParts;
+    lines.partCount = shape.partCount - ringParts;
+    const std::vector<RingSpan> ringSpans = PartSpans(rings);
+    const std::vector<RingSpan> lineSpans = PartSpans(lines);
+    if (ringSpans.empty() && lineSpans.empty()) {
+        return;
+    }
+    out.append(kMultiGeometryHead);
+    for (const RingGroup& group : GroupRings(shape.x, shape.y, ringSpans)) {
+        AppendPolygon(shape, format, ringSpans, group, out);
+    }
+    for (const RingSpan& line : lineSpans) {
+        AppendLine(shape, format, line, out);
+    }
+    out.append(kMultiGeometryTail);
+}
+
 }  // namespace
 
 void AppendPointKml(CoordinateFormat format, double x, double y, const double* z, std::string& out,
@@ -156,6 +180,10 @@ void AppendGeometryKml(const ShapeArrays& shape, CoordinateFormat format, std::s
             break;
         }
         case shp::ShapeFamily::Polygon: {
+            if (shape.outlineFrom >= 0) {
+                AppendOutlinedPolygons(shape, format, out);
+                break;
+            }
             const std::vector<RingSpan> rings = PartSpans(shape);
             const std::vector<RingGroup> groups = GroupRings(shape.x, shape.y, rings);
             AppendOneOrMany(groups.size(), groups.size() > 1, out, [&](std::size_t i) {

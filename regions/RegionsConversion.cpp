@@ -5,6 +5,8 @@
 
 #include "engine/UsableCores.h"
 #include "io/OutputFile.h"
+#include "regions/GiantShapes.h"
+#include "regions/PieceStyles.h"
 #include "regions/RegionArchive.h"
 #include "regions/ShapeIndex.h"
 #include "regions/ShapeSpill.h"
@@ -126,11 +128,18 @@ ConversionReport ConvertToRegions(const std::string& shpPath, const std::string&
         output.Abandon();
         return Failed(ConversionOutcome::OutputNotWritten, NotWrittenReason(kmzPath, 0));
     }
+    const CutOutcome cut = CutGiantShapes(spill->Descriptor(), entries, settings.limits);
+    if (!cut.written) {
+        output.Abandon();
+        return Failed(ConversionOutcome::OutputNotWritten, NotWrittenReason(kmzPath, cut.error));
+    }
     const TilePlan plan = PlanTiles(entries, settings.limits);
     const CMappedSpill mapped(spill->Descriptor(),
                               entries.empty() ? 0 : entries.back().offset + entries.back().length);
     const CStyledPlacemarks* styling = settings.map != nullptr ? settings.map->Styling() : nullptr;
-    const std::string tileHeader = TileFolderHeader(format.Document().Header());
+    const std::string rootHeader = cut.polygonPieces ? WithPieceStyles(format.Document().Header())
+                                                     : format.Document().Header();
+    const std::string tileHeader = TileFolderHeader(rootHeader);
     const std::string legend = styling != nullptr ? LegendText(*styling) : std::string();
     const TileSources sources{plan,
                               entries,
@@ -138,6 +147,7 @@ ConversionReport ConvertToRegions(const std::string& shpPath, const std::string&
                               settings.limits,
                               spill->Descriptor(),
                               mapped.Bytes(),
+                              rootHeader,
                               tileHeader,
                               legend};
     const unsigned workers = settings.workers > 0 ? settings.workers : engine::UsableCores();

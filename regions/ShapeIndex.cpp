@@ -106,7 +106,7 @@ bool IndexRecord(CSpillReader& reader, ShapeEntry& entry) {
             }
             return true;
         }
-        if (tag == kTagPart) {
+        if (tag == kTagPart || tag == kTagOutline) {
             continue;
         }
         if (tag == kTagHeight) {

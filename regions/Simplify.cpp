@@ -123,7 +123,9 @@ void ThinMultipoint(const ShapeArrays& shape, double tolerance, SimplifiedShape&
 }  // namespace
 
 ShapeArrays SimplifiedShape::Arrays() const {
-    return ViewOfVertices(shapeType, partStarts, x, y, z);
+    ShapeArrays arrays = ViewOfVertices(shapeType, partStarts, x, y, z);
+    arrays.outlineFrom = outlineFrom;
+    return arrays;
 }
 
 void SimplifyLine(const double* x, const double* y, int count, double tolerance,
@@ -183,6 +185,7 @@ void SimplifyRing(const double* x, const double* y, int count, double tolerance,
 
 void SimplifyShape(const ShapeArrays& shape, double tolerance, SimplifiedShape& out) {
     out.shapeType = shape.shapeType;
+    out.outlineFrom = shape.outlineFrom;
     out.partStarts.clear();
     out.x.clear();
     out.y.clear();
@@ -204,7 +207,8 @@ void SimplifyShape(const ShapeArrays& shape, double tolerance, SimplifiedShape& 
         const int end = part + 1 < shape.partCount ? shape.partStarts[part + 1] : shape.vertexCount;
         const int count = end - start;
         out.partStarts.push_back(out.VertexCount());
-        if (rings) {
+        // A piece's outline is simplified as the lines it is.
+        if (rings && (shape.outlineFrom < 0 || part < shape.outlineFrom)) {
             SimplifyRing(shape.x + start, shape.y + start, count, tolerance, keep);
         } else {
             SimplifyLine(shape.x + start, shape.y + start, count, tolerance, keep);

@@ -16,6 +16,7 @@ struct SimplifiedShape {
     std::vector<double> x;
     std::vector<double> y;
     std::vector<double> z;
+    int outlineFrom = -1;  // as ShapeArrays has it
 
     ShapeArrays Arrays() const;
     int VertexCount() const { return static_cast<int>(x.size()); }

@@ -74,10 +74,15 @@ bool ReadShape(const TileSources& sources, std::uint32_t entry, std::string& byt
     return ReadSpill(sources.spill, e.offset, e.length, bytes) && ParseSpilledShape(bytes, shape);
 }
 
-// The shapes in record order, as they are.
+// The shapes in record order (a cut shape's pieces together in the order they were cut), as
+// they are.
 bool AppendExact(const TileSources& sources, std::vector<std::uint32_t> shapes, std::string& out,
                  std::uint64_t& vertices) {
-    std::sort(shapes.begin(), shapes.end());
+    std::sort(shapes.begin(), shapes.end(), [&](std::uint32_t a, std::uint32_t b) {
+        const std::int32_t ia = sources.entries[a].index;
+        const std::int32_t ib = sources.entries[b].index;
+        return ia != ib ? ia < ib : a < b;
+    });
     std::string bytes;
     SpilledShape shape;
     for (const std::uint32_t entry : shapes) {
@@ -285,7 +290,7 @@ bool AppendThinned(const TileSources& sources, const Tile& tile, std::string& ou
 bool AppendTileDocument(const TileSources& sources, std::size_t index, std::string& out,
                         std::uint64_t& vertices) {
     const Tile& tile = sources.plan.tiles[index];
-    out.append(index == 0 ? sources.document.Header() : sources.tileHeader);
+    out.append(index == 0 ? sources.rootHeader : sources.tileHeader);
     if (index == 0) {
         out.append(sources.legend);
         if (!AppendExact(sources, sources.plan.withoutGeometry, out, vertices)) {

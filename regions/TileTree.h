@@ -63,6 +63,20 @@ struct TilePlan {
     double CellSize(int level) const;
 };
 
+// The root cell of the plan, a square over the bounds of every shape with geometry, and the
+// deepest level its tiles go down to; empty without any geometry.
+struct PlanGrid {
+    double originX = 0;
+    double originY = 0;
+    double side = 1;
+    int deepest = 0;
+    bool empty = true;
+};
+
+PlanGrid GridOf(const std::vector<ShapeEntry>& entries, const RegionLimits& limits);
+
+// Entries replaced by their pieces take no place in the plan, though their bounds count in
+// its grid (the pieces lie within them).
 TilePlan PlanTiles(const std::vector<ShapeEntry>& entries, const RegionLimits& limits);
 
 // The href of a tile's document from another document of the archive.
