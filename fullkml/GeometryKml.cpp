@@ -115,7 +115,8 @@ void AppendOutlinedPolygons(const ShapeArrays& shape, CoordinateFormat format, s
     const int ringParts = std::clamp(shape.outlineFrom, 0, std::max(shape.partCount, 0));
     ShapeArrays rings = shape;
     rings.partCount = ringParts;
-    rings.vertexCount = ringParts < shape.partCount ? shape.partStarts[ringParts] : shape.vertexCount;
+    rings.vertexCount =
+        ringParts < shape.partCount ? shape.partStarts[ringParts] : shape.vertexCount;
     ShapeArrays lines = shape;
     lines.partStarts = shape.partStarts + ringParts;
     lines.partCount = shape.partCount - ringParts;

@@ -18,8 +18,8 @@ namespace {
 bool WriteAt(int fd, const std::string& bytes, std::uint64_t offset, int& error) {
     std::size_t done = 0;
     while (done < bytes.size()) {
-        const ssize_t wrote = pwrite(fd, bytes.data() + done, bytes.size() - done,
-                                     static_cast<off_t>(offset + done));
+        const ssize_t wrote =
+            pwrite(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(offset + done));
         if (wrote < 0 && errno == EINTR) {
             continue;
         }

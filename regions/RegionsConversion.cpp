@@ -141,15 +141,9 @@ ConversionReport ConvertToRegions(const std::string& shpPath, const std::string&
                                                      : format.Document().Header();
     const std::string tileHeader = TileFolderHeader(rootHeader);
     const std::string legend = styling != nullptr ? LegendText(*styling) : std::string();
-    const TileSources sources{plan,
-                              entries,
-                              format.Document(),
-                              settings.limits,
-                              spill->Descriptor(),
-                              mapped.Bytes(),
-                              rootHeader,
-                              tileHeader,
-                              legend};
+    const TileSources sources{
+        plan,           entries,    format.Document(), settings.limits, spill->Descriptor(),
+        mapped.Bytes(), rootHeader, tileHeader,        legend};
     const unsigned workers = settings.workers > 0 ? settings.workers : engine::UsableCores();
     const ArchiveResult written = WriteRegionArchive(
         sources, output.GetFile(), workers, InputTime(shpPath),

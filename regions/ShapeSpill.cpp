@@ -222,9 +222,7 @@ ShapeArrays SpilledShape::Arrays() const {
 
 void AppendSpillRecord(const SpilledShape& shape, std::string_view head,
                        const ShapeArrays& geometry, std::string& out) {
-    const auto value = [&out](auto v) {
-        out.append(reinterpret_cast<const char*>(&v), sizeof v);
-    };
+    const auto value = [&out](auto v) { out.append(reinterpret_cast<const char*>(&v), sizeof v); };
     const auto doubles = [&out](const double* values, int from, int count) {
         out.append(reinterpret_cast<const char*>(values + from),
                    sizeof(double) * static_cast<std::size_t>(count));
@@ -245,8 +243,8 @@ void AppendSpillRecord(const SpilledShape& shape, std::string_view head,
             value(kTagOutline);
         }
         const int start = geometry.partCount > 0 ? geometry.partStarts[part] : 0;
-        const int end = part + 1 < geometry.partCount ? geometry.partStarts[part + 1]
-                                                      : geometry.vertexCount;
+        const int end =
+            part + 1 < geometry.partCount ? geometry.partStarts[part + 1] : geometry.vertexCount;
         value(kTagPart);
         value(geometry.z != nullptr ? kTagVerticesZ : kTagVertices);
         value(static_cast<std::int32_t>(end - start));

@@ -58,11 +58,34 @@ Region ReadRegion(const xmlNode* region) {
     return r;
 }
 
+std::string Balloon(const xmlNode* placemark) {
+    std::string balloon = Text(Child(placemark, "name"));
+    std::string style = Text(Child(placemark, "styleUrl"));
+    const std::string suffix = kPieceStyleSuffix;
+    if (style.size() > suffix.size() &&
+        style.compare(style.size() - suffix.size(), suffix.size(), suffix) == 0) {
+        style.resize(style.size() - suffix.size());
+    }
+    balloon.append("|").append(style);
+    const xmlNode* data = Child(placemark, "ExtendedData");
+    data = data != nullptr ? Child(data, "SchemaData") : nullptr;
+    for (const xmlNode* c = data != nullptr ? data->children : nullptr; c != nullptr; c = c->next) {
+        if (Is(c, "SimpleData")) {
+            xmlChar* name = xmlGetProp(c, reinterpret_cast<const xmlChar*>("name"));
+            balloon.append("|").append(name != nullptr ? reinterpret_cast<const char*>(name) : "");
+            balloon.append("=").append(Text(c));
+            xmlFree(name);
+        }
+    }
+    return balloon;
+}
+
 // Every tuple below node, and the placemarks.
 void Collect(const xmlNode* node, bool keep, TileDoc& doc) {
     for (const xmlNode* c = node->children; c != nullptr; c = c->next) {
         if (Is(c, "Placemark")) {
             ++doc.placemarks;
+            doc.balloons.push_back(Balloon(c));
         }
         if (Is(c, "styleUrl")) {
             doc.styleUrls.push_back(Text(c));

@@ -211,22 +211,75 @@ void ExpectSoundTree(const Archive& archive) {
     EXPECT_EQ(reached.size(), archive.docs.size()) << "a tile no link reaches";
 }
 
-// Every drawn vertex is a source vertex, and the leaves hold every source vertex exactly.
-void ExpectExactLeaves(const Archive& archive, const TileDoc& full) {
-    std::multiset<std::string> source(full.coordinates.begin(), full.coordinates.end());
+// The plan's grid as the archive builds it over the source: where cut shapes get vertices of
+// their own.
+struct Grid {
+    double originX = 0;
+    double originY = 0;
+    double side = 1;
+    double cells = 1;  // per side at the deepest level
+};
+
+Grid GridOf(const TileDoc& full, const regions::RegionLimits& limits) {
+    double west = 180, east = -180, south = 90, north = -90;
+    for (const std::string& tuple : full.coordinates) {
+        double lon = 0, lat = 0;
+        regiontest::ParseTuple(tuple, lon, lat);
+        west = std::min(west, lon);
+        east = std::max(east, lon);
+        south = std::min(south, lat);
+        north = std::max(north, lat);
+    }
+    Grid grid{west, south, std::max({east - west, north - south, 1e-9}), 1};
+    const double smallest =
+        limits.lodPixels * limits.exactViewMetres / (limits.viewPixels * kMetresPerDegree);
+    while (grid.side / (2 * grid.cells) >= smallest) {
+        grid.cells *= 2;
+    }
+    return grid;
+}
+
+bool OnCellEdge(const std::string& tuple, const Grid& grid) {
+    double lon = 0, lat = 0;
+    regiontest::ParseTuple(tuple, lon, lat);
+    const auto onEdge = [&](double v, double origin) {
+        const double at = (v - origin) / grid.side * grid.cells;
+        return std::fabs(at - std::round(at)) < 1e-6;
+    };
+    return onEdge(lon, grid.originX) || onEdge(lat, grid.originY);
+}
+
+// Every drawn vertex is a source vertex or lies on a cell edge (where a cut shape's pieces
+// meet), the leaves hold every source vertex exactly (and nothing else unless a shape was
+// cut), and every placemark at every level shows the balloon and style of its shape.
+void ExpectExactLeaves(const Archive& archive, const TileDoc& full, const Grid& grid) {
+    const std::multiset<std::string> source(full.coordinates.begin(), full.coordinates.end());
+    const std::set<std::string> balloons(full.balloons.begin(), full.balloons.end());
     std::multiset<std::string> leaves;
+    std::set<std::string> leafBalloons;
     std::size_t placemarks = 0;
     for (const auto& [name, doc] : archive.docs) {
         for (const std::string& tuple : doc.coordinates) {
-            EXPECT_TRUE(source.count(tuple)) << tuple << " in " << name;
+            EXPECT_TRUE(source.count(tuple) || OnCellEdge(tuple, grid)) << tuple << " in " << name;
+        }
+        for (const std::string& balloon : doc.balloons) {
+            EXPECT_TRUE(balloons.count(balloon)) << balloon << " in " << name;
         }
         if (doc.leaf() || !doc.hasContent) {
             leaves.insert(doc.coordinates.begin(), doc.coordinates.end());
+            leafBalloons.insert(doc.balloons.begin(), doc.balloons.end());
             placemarks += doc.placemarks;
         }
     }
-    EXPECT_EQ(leaves, source);
-    EXPECT_EQ(placemarks, full.placemarks);
+    EXPECT_EQ(leafBalloons, balloons);
+    if (placemarks == full.placemarks) {
+        EXPECT_EQ(leaves, source);
+        return;
+    }
+    EXPECT_GT(placemarks, full.placemarks) << "pieces of cut shapes";
+    for (const std::string& tuple : source) {
+        EXPECT_TRUE(leaves.count(tuple)) << tuple;
+    }
 }
 
 View WidestView(const TileDoc& full) {
@@ -249,17 +302,18 @@ View WidestView(const TileDoc& full) {
     return view;
 }
 
-// No placemark in two drawn documents: nothing is drawn twice.
+// No shape in two drawn documents: nothing is drawn twice. Documents share only a few
+// vertices: repeated ones of the source and the points where a cut shape's pieces meet; a
+// shape drawn twice would share all of its own.
 void ExpectDrawnOnce(const Archive& archive, const regiontest::ViewLoad& load) {
     std::size_t tuples = 0;
     std::set<std::string> distinct;
     for (const std::string& name : load.drawn) {
         const TileDoc& doc = archive.docs.at(name);
-        tuples += doc.coordinates.size();
-        distinct.insert(doc.coordinates.begin(), doc.coordinates.end());
+        const std::set<std::string> own(doc.coordinates.begin(), doc.coordinates.end());
+        tuples += own.size();
+        distinct.insert(own.begin(), own.end());
     }
-    // Sources here have few repeated vertices apart from closing ones; a shape drawn twice
-    // would repeat all of its own.
     EXPECT_LE(tuples - distinct.size(), tuples / 4 + 2);
 }
 
@@ -276,7 +330,7 @@ TEST_F(RegionsArchive, SmallInputsMakeSoundExactArchives) {
         ASSERT_EQ(Regions(shp, kmz, 3, limits).outcome, ConversionOutcome::Completed);
         const Archive archive = regiontest::ReadArchive(kmz);
         ExpectSoundTree(archive);
-        ExpectExactLeaves(archive, full);
+        ExpectExactLeaves(archive, full, GridOf(full, limits));
 
         // The same bytes whatever the workers.
         const std::string one = m_dir.File("one.kmz");
@@ -346,7 +400,7 @@ TEST_F(RegionsArchive, ThinnedLevelsShowWhereTheDataIs) {
     ASSERT_EQ(Regions(shp, kmz, 4, limits).outcome, ConversionOutcome::Completed);
     const Archive archive = regiontest::ReadArchive(kmz);
     ExpectSoundTree(archive);
-    ExpectExactLeaves(archive, full);
+    ExpectExactLeaves(archive, full, GridOf(full, limits));
     EXPECT_GT(archive.entries.size(), 20u);
     const View widest = WidestView(full);
     for (double ppd = widest.pixelsPerDegree; ppd < widest.pixelsPerDegree * 64; ppd *= 2.3) {
@@ -420,7 +474,7 @@ TEST_F(RegionsArchive, StyledTilesCarryTheMap) {
               ConversionOutcome::Completed);
     const Archive archive = regiontest::ReadArchive(kmz);
     ExpectSoundTree(archive);  // every styleUrl and icon resolves
-    ExpectExactLeaves(archive, full);
+    ExpectExactLeaves(archive, full, GridOf(full, limits));
     EXPECT_GT(archive.docs.size(), 4u);
     for (const char* icon : {"files/class1.png", "files/class2.png", "files/class3.png"}) {
         EXPECT_EQ(std::count(archive.entries.begin(), archive.entries.end(), icon), 1) << icon;
