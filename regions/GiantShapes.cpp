@@ -35,6 +35,7 @@ bool WriteAt(int fd, const std::string& bytes, std::uint64_t offset, int& error)
 ShapeEntry EntryOf(const ShapePiece& piece, const SpilledShape& shape, std::size_t headBytes) {
     ShapeEntry entry;
     entry.index = shape.index;
+    entry.piece = true;
     entry.vertices = static_cast<std::int32_t>(piece.x.size());
     entry.headBytes = static_cast<std::uint32_t>(headBytes);
     const auto [minX, maxX] = std::minmax_element(piece.x.begin(), piece.x.end());

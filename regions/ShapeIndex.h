@@ -18,6 +18,7 @@ struct ShapeEntry {
     // Cut into pieces, which follow in the spill as records of their own: the plan takes the
     // pieces in its place.
     bool replaced = false;
+    bool piece = false;  // a piece of a cut shape
 
     bool HasGeometry() const { return vertices > 0; }
     double CentreX() const { return (minX + maxX) / 2; }

@@ -17,6 +17,9 @@ namespace {
 constexpr std::size_t kBytesPerVertex = 40;
 // Shapes tried after the budget first refused one, before the tile is taken as full.
 constexpr std::size_t kRefusalsBeforeFull = 256;
+// Times an inner tile is simplified again, each at twice the tolerance, to hold all the
+// pieces of cut shapes in it: up to 16 times its pixel.
+constexpr int kMostCoarsening = 5;
 
 void AppendNumber(double value, std::string& out) {
     char text[64];
@@ -236,52 +239,82 @@ std::vector<std::uint32_t> ThinningOrder(const TileSources& sources, const Tile&
     return order;
 }
 
-// The shapes simplified to the tile's pixel, as many as the budget holds.
-bool AppendThinned(const TileSources& sources, const Tile& tile, std::string& out,
-                   std::uint64_t& written) {
-    const RegionLimits& limits = sources.limits;
-    // Half the pixel of the tile's nearest view: the error stays below a pixel at every view
-    // the tile shows at.
-    const double tolerance = sources.plan.CellSize(tile.level) / (2 * limits.lodPixels);
-    // Each kept placemark is formatted at once into one text; they go out in record order.
-    struct Kept {
-        std::int32_t index;
-        std::size_t begin;
-        std::size_t end;
-    };
+// Each kept placemark is formatted at once into one text; they go out in record order.
+struct Kept {
+    std::int32_t index;
+    std::uint32_t entry;
+    std::size_t begin;
+    std::size_t end;
+};
+
+struct Thinned {
     std::vector<Kept> kept;
     std::string text;
     std::size_t vertices = 0;
+    std::size_t pieces = 0;  // kept pieces of cut shapes
+};
+
+// The shapes in order simplified to tolerance, as many as the budget holds.
+bool ThinAt(const TileSources& sources, const std::vector<std::uint32_t>& order, double tolerance,
+            Thinned& thinned) {
+    const RegionLimits& limits = sources.limits;
     std::size_t bytes = 0;
     std::size_t refusals = 0;
     std::string raw;
     SpilledShape shape;
     SimplifiedShape simplified;
-    for (const std::uint32_t entry : ThinningOrder(sources, tile)) {
+    for (const std::uint32_t entry : order) {
         if (!ReadShape(sources, entry, raw, shape)) {
             return false;
         }
         SimplifyShape(shape.Arrays(), tolerance, simplified);
         const std::size_t n = static_cast<std::size_t>(simplified.VertexCount());
         const std::size_t size = shape.head.size() + 64 + n * kBytesPerVertex;
-        if (vertices + n > limits.tileVertices || bytes + size > limits.tileBytes) {
+        if (thinned.vertices + n > limits.tileVertices || bytes + size > limits.tileBytes) {
             if (++refusals > kRefusalsBeforeFull) {
                 break;
             }
             continue;
         }
-        vertices += n;
+        thinned.vertices += n;
         bytes += size;
-        const std::size_t begin = text.size();
-        AppendPlacemark(sources, shape, simplified.Arrays(), text);
-        kept.push_back({shape.index, begin, text.size()});
+        thinned.pieces += sources.entries[entry].piece ? 1 : 0;
+        const std::size_t begin = thinned.text.size();
+        AppendPlacemark(sources, shape, simplified.Arrays(), thinned.text);
+        thinned.kept.push_back({shape.index, entry, begin, thinned.text.size()});
     }
-    std::sort(kept.begin(), kept.end(),
-              [](const Kept& a, const Kept& b) { return a.index < b.index; });
-    for (const Kept& k : kept) {
-        out.append(text, k.begin, k.end - k.begin);
+    return true;
+}
+
+// The shapes simplified to the tile's pixel, as many as the budget holds. The pieces of a
+// cut shape are not given up: where the budget cannot hold them all, the tile is simplified
+// again at twice the tolerance, so that the shape shows whole if coarser.
+bool AppendThinned(const TileSources& sources, const Tile& tile, std::string& out,
+                   std::uint64_t& written) {
+    // Half the pixel of the tile's nearest view: the error stays below a pixel at every view
+    // the tile shows at.
+    double tolerance = sources.plan.CellSize(tile.level) / (2 * sources.limits.lodPixels);
+    const std::vector<std::uint32_t> order = ThinningOrder(sources, tile);
+    const std::size_t pieces = static_cast<std::size_t>(std::count_if(
+        order.begin(), order.end(), [&](std::uint32_t e) { return sources.entries[e].piece; }));
+    Thinned thinned;
+    for (int coarser = 0;; ++coarser) {
+        thinned = Thinned();
+        if (!ThinAt(sources, order, tolerance, thinned)) {
+            return false;
+        }
+        if (thinned.pieces == pieces || coarser == kMostCoarsening) {
+            break;
+        }
+        tolerance *= 2;
     }
-    written += vertices;
+    std::sort(thinned.kept.begin(), thinned.kept.end(), [](const Kept& a, const Kept& b) {
+        return a.index != b.index ? a.index < b.index : a.entry < b.entry;
+    });
+    for (const Kept& k : thinned.kept) {
+        out.append(thinned.text, k.begin, k.end - k.begin);
+    }
+    written += thinned.vertices;
     return true;
 }
 

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <filesystem>
 #include <functional>
+#include <limits>
 #include <map>
 #include <memory>
 #include <set>
@@ -317,6 +318,43 @@ void ExpectDrawnOnce(const Archive& archive, const regiontest::ViewLoad& load) {
     EXPECT_LE(tuples - distinct.size(), tuples / 4 + 2);
 }
 
+// From the widest view down to the exact one, within the budget and drawn once; at a view
+// 300 m wide, every vertex in view drawn exactly.
+void ExpectViews(const Archive& archive, const TileDoc& full, std::size_t vertexBudget,
+                 std::size_t byteBudget) {
+    const View widest = WidestView(full);
+    const double exact = 1920 / (300 / kMetresPerDegree);
+    for (double ppd = widest.pixelsPerDegree / 2; ppd < exact * 4; ppd *= 1.7) {
+        View view = widest;
+        view.pixelsPerDegree = ppd;
+        const regiontest::ViewLoad load = regiontest::Play(archive, view);
+        EXPECT_LE(load.loadedVertices, vertexBudget) << ppd;
+        EXPECT_LE(load.loadedBytes, byteBudget) << ppd;
+        ExpectDrawnOnce(archive, load);
+    }
+    for (std::size_t i = 0; i < full.coordinates.size(); i += full.coordinates.size() / 7 + 1) {
+        View view;
+        regiontest::ParseTuple(full.coordinates[i], view.lon, view.lat);
+        view.pixelsPerDegree = exact;
+        const regiontest::ViewLoad load = regiontest::Play(archive, view);
+        std::set<std::string> drawn;
+        for (const std::string& name : load.drawn) {
+            const TileDoc& doc = archive.docs.at(name);
+            EXPECT_TRUE(doc.leaf() || !doc.hasContent) << name;
+            drawn.insert(doc.coordinates.begin(), doc.coordinates.end());
+        }
+        const regiontest::Box bounds = view.Bounds();
+        for (const std::string& tuple : full.coordinates) {
+            double lon = 0, lat = 0;
+            regiontest::ParseTuple(tuple, lon, lat);
+            if (lon >= bounds.west && lon <= bounds.east && lat >= bounds.south &&
+                lat <= bounds.north) {
+                EXPECT_TRUE(drawn.count(tuple)) << tuple;
+            }
+        }
+    }
+}
+
 TEST_F(RegionsArchive, SmallInputsMakeSoundExactArchives) {
     regions::RegionLimits limits;
     limits.tileVertices = 40;
@@ -344,38 +382,7 @@ TEST_F(RegionsArchive, SmallInputsMakeSoundExactArchives) {
         if (full.coordinates.size() > 10 * limits.tileVertices) {
             EXPECT_GT(archive.entries.size(), 4u) << "a tree of several levels";
         }
-        // From the widest view down to the exact one, within the budget and drawn once.
-        const View widest = WidestView(full);
-        const double exact = 1920 / (300 / kMetresPerDegree);
-        for (double ppd = widest.pixelsPerDegree / 2; ppd < exact * 4; ppd *= 1.7) {
-            View view = widest;
-            view.pixelsPerDegree = ppd;
-            const regiontest::ViewLoad load = regiontest::Play(archive, view);
-            EXPECT_LE(load.loadedVertices, Budget(limits) + 50) << ppd;
-            ExpectDrawnOnce(archive, load);
-        }
-        // At a view 300 m wide, every vertex in view is drawn exactly.
-        for (std::size_t i = 0; i < full.coordinates.size(); i += full.coordinates.size() / 7 + 1) {
-            View view;
-            regiontest::ParseTuple(full.coordinates[i], view.lon, view.lat);
-            view.pixelsPerDegree = exact;
-            const regiontest::ViewLoad load = regiontest::Play(archive, view);
-            std::set<std::string> drawn;
-            for (const std::string& name : load.drawn) {
-                const TileDoc& doc = archive.docs.at(name);
-                EXPECT_TRUE(doc.leaf() || !doc.hasContent) << name;
-                drawn.insert(doc.coordinates.begin(), doc.coordinates.end());
-            }
-            const regiontest::Box bounds = view.Bounds();
-            for (const std::string& tuple : full.coordinates) {
-                double lon = 0, lat = 0;
-                regiontest::ParseTuple(tuple, lon, lat);
-                if (lon >= bounds.west && lon <= bounds.east && lat >= bounds.south &&
-                    lat <= bounds.north) {
-                    EXPECT_TRUE(drawn.count(tuple)) << tuple;
-                }
-            }
-        }
+        ExpectViews(archive, full, Budget(limits) + 50, std::numeric_limits<std::size_t>::max());
     }
 }
 
@@ -441,6 +448,79 @@ TEST_F(RegionsArchive, ThinnedLevelsShowWhereTheDataIs) {
         }
         EXPECT_GE(covered * 100, source.size() * 95) << "at " << ppd << " pixels per degree";
         EXPECT_EQ(drawn.size(), covered) << "drawn where there is no data";
+    }
+}
+
+// Shapes far above a tile's budget, at the real limits: cut along the cells, every tile stays
+// within its size and every view within its budget, each level shows the whole shape, and
+// the leaves hold every vertex exactly, with the added ones on cell edges.
+TEST_F(RegionsArchive, GiantShapesAreCutIntoTilesThatCarryThem) {
+    Lcg random;
+    std::vector<Input> inputs;
+    Input polygon{"a polygon of 600,000 vertices with a hole", SHPT_POLYGON, {}};
+    Part outer;
+    constexpr int kRing = 600000;
+    for (int v = 0; v < kRing; ++v) {  // clockwise, concave, jagged
+        const double a = -v * 2 * 3.14159265358979 / kRing;
+        const double r =
+            0.3 + 0.05 * std::sin(a * 37) + 0.01 * std::sin(a * 301) + 0.0002 * random.Next();
+        outer.push_back({127.0 + r * std::cos(a), 37.5 + r * std::sin(a)});
+    }
+    outer.push_back(outer.front());
+    Part hole;
+    for (int v = 0; v < 2000; ++v) {
+        const double a = v * 2 * 3.14159265358979 / 2000;
+        hole.push_back({127.05 + 0.05 * std::cos(a), 37.52 + 0.05 * std::sin(a)});
+    }
+    hole.push_back(hole.front());
+    polygon.shapes.push_back({outer, hole});
+    for (int i = 0; i < 4; ++i) {
+        polygon.shapes.push_back({Square(126.9 + i * 0.05, 37.45, 0.01, true)});
+    }
+    inputs.push_back(polygon);
+    Input line{"a line of 300,000 vertices across many cells", SHPT_ARC, {}};
+    Part sweep;
+    for (int row = 0; row < 30; ++row) {
+        for (int v = 0; v < 10000; ++v) {
+            const double x = row % 2 == 0 ? v : 9999 - v;
+            sweep.push_back({126.7 + x * 0.00006, 37.2 + row * 0.02 + 0.001 * std::sin(v * 0.7)});
+        }
+    }
+    line.shapes.push_back({sweep});
+    inputs.push_back(line);
+
+    const regions::RegionLimits limits;
+    for (const Input& input : inputs) {
+        SCOPED_TRACE(input.name);
+        const std::string shp = Write(input);
+        const TileDoc full = FullDocument(shp);
+        const std::string kmz = m_dir.File("out.kmz");
+        ASSERT_EQ(Regions(shp, kmz, 4, limits).outcome, ConversionOutcome::Completed);
+        const std::string one = m_dir.File("one.kmz");
+        ASSERT_EQ(Regions(shp, one, 1, limits).outcome, ConversionOutcome::Completed);
+        EXPECT_EQ(testsupport::ReadFileBytes(one), testsupport::ReadFileBytes(kmz));
+
+        const Archive archive = regiontest::ReadArchive(kmz);
+        ExpectSoundTree(archive);  // every href and styleUrl resolves, every tile is reached
+        ExpectExactLeaves(archive, full, GridOf(full, limits));
+        for (const auto& [name, doc] : archive.docs) {
+            EXPECT_LE(doc.bytes, std::size_t{16} << 20) << name;
+        }
+        ExpectViews(archive, full, 500000, std::size_t{64} << 20);
+        // Every level shows the whole shape: the drawn geometry meets the screen cells that
+        // the source meets.
+        const View widest = WidestView(full);
+        for (double ppd = widest.pixelsPerDegree; ppd < widest.pixelsPerDegree * 300; ppd *= 4) {
+            for (const double shift : {0.0, 0.25}) {
+                View view = widest;
+                view.pixelsPerDegree = ppd;
+                view.lon += shift;
+                const regiontest::ViewLoad load = regiontest::Play(archive, view);
+                const regiontest::Coverage coverage = regiontest::CoverageOf(archive, view, load);
+                EXPECT_GE(coverage.coveredCells * 100, coverage.sourceCells * 95)
+                    << "at " << ppd << " pixels per degree";
+            }
+        }
     }
 }
 
