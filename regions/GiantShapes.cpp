@@ -36,6 +36,9 @@ ShapeEntry EntryOf(const ShapePiece& piece, const SpilledShape& shape, std::size
     ShapeEntry entry;
     entry.index = shape.index;
     entry.piece = true;
+    entry.cutLevel = piece.level;
+    entry.cutColumn = piece.column;
+    entry.cutRow = piece.row;
     entry.vertices = static_cast<std::int32_t>(piece.x.size());
     entry.headBytes = static_cast<std::uint32_t>(headBytes);
     const auto [minX, maxX] = std::minmax_element(piece.x.begin(), piece.x.end());
