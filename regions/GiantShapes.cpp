@@ -36,9 +36,6 @@ ShapeEntry EntryOf(const ShapePiece& piece, const SpilledShape& shape, std::size
     ShapeEntry entry;
     entry.index = shape.index;
     entry.piece = true;
-    entry.cutLevel = piece.level;
-    entry.cutColumn = piece.column;
-    entry.cutRow = piece.row;
     entry.vertices = static_cast<std::int32_t>(piece.x.size());
     entry.headBytes = static_cast<std::uint32_t>(headBytes);
     const auto [minX, maxX] = std::minmax_element(piece.x.begin(), piece.x.end());
@@ -85,7 +82,8 @@ CutOutcome CutGiantShapes(int fd, std::vector<ShapeEntry>& entries, const Region
                 continue;
             }
             record.clear();
-            AppendSpillRecord(shape, head, piece.Arrays(shape.shapeType), record);
+            AppendSpillRecord(shape, head, piece.Arrays(shape.shapeType), piece.level, piece.column,
+                              piece.row, record);
             if (!WriteAt(fd, record, end, outcome.error)) {
                 outcome.written = false;
                 return outcome;

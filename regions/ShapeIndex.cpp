@@ -109,8 +109,9 @@ bool IndexRecord(CSpillReader& reader, ShapeEntry& entry) {
         if (tag == kTagPart || tag == kTagOutline) {
             continue;
         }
-        if (tag == kTagHeight) {
-            if (reader.Take(sizeof(double)) == nullptr) {
+        if (tag == kTagHeight || tag == kTagCell) {
+            const std::size_t size = tag == kTagHeight ? sizeof(double) : 3 * sizeof(std::int32_t);
+            if (reader.Take(size) == nullptr) {
                 return false;
             }
             continue;

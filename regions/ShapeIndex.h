@@ -19,10 +19,6 @@ struct ShapeEntry {
     // pieces in its place.
     bool replaced = false;
     bool piece = false;  // a piece of a cut shape
-    // The cell of the plan's grid a piece was cut to.
-    std::int32_t cutLevel = 0;
-    std::uint32_t cutColumn = 0;
-    std::uint32_t cutRow = 0;
 
     bool HasGeometry() const { return vertices > 0; }
     double CentreX() const { return (minX + maxX) / 2; }

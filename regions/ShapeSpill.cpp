@@ -221,7 +221,8 @@ ShapeArrays SpilledShape::Arrays() const {
 }
 
 void AppendSpillRecord(const SpilledShape& shape, std::string_view head,
-                       const ShapeArrays& geometry, std::string& out) {
+                       const ShapeArrays& geometry, std::int32_t level, std::uint32_t column,
+                       std::uint32_t row, std::string& out) {
     const auto value = [&out](auto v) { out.append(reinterpret_cast<const char*>(&v), sizeof v); };
     const auto doubles = [&out](const double* values, int from, int count) {
         out.append(reinterpret_cast<const char*>(values + from),
@@ -236,6 +237,10 @@ void AppendSpillRecord(const SpilledShape& shape, std::string_view head,
         value(kTagHeight);
         value(shape.height);
     }
+    value(kTagCell);
+    value(level);
+    value(column);
+    value(row);
     // Points and multipoints as one pseudo-part, as the engine hands them over.
     const int parts = std::max(geometry.partCount, 1);
     for (int part = 0; part < parts; ++part) {
@@ -268,6 +273,7 @@ bool ParseSpilledShape(std::string_view bytes, SpilledShape& shape) {
     shape.extruded = false;
     shape.height = 0;
     shape.outlineFrom = -1;
+    shape.cutLevel = -1;
     char tag = 0;
     std::uint32_t headLength = 0;
     if (!ReadValue(bytes, tag) || tag != kTagRecord || !ReadValue(bytes, shape.index) ||
@@ -287,6 +293,12 @@ bool ParseSpilledShape(std::string_view bytes, SpilledShape& shape) {
                     return false;
                 }
                 shape.extruded = true;
+                break;
+            case kTagCell:
+                if (!ReadValue(bytes, shape.cutLevel) || !ReadValue(bytes, shape.cutColumn) ||
+                    !ReadValue(bytes, shape.cutRow)) {
+                    return false;
+                }
                 break;
             case kTagOutline:
                 shape.outlineFrom = static_cast<int>(shape.partStarts.size());

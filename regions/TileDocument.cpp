@@ -257,12 +257,12 @@ struct Thinned {
 // The edges of the cell a piece was cut to, computed as the cutter computed them: an edge
 // of column c at level l is the origin plus c cells of l, which is exact scaling of the
 // cut's own odd multiple of a coarser cell.
-CellEdges CellOf(const TilePlan& plan, const ShapeEntry& e) {
-    const double cell = plan.CellSize(e.cutLevel);
-    return {plan.originX + static_cast<double>(e.cutColumn) * cell,
-            plan.originY + static_cast<double>(e.cutRow) * cell,
-            plan.originX + static_cast<double>(e.cutColumn + 1) * cell,
-            plan.originY + static_cast<double>(e.cutRow + 1) * cell};
+CellEdges CellOf(const TilePlan& plan, const SpilledShape& piece) {
+    const double cell = plan.CellSize(piece.cutLevel);
+    return {plan.originX + static_cast<double>(piece.cutColumn) * cell,
+            plan.originY + static_cast<double>(piece.cutRow) * cell,
+            plan.originX + static_cast<double>(piece.cutColumn + 1) * cell,
+            plan.originY + static_cast<double>(piece.cutRow + 1) * cell};
 }
 
 // The shapes in order simplified to tolerance, as many as the budget holds.
@@ -278,9 +278,8 @@ bool ThinAt(const TileSources& sources, const std::vector<std::uint32_t>& order,
         if (!ReadShape(sources, entry, raw, shape)) {
             return false;
         }
-        const ShapeEntry& e = sources.entries[entry];
-        const CellEdges cell = CellOf(sources.plan, e);
-        SimplifyShape(shape.Arrays(), tolerance, simplified, e.piece ? &cell : nullptr);
+        const CellEdges cell = CellOf(sources.plan, shape);
+        SimplifyShape(shape.Arrays(), tolerance, simplified, shape.cutLevel >= 0 ? &cell : nullptr);
         const std::size_t n = static_cast<std::size_t>(simplified.VertexCount());
         const std::size_t size = shape.head.size() + 64 + n * kBytesPerVertex;
         if (thinned.vertices + n > limits.tileVertices || bytes + size > limits.tileBytes) {
