@@ -1,7 +1,8 @@
 #pragma once
 // The quadtree of tiles over the data's extent in longitude/latitude. Every shape with
 // geometry lies whole in one tile of each level down to its leaf: the tile whose cell holds
-// the centre of its bounds, so nothing is drawn twice at one view. A tile's Region box is
+// the centre of its bounds, so nothing is drawn twice at one view (a shape above a tile's
+// budget is cut into pieces first, and its pieces take its place). A tile's Region box is
 // the union of its shapes' bounds, so a shape that reaches past its cell still shows where
 // it is; its Lod is scaled from its cell's so that a level hides exactly when the next shows.
 
