@@ -49,7 +49,8 @@ ShapeEntry EntryOf(const ShapePiece& piece, const SpilledShape& shape, std::size
 
 }  // namespace
 
-CutOutcome CutGiantShapes(int fd, std::vector<ShapeEntry>& entries, const RegionLimits& limits) {
+CutOutcome CutGiantShapes(int fd, std::vector<ShapeEntry>& entries, const RegionLimits& limits,
+                          unsigned workers) {
     CutOutcome outcome;
     const PlanGrid plan = GridOf(entries, limits);
     if (plan.deepest == 0) {
@@ -71,7 +72,7 @@ CutOutcome CutGiantShapes(int fd, std::vector<ShapeEntry>& entries, const Region
             outcome.error = errno;
             return outcome;
         }
-        const std::vector<ShapePiece> pieces = CutShape(shape.Arrays(), grid);
+        const std::vector<ShapePiece> pieces = CutShape(shape.Arrays(), grid, workers);
         if (pieces.empty()) {
             continue;
         }

@@ -21,7 +21,8 @@ struct CutOutcome {
 
 // Cuts every shape of entries (the spill's index) above limits.tileVertices, appending its
 // pieces to the spill at fd and to entries, and marks it replaced. Shapes at or below the
-// limit, points and multipatches stay as they are.
-CutOutcome CutGiantShapes(int fd, std::vector<ShapeEntry>& entries, const RegionLimits& limits);
+// limit, points and multipatches stay as they are. Each shape is cut on up to workers threads.
+CutOutcome CutGiantShapes(int fd, std::vector<ShapeEntry>& entries, const RegionLimits& limits,
+                          unsigned workers);
 
 }  // namespace regions

@@ -128,7 +128,8 @@ ConversionReport ConvertToRegions(const std::string& shpPath, const std::string&
         output.Abandon();
         return Failed(ConversionOutcome::OutputNotWritten, NotWrittenReason(kmzPath, 0));
     }
-    const CutOutcome cut = CutGiantShapes(spill->Descriptor(), entries, settings.limits);
+    const unsigned workers = settings.workers > 0 ? settings.workers : engine::UsableCores();
+    const CutOutcome cut = CutGiantShapes(spill->Descriptor(), entries, settings.limits, workers);
     if (!cut.written) {
         output.Abandon();
         return Failed(ConversionOutcome::OutputNotWritten, NotWrittenReason(kmzPath, cut.error));
@@ -144,7 +145,6 @@ ConversionReport ConvertToRegions(const std::string& shpPath, const std::string&
     const TileSources sources{
         plan,           entries,    format.Document(), settings.limits, spill->Descriptor(),
         mapped.Bytes(), rootHeader, tileHeader,        legend};
-    const unsigned workers = settings.workers > 0 ? settings.workers : engine::UsableCores();
     const ArchiveResult written = WriteRegionArchive(
         sources, output.GetFile(), workers, InputTime(shpPath),
         styling != nullptr ? StoredIcons(*styling) : std::vector<ZipStoredFile>());

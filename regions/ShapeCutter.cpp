@@ -1,6 +1,10 @@
 #include "regions/ShapeCutter.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <iterator>
+#include <thread>
 #include <utility>
 
 #include "regions/VertexArrays.h"
@@ -165,33 +169,53 @@ void Split(const Piece& piece, int axis, double at, Piece& low, Piece& high) {
     }
 }
 
+struct Cell {
+    Piece piece;
+    int level = 0;
+    std::uint32_t column = 0;
+    std::uint32_t row = 0;
+};
+
 class CCutter {
 public:
-    CCutter(const CutGrid& grid, bool polygon, bool altitude, std::vector<ShapePiece>& out)
-        : m_grid(grid), m_bPolygon(polygon), m_bAltitude(altitude), m_out(out) {}
+    CCutter(const CutGrid& grid, bool polygon, bool altitude)
+        : m_grid(grid), m_bPolygon(polygon), m_bAltitude(altitude) {}
 
-    void Cut(Piece piece, int level, std::uint32_t column, std::uint32_t row) {
-        if (piece.Empty()) {
-            return;
-        }
-        if (level >= m_grid.deepest || piece.Vertices() <= m_grid.limit) {
-            Emit(piece, level, column, row);
-            return;
-        }
-        const double cell = m_grid.side / std::ldexp(1.0, level + 1);
-        const double midX = m_grid.originX + (2.0 * column + 1) * cell;
-        const double midY = m_grid.originY + (2.0 * row + 1) * cell;
+    bool Final(const Cell& cell) const {
+        return cell.level >= m_grid.deepest || cell.piece.Vertices() <= m_grid.limit;
+    }
+
+    // The cell's piece in its four quarters, in the order of the plan's quadrants.
+    void Quarter(Cell& cell, Cell (&quarters)[4]) const {
+        const double size = m_grid.side / std::ldexp(1.0, cell.level + 1);
+        const double midX = m_grid.originX + (2.0 * cell.column + 1) * size;
+        const double midY = m_grid.originY + (2.0 * cell.row + 1) * size;
         Piece west;
         Piece east;
-        Split(piece, 0, midX, west, east);
-        piece = Piece();
-        Piece quarters[4];
-        Split(west, 1, midY, quarters[0], quarters[2]);
+        Split(cell.piece, 0, midX, west, east);
+        cell.piece = Piece();
+        Split(west, 1, midY, quarters[0].piece, quarters[2].piece);
         west = Piece();
-        Split(east, 1, midY, quarters[1], quarters[3]);
-        east = Piece();
+        Split(east, 1, midY, quarters[1].piece, quarters[3].piece);
         for (std::uint32_t q = 0; q < 4; ++q) {
-            Cut(std::move(quarters[q]), level + 1, 2 * column + (q & 1u), 2 * row + (q >> 1));
+            quarters[q].level = cell.level + 1;
+            quarters[q].column = 2 * cell.column + (q & 1u);
+            quarters[q].row = 2 * cell.row + (q >> 1);
+        }
+    }
+
+    void Cut(Cell cell, std::vector<ShapePiece>& out) const {
+        if (cell.piece.Empty()) {
+            return;
+        }
+        if (Final(cell)) {
+            Emit(cell, out);
+            return;
+        }
+        Cell quarters[4];
+        Quarter(cell, quarters);
+        for (Cell& quarter : quarters) {
+            Cut(std::move(quarter), out);
         }
     }
 
@@ -204,11 +228,12 @@ private:
         }
     }
 
-    void Emit(const Piece& piece, int level, std::uint32_t column, std::uint32_t row) {
+    void Emit(const Cell& cell, std::vector<ShapePiece>& pieces) const {
+        const Piece& piece = cell.piece;
         ShapePiece out;
-        out.level = level;
-        out.column = column;
-        out.row = row;
+        out.level = cell.level;
+        out.column = cell.column;
+        out.row = cell.row;
         for (const Path& ring : piece.rings) {
             out.partStarts.push_back(static_cast<int>(out.x.size()));
             for (const Vertex& p : ring) {
@@ -228,14 +253,41 @@ private:
         for (const Vertex& p : piece.points) {
             Add(p, out);
         }
-        m_out.push_back(std::move(out));
+        pieces.push_back(std::move(out));
     }
 
     const CutGrid& m_grid;
     bool m_bPolygon;
     bool m_bAltitude;
-    std::vector<ShapePiece>& m_out;
 };
+
+// The cells of the first levels, each to be cut on its own: a cell's pieces follow those of
+// the cells before it, as when the whole is cut depth first.
+std::vector<Cell> FirstCells(const CCutter& cutter, Cell whole, std::size_t wanted) {
+    std::vector<Cell> cells;
+    cells.push_back(std::move(whole));
+    while (cells.size() < wanted) {
+        std::vector<Cell> next;
+        bool split = false;
+        for (Cell& cell : cells) {
+            if (cell.piece.Empty() || cutter.Final(cell)) {
+                next.push_back(std::move(cell));
+                continue;
+            }
+            Cell quarters[4];
+            cutter.Quarter(cell, quarters);
+            for (Cell& quarter : quarters) {
+                next.push_back(std::move(quarter));
+            }
+            split = true;
+        }
+        cells = std::move(next);
+        if (!split) {
+            break;
+        }
+    }
+    return cells;
+}
 
 Path PathOf(const ShapeArrays& shape, int start, int end) {
     Path path;
@@ -254,7 +306,7 @@ ShapeArrays ShapePiece::Arrays(int shapeType) const {
     return arrays;
 }
 
-std::vector<ShapePiece> CutShape(const ShapeArrays& shape, const CutGrid& grid) {
+std::vector<ShapePiece> CutShape(const ShapeArrays& shape, const CutGrid& grid, unsigned workers) {
     std::vector<ShapePiece> pieces;
     const shp::ShapeFamily family = shp::FamilyOf(shape.shapeType);
     Piece whole;
@@ -283,8 +335,30 @@ std::vector<ShapePiece> CutShape(const ShapeArrays& shape, const CutGrid& grid) 
     } else {
         return pieces;
     }
-    CCutter cutter(grid, family == shp::ShapeFamily::Polygon, shape.z != nullptr, pieces);
-    cutter.Cut(std::move(whole), 0, 0, 0);
+    const CCutter cutter(grid, family == shp::ShapeFamily::Polygon, shape.z != nullptr);
+    Cell root;
+    root.piece = std::move(whole);
+    if (workers <= 1) {
+        cutter.Cut(std::move(root), pieces);
+        return pieces;
+    }
+    std::vector<Cell> cells = FirstCells(cutter, std::move(root), 4 * std::size_t{workers});
+    std::vector<std::vector<ShapePiece>> cut(cells.size());
+    std::atomic<std::size_t> next{0};
+    std::vector<std::thread> threads;
+    for (unsigned i = 0; i < std::min<std::size_t>(workers, cells.size()); ++i) {
+        threads.emplace_back([&] {
+            for (std::size_t c = next++; c < cells.size(); c = next++) {
+                cutter.Cut(std::move(cells[c]), cut[c]);
+            }
+        });
+    }
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+    for (std::vector<ShapePiece>& some : cut) {
+        std::move(some.begin(), some.end(), std::back_inserter(pieces));
+    }
     return pieces;
 }
 

@@ -39,6 +39,8 @@ struct ShapePiece {
 
 // The pieces of shape (a line, polygon or multipoint) in the order of the quadtree's cells,
 // depth first; none for other shapes. A ring clipped to nothing or to no area is left out.
-std::vector<ShapePiece> CutShape(const ShapeArrays& shape, const CutGrid& grid);
+// The cells of the first levels are cut on up to workers threads, to the same pieces.
+std::vector<ShapePiece> CutShape(const ShapeArrays& shape, const CutGrid& grid,
+                                 unsigned workers = 1);
 
 }  // namespace regions
