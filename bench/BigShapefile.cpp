@@ -84,6 +84,11 @@ std::string PolylineShapefile(int records) {
     return BigShapefile("polyline" + name, records, kLonLatLayout);
 }
 
+std::string DataFolder() {
+    std::filesystem::create_directories(SENDARO_BENCH_DATA_DIR);
+    return SENDARO_BENCH_DATA_DIR;
+}
+
 const std::string& BigPolylineShapefile() {
     static const std::string path = PolylineShapefile(kBigRecords);
     return path;

@@ -28,6 +28,9 @@ const char* KoreaPrj();
 // use; BigPolylineShapefile is the one of kBigRecords.
 std::string PolylineShapefile(int records);
 
+// The folder in the build tree the benchmarks keep their files in, made on first use.
+std::string DataFolder();
+
 // Peak resident set size of this process so far, in bytes.
 std::int64_t PeakResidentBytes();
 

@@ -1,9 +1,12 @@
 // The regionated archive (--regions) against --full to .kmz on the same files in the same run:
 // time, peak memory (each conversion in a fresh child), and the levels, tiles and vertices per
 // level of the archive. Files: the polyline files of 4, 20 and 40 million vertices, 1,000,000
-// small polygons and 2,000,000 clustered points. Goals: --regions within 3 x the time of
-// --full and under 1 GiB of memory on the 20-million-vertex file, cost about linear.
-// Arguments: the worker counts to run with (default: one per core, then 2).
+// small polygons, 2,000,000 clustered points and one polygon of 2,000,000 vertices with a hole
+// (which the archive cuts into pieces). Goals: --regions within 3 x the time of --full and
+// under 1 GiB of memory on the 20-million-vertex file, cost about linear; every tile within
+// 16 MB and every view within 500,000 vertices and 64 MB.
+// Arguments: the worker counts to run with (default: one per core, then 2); any other
+// argument runs only the files whose label holds it ("giant").
 
 #include <shapefil.h>
 
@@ -32,8 +35,7 @@ namespace {
 namespace fs = std::filesystem;
 
 std::string DataPath(const std::string& name) {
-    const fs::path big = bench::BigPolylineShapefile();
-    return (big.parent_path() / (name + ".shp")).string();
+    return (fs::path(bench::DataFolder()) / (name + ".shp")).string();
 }
 
 // A small deterministic generator, so that every run measures the same file.
@@ -103,6 +105,42 @@ std::string ClusteredPoints() {
     });
 }
 
+// One jagged coastline-like ring of 2,000,000 vertices around central Korea, with a hole.
+std::string GiantPolygon() {
+    return Generated("giant2m", SHPT_POLYGON, [](SHPHandle hSHP, DBFHandle hDBF) {
+        Lcg random;
+        constexpr int kRing = 2000000;
+        constexpr int kHole = 5000;
+        std::vector<double> xs;
+        std::vector<double> ys;
+        for (int v = 0; v < kRing; ++v) {  // clockwise
+            const double a = -v * 2 * 3.14159265358979 / kRing;
+            // Roughness falling with its frequency, as a coastline's does.
+            const double r = 0.8 + 0.15 * std::sin(a * 23) + 0.01 * std::sin(a * 377) +
+                             0.001 * std::sin(a * 4001) + 0.0002 * random.Next();
+            xs.push_back(127.5 + r * std::cos(a));
+            ys.push_back(36.5 + r * std::sin(a));
+        }
+        xs.push_back(xs.front());
+        ys.push_back(ys.front());
+        const int holeStart = static_cast<int>(xs.size());
+        for (int v = 0; v < kHole; ++v) {
+            const double a = v * 2 * 3.14159265358979 / kHole;
+            xs.push_back(127.6 + 0.1 * std::cos(a));
+            ys.push_back(36.4 + 0.1 * std::sin(a));
+        }
+        xs.push_back(xs[static_cast<std::size_t>(holeStart)]);
+        ys.push_back(ys[static_cast<std::size_t>(holeStart)]);
+        int starts[] = {0, holeStart};
+        SHPObject* obj =
+            SHPCreateObject(SHPT_POLYGON, -1, 2, starts, nullptr, static_cast<int>(xs.size()),
+                            xs.data(), ys.data(), nullptr, nullptr);
+        SHPWriteObject(hSHP, -1, obj);
+        SHPDestroyObject(obj);
+        DBFWriteIntegerAttribute(hDBF, 0, 0, 1);
+    });
+}
+
 FullKmlSettings FullSettings() {
     FullKmlSettings settings;
     settings.attributes = true;
@@ -147,8 +185,8 @@ void ConvertRegions(const std::string& shp, const std::string& kmz, unsigned wor
     }
     std::printf("    levels %zu, tiles %" PRIu64 ", vertices per level:%s\n", levels.size(), tiles,
                 perLevel.c_str());
-    std::printf("    read %.3f s, index %.3f s, plan %.3f s, archive %.3f s\n", timings.read,
-                timings.index, timings.plan, timings.archive);
+    std::printf("    read %.3f s, index %.3f s, cut %.3f s, plan %.3f s, archive %.3f s\n",
+                timings.read, timings.index, timings.cut, timings.plan, timings.archive);
     std::fflush(stdout);
 }
 
@@ -191,11 +229,13 @@ void Simulate(const std::string& kmz, bool coverage) {
             }
         }
     }
+    const bool withinBudget =
+        vertices <= 500000 && bytes <= (std::size_t{64} << 20) && largestTile <= (16u << 20);
     std::printf(
         "    simulated %zu views: at most %zu vertices and %.1f MB of KML loaded; largest "
-        "tile %.2f MB; %zu problems\n",
+        "tile %.2f MB; %s; %zu problems\n",
         views, vertices, static_cast<double>(bytes) / 1e6, static_cast<double>(largestTile) / 1e6,
-        archive.problems.size());
+        withinBudget ? "within the budget" : "OVER THE BUDGET", archive.problems.size());
     if (coverage) {
         std::printf(
             "    coverage of 60-pixel cells with source geometry: at least %.1f %%; %zu "
@@ -248,21 +288,34 @@ void Compare(const std::string& label, const std::string& shp, unsigned workers,
 
 int main(int argc, char** argv) {
     std::vector<unsigned> workerCounts;
+    std::string only;
     for (int i = 1; i < argc; ++i) {
-        workerCounts.push_back(static_cast<unsigned>(std::stoul(argv[i])));
+        const std::string argument = argv[i];
+        if (argument.find_first_not_of("0123456789") == std::string::npos) {
+            workerCounts.push_back(static_cast<unsigned>(std::stoul(argument)));
+        } else {
+            only = argument;
+        }
     }
     if (workerCounts.empty()) {
         workerCounts = {engine::UsableCores(), 2};
     }
     // Written before the first measurement, each in a child, so that no child inherits the
     // memory of writing them.
-    const std::vector<std::pair<std::string, std::string>> files = {
-        {"polylines 4 M vertices", bench::PolylineShapefile(40000)},
-        {"polylines 20 M vertices", bench::BigPolylineShapefile()},
-        {"polylines 40 M vertices", bench::PolylineShapefile(400000)},
-        {"1,000,000 small polygons", SmallPolygons()},
-        {"2,000,000 clustered points", ClusteredPoints()},
+    const std::vector<std::pair<std::string, std::string (*)()>> all = {
+        {"polylines 4 M vertices", [] { return bench::PolylineShapefile(40000); }},
+        {"polylines 20 M vertices", [] { return bench::BigPolylineShapefile(); }},
+        {"polylines 40 M vertices", [] { return bench::PolylineShapefile(400000); }},
+        {"1,000,000 small polygons", SmallPolygons},
+        {"2,000,000 clustered points", ClusteredPoints},
+        {"one giant polygon of 2 M vertices", GiantPolygon},
     };
+    std::vector<std::pair<std::string, std::string>> files;
+    for (const auto& [label, make] : all) {
+        if (only.empty() || label.find(only) != std::string::npos) {
+            files.emplace_back(label, make());
+        }
+    }
     for (const unsigned workers : workerCounts) {
         for (const auto& [label, shp] : files) {
             Compare(label, shp, workers, workers == workerCounts.front());

@@ -15,6 +15,7 @@ namespace {
 constexpr std::string_view kAbsolute = "<altitudeMode>absolute</altitudeMode>\r\n";
 constexpr std::string_view kExtruded =
     "<extrude>1</extrude>\r\n<altitudeMode>relativeToGround</altitudeMode>\r\n";
+constexpr std::string_view kRaised = "<altitudeMode>relativeToGround</altitudeMode>\r\n";
 // Lines and areas on the ground follow the globe's curve instead of cutting through it.
 constexpr std::string_view kTessellate = "<tessellate>1</tessellate>\r\n";
 constexpr std::string_view kCoordinatesHead = "<coordinates>\r\n";
@@ -82,10 +83,16 @@ void AppendRing(const ShapeArrays& shape, CoordinateFormat format, const RingSpa
     out.append("</LinearRing>\r\n</").append(boundary).append(">\r\n");
 }
 
+// raised: at its heights above the ground but not extruded down to it.
 void AppendPolygon(const ShapeArrays& shape, CoordinateFormat format,
-                   const std::vector<RingSpan>& rings, const RingGroup& group, std::string& out) {
+                   const std::vector<RingSpan>& rings, const RingGroup& group, std::string& out,
+                   bool raised = false) {
     out.append("<Polygon>\r\n");
-    AppendHeightMode(shape.z != nullptr, true, out, shape.extruded);
+    if (raised) {
+        out.append(kRaised);
+    } else {
+        AppendHeightMode(shape.z != nullptr, true, out, shape.extruded);
+    }
     AppendRing(shape, format, rings[group.outer], true, "outerBoundaryIs", out);
     for (const int hole : group.holes) {
         AppendRing(shape, format, rings[hole], false, "innerBoundaryIs", out);
@@ -108,6 +115,33 @@ void AppendOneOrMany(std::size_t count, bool multi, std::string& out, AppendOne 
     if (multi) {
         out.append(kMultiGeometryTail);
     }
+}
+
+// A polygon's piece: its rings' polygons and its outline lines in one MultiGeometry. Extruded,
+// the polygons are the roof alone and the outline lines the walls, so that no wall stands
+// along the edges the piece was cut at.
+void AppendOutlinedPolygons(const ShapeArrays& shape, CoordinateFormat format, std::string& out) {
+    const int ringParts = std::clamp(shape.outlineFrom, 0, std::max(shape.partCount, 0));
+    ShapeArrays rings = shape;
+    rings.partCount = ringParts;
+    rings.vertexCount =
+        ringParts < shape.partCount ? shape.partStarts[ringParts] : shape.vertexCount;
+    ShapeArrays lines = shape;
+    lines.partStarts = shape.partStarts + ringParts;
+    lines.partCount = shape.partCount - ringParts;
+    const std::vector<RingSpan> ringSpans = PartSpans(rings);
+    const std::vector<RingSpan> lineSpans = PartSpans(lines);
+    if (ringSpans.empty() && lineSpans.empty()) {
+        return;
+    }
+    out.append(kMultiGeometryHead);
+    for (const RingGroup& group : GroupRings(shape.x, shape.y, ringSpans)) {
+        AppendPolygon(shape, format, ringSpans, group, out, shape.extruded);
+    }
+    for (const RingSpan& line : lineSpans) {
+        AppendLine(shape, format, line, out);
+    }
+    out.append(kMultiGeometryTail);
 }
 
 }  // namespace
@@ -156,6 +190,10 @@ void AppendGeometryKml(const ShapeArrays& shape, CoordinateFormat format, std::s
             break;
         }
         case shp::ShapeFamily::Polygon: {
+            if (shape.outlineFrom >= 0) {
+                AppendOutlinedPolygons(shape, format, out);
+                break;
+            }
             const std::vector<RingSpan> rings = PartSpans(shape);
             const std::vector<RingGroup> groups = GroupRings(shape.x, shape.y, rings);
             AppendOneOrMany(groups.size(), groups.size() > 1, out, [&](std::size_t i) {

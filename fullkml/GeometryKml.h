@@ -19,6 +19,9 @@ struct ShapeArrays {
     int vertexCount = 0;
     // z are heights above the ground, the shape extruded down to it (relativeToGround).
     bool extruded = false;
+    // Of a polygon cut into pieces: the parts from this one on are lines, the piece's share
+    // of its rings' own boundary, drawn beside its rings; -1 when every part is a ring.
+    int outlineFrom = -1;
 };
 
 // The pieces that formatters streaming a record's vertices put together. z is null for 2-D;
@@ -31,6 +34,7 @@ inline constexpr std::string_view kMultiGeometryHead = "<MultiGeometry>\r\n";
 inline constexpr std::string_view kMultiGeometryTail = "</MultiGeometry>\r\n";
 
 // Appends the record's geometry element. Several parts of a line make a MultiGeometry (even
-// when only one of them has vertices), as do several polygons and every multipoint. Nothing for a
+// when only one of them has vertices), as do several polygons, every multipoint and a polygon
+// with outline parts (its polygons, then its outline as LineStrings). Nothing for a
 // null shape, a shape without vertices or a multipatch (which has no KML geometry of its own).
 void AppendGeometryKml(const ShapeArrays& shape, CoordinateFormat format, std::string& out);

@@ -5,9 +5,13 @@
 
 #include <algorithm>
 #include <chrono>
+#include <optional>
+#include <string_view>
 
 #include "engine/UsableCores.h"
 #include "io/OutputFile.h"
+#include "regions/GiantShapes.h"
+#include "regions/PieceStyles.h"
 #include "regions/RegionArchive.h"
 #include "regions/ShapeIndex.h"
 #include "regions/ShapeSpill.h"
@@ -196,20 +200,29 @@ ConversionReport ConvertToRegions(const std::string& shpPath, const std::string&
         return Failed(ConversionOutcome::OutputNotWritten, NotWrittenReason(kmzPath, 0));
     }
     timings.index = clock.Lap();
+    const unsigned workers = settings.workers > 0 ? settings.workers : engine::UsableCores();
+    const CutOutcome cut = CutGiantShapes(spill->Descriptor(), entries, settings.limits, workers);
+    if (!cut.written) {
+        output.Abandon();
+        return Failed(ConversionOutcome::OutputNotWritten, NotWrittenReason(kmzPath, cut.error));
+    }
+    // The pieces of cut shapes lie past the end of the first mapping.
+    std::optional<CMappedSpill> grown;
+    if (!entries.empty() && entries.back().offset + entries.back().length > mapped.Bytes().size()) {
+        grown.emplace(spill->Descriptor());
+    }
+    const std::string_view spilled = grown ? grown->Bytes() : mapped.Bytes();
+    timings.cut = clock.Lap();
     const TilePlan plan = PlanTiles(entries, settings.limits);
     timings.plan = clock.Lap();
     const CStyledPlacemarks* styling = settings.map != nullptr ? settings.map->Styling() : nullptr;
-    const std::string tileHeader = TileFolderHeader(format.Document().Header());
+    const std::string rootHeader = cut.polygonPieces ? WithPieceStyles(format.Document().Header())
+                                                     : format.Document().Header();
+    const std::string tileHeader = TileFolderHeader(rootHeader);
     const std::string legend = styling != nullptr ? LegendText(*styling) : std::string();
-    const TileSources sources{plan,
-                              entries,
-                              format.Document(),
-                              settings.limits,
-                              spill->Descriptor(),
-                              mapped.Bytes(),
-                              tileHeader,
-                              legend};
-    const unsigned workers = settings.workers > 0 ? settings.workers : engine::UsableCores();
+    const TileSources sources{
+        plan,    entries,    format.Document(), settings.limits, spill->Descriptor(),
+        spilled, rootHeader, tileHeader,        legend};
     const ArchiveResult written = WriteRegionArchive(
         sources, output.GetFile(), workers, InputTime(shpPath),
         styling != nullptr ? StoredIcons(*styling) : std::vector<ZipStoredFile>(), shown.Tiles());

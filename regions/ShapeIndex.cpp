@@ -137,11 +137,12 @@ bool IndexRecord(Reader& reader, ShapeEntry& entry) {
             }
             return true;
         }
-        if (tag == kTagPart) {
+        if (tag == kTagPart || tag == kTagOutline) {
             continue;
         }
-        if (tag == kTagHeight) {
-            if (reader.Take(sizeof(double)) == nullptr) {
+        if (tag == kTagHeight || tag == kTagCell) {
+            const std::size_t size = tag == kTagHeight ? sizeof(double) : 3 * sizeof(std::int32_t);
+            if (reader.Take(size) == nullptr) {
                 return false;
             }
             continue;

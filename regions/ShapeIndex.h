@@ -16,6 +16,10 @@ struct ShapeEntry {
     std::int32_t index = 0;  // record number in the file
     std::int32_t vertices = 0;
     std::uint32_t headBytes = 0;
+    // Cut into pieces, which follow in the spill as records of their own: the plan takes the
+    // pieces in its place.
+    bool replaced = false;
+    bool piece = false;  // a piece of a cut shape
 
     bool HasGeometry() const { return vertices > 0; }
     double CentreX() const { return (minX + maxX) / 2; }

@@ -4,6 +4,7 @@
 #include <shapefil.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -214,7 +215,54 @@ std::unique_ptr<engine::IOutputSink> CSpillSinkFactory::NewSink() {
 }
 
 ShapeArrays SpilledShape::Arrays() const {
-    return ViewOfVertices(shapeType, partStarts, x, y, z);
+    ShapeArrays arrays = ViewOfVertices(shapeType, partStarts, x, y, z);
+    arrays.outlineFrom = outlineFrom;
+    return arrays;
+}
+
+void AppendSpillRecord(const SpilledShape& shape, std::string_view head,
+                       const ShapeArrays& geometry, std::int32_t level, std::uint32_t column,
+                       std::uint32_t row, std::string& out) {
+    const auto value = [&out](auto v) { out.append(reinterpret_cast<const char*>(&v), sizeof v); };
+    const auto doubles = [&out](const double* values, int from, int count) {
+        out.append(reinterpret_cast<const char*>(values + from),
+                   sizeof(double) * static_cast<std::size_t>(count));
+    };
+    value(kTagRecord);
+    value(shape.index);
+    value(shape.shapeType);
+    value(static_cast<std::uint32_t>(head.size()));
+    out.append(head);
+    if (shape.extruded) {
+        value(kTagHeight);
+        value(shape.height);
+    }
+    value(kTagCell);
+    value(level);
+    value(column);
+    value(row);
+    // Points and multipoints as one pseudo-part, as the engine hands them over.
+    const int parts = std::max(geometry.partCount, 1);
+    for (int part = 0; part < parts; ++part) {
+        if (part == geometry.outlineFrom) {
+            value(kTagOutline);
+        }
+        const int start = geometry.partCount > 0 ? geometry.partStarts[part] : 0;
+        const int end =
+            part + 1 < geometry.partCount ? geometry.partStarts[part + 1] : geometry.vertexCount;
+        value(kTagPart);
+        value(geometry.z != nullptr ? kTagVerticesZ : kTagVertices);
+        value(static_cast<std::int32_t>(end - start));
+        doubles(geometry.x, start, end - start);
+        doubles(geometry.y, start, end - start);
+        if (geometry.z != nullptr) {
+            doubles(geometry.z, start, end - start);
+        }
+    }
+    if (geometry.outlineFrom >= geometry.partCount) {
+        value(kTagOutline);
+    }
+    value(kTagEnd);
 }
 
 bool ParseSpilledShape(std::string_view bytes, SpilledShape& shape) {
@@ -224,6 +272,8 @@ bool ParseSpilledShape(std::string_view bytes, SpilledShape& shape) {
     shape.z.clear();
     shape.extruded = false;
     shape.height = 0;
+    shape.outlineFrom = -1;
+    shape.cutLevel = -1;
     char tag = 0;
     std::uint32_t headLength = 0;
     if (!ReadValue(bytes, tag) || tag != kTagRecord || !ReadValue(bytes, shape.index) ||
@@ -243,6 +293,15 @@ bool ParseSpilledShape(std::string_view bytes, SpilledShape& shape) {
                     return false;
                 }
                 shape.extruded = true;
+                break;
+            case kTagCell:
+                if (!ReadValue(bytes, shape.cutLevel) || !ReadValue(bytes, shape.cutColumn) ||
+                    !ReadValue(bytes, shape.cutRow)) {
+                    return false;
+                }
+                break;
+            case kTagOutline:
+                shape.outlineFrom = static_cast<int>(shape.partStarts.size());
                 break;
             case kTagPart:
                 if (parts) {

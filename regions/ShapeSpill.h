@@ -18,13 +18,17 @@
 namespace regions {
 
 // Tags of the spill stream: a record, its height (extruded maps), a part, a batch of x/y or
-// x/y/z vertices, the record's end.
+// x/y/z vertices, the record's end; and the start of a polygon piece's outline.
 inline constexpr char kTagRecord = 'R';
 inline constexpr char kTagHeight = 'H';
 inline constexpr char kTagPart = 'P';
 inline constexpr char kTagVertices = 'V';
 inline constexpr char kTagVerticesZ = 'W';
 inline constexpr char kTagEnd = 'F';
+// In a polygon's piece: the parts after it are the piece's outline, not rings.
+inline constexpr char kTagOutline = 'O';
+// Of a piece: the cell it was cut to (level, column, row).
+inline constexpr char kTagCell = 'C';
 
 // The native document's format with a formatter that writes the spill stream in place of KML.
 class CShapeSpillFormat final : public engine::IDocumentFormat {
@@ -98,12 +102,23 @@ struct SpilledShape {
     std::vector<double> x;
     std::vector<double> y;
     std::vector<double> z;  // empty without altitudes
+    int outlineFrom = -1;   // as ShapeArrays has it
+    // Of a piece of a cut shape: the cell of the plan's grid it was cut to; level -1 else.
+    std::int32_t cutLevel = -1;
+    std::uint32_t cutColumn = 0;
+    std::uint32_t cutRow = 0;
     // Extruded at height metres above the ground, in place of its altitudes.
     bool extruded = false;
     double height = 0;
 
     ShapeArrays Arrays() const;
 };
+
+// Appends a record of the spill stream holding geometry under the head, index, type and
+// height of shape: a piece cut from it to the cell at level, column, row.
+void AppendSpillRecord(const SpilledShape& shape, std::string_view head,
+                       const ShapeArrays& geometry, std::int32_t level, std::uint32_t column,
+                       std::uint32_t row, std::string& out);
 
 // Parses one record's bytes (from its record tag to its end tag), which must outlive the
 // shape's head. False on a damaged stream.

@@ -123,7 +123,9 @@ void ThinMultipoint(const ShapeArrays& shape, double tolerance, SimplifiedShape&
 }  // namespace
 
 ShapeArrays SimplifiedShape::Arrays() const {
-    return ViewOfVertices(shapeType, partStarts, x, y, z);
+    ShapeArrays arrays = ViewOfVertices(shapeType, partStarts, x, y, z);
+    arrays.outlineFrom = outlineFrom;
+    return arrays;
 }
 
 void SimplifyLine(const double* x, const double* y, int count, double tolerance,
@@ -181,8 +183,40 @@ void SimplifyRing(const double* x, const double* y, int count, double tolerance,
     }
 }
 
-void SimplifyShape(const ShapeArrays& shape, double tolerance, SimplifiedShape& out) {
+void SimplifyCutRing(const double* x, const double* y, int count, double tolerance,
+                     const CellEdges& cell, std::vector<int>& keep) {
+    if (count <= 4) {
+        AllOf(count, keep);
+        return;
+    }
+    std::vector<char> kept(static_cast<std::size_t>(count), 0);
+    kept.front() = kept.back() = 1;
+    for (int i = 0; i < count; ++i) {
+        if (x[i] == cell.west || x[i] == cell.east || y[i] == cell.south || y[i] == cell.north) {
+            kept[static_cast<std::size_t>(i)] = 1;
+        }
+    }
+    const double tolerance2 = tolerance * tolerance;
+    for (int a = 0; a < count - 1;) {
+        int b = a + 1;
+        while (kept[static_cast<std::size_t>(b)] == 0) {
+            ++b;
+        }
+        MarkBetween(x, y, a, b, tolerance2, kept);
+        a = b;
+    }
+    Collect(kept, keep);
+    const double original = TwiceSignedArea(x, y, RingSpan{0, count});
+    const double simplified = TwiceArea(x, y, keep);
+    if (keep.size() < 4 || simplified == 0 || (simplified > 0) != (original > 0)) {
+        SimplifyRing(x, y, count, tolerance, keep);
+    }
+}
+
+void SimplifyShape(const ShapeArrays& shape, double tolerance, SimplifiedShape& out,
+                   const CellEdges* cell) {
     out.shapeType = shape.shapeType;
+    out.outlineFrom = shape.outlineFrom;
     out.partStarts.clear();
     out.x.clear();
     out.y.clear();
@@ -204,7 +238,10 @@ void SimplifyShape(const ShapeArrays& shape, double tolerance, SimplifiedShape& 
         const int end = part + 1 < shape.partCount ? shape.partStarts[part + 1] : shape.vertexCount;
         const int count = end - start;
         out.partStarts.push_back(out.VertexCount());
-        if (rings) {
+        // A piece's outline is simplified as the lines it is.
+        if (rings && cell != nullptr && part < shape.outlineFrom) {
+            SimplifyCutRing(shape.x + start, shape.y + start, count, tolerance, *cell, keep);
+        } else if (rings && (shape.outlineFrom < 0 || part < shape.outlineFrom)) {
             SimplifyRing(shape.x + start, shape.y + start, count, tolerance, keep);
         } else {
             SimplifyLine(shape.x + start, shape.y + start, count, tolerance, keep);

@@ -16,6 +16,7 @@ struct SimplifiedShape {
     std::vector<double> x;
     std::vector<double> y;
     std::vector<double> z;
+    int outlineFrom = -1;  // as ShapeArrays has it
 
     ShapeArrays Arrays() const;
     int VertexCount() const { return static_cast<int>(x.size()); }
@@ -31,6 +32,19 @@ void SimplifyLine(const double* x, const double* y, int count, double tolerance,
 void SimplifyRing(const double* x, const double* y, int count, double tolerance,
                   std::vector<int>& keep);
 
-void SimplifyShape(const ShapeArrays& shape, double tolerance, SimplifiedShape& out);
+// The cell a polygon's piece was cut to: its rings keep every vertex on the cell's edges, so
+// that the fills of neighbouring pieces still meet there exactly.
+struct CellEdges {
+    double west = 0, south = 0, east = 0, north = 0;
+};
+
+// The same for a closed ring whose vertices on the cell's edges stay: Douglas-Peucker between
+// each two of them.
+void SimplifyCutRing(const double* x, const double* y, int count, double tolerance,
+                     const CellEdges& cell, std::vector<int>& keep);
+
+// cell: of a polygon's piece, else null.
+void SimplifyShape(const ShapeArrays& shape, double tolerance, SimplifiedShape& out,
+                   const CellEdges* cell = nullptr);
 
 }  // namespace regions

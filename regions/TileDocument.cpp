@@ -18,6 +18,9 @@ namespace {
 constexpr std::size_t kBytesPerVertex = 40;
 // Shapes tried after the budget first refused one, before the tile is taken as full.
 constexpr std::size_t kRefusalsBeforeFull = 256;
+// Times an inner tile is simplified again, each at twice the tolerance, to hold all the
+// pieces of cut shapes in it: up to 16 times its pixel.
+constexpr int kMostCoarsening = 5;
 
 void AppendNumber(double value, std::string& out) {
     char text[64];
@@ -100,10 +103,15 @@ constexpr std::size_t kFetchAhead = 8;
     }
 }
 
-// The shapes in record order, as they are.
+// The shapes in record order (a cut shape's pieces together in the order they were cut), as
+// they are.
 bool AppendExact(const TileSources& sources, std::vector<std::uint32_t> shapes, std::string& out,
                  std::uint64_t& vertices) {
-    std::sort(shapes.begin(), shapes.end());
+    std::sort(shapes.begin(), shapes.end(), [&](std::uint32_t a, std::uint32_t b) {
+        const std::int32_t ia = sources.entries[a].index;
+        const std::int32_t ib = sources.entries[b].index;
+        return ia != ib ? ia < ib : a < b;
+    });
     std::string bytes;
     SpilledShape shape;
     for (std::size_t at = 0; at < shapes.size(); ++at) {
@@ -326,59 +334,102 @@ std::vector<std::uint32_t> ThinningOrder(const TileSources& sources, const Tile&
     return order;
 }
 
-// The shapes simplified to the tile's pixel, as many as the budget holds.
-bool AppendThinned(const TileSources& sources, const Tile& tile, std::string& out,
-                   std::uint64_t& written) {
-    const RegionLimits& limits = sources.limits;
-    // Half the pixel of the tile's nearest view: the error stays below a pixel at every view
-    // the tile shows at.
-    const double tolerance = sources.plan.CellSize(tile.level) / (2 * limits.lodPixels);
-    // Each kept placemark is formatted at once into one text; they go out in record order.
-    struct Kept {
-        std::int32_t index;
-        std::size_t begin;
-        std::size_t end;
-    };
+// Each kept placemark is formatted at once into one text; they go out in record order.
+struct Kept {
+    std::int32_t index;
+    std::uint32_t entry;
+    std::size_t begin;
+    std::size_t end;
+};
+
+struct Thinned {
     std::vector<Kept> kept;
-    // Kept by each worker, as the thinning's scratch is: a tile's text would otherwise grow
-    // through mapped blocks of 1, 2 and 4 MiB on every tile.
-    thread_local std::string text;
-    text.clear();
-    const CReleaseLarge releaseText(text, kKeptTextBytes);
+    std::string* text = nullptr;  // the worker's buffer of the kept placemarks
     std::size_t vertices = 0;
+    std::size_t pieces = 0;  // kept pieces of cut shapes
+};
+
+// The edges of the cell a piece was cut to, computed as the cutter computed them: an edge
+// of column c at level l is the origin plus c cells of l, which is exact scaling of the
+// cut's own odd multiple of a coarser cell.
+CellEdges CellOf(const TilePlan& plan, const SpilledShape& piece) {
+    const double cell = plan.CellSize(piece.cutLevel);
+    return {plan.originX + static_cast<double>(piece.cutColumn) * cell,
+            plan.originY + static_cast<double>(piece.cutRow) * cell,
+            plan.originX + static_cast<double>(piece.cutColumn + 1) * cell,
+            plan.originY + static_cast<double>(piece.cutRow + 1) * cell};
+}
+
+// The shapes in order simplified to tolerance, as many as the budget holds.
+bool ThinAt(const TileSources& sources, const std::vector<std::uint32_t>& order, double tolerance,
+            Thinned& thinned) {
+    const RegionLimits& limits = sources.limits;
     std::size_t bytes = 0;
     std::size_t refusals = 0;
     std::string raw;
     SpilledShape shape;
     SimplifiedShape simplified;
-    const std::vector<std::uint32_t> order = ThinningOrder(sources, tile);
     for (std::size_t at = 0; at < order.size(); ++at) {
         const std::uint32_t entry = order[at];
         FetchAhead(sources, order, at);
         if (!ReadShape(sources, entry, raw, shape)) {
             return false;
         }
-        SimplifyShape(shape.Arrays(), tolerance, simplified);
+        const CellEdges cell = CellOf(sources.plan, shape);
+        SimplifyShape(shape.Arrays(), tolerance, simplified, shape.cutLevel >= 0 ? &cell : nullptr);
         const std::size_t n = static_cast<std::size_t>(simplified.VertexCount());
         const std::size_t size = shape.head.size() + 64 + n * kBytesPerVertex;
-        if (vertices + n > limits.tileVertices || bytes + size > limits.tileBytes) {
+        if (thinned.vertices + n > limits.tileVertices || bytes + size > limits.tileBytes) {
             if (++refusals > kRefusalsBeforeFull) {
                 break;
             }
             continue;
         }
-        vertices += n;
+        thinned.vertices += n;
         bytes += size;
-        const std::size_t begin = text.size();
-        AppendPlacemark(sources, shape, simplified.Arrays(), text);
-        kept.push_back({shape.index, begin, text.size()});
+        thinned.pieces += sources.entries[entry].piece ? 1 : 0;
+        const std::size_t begin = thinned.text->size();
+        AppendPlacemark(sources, shape, simplified.Arrays(), *thinned.text);
+        thinned.kept.push_back({shape.index, entry, begin, thinned.text->size()});
     }
-    std::sort(kept.begin(), kept.end(),
-              [](const Kept& a, const Kept& b) { return a.index < b.index; });
-    for (const Kept& k : kept) {
+    return true;
+}
+
+// The shapes simplified to the tile's pixel, as many as the budget holds. The pieces of a
+// cut shape are not given up: where the budget cannot hold them all, the tile is simplified
+// again at twice the tolerance, so that the shape shows whole if coarser.
+bool AppendThinned(const TileSources& sources, const Tile& tile, std::string& out,
+                   std::uint64_t& written) {
+    // Half the pixel of the tile's nearest view: the error stays below a pixel at every view
+    // the tile shows at.
+    double tolerance = sources.plan.CellSize(tile.level) / (2 * sources.limits.lodPixels);
+    const std::vector<std::uint32_t> order = ThinningOrder(sources, tile);
+    const std::size_t pieces = static_cast<std::size_t>(std::count_if(
+        order.begin(), order.end(), [&](std::uint32_t e) { return sources.entries[e].piece; }));
+    // Kept by each worker, as the thinning's scratch is: a tile's text would otherwise grow
+    // through mapped blocks of 1, 2 and 4 MiB on every tile.
+    thread_local std::string text;
+    const CReleaseLarge releaseText(text, kKeptTextBytes);
+    Thinned thinned;
+    for (int coarser = 0;; ++coarser) {
+        thinned = Thinned();
+        text.clear();
+        thinned.text = &text;
+        if (!ThinAt(sources, order, tolerance, thinned)) {
+            return false;
+        }
+        if (thinned.pieces == pieces || coarser == kMostCoarsening) {
+            break;
+        }
+        tolerance *= 2;
+    }
+    std::sort(thinned.kept.begin(), thinned.kept.end(), [](const Kept& a, const Kept& b) {
+        return a.index != b.index ? a.index < b.index : a.entry < b.entry;
+    });
+    for (const Kept& k : thinned.kept) {
         out.append(text, k.begin, k.end - k.begin);
     }
-    written += vertices;
+    written += thinned.vertices;
     return true;
 }
 
@@ -387,7 +438,7 @@ bool AppendThinned(const TileSources& sources, const Tile& tile, std::string& ou
 bool AppendTileDocument(const TileSources& sources, std::size_t index, std::string& out,
                         std::uint64_t& vertices) {
     const Tile& tile = sources.plan.tiles[index];
-    out.append(index == 0 ? sources.document.Header() : sources.tileHeader);
+    out.append(index == 0 ? sources.rootHeader : sources.tileHeader);
     if (index == 0) {
         out.append(sources.legend);
         if (!AppendExact(sources, sources.plan.withoutGeometry, out, vertices)) {

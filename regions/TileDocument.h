@@ -25,6 +25,9 @@ struct TileSources {
     // The spill mapped into memory, read without a system call a shape; empty where it could
     // not be mapped, and the shapes are then read from the descriptor.
     std::string_view mapped;
+    // doc.kml's header: the native document's, with the Styles of polygon pieces when there
+    // are any.
+    std::string_view rootHeader;
     // The header of every tile below doc.kml: doc.kml's, with the hrefs of the icons the
     // styles name taken from the folder of the tiles.
     std::string_view tileHeader;

@@ -107,33 +107,56 @@ double TilePlan::CellSize(int level) const {
     return side / std::ldexp(1.0, level);
 }
 
-TilePlan PlanTiles(const std::vector<ShapeEntry>& entries, const RegionLimits& limits) {
-    TilePlan plan;
+PlanGrid GridOf(const std::vector<ShapeEntry>& entries, const RegionLimits& limits) {
     double minX = std::numeric_limits<double>::infinity();
     double minY = minX;
     double maxX = -minX;
     double maxY = -minX;
+    PlanGrid grid;
+    for (const ShapeEntry& e : entries) {
+        if (e.HasGeometry()) {
+            minX = std::min(minX, e.minX);
+            minY = std::min(minY, e.minY);
+            maxX = std::max(maxX, e.maxX);
+            maxY = std::max(maxY, e.maxY);
+            grid.empty = false;
+        }
+    }
+    if (grid.empty) {
+        return grid;
+    }
+    grid.originX = minX;
+    grid.originY = minY;
+    grid.side = std::max({maxX - minX, maxY - minY, 1e-9});
+    grid.deepest = DeepestLevel(grid.side, limits);
+    return grid;
+}
+
+TilePlan PlanTiles(const std::vector<ShapeEntry>& entries, const RegionLimits& limits) {
+    TilePlan plan;
     for (std::uint32_t i = 0; i < entries.size(); ++i) {
         const ShapeEntry& e = entries[i];
+        if (e.replaced) {
+            continue;
+        }
         if (!e.HasGeometry()) {
             plan.withoutGeometry.push_back(i);
             continue;
         }
-        minX = std::min(minX, e.minX);
-        minY = std::min(minY, e.minY);
-        maxX = std::max(maxX, e.maxX);
-        maxY = std::max(maxY, e.maxY);
         plan.order.push_back(i);
     }
     Tile root;
+    const PlanGrid grid = GridOf(entries, limits);
     if (plan.order.empty()) {
         plan.tiles.push_back(root);
         return plan;
     }
+    const double minX = grid.originX;
+    const double minY = grid.originY;
     plan.originX = minX;
     plan.originY = minY;
-    plan.side = std::max({maxX - minX, maxY - minY, 1e-9});
-    const int deepest = DeepestLevel(plan.side, limits);
+    plan.side = grid.side;
+    const int deepest = grid.deepest;
     // Every shape's place in the cells of the deepest level, as one interleaved key.
     const double cells = std::ldexp(1.0, deepest);
     const auto cellOf = [&](double v, double origin) {

@@ -1,7 +1,8 @@
 #pragma once
 // The quadtree of tiles over the data's extent in longitude/latitude. Every shape with
 // geometry lies whole in one tile of each level down to its leaf: the tile whose cell holds
-// the centre of its bounds, so nothing is drawn twice at one view. A tile's Region box is
+// the centre of its bounds, so nothing is drawn twice at one view (a shape above a tile's
+// budget is cut into pieces first, and its pieces take its place). A tile's Region box is
 // the union of its shapes' bounds, so a shape that reaches past its cell still shows where
 // it is; its Lod is scaled from its cell's so that a level hides exactly when the next shows.
 
@@ -63,6 +64,20 @@ struct TilePlan {
     double CellSize(int level) const;
 };
 
+// The root cell of the plan, a square over the bounds of every shape with geometry, and the
+// deepest level its tiles go down to; empty without any geometry.
+struct PlanGrid {
+    double originX = 0;
+    double originY = 0;
+    double side = 1;
+    int deepest = 0;
+    bool empty = true;
+};
+
+PlanGrid GridOf(const std::vector<ShapeEntry>& entries, const RegionLimits& limits);
+
+// Entries replaced by their pieces take no place in the plan, though their bounds count in
+// its grid (the pieces lie within them).
 TilePlan PlanTiles(const std::vector<ShapeEntry>& entries, const RegionLimits& limits);
 
 // The href of a tile's document from another document of the archive.

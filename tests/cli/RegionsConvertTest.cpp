@@ -6,6 +6,7 @@
 #include <shapefil.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
@@ -143,6 +144,22 @@ TEST_F(RegionsConvert, TilesPassTheKmlSchema) {
     const std::vector<fs::path> documents = Unzipped(File("lines.kmz"), "tiles");
     EXPECT_GT(documents.size(), 1u);
     ExpectSchemaValid(documents);
+
+    // A polygon with a hole, too large for a tile: its pieces and their styles.
+    testsupport::Part outer;
+    for (int v = 0; v < 20000; ++v) {
+        const double a = -v * 2 * 3.14159265358979 / 20000;
+        const double r = 0.1 + 0.02 * std::sin(a * 37);
+        outer.push_back({127.0 + r * std::cos(a), 37.5 + r * std::sin(a)});
+    }
+    outer.push_back(outer.front());
+    const testsupport::Part hole = {
+        {127.0, 37.49}, {127.02, 37.49}, {127.02, 37.51}, {127.0, 37.51}, {127.0, 37.49}};
+    testsupport::WriteShapefile(File("area.shp"), SHPT_POLYGON, {{outer, hole}});
+    ASSERT_EQ(Run({"--regions", File("area.shp"), File("area.kmz")}).status, 0);
+    const std::vector<fs::path> pieces = Unzipped(File("area.kmz"), "area");
+    EXPECT_GT(pieces.size(), 4u);
+    ExpectSchemaValid(pieces);
 }
 
 // Every text between open and close in text.

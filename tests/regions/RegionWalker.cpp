@@ -58,11 +58,34 @@ Region ReadRegion(const xmlNode* region) {
     return r;
 }
 
+std::string Balloon(const xmlNode* placemark) {
+    std::string balloon = Text(Child(placemark, "name"));
+    std::string style = Text(Child(placemark, "styleUrl"));
+    const std::string suffix = kPieceStyleSuffix;
+    if (style.size() > suffix.size() &&
+        style.compare(style.size() - suffix.size(), suffix.size(), suffix) == 0) {
+        style.resize(style.size() - suffix.size());
+    }
+    balloon.append("|").append(style);
+    const xmlNode* data = Child(placemark, "ExtendedData");
+    data = data != nullptr ? Child(data, "SchemaData") : nullptr;
+    for (const xmlNode* c = data != nullptr ? data->children : nullptr; c != nullptr; c = c->next) {
+        if (Is(c, "SimpleData")) {
+            xmlChar* name = xmlGetProp(c, reinterpret_cast<const xmlChar*>("name"));
+            balloon.append("|").append(name != nullptr ? reinterpret_cast<const char*>(name) : "");
+            balloon.append("=").append(Text(c));
+            xmlFree(name);
+        }
+    }
+    return balloon;
+}
+
 // Every tuple below node, and the placemarks.
 void Collect(const xmlNode* node, bool keep, TileDoc& doc) {
     for (const xmlNode* c = node->children; c != nullptr; c = c->next) {
         if (Is(c, "Placemark")) {
             ++doc.placemarks;
+            doc.balloons.push_back(Balloon(c));
         }
         if (Is(c, "styleUrl")) {
             doc.styleUrls.push_back(Text(c));
@@ -95,8 +118,9 @@ std::string Resolve(const std::string& from, const std::string& href) {
 }
 
 bool ParseDoc(const std::string& name, const std::string& bytes, bool keep, TileDoc& doc) {
-    xmlDoc* xml = xmlReadMemory(bytes.data(), static_cast<int>(bytes.size()), name.c_str(), nullptr,
-                                XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+    xmlDoc* xml =
+        xmlReadMemory(bytes.data(), static_cast<int>(bytes.size()), name.c_str(), nullptr,
+                      XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_HUGE);
     if (xml == nullptr) {
         return false;
     }
@@ -262,19 +286,42 @@ Coverage CoverageOf(const Archive& archive, const View& view, const ViewLoad& lo
     const Box bounds = view.Bounds();
     const long columns = static_cast<long>(view.width / 60);
     const long rows = static_cast<long>(view.height / 60);
+    const double cellWidth = (bounds.east - bounds.west) / static_cast<double>(columns);
+    const double cellHeight = (bounds.north - bounds.south) / static_cast<double>(rows);
+    const auto add = [&](double lon, double lat, std::set<long>& cells) {
+        if (lon < bounds.west || lon >= bounds.east || lat <= bounds.south || lat > bounds.north) {
+            return;
+        }
+        const long column = static_cast<long>((lon - bounds.west) / cellWidth);
+        const long row = static_cast<long>((bounds.north - lat) / cellHeight);
+        cells.insert(row * columns + column);
+    };
+    // Each vertex, and along each segment of a line or ring a point every half cell.
     const auto cellsOf = [&](const TileDoc& doc, std::set<long>& cells) {
-        for (const std::string& tuple : doc.coordinates) {
-            double lon = 0;
-            double lat = 0;
-            if (!ParseTuple(tuple, lon, lat) || lon < bounds.west || lon >= bounds.east ||
-                lat <= bounds.south || lat > bounds.north) {
-                continue;
+        for (std::size_t run = 0; run < doc.runStarts.size(); ++run) {
+            const std::size_t end =
+                run + 1 < doc.runStarts.size() ? doc.runStarts[run + 1] : doc.coordinates.size();
+            double lastLon = 0;
+            double lastLat = 0;
+            for (std::size_t i = doc.runStarts[run]; i < end; ++i) {
+                double lon = 0;
+                double lat = 0;
+                if (!ParseTuple(doc.coordinates[i], lon, lat)) {
+                    continue;
+                }
+                if (i > doc.runStarts[run]) {
+                    const double steps = std::ceil(std::max(std::fabs(lon - lastLon) / cellWidth,
+                                                            std::fabs(lat - lastLat) / cellHeight) *
+                                                   2);
+                    for (double k = 1; k < std::min(steps, 1e5); ++k) {
+                        add(lastLon + (lon - lastLon) * k / steps,
+                            lastLat + (lat - lastLat) * k / steps, cells);
+                    }
+                }
+                add(lon, lat, cells);
+                lastLon = lon;
+                lastLat = lat;
             }
-            const long column = static_cast<long>(
-                (lon - bounds.west) / (bounds.east - bounds.west) * static_cast<double>(columns));
-            const long row = static_cast<long>(
-                (bounds.north - lat) / (bounds.north - bounds.south) * static_cast<double>(rows));
-            cells.insert(row * columns + column);
         }
     };
     std::set<long> source;

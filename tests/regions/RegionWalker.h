@@ -42,6 +42,9 @@ struct TileDoc {
     std::vector<std::size_t> runStarts;
     std::size_t vertices = 0;
     std::size_t placemarks = 0;
+    // Of each placemark, what a click on it shows and how it is styled: its name, its styleUrl
+    // (that of a polygon's piece taken back to the shape's own) and its attributes.
+    std::vector<std::string> balloons;
     // Of a styled map: the ids of the document's Styles, the styleUrls it names (placemarks
     // and folders), the entries its icons resolve to, and the geometries extruded and the
     // placemarks with a time.
@@ -97,6 +100,9 @@ struct Coverage {
     std::size_t drawnElsewhere = 0;  // cells drawn where no source vertex lies
 };
 Coverage CoverageOf(const Archive& archive, const View& view, const ViewLoad& load);
+
+// The styleUrl a polygon's piece names for the shape's own one.
+inline constexpr char kPieceStyleSuffix[] = "-piece";
 
 // The coordinate tuple's longitude and latitude.
 bool ParseTuple(const std::string& tuple, double& lon, double& lat);

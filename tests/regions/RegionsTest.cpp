@@ -9,9 +9,11 @@
 #include <cmath>
 #include <filesystem>
 #include <functional>
+#include <limits>
 #include <map>
 #include <memory>
 #include <set>
+#include <unordered_set>
 
 #include "cartography/Cartography.h"
 #include "crs/CrsTransformFactory.h"
@@ -211,22 +213,76 @@ void ExpectSoundTree(const Archive& archive) {
     EXPECT_EQ(reached.size(), archive.docs.size()) << "a tile no link reaches";
 }
 
-// Every drawn vertex is a source vertex, and the leaves hold every source vertex exactly.
-void ExpectExactLeaves(const Archive& archive, const TileDoc& full) {
-    std::multiset<std::string> source(full.coordinates.begin(), full.coordinates.end());
-    std::multiset<std::string> leaves;
+// The plan's grid as the archive builds it over the source: where cut shapes get vertices of
+// their own.
+struct Grid {
+    double originX = 0;
+    double originY = 0;
+    double side = 1;
+    double cells = 1;  // per side at the deepest level
+};
+
+Grid GridOf(const TileDoc& full, const regions::RegionLimits& limits) {
+    double west = 180, east = -180, south = 90, north = -90;
+    for (const std::string& tuple : full.coordinates) {
+        double lon = 0, lat = 0;
+        regiontest::ParseTuple(tuple, lon, lat);
+        west = std::min(west, lon);
+        east = std::max(east, lon);
+        south = std::min(south, lat);
+        north = std::max(north, lat);
+    }
+    Grid grid{west, south, std::max({east - west, north - south, 1e-9}), 1};
+    const double smallest =
+        limits.lodPixels * limits.exactViewMetres / (limits.viewPixels * kMetresPerDegree);
+    while (grid.side / (2 * grid.cells) >= smallest) {
+        grid.cells *= 2;
+    }
+    return grid;
+}
+
+bool OnCellEdge(const std::string& tuple, const Grid& grid) {
+    double lon = 0, lat = 0;
+    regiontest::ParseTuple(tuple, lon, lat);
+    const auto onEdge = [&](double v, double origin) {
+        const double at = (v - origin) / grid.side * grid.cells;
+        return std::fabs(at - std::round(at)) < 1e-6;
+    };
+    return onEdge(lon, grid.originX) || onEdge(lat, grid.originY);
+}
+
+// Every drawn vertex is a source vertex or lies on a cell edge (where a cut shape's pieces
+// meet), the leaves hold every source vertex exactly (and nothing else unless a shape was
+// cut), and every placemark at every level shows the balloon and style of its shape.
+void ExpectExactLeaves(const Archive& archive, const TileDoc& full, const Grid& grid) {
+    const std::unordered_multiset<std::string> source(full.coordinates.begin(),
+                                                      full.coordinates.end());
+    const std::set<std::string> balloons(full.balloons.begin(), full.balloons.end());
+    std::unordered_multiset<std::string> leaves;
+    std::set<std::string> leafBalloons;
     std::size_t placemarks = 0;
     for (const auto& [name, doc] : archive.docs) {
         for (const std::string& tuple : doc.coordinates) {
-            EXPECT_TRUE(source.count(tuple)) << tuple << " in " << name;
+            EXPECT_TRUE(source.count(tuple) || OnCellEdge(tuple, grid)) << tuple << " in " << name;
+        }
+        for (const std::string& balloon : doc.balloons) {
+            EXPECT_TRUE(balloons.count(balloon)) << balloon << " in " << name;
         }
         if (doc.leaf() || !doc.hasContent) {
             leaves.insert(doc.coordinates.begin(), doc.coordinates.end());
+            leafBalloons.insert(doc.balloons.begin(), doc.balloons.end());
             placemarks += doc.placemarks;
         }
     }
-    EXPECT_EQ(leaves, source);
-    EXPECT_EQ(placemarks, full.placemarks);
+    EXPECT_EQ(leafBalloons, balloons);
+    if (placemarks == full.placemarks) {
+        EXPECT_EQ(leaves, source);
+        return;
+    }
+    EXPECT_GT(placemarks, full.placemarks) << "pieces of cut shapes";
+    for (const std::string& tuple : full.coordinates) {
+        EXPECT_TRUE(leaves.count(tuple)) << tuple;
+    }
 }
 
 View WidestView(const TileDoc& full) {
@@ -249,18 +305,56 @@ View WidestView(const TileDoc& full) {
     return view;
 }
 
-// No placemark in two drawn documents: nothing is drawn twice.
+// No shape in two drawn documents: nothing is drawn twice. Documents share only a few
+// vertices: repeated ones of the source and the points where a cut shape's pieces meet; a
+// shape drawn twice would share all of its own.
 void ExpectDrawnOnce(const Archive& archive, const regiontest::ViewLoad& load) {
     std::size_t tuples = 0;
     std::set<std::string> distinct;
     for (const std::string& name : load.drawn) {
         const TileDoc& doc = archive.docs.at(name);
-        tuples += doc.coordinates.size();
-        distinct.insert(doc.coordinates.begin(), doc.coordinates.end());
+        const std::set<std::string> own(doc.coordinates.begin(), doc.coordinates.end());
+        tuples += own.size();
+        distinct.insert(own.begin(), own.end());
     }
-    // Sources here have few repeated vertices apart from closing ones; a shape drawn twice
-    // would repeat all of its own.
     EXPECT_LE(tuples - distinct.size(), tuples / 4 + 2);
+}
+
+// From the widest view down to the exact one, within the budget and drawn once; at a view
+// 300 m wide, every vertex in view drawn exactly.
+void ExpectViews(const Archive& archive, const TileDoc& full, std::size_t vertexBudget,
+                 std::size_t byteBudget) {
+    const View widest = WidestView(full);
+    const double exact = 1920 / (300 / kMetresPerDegree);
+    for (double ppd = widest.pixelsPerDegree / 2; ppd < exact * 4; ppd *= 1.7) {
+        View view = widest;
+        view.pixelsPerDegree = ppd;
+        const regiontest::ViewLoad load = regiontest::Play(archive, view);
+        EXPECT_LE(load.loadedVertices, vertexBudget) << ppd;
+        EXPECT_LE(load.loadedBytes, byteBudget) << ppd;
+        ExpectDrawnOnce(archive, load);
+    }
+    for (std::size_t i = 0; i < full.coordinates.size(); i += full.coordinates.size() / 7 + 1) {
+        View view;
+        regiontest::ParseTuple(full.coordinates[i], view.lon, view.lat);
+        view.pixelsPerDegree = exact;
+        const regiontest::ViewLoad load = regiontest::Play(archive, view);
+        std::set<std::string> drawn;
+        for (const std::string& name : load.drawn) {
+            const TileDoc& doc = archive.docs.at(name);
+            EXPECT_TRUE(doc.leaf() || !doc.hasContent) << name;
+            drawn.insert(doc.coordinates.begin(), doc.coordinates.end());
+        }
+        const regiontest::Box bounds = view.Bounds();
+        for (const std::string& tuple : full.coordinates) {
+            double lon = 0, lat = 0;
+            regiontest::ParseTuple(tuple, lon, lat);
+            if (lon >= bounds.west && lon <= bounds.east && lat >= bounds.south &&
+                lat <= bounds.north) {
+                EXPECT_TRUE(drawn.count(tuple)) << tuple;
+            }
+        }
+    }
 }
 
 TEST_F(RegionsArchive, SmallInputsMakeSoundExactArchives) {
@@ -276,7 +370,7 @@ TEST_F(RegionsArchive, SmallInputsMakeSoundExactArchives) {
         ASSERT_EQ(Regions(shp, kmz, 3, limits).outcome, ConversionOutcome::Completed);
         const Archive archive = regiontest::ReadArchive(kmz);
         ExpectSoundTree(archive);
-        ExpectExactLeaves(archive, full);
+        ExpectExactLeaves(archive, full, GridOf(full, limits));
 
         // The same bytes whatever the workers.
         const std::string one = m_dir.File("one.kmz");
@@ -290,38 +384,7 @@ TEST_F(RegionsArchive, SmallInputsMakeSoundExactArchives) {
         if (full.coordinates.size() > 10 * limits.tileVertices) {
             EXPECT_GT(archive.entries.size(), 4u) << "a tree of several levels";
         }
-        // From the widest view down to the exact one, within the budget and drawn once.
-        const View widest = WidestView(full);
-        const double exact = 1920 / (300 / kMetresPerDegree);
-        for (double ppd = widest.pixelsPerDegree / 2; ppd < exact * 4; ppd *= 1.7) {
-            View view = widest;
-            view.pixelsPerDegree = ppd;
-            const regiontest::ViewLoad load = regiontest::Play(archive, view);
-            EXPECT_LE(load.loadedVertices, Budget(limits) + 50) << ppd;
-            ExpectDrawnOnce(archive, load);
-        }
-        // At a view 300 m wide, every vertex in view is drawn exactly.
-        for (std::size_t i = 0; i < full.coordinates.size(); i += full.coordinates.size() / 7 + 1) {
-            View view;
-            regiontest::ParseTuple(full.coordinates[i], view.lon, view.lat);
-            view.pixelsPerDegree = exact;
-            const regiontest::ViewLoad load = regiontest::Play(archive, view);
-            std::set<std::string> drawn;
-            for (const std::string& name : load.drawn) {
-                const TileDoc& doc = archive.docs.at(name);
-                EXPECT_TRUE(doc.leaf() || !doc.hasContent) << name;
-                drawn.insert(doc.coordinates.begin(), doc.coordinates.end());
-            }
-            const regiontest::Box bounds = view.Bounds();
-            for (const std::string& tuple : full.coordinates) {
-                double lon = 0, lat = 0;
-                regiontest::ParseTuple(tuple, lon, lat);
-                if (lon >= bounds.west && lon <= bounds.east && lat >= bounds.south &&
-                    lat <= bounds.north) {
-                    EXPECT_TRUE(drawn.count(tuple)) << tuple;
-                }
-            }
-        }
+        ExpectViews(archive, full, Budget(limits) + 50, std::numeric_limits<std::size_t>::max());
     }
 }
 
@@ -346,7 +409,7 @@ TEST_F(RegionsArchive, ThinnedLevelsShowWhereTheDataIs) {
     ASSERT_EQ(Regions(shp, kmz, 4, limits).outcome, ConversionOutcome::Completed);
     const Archive archive = regiontest::ReadArchive(kmz);
     ExpectSoundTree(archive);
-    ExpectExactLeaves(archive, full);
+    ExpectExactLeaves(archive, full, GridOf(full, limits));
     EXPECT_GT(archive.entries.size(), 20u);
     const View widest = WidestView(full);
     for (double ppd = widest.pixelsPerDegree; ppd < widest.pixelsPerDegree * 64; ppd *= 2.3) {
@@ -390,6 +453,76 @@ TEST_F(RegionsArchive, ThinnedLevelsShowWhereTheDataIs) {
     }
 }
 
+// Shapes far above a tile's budget, at the real limits: cut along the cells, every tile stays
+// within its size and every view within its budget, each level shows the whole shape, and
+// the leaves hold every vertex exactly, with the added ones on cell edges.
+TEST_F(RegionsArchive, GiantShapesAreCutIntoTilesThatCarryThem) {
+    Lcg random;
+    std::vector<Input> inputs;
+    Input polygon{"a polygon of 450,000 vertices with a hole", SHPT_POLYGON, {}};
+    Part outer;
+    constexpr int kRing = 450000;
+    for (int v = 0; v < kRing; ++v) {  // clockwise, concave, jagged
+        const double a = -v * 2 * 3.14159265358979 / kRing;
+        const double r =
+            0.3 + 0.05 * std::sin(a * 37) + 0.01 * std::sin(a * 301) + 0.0002 * random.Next();
+        outer.push_back({127.0 + r * std::cos(a), 37.5 + r * std::sin(a)});
+    }
+    outer.push_back(outer.front());
+    Part hole;
+    for (int v = 0; v < 2000; ++v) {
+        const double a = v * 2 * 3.14159265358979 / 2000;
+        hole.push_back({127.05 + 0.05 * std::cos(a), 37.52 + 0.05 * std::sin(a)});
+    }
+    hole.push_back(hole.front());
+    polygon.shapes.push_back({outer, hole});
+    for (int i = 0; i < 4; ++i) {
+        polygon.shapes.push_back({Square(126.9 + i * 0.05, 37.45, 0.01, true)});
+    }
+    inputs.push_back(polygon);
+    Input line{"a line of 150,000 vertices across many cells", SHPT_ARC, {}};
+    Part sweep;
+    for (int row = 0; row < 30; ++row) {
+        for (int v = 0; v < 5000; ++v) {
+            const double x = row % 2 == 0 ? v : 4999 - v;
+            sweep.push_back({126.7 + x * 0.00012, 37.2 + row * 0.02 + 0.001 * std::sin(v * 0.7)});
+        }
+    }
+    line.shapes.push_back({sweep});
+    inputs.push_back(line);
+
+    const regions::RegionLimits limits;
+    for (const Input& input : inputs) {
+        SCOPED_TRACE(input.name);
+        const std::string shp = Write(input);
+        const TileDoc full = FullDocument(shp);
+        const std::string kmz = m_dir.File("out.kmz");
+        ASSERT_EQ(Regions(shp, kmz, 3, limits).outcome, ConversionOutcome::Completed);
+        const std::string one = m_dir.File("one.kmz");
+        ASSERT_EQ(Regions(shp, one, 1, limits).outcome, ConversionOutcome::Completed);
+        EXPECT_EQ(testsupport::ReadFileBytes(one), testsupport::ReadFileBytes(kmz));
+
+        const Archive archive = regiontest::ReadArchive(kmz);
+        ExpectSoundTree(archive);  // every href and styleUrl resolves, every tile is reached
+        ExpectExactLeaves(archive, full, GridOf(full, limits));
+        for (const auto& [name, doc] : archive.docs) {
+            EXPECT_LE(doc.bytes, std::size_t{16} << 20) << name;
+        }
+        ExpectViews(archive, full, 500000, std::size_t{64} << 20);
+        // Every level shows the whole shape: the drawn geometry meets the screen cells that
+        // the source meets.
+        const View widest = WidestView(full);
+        for (double ppd = widest.pixelsPerDegree; ppd < widest.pixelsPerDegree * 300; ppd *= 4) {
+            View view = widest;
+            view.pixelsPerDegree = ppd;
+            const regiontest::ViewLoad load = regiontest::Play(archive, view);
+            const regiontest::Coverage coverage = regiontest::CoverageOf(archive, view, load);
+            EXPECT_GE(coverage.coveredCells * 100, coverage.sourceCells * 95)
+                << "at " << ppd << " pixels per degree";
+        }
+    }
+}
+
 // A styled map: every tile's placemarks name Styles of their own document, the icons lie
 // once in the archive, each placemark keeps its height and time, and doc.kml holds the legend.
 TEST_F(RegionsArchive, StyledTilesCarryTheMap) {
@@ -420,7 +553,7 @@ TEST_F(RegionsArchive, StyledTilesCarryTheMap) {
               ConversionOutcome::Completed);
     const Archive archive = regiontest::ReadArchive(kmz);
     ExpectSoundTree(archive);  // every styleUrl and icon resolves
-    ExpectExactLeaves(archive, full);
+    ExpectExactLeaves(archive, full, GridOf(full, limits));
     EXPECT_GT(archive.docs.size(), 4u);
     for (const char* icon : {"files/class1.png", "files/class2.png", "files/class3.png"}) {
         EXPECT_EQ(std::count(archive.entries.begin(), archive.entries.end(), icon), 1) << icon;

@@ -64,4 +64,26 @@ TEST(Simplify, RingNeverCollapsesNorTurns) {
     }
 }
 
+// A ring cut to the cell [0, 2] x [0, 2] keeps every vertex on the cell's edges, where its
+// neighbours meet it, and simplifies the wiggles between them.
+TEST(Simplify, CutRingKeepsItsVerticesOnTheCellEdges) {
+    // Clockwise: up the west edge, along a wiggly top inside the cell, down the east edge.
+    std::vector<double> x = {0, 0, 0};
+    std::vector<double> y = {0, 0.7, 1.5};
+    for (int v = 1; v < 20; ++v) {
+        x.push_back(v * 0.1);
+        y.push_back(1.5 + (v % 2) * 0.001);
+    }
+    for (const double edge : {1.5, 0.9, 0.0}) {
+        x.push_back(2);
+        y.push_back(edge);
+    }
+    x.push_back(0);
+    y.push_back(0);
+    const int n = static_cast<int>(x.size());
+    std::vector<int> keep;
+    regions::SimplifyCutRing(x.data(), y.data(), n, 0.01, regions::CellEdges{0, 0, 2, 2}, keep);
+    EXPECT_EQ(keep, (std::vector<int>{0, 1, 2, n - 4, n - 3, n - 2, n - 1}));
+}
+
 }  // namespace

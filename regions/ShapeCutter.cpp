@@ -1,0 +1,365 @@
+#include "regions/ShapeCutter.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <iterator>
+#include <thread>
+#include <utility>
+
+#include "regions/VertexArrays.h"
+#include "shp/ShapeTypes.h"
+
+namespace regions {
+
+namespace {
+
+struct Vertex {
+    double v[3];  // x, y, z
+    bool operator==(const Vertex& o) const {
+        return v[0] == o.v[0] && v[1] == o.v[1] && v[2] == o.v[2];
+    }
+    bool operator<(const Vertex& o) const {
+        return v[0] != o.v[0] ? v[0] < o.v[0] : v[1] != o.v[1] ? v[1] < o.v[1] : v[2] < o.v[2];
+    }
+};
+using Path = std::vector<Vertex>;
+
+struct Piece {
+    std::vector<Path> rings;  // open: the closing vertex is added when the piece is written
+    std::vector<Path> lines;  // the lines of a line shape, or the outline of a polygon's
+    Path points;
+
+    std::size_t Vertices() const {
+        std::size_t n = points.size();
+        for (const Path& ring : rings) {
+            n += ring.size() + 1;
+        }
+        for (const Path& line : lines) {
+            n += line.size();
+        }
+        return n;
+    }
+    bool Empty() const { return rings.empty() && lines.empty() && points.empty(); }
+};
+
+// Where the segment a-b crosses the line v[axis] == at, from its ends in one order so that
+// the same segment gives the same point from either side.
+Vertex Crossing(Vertex a, Vertex b, int axis, double at) {
+    if (b < a) {
+        std::swap(a, b);
+    }
+    if (a.v[axis] == at || b.v[axis] == at) {
+        return a.v[axis] == at ? a : b;
+    }
+    const double t = (at - a.v[axis]) / (b.v[axis] - a.v[axis]);
+    Vertex p{};
+    for (int k = 0; k < 3; ++k) {
+        p.v[k] = k == axis ? at : a.v[k] + t * (b.v[k] - a.v[k]);
+    }
+    return p;
+}
+
+void DropRepeats(Path& path, bool closed) {
+    Path kept;
+    kept.reserve(path.size());
+    for (const Vertex& p : path) {
+        if (kept.empty() || !(kept.back() == p)) {
+            kept.push_back(p);
+        }
+    }
+    while (closed && kept.size() > 1 && kept.front() == kept.back()) {
+        kept.pop_back();
+    }
+    path = std::move(kept);
+}
+
+double TwiceArea(const Path& ring) {
+    double sum = 0;
+    const Vertex& o = ring.front();
+    for (std::size_t i = 0, j = ring.size() - 1; i < ring.size(); j = i++) {
+        sum += (ring[j].v[0] - o.v[0]) * (ring[i].v[1] - o.v[1]) -
+               (ring[i].v[0] - o.v[0]) * (ring[j].v[1] - o.v[1]);
+    }
+    return sum;
+}
+
+// Sutherland-Hodgman against one half-plane, for both halves at once: low keeps
+// v[axis] <= at, high v[axis] >= at. A ring reduced to no area is dropped.
+void ClipRing(const Path& ring, int axis, double at, std::vector<Path>& low,
+              std::vector<Path>& high) {
+    Path halves[2];
+    for (std::size_t i = 0; i < ring.size(); ++i) {
+        const Vertex& prev = ring[i == 0 ? ring.size() - 1 : i - 1];
+        const Vertex& cur = ring[i];
+        for (int side = 0; side < 2; ++side) {
+            const auto inside = [&](const Vertex& p) {
+                return side == 0 ? p.v[axis] <= at : p.v[axis] >= at;
+            };
+            if (inside(cur) != inside(prev)) {
+                halves[side].push_back(Crossing(prev, cur, axis, at));
+            }
+            if (inside(cur)) {
+                halves[side].push_back(cur);
+            }
+        }
+    }
+    std::vector<Path>* out[2] = {&low, &high};
+    for (int side = 0; side < 2; ++side) {
+        DropRepeats(halves[side], true);
+        if (halves[side].size() >= 3 && TwiceArea(halves[side]) != 0) {
+            out[side]->push_back(std::move(halves[side]));
+        }
+    }
+}
+
+// A line split where it crosses v[axis] == at. A segment lying on the cut goes to the high
+// side alone, so that it is drawn once.
+void SplitLine(const Path& line, int axis, double at, std::vector<Path>& low,
+               std::vector<Path>& high) {
+    Path runs[2];
+    std::vector<Path>* out[2] = {&low, &high};
+    const auto end = [&](int side) {
+        if (runs[side].size() >= 2) {
+            out[side]->push_back(std::move(runs[side]));
+        }
+        runs[side].clear();
+    };
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        const Vertex& cur = line[i];
+        const double c = cur.v[axis];
+        if (i > 0) {
+            const Vertex& prev = line[i - 1];
+            const double p = prev.v[axis];
+            if ((p < at && c > at) || (p > at && c < at)) {
+                const Vertex x = Crossing(prev, cur, axis, at);
+                const int from = p < at ? 0 : 1;
+                runs[from].push_back(x);
+                end(from);
+                runs[1 - from].push_back(x);
+            }
+            if (p == at && c == at) {
+                end(0);  // the segment along the cut is the high side's
+            }
+        }
+        if (c <= at) {
+            runs[0].push_back(cur);
+        } else {
+            end(0);
+        }
+        if (c >= at) {
+            runs[1].push_back(cur);
+        } else {
+            end(1);
+        }
+    }
+    end(0);
+    end(1);
+}
+
+void Split(const Piece& piece, int axis, double at, Piece& low, Piece& high) {
+    for (const Path& ring : piece.rings) {
+        ClipRing(ring, axis, at, low.rings, high.rings);
+    }
+    for (const Path& line : piece.lines) {
+        SplitLine(line, axis, at, low.lines, high.lines);
+    }
+    for (const Vertex& p : piece.points) {
+        (p.v[axis] < at ? low : high).points.push_back(p);
+    }
+}
+
+struct Cell {
+    Piece piece;
+    int level = 0;
+    std::uint32_t column = 0;
+    std::uint32_t row = 0;
+};
+
+class CCutter {
+public:
+    CCutter(const CutGrid& grid, bool polygon, bool altitude)
+        : m_grid(grid), m_bPolygon(polygon), m_bAltitude(altitude) {}
+
+    bool Final(const Cell& cell) const {
+        return cell.level >= m_grid.deepest || cell.piece.Vertices() <= m_grid.limit;
+    }
+
+    // The cell's piece in its four quarters, in the order of the plan's quadrants.
+    void Quarter(Cell& cell, Cell (&quarters)[4]) const {
+        const double size = m_grid.side / std::ldexp(1.0, cell.level + 1);
+        const double midX = m_grid.originX + (2.0 * cell.column + 1) * size;
+        const double midY = m_grid.originY + (2.0 * cell.row + 1) * size;
+        Piece west;
+        Piece east;
+        Split(cell.piece, 0, midX, west, east);
+        cell.piece = Piece();
+        Split(west, 1, midY, quarters[0].piece, quarters[2].piece);
+        west = Piece();
+        Split(east, 1, midY, quarters[1].piece, quarters[3].piece);
+        for (std::uint32_t q = 0; q < 4; ++q) {
+            quarters[q].level = cell.level + 1;
+            quarters[q].column = 2 * cell.column + (q & 1u);
+            quarters[q].row = 2 * cell.row + (q >> 1);
+        }
+    }
+
+    void Cut(Cell cell, std::vector<ShapePiece>& out) const {
+        if (cell.piece.Empty()) {
+            return;
+        }
+        if (Final(cell)) {
+            Emit(cell, out);
+            return;
+        }
+        Cell quarters[4];
+        Quarter(cell, quarters);
+        for (Cell& quarter : quarters) {
+            Cut(std::move(quarter), out);
+        }
+    }
+
+private:
+    void Add(const Vertex& p, ShapePiece& out) const {
+        out.x.push_back(p.v[0]);
+        out.y.push_back(p.v[1]);
+        if (m_bAltitude) {
+            out.z.push_back(p.v[2]);
+        }
+    }
+
+    void Emit(const Cell& cell, std::vector<ShapePiece>& pieces) const {
+        const Piece& piece = cell.piece;
+        ShapePiece out;
+        out.level = cell.level;
+        out.column = cell.column;
+        out.row = cell.row;
+        for (const Path& ring : piece.rings) {
+            out.partStarts.push_back(static_cast<int>(out.x.size()));
+            for (const Vertex& p : ring) {
+                Add(p, out);
+            }
+            Add(ring.front(), out);
+        }
+        if (m_bPolygon) {
+            out.outlineFrom = static_cast<int>(out.partStarts.size());
+        }
+        for (const Path& line : piece.lines) {
+            out.partStarts.push_back(static_cast<int>(out.x.size()));
+            for (const Vertex& p : line) {
+                Add(p, out);
+            }
+        }
+        for (const Vertex& p : piece.points) {
+            Add(p, out);
+        }
+        pieces.push_back(std::move(out));
+    }
+
+    const CutGrid& m_grid;
+    bool m_bPolygon;
+    bool m_bAltitude;
+};
+
+// The cells of the first levels, each to be cut on its own: a cell's pieces follow those of
+// the cells before it, as when the whole is cut depth first.
+std::vector<Cell> FirstCells(const CCutter& cutter, Cell whole, std::size_t wanted) {
+    std::vector<Cell> cells;
+    cells.push_back(std::move(whole));
+    while (cells.size() < wanted) {
+        std::vector<Cell> next;
+        bool split = false;
+        for (Cell& cell : cells) {
+            if (cell.piece.Empty() || cutter.Final(cell)) {
+                next.push_back(std::move(cell));
+                continue;
+            }
+            Cell quarters[4];
+            cutter.Quarter(cell, quarters);
+            for (Cell& quarter : quarters) {
+                next.push_back(std::move(quarter));
+            }
+            split = true;
+        }
+        cells = std::move(next);
+        if (!split) {
+            break;
+        }
+    }
+    return cells;
+}
+
+Path PathOf(const ShapeArrays& shape, int start, int end) {
+    Path path;
+    path.reserve(static_cast<std::size_t>(end - start));
+    for (int i = start; i < end; ++i) {
+        path.push_back({{shape.x[i], shape.y[i], shape.z != nullptr ? shape.z[i] : 0}});
+    }
+    return path;
+}
+
+}  // namespace
+
+ShapeArrays ShapePiece::Arrays(int shapeType) const {
+    ShapeArrays arrays = ViewOfVertices(shapeType, partStarts, x, y, z);
+    arrays.outlineFrom = outlineFrom;
+    return arrays;
+}
+
+std::vector<ShapePiece> CutShape(const ShapeArrays& shape, const CutGrid& grid, unsigned workers) {
+    std::vector<ShapePiece> pieces;
+    const shp::ShapeFamily family = shp::FamilyOf(shape.shapeType);
+    Piece whole;
+    if (family == shp::ShapeFamily::MultiPoint) {
+        whole.points = PathOf(shape, 0, shape.vertexCount);
+    } else if (family == shp::ShapeFamily::Line || family == shp::ShapeFamily::Polygon) {
+        for (int part = 0; part < shape.partCount; ++part) {
+            const int start = shape.partStarts[part];
+            const int end =
+                part + 1 < shape.partCount ? shape.partStarts[part + 1] : shape.vertexCount;
+            if (end <= start) {
+                continue;
+            }
+            Path path = PathOf(shape, start, end);
+            if (family == shp::ShapeFamily::Polygon) {
+                // The ring's own boundary, drawn as lines where the cells cut the ring.
+                whole.lines.push_back(path);
+                DropRepeats(path, true);
+                if (path.size() >= 3 && TwiceArea(path) != 0) {
+                    whole.rings.push_back(std::move(path));
+                }
+            } else {
+                whole.lines.push_back(std::move(path));
+            }
+        }
+    } else {
+        return pieces;
+    }
+    const CCutter cutter(grid, family == shp::ShapeFamily::Polygon, shape.z != nullptr);
+    Cell root;
+    root.piece = std::move(whole);
+    if (workers <= 1) {
+        cutter.Cut(std::move(root), pieces);
+        return pieces;
+    }
+    std::vector<Cell> cells = FirstCells(cutter, std::move(root), 4 * std::size_t{workers});
+    std::vector<std::vector<ShapePiece>> cut(cells.size());
+    std::atomic<std::size_t> next{0};
+    std::vector<std::thread> threads;
+    for (unsigned i = 0; i < std::min<std::size_t>(workers, cells.size()); ++i) {
+        threads.emplace_back([&] {
+            for (std::size_t c = next++; c < cells.size(); c = next++) {
+                cutter.Cut(std::move(cells[c]), cut[c]);
+            }
+        });
+    }
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+    for (std::vector<ShapePiece>& some : cut) {
+        std::move(some.begin(), some.end(), std::back_inserter(pieces));
+    }
+    return pieces;
+}
+
+}  // namespace regions
