@@ -31,14 +31,6 @@ public:
         m_nOffset += count;
         return data;
     }
-    template <typename T>
-    bool Value(T& value) {
-        const char* data = Take(sizeof value);
-        if (data != nullptr) {
-            std::memcpy(&value, data, sizeof value);
-        }
-        return data != nullptr;
-    }
     std::uint64_t Offset() const { return m_nOffset; }
     bool AtEnd() { return m_nPos == m_buffer.size() && !Fill(1); }
     int Error() const { return m_nError; }
@@ -86,14 +78,6 @@ public:
         m_nOffset += count;
         return data;
     }
-    template <typename T>
-    bool Value(T& value) {
-        const char* data = Take(sizeof value);
-        if (data != nullptr) {
-            std::memcpy(&value, data, sizeof value);
-        }
-        return data != nullptr;
-    }
     std::uint64_t Offset() const { return m_nOffset; }
     bool AtEnd() const { return m_nOffset == m_bytes.size(); }
     int Error() const { return 0; }
@@ -102,6 +86,16 @@ private:
     std::string_view m_bytes;
     std::size_t m_nOffset = 0;
 };
+
+// The next value of a reader's bytes, as the spill stores it.
+template <typename Reader, typename T>
+bool TakeValue(Reader& reader, T& value) {
+    const char* data = reader.Take(sizeof value);
+    if (data != nullptr) {
+        std::memcpy(&value, data, sizeof value);
+    }
+    return data != nullptr;
+}
 
 void Extend(ShapeEntry& entry, const double* x, const double* y, std::int32_t count) {
     for (std::int32_t i = 0; i < count; ++i) {
@@ -121,8 +115,8 @@ template <typename Reader>
 bool IndexRecord(Reader& reader, ShapeEntry& entry) {
     std::uint32_t headLength = 0;
     std::int32_t shapeType = 0;
-    if (!reader.Value(entry.index) || !reader.Value(shapeType) || !reader.Value(headLength) ||
-        reader.Take(headLength) == nullptr) {
+    if (!TakeValue(reader, entry.index) || !TakeValue(reader, shapeType) ||
+        !TakeValue(reader, headLength) || reader.Take(headLength) == nullptr) {
         return false;
     }
     entry.headBytes = headLength;
@@ -130,7 +124,7 @@ bool IndexRecord(Reader& reader, ShapeEntry& entry) {
     entry.minX = entry.minY = kInf;
     entry.maxX = entry.maxY = -kInf;
     char tag = 0;
-    while (reader.Value(tag)) {
+    while (TakeValue(reader, tag)) {
         if (tag == kTagEnd) {
             if (entry.vertices == 0) {
                 entry.minX = entry.minY = entry.maxX = entry.maxY = 0;
@@ -148,7 +142,8 @@ bool IndexRecord(Reader& reader, ShapeEntry& entry) {
             continue;
         }
         std::int32_t count = 0;
-        if ((tag != kTagVertices && tag != kTagVerticesZ) || !reader.Value(count) || count < 0) {
+        if ((tag != kTagVertices && tag != kTagVerticesZ) || !TakeValue(reader, count) ||
+            count < 0) {
             return false;
         }
         const std::size_t bytes = sizeof(double) * static_cast<std::size_t>(count);
@@ -169,7 +164,7 @@ bool IndexRecords(Reader& reader, std::vector<ShapeEntry>& entries, std::string&
         ShapeEntry entry;
         entry.offset = reader.Offset();
         char tag = 0;
-        if (!reader.Value(tag) || tag != kTagRecord || !IndexRecord(reader, entry)) {
+        if (!TakeValue(reader, tag) || tag != kTagRecord || !IndexRecord(reader, entry)) {
             reason = reader.Error() != 0 ? ErrorText(reader.Error())
                                          : "the temporary copy of the shapes is damaged";
             return false;

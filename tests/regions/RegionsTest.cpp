@@ -222,16 +222,23 @@ struct Grid {
     double cells = 1;  // per side at the deepest level
 };
 
-Grid GridOf(const TileDoc& full, const regions::RegionLimits& limits) {
-    double west = 180, east = -180, south = 90, north = -90;
+// The bounds of a document's coordinates.
+regiontest::Box CoordinateBounds(const TileDoc& full) {
+    regiontest::Box box{-90, 90, -180, 180};
     for (const std::string& tuple : full.coordinates) {
         double lon = 0, lat = 0;
         regiontest::ParseTuple(tuple, lon, lat);
-        west = std::min(west, lon);
-        east = std::max(east, lon);
-        south = std::min(south, lat);
-        north = std::max(north, lat);
+        box.west = std::min(box.west, lon);
+        box.east = std::max(box.east, lon);
+        box.south = std::min(box.south, lat);
+        box.north = std::max(box.north, lat);
     }
+    return box;
+}
+
+Grid GridOf(const TileDoc& full, const regions::RegionLimits& limits) {
+    const regiontest::Box bounds = CoordinateBounds(full);
+    const double west = bounds.west, east = bounds.east, south = bounds.south, north = bounds.north;
     Grid grid{west, south, std::max({east - west, north - south, 1e-9}), 1};
     const double smallest =
         limits.lodPixels * limits.exactViewMetres / (limits.viewPixels * kMetresPerDegree);
@@ -286,15 +293,8 @@ void ExpectExactLeaves(const Archive& archive, const TileDoc& full, const Grid& 
 }
 
 View WidestView(const TileDoc& full) {
-    double west = 180, east = -180, south = 90, north = -90;
-    for (const std::string& tuple : full.coordinates) {
-        double lon = 0, lat = 0;
-        regiontest::ParseTuple(tuple, lon, lat);
-        west = std::min(west, lon);
-        east = std::max(east, lon);
-        south = std::min(south, lat);
-        north = std::max(north, lat);
-    }
+    const regiontest::Box bounds = CoordinateBounds(full);
+    const double west = bounds.west, east = bounds.east, south = bounds.south, north = bounds.north;
     View view;
     view.lon = (west + east) / 2;
     view.lat = (south + north) / 2;
