@@ -202,6 +202,59 @@ void Load(const Archive& archive, const std::string& name, const View& view, Vie
     }
 }
 
+// Calls segment(lon0, lat0, lon1, lat1) for each segment of each run of doc, and for a run of
+// one tuple (a point) with both ends at it.
+template <typename Segment>
+void ForEachSegment(const TileDoc& doc, Segment segment) {
+    for (std::size_t run = 0; run < doc.runStarts.size(); ++run) {
+        const std::size_t end =
+            run + 1 < doc.runStarts.size() ? doc.runStarts[run + 1] : doc.coordinates.size();
+        bool first = true;
+        double lastLon = 0;
+        double lastLat = 0;
+        for (std::size_t i = doc.runStarts[run]; i < end; ++i) {
+            double lon = 0;
+            double lat = 0;
+            if (!ParseTuple(doc.coordinates[i], lon, lat)) {
+                continue;
+            }
+            segment(first ? lon : lastLon, first ? lat : lastLat, lon, lat);
+            first = false;
+            lastLon = lon;
+            lastLat = lat;
+        }
+    }
+}
+
+struct CellBox {
+    double left, right, top, bottom;
+};
+
+// Whether the segment from (u0, v0) to (u1, v1) meets the box (Liang and Barsky's clipping).
+bool SegmentMeets(double u0, double v0, double u1, double v1, const CellBox& box) {
+    double enter = 0;
+    double leave = 1;
+    const double du = u1 - u0;
+    const double dv = v1 - v0;
+    const double p[] = {-du, du, -dv, dv};
+    const double q[] = {u0 - box.left, box.right - u0, v0 - box.top, box.bottom - v0};
+    for (int i = 0; i < 4; ++i) {
+        if (p[i] == 0) {
+            if (q[i] < 0) {
+                return false;
+            }
+            continue;
+        }
+        const double t = q[i] / p[i];
+        if (p[i] < 0) {
+            enter = std::max(enter, t);
+        } else {
+            leave = std::min(leave, t);
+        }
+    }
+    return enter <= leave;
+}
+
 }  // namespace
 
 Archive ReadArchive(const std::string& path, bool keepCoordinates) {
@@ -288,41 +341,31 @@ Coverage CoverageOf(const Archive& archive, const View& view, const ViewLoad& lo
     const long rows = static_cast<long>(view.height / 60);
     const double cellWidth = (bounds.east - bounds.west) / static_cast<double>(columns);
     const double cellHeight = (bounds.north - bounds.south) / static_cast<double>(rows);
-    const auto add = [&](double lon, double lat, std::set<long>& cells) {
-        if (lon < bounds.west || lon >= bounds.east || lat <= bounds.south || lat > bounds.north) {
-            return;
-        }
-        const long column = static_cast<long>((lon - bounds.west) / cellWidth);
-        const long row = static_cast<long>((bounds.north - lat) / cellHeight);
-        cells.insert(row * columns + column);
-    };
-    // Each vertex, and along each segment of a line or ring a point every half cell.
+    // Every cell a segment of a line or ring (or a point) meets, found exactly: a simplified
+    // line has few vertices far apart, and one that clips a cell's corner between two points
+    // taken along it is still drawn in that cell.
     const auto cellsOf = [&](const TileDoc& doc, std::set<long>& cells) {
-        for (std::size_t run = 0; run < doc.runStarts.size(); ++run) {
-            const std::size_t end =
-                run + 1 < doc.runStarts.size() ? doc.runStarts[run + 1] : doc.coordinates.size();
-            double lastLon = 0;
-            double lastLat = 0;
-            for (std::size_t i = doc.runStarts[run]; i < end; ++i) {
-                double lon = 0;
-                double lat = 0;
-                if (!ParseTuple(doc.coordinates[i], lon, lat)) {
-                    continue;
-                }
-                if (i > doc.runStarts[run]) {
-                    const double steps = std::ceil(std::max(std::fabs(lon - lastLon) / cellWidth,
-                                                            std::fabs(lat - lastLat) / cellHeight) *
-                                                   2);
-                    for (double k = 1; k < std::min(steps, 1e5); ++k) {
-                        add(lastLon + (lon - lastLon) * k / steps,
-                            lastLat + (lat - lastLat) * k / steps, cells);
+        ForEachSegment(doc, [&](double lastLon, double lastLat, double lon, double lat) {
+            const double u0 = (lastLon - bounds.west) / cellWidth;
+            const double v0 = (bounds.north - lastLat) / cellHeight;
+            const double u1 = (lon - bounds.west) / cellWidth;
+            const double v1 = (bounds.north - lat) / cellHeight;
+            const long firstColumn = std::max(0L, static_cast<long>(std::floor(std::min(u0, u1))));
+            const long lastColumn =
+                std::min(columns - 1, static_cast<long>(std::floor(std::max(u0, u1))));
+            const long firstRow = std::max(0L, static_cast<long>(std::floor(std::min(v0, v1))));
+            const long lastRow =
+                std::min(rows - 1, static_cast<long>(std::floor(std::max(v0, v1))));
+            for (long row = firstRow; row <= lastRow; ++row) {
+                for (long column = firstColumn; column <= lastColumn; ++column) {
+                    const CellBox box{static_cast<double>(column), static_cast<double>(column + 1),
+                                      static_cast<double>(row), static_cast<double>(row + 1)};
+                    if (SegmentMeets(u0, v0, u1, v1, box)) {
+                        cells.insert(row * columns + column);
                     }
                 }
-                add(lon, lat, cells);
-                lastLon = lon;
-                lastLat = lat;
             }
-        }
+        });
     };
     std::set<long> source;
     std::set<long> drawn;
