@@ -21,6 +21,10 @@ constexpr std::size_t kRefusalsBeforeFull = 256;
 // Times an inner tile is simplified again, each at twice the tolerance, to hold all the
 // pieces of cut shapes in it: up to 16 times its pixel.
 constexpr int kMostCoarsening = 5;
+// A tile that holds pieces of a cut shape may take this many times the budget of vertices and
+// bytes before it is simplified again: a shape dense enough to be cut would otherwise show
+// coarsest at the widest views, where a view loads the fewest tiles.
+constexpr std::size_t kPieceBudgetFactor = 4;
 
 void AppendNumber(double value, std::string& out) {
     char text[64];
@@ -362,8 +366,9 @@ CellEdges CellOf(const TilePlan& plan, const SpilledShape& piece) {
 
 // The shapes in order simplified to tolerance, as many as the budget holds.
 bool ThinAt(const TileSources& sources, const std::vector<std::uint32_t>& order, double tolerance,
-            Thinned& thinned) {
-    const RegionLimits& limits = sources.limits;
+            std::size_t factor, Thinned& thinned) {
+    const std::size_t tileVertices = sources.limits.tileVertices * factor;
+    const std::size_t tileBytes = sources.limits.tileBytes * factor;
     std::size_t bytes = 0;
     std::size_t refusals = 0;
     std::string raw;
@@ -379,7 +384,7 @@ bool ThinAt(const TileSources& sources, const std::vector<std::uint32_t>& order,
         SimplifyShape(shape.Arrays(), tolerance, simplified, shape.cutLevel >= 0 ? &cell : nullptr);
         const std::size_t n = static_cast<std::size_t>(simplified.VertexCount());
         const std::size_t size = shape.head.size() + 64 + n * kBytesPerVertex;
-        if (thinned.vertices + n > limits.tileVertices || bytes + size > limits.tileBytes) {
+        if (thinned.vertices + n > tileVertices || bytes + size > tileBytes) {
             if (++refusals > kRefusalsBeforeFull) {
                 break;
             }
@@ -415,7 +420,7 @@ bool AppendThinned(const TileSources& sources, const Tile& tile, std::string& ou
         thinned = Thinned();
         text.clear();
         thinned.text = &text;
-        if (!ThinAt(sources, order, tolerance, thinned)) {
+        if (!ThinAt(sources, order, tolerance, pieces > 0 ? kPieceBudgetFactor : 1, thinned)) {
             return false;
         }
         if (thinned.pieces == pieces || coarser == kMostCoarsening) {
