@@ -2,6 +2,7 @@
 // exactly, each lies in its cell, and neighbours meet at the same points.
 
 #include "regions/ShapeCutter.h"
+#include "regions/VertexArrays.h"
 
 #include <gtest/gtest.h>
 #include <shapefil.h>
@@ -33,14 +34,7 @@ struct Input {
         }
     }
     ShapeArrays Arrays(int shapeType) const {
-        ShapeArrays arrays;
-        arrays.shapeType = shapeType;
-        arrays.partStarts = partStarts.data();
-        arrays.partCount = static_cast<int>(partStarts.size());
-        arrays.x = x.data();
-        arrays.y = y.data();
-        arrays.vertexCount = static_cast<int>(x.size());
-        return arrays;
+        return regions::ViewOfVertices(shapeType, partStarts, x, y, {});
     }
 };
 
