@@ -327,11 +327,8 @@ void CFullKmlFormat::AddNotes(std::vector<std::string>& notes) const {
     if (m_pStyling != nullptr) {
         m_pStyling->AddNotes(notes);
     }
-    if (m_nDeletedRecords == 1) {
-        notes.push_back("1 record whose row the table (.dbf) marks deleted was left out");
-    } else if (m_nDeletedRecords > 1) {
-        notes.push_back(std::to_string(m_nDeletedRecords) +
-                        " records whose rows the table (.dbf) marks deleted were left out");
+    if (m_nDeletedRecords > 0) {
+        notes.push_back(DeletedRecordsNote(m_nDeletedRecords));
     }
     if (m_notes.undecodable) {
         notes.push_back("table text that is not valid " + m_table.codePage.codePage +
@@ -340,4 +337,10 @@ void CFullKmlFormat::AddNotes(std::vector<std::string>& notes) const {
     if (m_notes.forbiddenDropped) {
         notes.push_back("characters XML 1.0 does not allow were left out of the table's text");
     }
+}
+
+std::string DeletedRecordsNote(std::uint64_t records) {
+    return records == 1 ? "1 record whose row the table (.dbf) marks deleted was left out"
+                        : std::to_string(records) +
+                              " records whose rows the table (.dbf) marks deleted were left out";
 }

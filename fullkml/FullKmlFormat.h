@@ -67,3 +67,6 @@ private:
     TextNotes m_notes;
     std::uint64_t m_nDeletedRecords = 0;
 };
+
+// "2 records whose rows the table (.dbf) marks deleted were left out".
+std::string DeletedRecordsNote(std::uint64_t records);
