@@ -27,7 +27,7 @@ bool ReadClassesAndFolders(const CartographySettings& settings, const engine::So
         fields.push_back(field);
     }
     std::vector<FieldColumn> columns;
-    if (!fields.empty() && !ReadFieldColumns(source.dbfPath, fields, columns)) {
+    if (!fields.empty() && !ReadFieldColumns(source.dbfPath, fields, columns, settings.keepsRow)) {
         reason = "the table cannot be read for the classes and folders";
         return false;
     }

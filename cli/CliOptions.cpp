@@ -8,6 +8,7 @@
 #include "cli/DocumentOptions.h"
 #include "cli/MapOptions.h"
 #include "cli/OptionParser.h"
+#include "cli/RecordOptions.h"
 #include "io/PathHelpers.h"
 #include "kmz/KmzOutput.h"
 #include "platform/AsciiCase.h"
@@ -164,6 +165,7 @@ ParseResult ParseArguments(const std::vector<std::string>& args) {
     // Before the coordinate-system options, whose checks see what --full turned on, and the
     // KMZ check, which sees --regions and the map options.
     RegisterDocumentOptions(parser, result.options);
+    RegisterRecordOptions(parser, result.options);
     RegisterMapOptions(parser, result.options);
     RegisterKmzOptions(parser, result.options);
     RegisterCrsOptions(parser, result.options);

@@ -66,7 +66,7 @@ std::vector<ConversionJob> PlanJobs(const CliOptions& options) {
         } else {
             output = GetPathWithoutExtension(input) + extension;
         }
-        jobs.push_back(ConversionJob{input, output, options.toWgs84, options.sourceCrs, {}});
+        jobs.push_back(ConversionJob{input, output, options.toWgs84, options.sourceCrs, {}, {}});
     }
     return jobs;
 }
@@ -104,7 +104,8 @@ int RunJobs(const std::vector<ConversionJob>& jobs, const CliOptions& options,
     int status = kExitOk;
     const bool prefixed = jobs.size() > 1;
     CEngineJobs running(jobs, options.jobs, options.nativeGeometry ? &options.document : nullptr,
-                        options.map ? &*options.map : nullptr, options.regions, progress);
+                        options.map ? &*options.map : nullptr, options.regions,
+                        options.where != nullptr, progress);
     for (std::size_t index = 0; index < jobs.size(); ++index) {
         // Several inputs come only with -o DIR, which refuses two of the same name.
         const std::string name = GetFileName(jobs[index].input);

@@ -2,12 +2,14 @@
 // Turns parsed options into conversions, runs each on its own and folds their outcomes into
 // one exit status.
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "cli/CliOptions.h"
 #include "cli/TerminalProgress.h"
+#include "filter/RecordFilter.h"
 #include "fullkml/TableDescription.h"
 #include "report/ConversionReport.h"
 
@@ -21,6 +23,8 @@ struct ConversionJob {
     // The input's table as the --name-field check described it, so that the conversion does
     // not read it again; empty when the check did not.
     std::optional<TableDescription> table;
+    // --where bound to the input's table; null without --where, or before the check bound it.
+    std::shared_ptr<const filter::CRecordFilter> filter;
 };
 
 // One job per input: the given output, DIR/<name>.kml with -o DIR, or else the input with its

@@ -11,6 +11,9 @@
 #include "cli/MapOutput.h"
 #include "crs/CrsTransformFactory.h"
 #include "engine/Engine.h"
+#include "engine/KmlLinesFormat.h"
+#include "filter/FilteredFormat.h"
+#include "io/Companions.h"
 #include "engine/UsableCores.h"
 #include "io/InterruptCleanup.h"
 #include "kmz/KmzOutput.h"
@@ -30,6 +33,18 @@ ConversionReport NotWritten(const std::string& output, const std::string& why) {
     return report;
 }
 
+// The map's settings for one input: its classes from the records its filter keeps.
+CartographySettings MapFor(const CartographySettings& map, const ConversionJob& job) {
+    CartographySettings settings = map;
+    if (job.filter) {
+        auto test = std::make_shared<filter::CRecordTest>(*job.filter);
+        settings.keepsRow = [test, filter = job.filter](std::string_view row) {
+            return test->Keeps(row);
+        };
+    }
+    return settings;
+}
+
 unsigned Budget(unsigned workers) {
     return workers > 0 ? workers : engine::UsableCores();
 }
@@ -38,11 +53,12 @@ unsigned Budget(unsigned workers) {
 
 CEngineJobs::CEngineJobs(const std::vector<ConversionJob>& jobs, unsigned workers,
                          const FullKmlSettings* native, const CartographySettings* map,
-                         bool regions, CTerminalProgress& progress)
+                         bool regions, bool filtered, CTerminalProgress& progress)
     : m_jobs(jobs),
       m_pNative(native),
       m_pMap(map),
       m_bRegions(regions),
+      m_bFiltered(filtered),
       m_progress(progress),
       m_reports(jobs.size()) {
     const unsigned budget = Budget(workers);
@@ -101,6 +117,17 @@ bool CEngineJobs::ConvertNext() {
         kmz.ApplyTo(plugins);
     }
     ConversionReport report;
+    if (m_bFiltered && !what.filter) {
+        // The check left the input to the conversion: a table that cannot be read is reported
+        // here, a missing input by the engine.
+        const std::string reason = UnreadableCompanionReason(CompanionPath(what.input, ".dbf"));
+        if (!reason.empty()) {
+            report.outcome = ConversionOutcome::InputNotReadable;
+            report.reason = reason;
+            Finish(job, std::move(report));
+            return true;
+        }
+    }
     try {
         const auto progress = [this, job](std::uint64_t done, std::uint64_t total) {
             Progress(job, done, total);
@@ -113,8 +140,9 @@ bool CEngineJobs::ConvertNext() {
             tiles.native = *m_pNative;
             tiles.table = what.table;
             if (m_pMap != nullptr) {
-                tiles.map = std::make_shared<CCartography>(*m_pMap);
+                tiles.map = std::make_shared<CCartography>(MapFor(*m_pMap, what));
             }
+            tiles.filter = what.filter.get();
             tiles.transform = &crs;
             tiles.workers = m_nWorkersEach;
             tiles.budget = &m_budget;
@@ -123,14 +151,22 @@ bool CEngineJobs::ConvertNext() {
             if (m_pNative != nullptr) {
                 FullKmlSettings document = *m_pNative;
                 if (m_pMap != nullptr) {
-                    map = std::make_unique<CMapOutput>(*m_pMap, IsKmzPath(what.output), kmz,
-                                                       document, plugins);
+                    map = std::make_unique<CMapOutput>(MapFor(*m_pMap, what),
+                                                       IsKmzPath(what.output), kmz, document,
+                                                       plugins);
                 }
                 native = std::make_unique<CFullKmlFormat>(std::move(document));
                 if (what.table) {
                     native->UseTable(*what.table);
                 }
                 plugins.format = native.get();
+            }
+            engine::CKmlLinesFormat lines;
+            std::optional<filter::CFilteredFormat> filtered;
+            if (what.filter) {
+                filtered.emplace(plugins.format != nullptr ? *plugins.format : lines,
+                                 *what.filter);
+                plugins.format = &*filtered;
             }
             report =
                 engine::ConvertWithEngine(what.input, what.output, settings, plugins, progress);
@@ -140,10 +176,14 @@ bool CEngineJobs::ConvertNext() {
     } catch (const std::exception& e) {
         report = NotWritten(what.output, e.what());
     }
+    Finish(job, std::move(report));
+    return true;
+}
+
+void CEngineJobs::Finish(std::size_t job, ConversionReport report) {
     std::lock_guard lock(m_mutex);
     m_reports[job] = std::move(report);
     m_done.notify_all();
-    return true;
 }
 
 void CEngineJobs::Progress(std::size_t job, std::uint64_t done, std::uint64_t total) {

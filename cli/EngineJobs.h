@@ -32,7 +32,7 @@ public:
     // jobs, native, map and progress are borrowed until destruction.
     CEngineJobs(const std::vector<ConversionJob>& jobs, unsigned workers,
                 const FullKmlSettings* native, const CartographySettings* map, bool regions,
-                CTerminalProgress& progress);
+                bool filtered, CTerminalProgress& progress);
     // Waits for the conversions still running.
     ~CEngineJobs();
     CEngineJobs(const CEngineJobs&) = delete;
@@ -48,11 +48,14 @@ private:
     // Converts the next job not yet taken; false when there was none.
     bool ConvertNext();
     void Progress(std::size_t job, std::uint64_t done, std::uint64_t total);
+    void Finish(std::size_t job, ConversionReport report);
 
     const std::vector<ConversionJob>& m_jobs;
     const FullKmlSettings* m_pNative;
     const CartographySettings* m_pMap;
     bool m_bRegions;
+    // --where: every job converts only the records its filter keeps.
+    bool m_bFiltered = false;
     CTerminalProgress& m_progress;
     unsigned m_nWorkersEach = 1;
     // One budget of bytes in flight for every conversion side by side.

@@ -42,6 +42,17 @@ CFullDocument::CFullDocument(std::string_view documentName, std::vector<DbfField
         m_headerNotes.forbiddenDropped |= AppendXmlEscaped(decoded, escaped);
         m_escapedNames.push_back(std::move(escaped));
     }
+    for (std::size_t i = 0; i < m_fields.size(); ++i) {
+        m_shown.push_back(i);
+    }
+    if (!m_options.shownFields.empty()) {
+        m_shown.clear();
+        for (const int field : m_options.shownFields) {
+            if (field >= 0 && static_cast<std::size_t>(field) < m_fields.size()) {
+                m_shown.push_back(static_cast<std::size_t>(field));
+            }
+        }
+    }
     BuildHeader(documentName);
 }
 
@@ -58,12 +69,12 @@ void CFullDocument::BuildHeader(std::string_view documentName) {
     } else {
         AppendStyle(m_options.style, out);
     }
-    if (!m_options.attributes || m_fields.empty()) {
+    if (!m_options.attributes || m_shown.empty()) {
         return;
     }
     out.append("<Schema name=\"").append(name).append("\" id=\"").append(kSchemaId);
     out.append("\">\r\n");
-    for (std::size_t i = 0; i < m_fields.size(); ++i) {
+    for (const std::size_t i : m_shown) {
         out.append("<SimpleField type=\"").append(SchemaType(m_fields[i].type));
         out.append("\" name=\"").append(m_escapedNames[i]).append("\"/>\r\n");
     }

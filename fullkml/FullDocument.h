@@ -15,6 +15,8 @@
 struct FullDocumentOptions {
     bool attributes = false;  // a Schema, and ExtendedData on each placemark
     int nameField = -1;       // the field that names placemarks; -1 for none
+    // The fields of the Schema and the ExtendedData, in their order; empty for every field.
+    std::vector<int> shownFields;
     bool altitude = false;    // Z values as a third coordinate
     CoordinateFormat coordinates;
     KmlStyle style;
@@ -48,6 +50,8 @@ public:
     const TextNotes& HeaderNotes() const { return m_headerNotes; }
 
     const std::vector<DbfFieldInfo>& Fields() const { return m_fields; }
+    // The fields the attributes show, in order: every field, or those the options chose.
+    const std::vector<std::size_t>& ShownFields() const { return m_shown; }
     // The field names as they go into SimpleData's name attribute, escaped.
     const std::vector<std::string>& EscapedFieldNames() const { return m_escapedNames; }
     const std::string& CodePage() const { return m_strCodePage; }
@@ -58,6 +62,7 @@ private:
 
     std::vector<DbfFieldInfo> m_fields;
     std::vector<std::string> m_escapedNames;
+    std::vector<std::size_t> m_shown;
     std::string m_strCodePage;
     FullDocumentOptions m_options;
     std::string m_strHeader;

@@ -274,6 +274,14 @@ bool CFullKmlFormat::Prepare(const engine::SourceInfo& source, std::string& reas
     } else if (m_settings.nameFromNameField) {
         options.nameField = FindField(m_table, "name");
     }
+    for (const std::string& name : m_settings.fields) {
+        const int field = FindField(m_table, name);
+        if (field < 0) {
+            reason = "the table has no field " + name;
+            return false;
+        }
+        options.shownFields.push_back(field);
+    }
     if (m_settings.styling != nullptr) {
         m_pStyling = m_settings.styling->Prepare(source, m_table, m_settings.target, reason);
         if (m_pStyling == nullptr) {

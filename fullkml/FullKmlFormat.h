@@ -17,6 +17,8 @@ struct FullKmlSettings {
     bool attributes = false;
     // The field that names placemarks, as the user gave it; empty for none.
     std::string nameField;
+    // --fields: the fields of the attributes, in this order; empty for every field.
+    std::vector<std::string> fields;
     // Without nameField: name placemarks from a field called "name" in any case, if any.
     bool nameFromNameField = false;
     bool altitude = false;

@@ -59,7 +59,7 @@ void CFullRecordFormatter::AppendExtendedData(std::string_view row, std::string&
         return;
     }
     bool open = false;
-    for (std::size_t field = 0; field < m_document.Fields().size(); ++field) {
+    for (const std::size_t field : m_document.ShownFields()) {
         if (!EscapedValue(row, field)) {
             continue;
         }
