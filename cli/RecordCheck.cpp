@@ -1,5 +1,7 @@
 #include "cli/RecordCheck.h"
 
+#include <algorithm>
+
 #include "cli/ConversionJobs.h"
 #include "fullkml/TableDescription.h"
 #include "io/Companions.h"
@@ -19,8 +21,15 @@ std::string Joined(const std::vector<std::string>& names) {
 
 std::string CheckFields(const TableDescription& table, const std::string& input,
                         const std::vector<std::string>& fields) {
+    std::vector<int> found;
     for (const std::string& field : fields) {
-        if (FindField(table, field) >= 0) {
+        const int index = FindField(table, field);
+        if (std::find(found.begin(), found.end(), index) != found.end() && index >= 0) {
+            return "option --fields names the field " +
+                   table.names[static_cast<std::size_t>(index)] + " twice";
+        }
+        found.push_back(index);
+        if (index >= 0) {
             continue;
         }
         const std::string prefix = "option --fields " + field + ": the table of " + input;
