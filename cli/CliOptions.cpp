@@ -50,15 +50,44 @@ void RegisterProgressOptions(COptionParser& parser, CliOptions& o) {
     });
 }
 
+// --combine OUTPUT: every path is an input, and the output one .kml or .kmz document.
+std::string CheckCombine(const CliOptions& o) {
+    if (o.hasOutputDir) {
+        return "option --combine writes one document, not one per input into -o DIR";
+    }
+    if (o.combine.empty()) {
+        return "option --combine needs an output document, not an empty name";
+    }
+    if (o.inputs.empty()) {
+        return "no input shapefile given";
+    }
+    for (const std::string& input : o.inputs) {
+        if (!HasShapefileExtension(input)) {
+            return "with --combine every path is an input shapefile, and " + input +
+                   " is not one";
+        }
+    }
+    if (ascii::Lower(GetFileExtension(o.combine)) != ".kml" && !IsKmzPath(o.combine)) {
+        return "option --combine needs an output ending in .kml or .kmz, not " + o.combine;
+    }
+    return {};
+}
+
 // The input paths, the output path after a single input, and -o DIR.
 void RegisterPathOptions(COptionParser& parser, CliOptions& o) {
     CLI::Option* outputDir =
         parser.AddValueOption("-o,--output-dir", o.outputDir, "-o", "a directory");
+    CLI::Option* combine =
+        parser.AddValueOption("--combine", o.combine, "--combine", "an output document");
     parser.App().add_option("paths", o.inputs);
-    parser.AddCheck([&o, outputDir]() -> std::string {
+    parser.AddCheck([&o, outputDir, combine]() -> std::string {
         o.hasOutputDir = outputDir->count() > 0;
+        o.hasCombine = combine->count() > 0;
         if (o.action != Action::Convert) {
             return {};
+        }
+        if (o.hasCombine) {
+            return CheckCombine(o);
         }
         if (o.hasOutputDir && o.outputDir.empty()) {
             return "option -o needs a directory, not an empty name";
@@ -121,6 +150,17 @@ void RegisterKmzOptions(COptionParser& parser, CliOptions& o) {
         if (o.action == Action::Convert && o.regions && !o.output.empty() && !IsKmzPath(o.output)) {
             return "with --regions the output is an archive of tiles: use .kmz, not " + o.output;
         }
+        if (o.action == Action::Convert && o.hasCombine) {
+            if (o.kmz && !IsKmzPath(o.combine)) {
+                return "with --kmz the output must end in .kmz, and " + o.combine + " does not";
+            }
+            if (o.regions) {
+                return "option --combine does not take --regions yet";
+            }
+            if (o.map) {
+                return "option --combine does not take the map options yet";
+            }
+        }
         if (o.regions && o.map && !o.map->folderBy.empty()) {
             // A tile holds its placemarks in its Region's folder; folders of values would
             // have to be repeated in every tile.
@@ -178,7 +218,8 @@ namespace {
 // The usage lines of --help, and of every usage error.
 constexpr std::string_view kUsage =
     "usage: sendaro-convert [options] INPUT.shp [OUTPUT.kml]\n"
-    "       sendaro-convert [options] -o DIR INPUT.shp...\n";
+    "       sendaro-convert [options] -o DIR INPUT.shp...\n"
+    "       sendaro-convert [options] --combine OUTPUT.kml INPUT.shp...\n";
 
 // The text of --help after its usage lines.
 const char* HelpBody();
@@ -213,6 +254,8 @@ const char* HelpBody() {
            "\n"
            "options:\n"
            "  -o, --output-dir DIR  write the documents into DIR\n"
+           "      --combine OUTPUT  write every input into the one document OUTPUT (.kml\n"
+           "                        or .kmz), a Folder per input in the order given\n"
            "  -j, --jobs N          convert with N worker threads (default: one per core)\n"
            "      --kmz             name the outputs .kmz: write KMZ archives\n"
            "      --to-wgs84        transform the coordinates to WGS 84 longitude/latitude\n"

@@ -30,6 +30,9 @@ struct CliOptions {
     std::string output;     // the one output path given after the single input, or empty
     std::string outputDir;  // -o DIR: every input goes to DIR/<name>.kml
     bool hasOutputDir = false;
+    // --combine OUTPUT: every input a Folder of this one document.
+    std::string combine;
+    bool hasCombine = false;
     bool quiet = false;
     ProgressMode progress = ProgressMode::Auto;
     // -j N: the workers all conversions share; 0 for one per core.

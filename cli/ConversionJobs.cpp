@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <set>
 
+#include "cli/CombinedJobs.h"
 #include "cli/EngineJobs.h"
 #include "cli/ReportLines.h"
 #include "io/Companions.h"
@@ -59,7 +60,9 @@ std::vector<ConversionJob> PlanJobs(const CliOptions& options) {
     const char* const extension = options.kmz || options.regions ? kKmzExtension : ".kml";
     for (const std::string& input : options.inputs) {
         std::string output;
-        if (options.hasOutputDir) {
+        if (options.hasCombine) {
+            output = options.combine;
+        } else if (options.hasOutputDir) {
             output = OutputInDirectory(options.outputDir, input, extension);
         } else if (!options.output.empty()) {
             output = options.output;
@@ -78,7 +81,7 @@ std::string RefuseJobs(const std::vector<ConversionJob>& jobs, const CliOptions&
             return ClashMessage(clash, job, options);
         }
     }
-    const std::string shared = FindSharedOutput(jobs);
+    const std::string shared = options.hasCombine ? std::string() : FindSharedOutput(jobs);
     if (!shared.empty()) {
         return "two inputs would write the same output " + shared;
     }
@@ -99,13 +102,16 @@ int ExitStatusOf(ConversionOutcome outcome) {
     return kExitOk;
 }
 
-int RunJobs(const std::vector<ConversionJob>& jobs, const CliOptions& options,
+int RunJobs(std::vector<ConversionJob>& jobs, const CliOptions& options,
             CTerminalProgress& progress) {
+    if (options.hasCombine) {
+        return RunCombined(jobs, options, progress);
+    }
     int status = kExitOk;
     const bool prefixed = jobs.size() > 1;
     CEngineJobs running(jobs, options.jobs, options.nativeGeometry ? &options.document : nullptr,
                         options.map ? &*options.map : nullptr, options.regions,
-                        options.where != nullptr, progress);
+                        options.where != nullptr, nullptr, progress);
     for (std::size_t index = 0; index < jobs.size(); ++index) {
         // Several inputs come only with -o DIR, which refuses two of the same name.
         const std::string name = GetFileName(jobs[index].input);

@@ -49,7 +49,9 @@ int ExitStatusOf(ConversionOutcome outcome);
 // progress in the order of the jobs (all of them, or with --quiet only those that tell of a
 // problem), each prefixed with the input's file name and ": " when there are several jobs.
 // Returns the highest exit status of all jobs.
-int RunJobs(const std::vector<ConversionJob>& jobs, const CliOptions& options,
+// With --combine every job writes its Folder of the one output instead (RunCombined). Each
+// job's table, where a document needs it, is described into the job.
+int RunJobs(std::vector<ConversionJob>& jobs, const CliOptions& options,
             CTerminalProgress& progress);
 
 }  // namespace cli

@@ -7,7 +7,9 @@
 #include <new>
 #include <system_error>
 
+#include "cli/CombinedOutput.h"
 #include "cli/ConversionJobs.h"
+#include "cli/FolderPartFormat.h"
 #include "cli/MapOutput.h"
 #include "crs/CrsTransformFactory.h"
 #include "engine/Engine.h"
@@ -51,20 +53,28 @@ unsigned Budget(unsigned workers) {
 
 }  // namespace
 
+std::string CombinedSchemaId(std::size_t index) {
+    return "attributes" + std::to_string(index + 1);
+}
+
 CEngineJobs::CEngineJobs(const std::vector<ConversionJob>& jobs, unsigned workers,
                          const FullKmlSettings* native, const CartographySettings* map,
-                         bool regions, bool filtered, CTerminalProgress& progress)
+                         bool regions, bool filtered, CCombinedOutput* combined,
+                         CTerminalProgress& progress)
     : m_jobs(jobs),
       m_pNative(native),
       m_pMap(map),
       m_bRegions(regions),
       m_bFiltered(filtered),
+      m_pCombined(combined),
       m_progress(progress),
       m_reports(jobs.size()) {
     const unsigned budget = Budget(workers);
     // Every conversion holds one temporary output that an interruption must be able to remove.
+    // The jobs of one combined output write into it one after the other.
     const std::size_t sideBySide =
-        std::min<std::size_t>({budget, jobs.size(), interrupt::kTemporaryFileSlots});
+        std::min<std::size_t>({budget, jobs.size(), interrupt::kTemporaryFileSlots,
+                               combined != nullptr ? 1 : jobs.size()});
     if (sideBySide == 0) {
         return;
     }
@@ -116,6 +126,10 @@ bool CEngineJobs::ConvertNext() {
     if (IsKmzPath(what.output)) {
         kmz.ApplyTo(plugins);
     }
+    if (m_pCombined != nullptr) {
+        plugins.encoder = &m_pCombined->PartEncoders();
+        plugins.sink = &m_pCombined->PartSinks();
+    }
     ConversionReport report;
     if (m_bFiltered && !what.filter) {
         // The check left the input to the conversion: a table that cannot be read is reported
@@ -150,6 +164,10 @@ bool CEngineJobs::ConvertNext() {
         } else {
             if (m_pNative != nullptr) {
                 FullKmlSettings document = *m_pNative;
+                if (m_pCombined != nullptr) {
+                    document.folderPart = true;
+                    document.schemaId = CombinedSchemaId(job);
+                }
                 if (m_pMap != nullptr) {
                     map = std::make_unique<CMapOutput>(MapFor(*m_pMap, what),
                                                        IsKmzPath(what.output), kmz, document,
@@ -162,6 +180,11 @@ bool CEngineJobs::ConvertNext() {
                 plugins.format = native.get();
             }
             engine::CKmlLinesFormat lines;
+            std::optional<CFolderPartFormat> folder;
+            if (m_pCombined != nullptr && plugins.format == nullptr) {
+                folder.emplace(lines, DocumentNameForPath(what.input));
+                plugins.format = &*folder;
+            }
             std::optional<filter::CFilteredFormat> filtered;
             if (what.filter) {
                 filtered.emplace(plugins.format != nullptr ? *plugins.format : lines,

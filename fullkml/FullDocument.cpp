@@ -10,10 +10,6 @@
 
 namespace {
 
-// The Schema's id, which ExtendedData refers to; fixed, so that no input name can make it
-// an invalid XML identifier.
-constexpr std::string_view kSchemaId = "attributes";
-
 std::string_view SchemaType(DBFFieldType type) {
     switch (type) {
         case FTInteger:
@@ -60,6 +56,11 @@ void CFullDocument::BuildHeader(std::string_view documentName) {
     std::string name;
     m_headerNotes.forbiddenDropped |= AppendXmlEscaped(documentName, name);
     std::string& out = m_strHeader;
+    if (m_options.folderPart) {
+        out.append("<Folder>\r\n<name>").append(name).append("</name>\r\n");
+        AppendSchema(name);
+        return;
+    }
     out.append("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n");
     out.append("<kml xmlns=\"http://www.opengis.net/kml/2.2\">\r\n");
     out.append("<Document>\r\n");
@@ -69,10 +70,18 @@ void CFullDocument::BuildHeader(std::string_view documentName) {
     } else {
         AppendStyle(m_options.style, out);
     }
+    AppendSchema(name);
+    out.append(m_strSchema);
+}
+
+// The Schema's id is the program's own, so that no input name can make it an invalid XML
+// identifier.
+void CFullDocument::AppendSchema(std::string_view name) {
     if (!m_options.attributes || m_shown.empty()) {
         return;
     }
-    out.append("<Schema name=\"").append(name).append("\" id=\"").append(kSchemaId);
+    std::string& out = m_strSchema;
+    out.append("<Schema name=\"").append(name).append("\" id=\"").append(m_options.schemaId);
     out.append("\">\r\n");
     for (const std::size_t i : m_shown) {
         out.append("<SimpleField type=\"").append(SchemaType(m_fields[i].type));

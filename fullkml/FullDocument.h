@@ -22,6 +22,11 @@ struct FullDocumentOptions {
     KmlStyle style;
     // Styles, time and marks of each placemark in place of the one style; null for none.
     std::shared_ptr<const IPlacemarkStyling> styling;
+    // The Schema's id, which each placemark's ExtendedData names.
+    std::string schemaId = "attributes";
+    // One input of a document of several: its placemarks in a Folder of the document's name,
+    // the style and the Schema left to the document around it (SchemaBlock).
+    bool folderPart = false;
 };
 
 // What text went wrong on the way into the document, for the notes of the report.
@@ -42,10 +47,14 @@ public:
     CFullDocument(std::string_view documentName, std::vector<DbfFieldInfo> fields,
                   std::string codePage, FullDocumentOptions options);
 
-    // Everything before the first placemark: declaration, Document, name, Style, Schema.
+    // Everything before the first placemark: declaration, Document, name, Style, Schema; of a
+    // folder part, the Folder and its name.
     const std::string& Header() const { return m_strHeader; }
-    std::string_view Footer() const { return kFooter; }
+    std::string_view Footer() const { return m_options.folderPart ? kFolderFooter : kFooter; }
     static constexpr std::string_view kFooter = "</Document>\r\n</kml>\r\n";
+    static constexpr std::string_view kFolderFooter = "</Folder>\r\n";
+    // The Schema of the attributes with its line end; empty when there is none.
+    const std::string& SchemaBlock() const { return m_strSchema; }
     // Notes from the field names and the document name.
     const TextNotes& HeaderNotes() const { return m_headerNotes; }
 
@@ -59,6 +68,7 @@ public:
 
 private:
     void BuildHeader(std::string_view documentName);
+    void AppendSchema(std::string_view name);
 
     std::vector<DbfFieldInfo> m_fields;
     std::vector<std::string> m_escapedNames;
@@ -66,6 +76,7 @@ private:
     std::string m_strCodePage;
     FullDocumentOptions m_options;
     std::string m_strHeader;
+    std::string m_strSchema;
     TextNotes m_headerNotes;
 };
 

@@ -223,6 +223,52 @@ private:
 
 }  // namespace
 
+namespace {
+
+// The options of the document of settings over table, but its styling; false, with reason,
+// when the table lacks a field they name.
+bool DocumentOptionsFor(const FullKmlSettings& settings, const TableDescription& table,
+                        FullDocumentOptions& options, std::string& reason) {
+    options.attributes = settings.attributes;
+    options.altitude = settings.altitude;
+    options.coordinates = settings.coordinates;
+    options.style = settings.style;
+    options.schemaId = settings.schemaId;
+    options.folderPart = settings.folderPart;
+    if (!settings.nameField.empty()) {
+        options.nameField = FindField(table, settings.nameField);
+        if (options.nameField < 0) {
+            reason = "the table has no field " + settings.nameField;
+            return false;
+        }
+    } else if (settings.nameFromNameField) {
+        options.nameField = FindField(table, "name");
+    }
+    for (const std::string& name : settings.fields) {
+        const int field = FindField(table, name);
+        if (field < 0) {
+            reason = "the table has no field " + name;
+            return false;
+        }
+        options.shownFields.push_back(field);
+    }
+    return true;
+}
+
+}  // namespace
+
+std::string SchemaBlockFor(const FullKmlSettings& settings, const TableDescription& table,
+                           const std::string& shpPath) {
+    FullDocumentOptions options;
+    std::string reason;
+    if (!table.present || !DocumentOptionsFor(settings, table, options, reason)) {
+        return {};
+    }
+    const CFullDocument document(DocumentNameForPath(shpPath), table.fields,
+                                 table.codePage.codePage, std::move(options));
+    return document.SchemaBlock();
+}
+
 CFullKmlFormat::CFullKmlFormat(FullKmlSettings settings) : m_settings(std::move(settings)) {}
 
 CFullKmlFormat::~CFullKmlFormat() = default;
@@ -261,26 +307,8 @@ bool CFullKmlFormat::Prepare(const engine::SourceInfo& source, std::string& reas
                               : DescribeTable({}, {}, m_settings.encoding);
     }
     FullDocumentOptions options;
-    options.attributes = m_settings.attributes;
-    options.altitude = m_settings.altitude;
-    options.coordinates = m_settings.coordinates;
-    options.style = m_settings.style;
-    if (!m_settings.nameField.empty()) {
-        options.nameField = FindField(m_table, m_settings.nameField);
-        if (options.nameField < 0) {
-            reason = "the table has no field " + m_settings.nameField;
-            return false;
-        }
-    } else if (m_settings.nameFromNameField) {
-        options.nameField = FindField(m_table, "name");
-    }
-    for (const std::string& name : m_settings.fields) {
-        const int field = FindField(m_table, name);
-        if (field < 0) {
-            reason = "the table has no field " + name;
-            return false;
-        }
-        options.shownFields.push_back(field);
+    if (!DocumentOptionsFor(m_settings, m_table, options, reason)) {
+        return false;
     }
     if (m_settings.styling != nullptr) {
         m_pStyling = m_settings.styling->Prepare(source, m_table, m_settings.target, reason);

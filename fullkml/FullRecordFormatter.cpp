@@ -64,7 +64,8 @@ void CFullRecordFormatter::AppendExtendedData(std::string_view row, std::string&
             continue;
         }
         if (!open) {
-            out.append("<ExtendedData><SchemaData schemaUrl=\"#attributes\">\r\n");
+            out.append("<ExtendedData><SchemaData schemaUrl=\"#");
+            out.append(m_document.Options().schemaId).append("\">\r\n");
             open = true;
         }
         out.append("<SimpleData name=\"").append(m_document.EscapedFieldNames()[field]);
