@@ -30,7 +30,9 @@ std::string ClashMessage(OutputClash clash, const ConversionJob& job, const CliO
             return "refusing to write " + job.output + ": it is a file of the input " + job.input;
         case OutputClash::ShapefileExtension:
             return "refusing to write " + job.output + ": it is named like a shapefile's file" +
-                   (options.hasOutputDir ? "" : "; use -o DIR to convert several files");
+                   (options.hasOutputDir || options.hasCombine
+                        ? ""
+                        : "; use -o DIR to convert several files");
     }
     return {};
 }
