@@ -157,9 +157,6 @@ void RegisterKmzOptions(COptionParser& parser, CliOptions& o) {
             if (o.regions) {
                 return "option --combine does not take --regions yet";
             }
-            if (o.map) {
-                return "option --combine does not take the map options yet";
-            }
         }
         if (o.regions && o.map && !o.map->folderBy.empty()) {
             // A tile holds its placemarks in its Region's folder; folders of values would

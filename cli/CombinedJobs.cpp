@@ -8,7 +8,10 @@
 #include "cli/FolderPartFormat.h"
 #include "cli/ReportLines.h"
 #include "encoding/XmlText.h"
+#include "cartography/Cartography.h"
 #include "engine/FileSink.h"
+#include "engine/ShapefileSource.h"
+#include "io/Companions.h"
 #include "fullkml/FullKmlFormat.h"
 #include "io/PathHelpers.h"
 #include "kmz/KmzOutput.h"
@@ -25,15 +28,46 @@ public:
     }
 };
 
-// The native document's head around its inputs' folders: its name, its one style and every
-// input's Schema, which KML allows in the Document only.
+// The shared styles of the job's map, as its conversion will make them: from the classes of
+// its table, with the ids of the input at index. Empty for an input that cannot be read,
+// whose conversion then fails.
+std::string MapStyles(ConversionJob& job, std::size_t index, const CliOptions& options) {
+    engine::CShapefileSource source;
+    if (source.Open(job.input) != engine::SourceOpen::Opened) {
+        return {};
+    }
+    engine::SourceInfo info = source.Info();
+    info.dbfPath = ExistingCompanion(job.input, ".dbf");
+    CCartography cartography(MapSettingsFor(*options.map, job));
+    StylingTarget target;
+    target.archive = IsKmzPath(options.combine);
+    target.idPrefix = CombinedIdPrefix(index);
+    std::string reason;
+    const std::unique_ptr<IPlacemarkStyling> styling =
+        cartography.Prepare(info, DescribedTable(job, options), target, reason);
+    std::string styles;
+    if (styling != nullptr) {
+        styling->AppendStyles(styles);
+    }
+    return styles;
+}
+
+// The native document's head around its inputs' folders: its name, its styles (the one style,
+// or every input's map styles) and every input's Schema, which KML takes from the Document
+// only.
 std::string NativeHead(std::vector<ConversionJob>& jobs, const CliOptions& options,
                        const std::string& name) {
     std::string head = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n";
     head.append("<kml xmlns=\"http://www.opengis.net/kml/2.2\">\r\n<Document>\r\n<name>");
     AppendXmlEscaped(name, head);
     head.append("</name>\r\n");
-    AppendStyle(options.document.style, head);
+    if (options.map) {
+        for (std::size_t i = 0; i < jobs.size(); ++i) {
+            head += MapStyles(jobs[i], i, options);
+        }
+    } else {
+        AppendStyle(options.document.style, head);
+    }
     if (!options.document.attributes) {
         return head;
     }
@@ -53,10 +87,14 @@ int RunCombined(std::vector<ConversionJob>& jobs, const CliOptions& options,
     const bool archive = IsKmzPath(options.combine);
     KmzPlugins kmz;
     CPlainEncoders plain;
+    // Asked once the document is complete, by then with every input's icons.
+    const CCombinedOutput* icons = nullptr;
+    kmz.sink.SetStoredFiles([&icons] { return icons->StoredFiles(); });
     engine::CFileSinkFactory files;
     CCombinedOutput output(archive ? static_cast<engine::IChunkEncoderFactory&>(kmz.encoder)
                                    : plain,
                            archive ? static_cast<engine::IOutputSinkFactory&>(kmz.sink) : files);
+    icons = &output;
     const std::string name = DocumentNameForPath(options.combine);
     const std::string head = options.nativeGeometry ? NativeHead(jobs, options, name)
                                                     : CombinedLinesHead(name);
@@ -67,7 +105,8 @@ int RunCombined(std::vector<ConversionJob>& jobs, const CliOptions& options,
     int status = kExitOk;
     {
         CEngineJobs running(jobs, options.jobs,
-                            options.nativeGeometry ? &options.document : nullptr, nullptr, false,
+                            options.nativeGeometry ? &options.document : nullptr,
+                            options.map ? &*options.map : nullptr, false,
                             options.where != nullptr, &output, progress);
         const bool prefixed = jobs.size() > 1;
         for (std::size_t index = 0; index < jobs.size() && status == kExitOk; ++index) {

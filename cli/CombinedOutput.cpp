@@ -109,6 +109,12 @@ void CCombinedOutput::Abandon() {
     }
 }
 
+void CCombinedOutput::AddStoredFiles(std::vector<ZipStoredFile> files) {
+    for (ZipStoredFile& file : files) {
+        m_stored.push_back(std::move(file));
+    }
+}
+
 int CCombinedOutput::ErrorNumber() const {
     return m_nError != 0 ? m_nError : m_pSink->ErrorNumber();
 }

@@ -5,9 +5,11 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/ChunkEncoder.h"
 #include "engine/OutputSink.h"
+#include "kmz/ZipEntryWriter.h"
 
 namespace cli {
 
@@ -32,6 +34,10 @@ public:
     void Abandon();
     int ErrorNumber() const;
 
+    // Files an archive holds after doc.kml (each input's icons), added as each input is done.
+    void AddStoredFiles(std::vector<ZipStoredFile> files);
+    std::vector<ZipStoredFile> StoredFiles() const { return m_stored; }
+
 private:
     class CPartEncoders;
     class CPartSinks;
@@ -43,7 +49,8 @@ private:
     std::unique_ptr<CPartEncoders> m_pPartEncoders;
     std::unique_ptr<CPartSinks> m_pPartSinks;
     bool m_bOpen = false;
-    int m_nError = 0;  // why the commit failed, kept past the abandoning
+    int m_nError = 0;
+    std::vector<ZipStoredFile> m_stored;  // why the commit failed, kept past the abandoning
 };
 
 }  // namespace cli

@@ -35,8 +35,13 @@ ConversionReport NotWritten(const std::string& output, const std::string& why) {
     return report;
 }
 
-// The map's settings for one input: its classes from the records its filter keeps.
-CartographySettings MapFor(const CartographySettings& map, const ConversionJob& job) {
+unsigned Budget(unsigned workers) {
+    return workers > 0 ? workers : engine::UsableCores();
+}
+
+}  // namespace
+
+CartographySettings MapSettingsFor(const CartographySettings& map, const ConversionJob& job) {
     CartographySettings settings = map;
     if (job.filter) {
         auto test = std::make_shared<filter::CRecordTest>(*job.filter);
@@ -47,14 +52,12 @@ CartographySettings MapFor(const CartographySettings& map, const ConversionJob& 
     return settings;
 }
 
-unsigned Budget(unsigned workers) {
-    return workers > 0 ? workers : engine::UsableCores();
-}
-
-}  // namespace
-
 std::string CombinedSchemaId(std::size_t index) {
     return "attributes" + std::to_string(index + 1);
+}
+
+std::string CombinedIdPrefix(std::size_t index) {
+    return "layer" + std::to_string(index + 1) + "-";
 }
 
 CEngineJobs::CEngineJobs(const std::vector<ConversionJob>& jobs, unsigned workers,
@@ -154,7 +157,7 @@ bool CEngineJobs::ConvertNext() {
             tiles.native = *m_pNative;
             tiles.table = what.table;
             if (m_pMap != nullptr) {
-                tiles.map = std::make_shared<CCartography>(MapFor(*m_pMap, what));
+                tiles.map = std::make_shared<CCartography>(MapSettingsFor(*m_pMap, what));
             }
             tiles.filter = what.filter.get();
             tiles.transform = &crs;
@@ -167,9 +170,10 @@ bool CEngineJobs::ConvertNext() {
                 if (m_pCombined != nullptr) {
                     document.folderPart = true;
                     document.schemaId = CombinedSchemaId(job);
+                    document.target.idPrefix = CombinedIdPrefix(job);
                 }
                 if (m_pMap != nullptr) {
-                    map = std::make_unique<CMapOutput>(MapFor(*m_pMap, what),
+                    map = std::make_unique<CMapOutput>(MapSettingsFor(*m_pMap, what),
                                                        IsKmzPath(what.output), kmz, document,
                                                        plugins);
                 }
@@ -193,6 +197,9 @@ bool CEngineJobs::ConvertNext() {
             }
             report =
                 engine::ConvertWithEngine(what.input, what.output, settings, plugins, progress);
+            if (m_pCombined != nullptr && map != nullptr) {
+                m_pCombined->AddStoredFiles(map->IconFiles());
+            }
         }
     } catch (const std::bad_alloc&) {
         report = NotWritten(what.output, ErrorText(ENOMEM));

@@ -25,8 +25,13 @@ namespace cli {
 struct ConversionJob;
 class CCombinedOutput;
 
+// The map's settings for the job's input: its classes from the records its filter keeps.
+CartographySettings MapSettingsFor(const CartographySettings& map, const ConversionJob& job);
+
 // The Schema id of the input at index of a document of several.
 std::string CombinedSchemaId(std::size_t index);
+// What the ids of its styles and the names of its icons start with.
+std::string CombinedIdPrefix(std::size_t index);
 
 class CEngineJobs {
 public:

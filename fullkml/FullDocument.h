@@ -25,7 +25,8 @@ struct FullDocumentOptions {
     // The Schema's id, which each placemark's ExtendedData names.
     std::string schemaId = "attributes";
     // One input of a document of several: its placemarks in a Folder of the document's name,
-    // the style and the Schema left to the document around it (SchemaBlock).
+    // the styles and the Schema left to the document around it (SchemaBlock), since KML takes
+    // shared styles and Schemas from the Document only.
     bool folderPart = false;
 };
 

@@ -9,6 +9,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -127,6 +128,36 @@ TEST_F(Combine, TheDefaultDocumentAndTheRecordOptionsPerInput) {
     Validate(File("w.kml"));
 }
 
+TEST_F(Combine, EachInputKeepsItsOwnClassesLegendAndIcons) {
+    testsupport::WriteShapefile(File("pois.shp"), SHPT_POINT,
+                                {{{{126.9, 37.5}}}, {{{126.95, 37.55}}}, {{{127.0, 37.6}}}});
+    testsupport::WriteDbf(File("pois.dbf"), {{"NAME", 'C', 8, 0}},
+                          {{"cafe"}, {"park"}, {"cafe"}});
+    WriteFileBytes(File("pois.prj"), Golden("wgs84.prj"));
+    const auto run = Run({"--full", "--color-by", "NAME", "--combine", File("map.kmz"),
+                          File("pois.shp"), File("districts.shp")});
+    ASSERT_EQ(run.status, 0) << run.err;
+    // The walker finds every styleUrl's Style and every icon in the archive.
+    const regiontest::Archive archive = regiontest::ReadArchive(File("map.kmz"));
+    EXPECT_EQ(archive.problems, std::vector<std::string>{});
+    EXPECT_EQ(archive.entries, (std::vector<std::string>{"doc.kml", "files/layer1-class1.png",
+                                                         "files/layer1-class2.png"}));
+    const regiontest::TileDoc& doc = archive.docs.at("doc.kml");
+    EXPECT_EQ(doc.styleIds,
+              (std::set<std::string>{"layer1-class1", "layer1-class2", "layer2-class1"}));
+    EXPECT_EQ(doc.balloons, (std::vector<std::string>{
+                                "cafe|#layer1-class1|NAME=cafe", "cafe|#layer1-class1|NAME=cafe",
+                                "park|#layer1-class2|NAME=park",
+                                kPalaceUtf8 + "|#layer2-class1|NAME=" + kPalaceUtf8}));
+    ASSERT_EQ(kmztest::ReadWithPython(File("map.kmz"), File("map.kml")).crc, "ok");
+    Validate(File("map.kml"));
+    // Each input's legend inside its own folder.
+    const std::string kml = ReadFileBytes(File("map.kml"));
+    EXPECT_LT(kml.find("<Folder><name>park</name>"), kml.find("<name>districts</name>"));
+    EXPECT_GT(kml.find("<Folder><name>" + kPalaceUtf8 + "</name>"),
+              kml.find("<name>districts</name>"));
+}
+
 TEST_F(Combine, AnInputThatFailsWritesNothing) {
     WriteFileBytes(File("both.kml"), "old");
     const auto run = Run({"--full", "--combine", File("both.kml"), File("roads.shp"),
@@ -162,8 +193,10 @@ TEST_F(Combine, UsageErrors) {
          "with --kmz the output must end in .kmz, and " + File("a.kml") + " does not"},
         {{"--regions", "--combine", File("a.kmz"), File("roads.shp")},
          "option --combine does not take --regions yet"},
-        {{"--full", "--color-by", "ROAD", "--combine", File("a.kml"), File("roads.shp")},
-         "option --combine does not take the map options yet"},
+        {{"--full", "--color-by", "ROAD", "--combine", File("a.kml"), File("roads.shp"),
+          File("districts.shp")},
+         "option --color-by ROAD: the table of districts.shp has no such field; its fields are "
+         "NAME"},
         {{"--combine", File("link.kml"), File("roads.shp"), File("districts.shp")},
          "refusing to write " + File("link.kml") + ": it is the input itself"},
         {{"--combine", File("link.kml"), File("districts.shp"), File("roads.shp")},
