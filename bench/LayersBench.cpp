@@ -1,9 +1,10 @@
 // What cutting the data down and combining inputs cost, end to end through the built
 // sendaro-convert on the 20-million-vertex polyline file with its table of six fields:
-// --full against --full --where (an expression over a number, a text pattern and a date that
-// every record passes, so that every row is tested and nothing is saved by leaving records
-// out) and against --full --fields (all six fields in another order); and --combine of two
-// inputs against the two single conversions. --where and --fields should add at most 10 % to
+// --full against --full --where (an expression over a number, a text pattern, a logical and
+// the date, empty in this table, that every record passes, so that every row is tested and
+// nothing is saved by leaving records out) and against --full --fields (all six fields in another
+// order); and --combine of two inputs against the two single conversions. --where and --fields
+// should add at most 10 % to
 // --full, --combine at most the sum of its single conversions; the ratios of the medians are
 // printed at the end.
 
@@ -79,7 +80,7 @@ void BM_Full(benchmark::State& state) {
 }
 
 void BM_FullWhere(benchmark::State& state) {
-    Full(state, {"--where", "ID >= 0 AND NAME LIKE 'Road%' AND SINCE > '2000-01-01'"});
+    Full(state, {"--where", "ID >= 0 AND NAME LIKE 'Road%' AND OPEN IN (0, 1) AND SINCE IS NULL"});
 }
 
 void BM_FullFields(benchmark::State& state) {

@@ -4,8 +4,8 @@
 
 #include <functional>
 #include <optional>
-#include <string_view>
 #include <string>
+#include <string_view>
 
 #include "cartography/ClassBreaks.h"
 #include "cartography/Palettes.h"

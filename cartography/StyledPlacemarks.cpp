@@ -125,7 +125,8 @@ std::vector<ArchiveFile> CStyledPlacemarks::IconFiles() const {
     std::vector<ArchiveFile> files;
     if (m_parts.icons == PointIcons::ClassFiles) {
         for (std::size_t c = 0; c < m_parts.colors.classes.size(); ++c) {
-            files.push_back({IconEntry(c, m_parts.idPrefix), PointIconPng(m_parts.colors.classes[c].color)});
+            files.push_back(
+                {IconEntry(c, m_parts.idPrefix), PointIconPng(m_parts.colors.classes[c].color)});
         }
     }
     return files;

@@ -63,8 +63,7 @@ std::string CheckCombine(const CliOptions& o) {
     }
     for (const std::string& input : o.inputs) {
         if (!HasShapefileExtension(input)) {
-            return "with --combine every path is an input shapefile, and " + input +
-                   " is not one";
+            return "with --combine every path is an input shapefile, and " + input + " is not one";
         }
     }
     if (ascii::Lower(GetFileExtension(o.combine)) != ".kml" && !IsKmzPath(o.combine)) {

@@ -2,17 +2,17 @@
 
 #include <algorithm>
 
+#include "cartography/Cartography.h"
 #include "cli/CombinedOutput.h"
 #include "cli/ConversionJobs.h"
 #include "cli/EngineJobs.h"
 #include "cli/FolderPartFormat.h"
 #include "cli/ReportLines.h"
 #include "encoding/XmlText.h"
-#include "cartography/Cartography.h"
 #include "engine/FileSink.h"
 #include "engine/ShapefileSource.h"
-#include "io/Companions.h"
 #include "fullkml/FullKmlFormat.h"
+#include "io/Companions.h"
 #include "io/PathHelpers.h"
 #include "kmz/KmzOutput.h"
 #include "report/ConversionReasons.h"
@@ -91,13 +91,13 @@ int RunCombined(std::vector<ConversionJob>& jobs, const CliOptions& options,
     const CCombinedOutput* icons = nullptr;
     kmz.sink.SetStoredFiles([&icons] { return icons->StoredFiles(); });
     engine::CFileSinkFactory files;
-    CCombinedOutput output(archive ? static_cast<engine::IChunkEncoderFactory&>(kmz.encoder)
-                                   : plain,
-                           archive ? static_cast<engine::IOutputSinkFactory&>(kmz.sink) : files);
+    CCombinedOutput output(
+        archive ? static_cast<engine::IChunkEncoderFactory&>(kmz.encoder) : plain,
+        archive ? static_cast<engine::IOutputSinkFactory&>(kmz.sink) : files);
     icons = &output;
     const std::string name = DocumentNameForPath(options.combine);
-    const std::string head = options.nativeGeometry ? NativeHead(jobs, options, name)
-                                                    : CombinedLinesHead(name);
+    const std::string head =
+        options.nativeGeometry ? NativeHead(jobs, options, name) : CombinedLinesHead(name);
     if (!output.Open(options.combine, head)) {
         progress.PrintLine(NotWrittenReason(options.combine, output.ErrorNumber()));
         return kExitOutputFailed;
@@ -106,8 +106,8 @@ int RunCombined(std::vector<ConversionJob>& jobs, const CliOptions& options,
     {
         CEngineJobs running(jobs, options.jobs,
                             options.nativeGeometry ? &options.document : nullptr,
-                            options.map ? &*options.map : nullptr, false,
-                            options.where != nullptr, &output, progress);
+                            options.map ? &*options.map : nullptr, false, options.where != nullptr,
+                            &output, progress);
         const bool prefixed = jobs.size() > 1;
         for (std::size_t index = 0; index < jobs.size() && status == kExitOk; ++index) {
             const std::string input = GetFileName(jobs[index].input);
@@ -124,8 +124,8 @@ int RunCombined(std::vector<ConversionJob>& jobs, const CliOptions& options,
         output.Abandon();
         return status;
     }
-    const std::string tail = options.nativeGeometry ? std::string(CFullDocument::kFooter)
-                                                    : CombinedLinesTail();
+    const std::string tail =
+        options.nativeGeometry ? std::string(CFullDocument::kFooter) : CombinedLinesTail();
     if (!output.Commit(tail)) {
         progress.PrintLine(NotWrittenReason(options.combine, output.ErrorNumber()));
         return kExitOutputFailed;

@@ -14,9 +14,9 @@
 #include "crs/CrsTransformFactory.h"
 #include "engine/Engine.h"
 #include "engine/KmlLinesFormat.h"
+#include "engine/UsableCores.h"
 #include "filter/FilteredFormat.h"
 #include "io/Companions.h"
-#include "engine/UsableCores.h"
 #include "io/InterruptCleanup.h"
 #include "kmz/KmzOutput.h"
 #include "platform/ErrorText.h"
@@ -191,8 +191,7 @@ bool CEngineJobs::ConvertNext() {
             }
             std::optional<filter::CFilteredFormat> filtered;
             if (what.filter) {
-                filtered.emplace(plugins.format != nullptr ? *plugins.format : lines,
-                                 *what.filter);
+                filtered.emplace(plugins.format != nullptr ? *plugins.format : lines, *what.filter);
                 plugins.format = &*filtered;
             }
             report =

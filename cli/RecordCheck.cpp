@@ -38,9 +38,9 @@ std::string CheckFields(const TableDescription& table, const std::string& input,
             return prefix + " has several fields of that name in other case (" + Joined(similar) +
                    "); give one of them exactly";
         }
-        return table.names.empty() ? prefix + " has no fields"
-                                   : prefix + " has no such field; its fields are " +
-                                         Joined(table.names);
+        return table.names.empty()
+                   ? prefix + " has no fields"
+                   : prefix + " has no such field; its fields are " + Joined(table.names);
     }
     return {};
 }

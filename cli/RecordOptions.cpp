@@ -44,8 +44,7 @@ std::string CheckFields(const std::string& list, CliOptions& o) {
 void RegisterRecordOptions(COptionParser& parser, CliOptions& o) {
     auto where = std::make_shared<std::string>();
     auto fields = std::make_shared<std::string>();
-    CLI::Option* whereOption =
-        parser.AddValueOption("--where", *where, "--where", "an expression");
+    CLI::Option* whereOption = parser.AddValueOption("--where", *where, "--where", "an expression");
     CLI::Option* fieldsOption =
         parser.AddValueOption("--fields", *fields, "--fields", "a list of fields");
     parser.AddCheck([=, &o]() -> std::string {

@@ -13,7 +13,10 @@ class CFilteredFormatter final : public engine::IRecordFormatter {
 public:
     CFilteredFormatter(CFilteredFormat& format, std::unique_ptr<engine::IRecordFormatter> inner,
                        const CRecordFilter& filter, bool passDeleted)
-        : m_format(format), m_pInner(std::move(inner)), m_test(filter), m_bPassDeleted(passDeleted) {}
+        : m_format(format),
+          m_pInner(std::move(inner)),
+          m_test(filter),
+          m_bPassDeleted(passDeleted) {}
     ~CFilteredFormatter() override { m_format.Count(m_nLeftOut, m_nDeleted); }
     CFilteredFormatter(const CFilteredFormatter&) = delete;
     CFilteredFormatter& operator=(const CFilteredFormatter&) = delete;
@@ -113,9 +116,9 @@ void CFilteredFormat::AddNotes(std::vector<std::string>& notes) const {
 }
 
 std::string LeftOutNote(std::uint64_t records) {
-    return records == 1 ? "1 record that does not match --where was left out"
-                        : std::to_string(records) +
-                              " records that do not match --where were left out";
+    return records == 1
+               ? "1 record that does not match --where was left out"
+               : std::to_string(records) + " records that do not match --where were left out";
 }
 
 }  // namespace filter

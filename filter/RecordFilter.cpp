@@ -63,9 +63,8 @@ std::optional<double> DateText(std::string_view text) {
     if (text.size() != 10 || (text[4] != '-' && text[4] != '/') || text[7] != text[4]) {
         return std::nullopt;
     }
-    const std::string digits =
-        std::string(text.substr(0, 4)) + std::string(text.substr(5, 2)) +
-        std::string(text.substr(8, 2));
+    const std::string digits = std::string(text.substr(0, 4)) + std::string(text.substr(5, 2)) +
+                               std::string(text.substr(8, 2));
     if (!AllDigits(digits)) {
         return std::nullopt;
     }
@@ -149,9 +148,10 @@ private:
                                                 " in other case (" + names +
                                                 "); give one of them exactly, in double quotes");
             }
-            return Fail(operand.column,
-                        "the table has no field " + operand.text +
-                            (m_table.names.empty() ? "" : "; its fields are " + FieldList(m_table)));
+            return Fail(
+                operand.column,
+                "the table has no field " + operand.text +
+                    (m_table.names.empty() ? "" : "; its fields are " + FieldList(m_table)));
         }
         bound.field = true;
         bound.info = m_table.fields[static_cast<std::size_t>(index)];
@@ -178,10 +178,12 @@ private:
         bound.type = type;
         if (operand.kind == WhereOperand::Kind::Number) {
             if (type != ValueType::Number) {
-                return Fail(operand.column, "a number against a field of " +
-                                                std::string(type == ValueType::Date ? "dates" : "text") +
-                                                "; write it as '" +
-                                                (type == ValueType::Date ? std::string("YYYY-MM-DD") : "text") + "'");
+                return Fail(operand.column,
+                            "a number against a field of " +
+                                std::string(type == ValueType::Date ? "dates" : "text") +
+                                "; write it as '" +
+                                (type == ValueType::Date ? std::string("YYYY-MM-DD") : "text") +
+                                "'");
             }
             bound.number = operand.number;
             return true;
@@ -193,9 +195,10 @@ private:
         const std::optional<double> number =
             type == ValueType::Date ? DateText(operand.text) : ParseNumber(operand.text);
         if (!number) {
-            return Fail(operand.column, type == ValueType::Date
-                                            ? "'" + operand.text + "' is no date 'YYYY-MM-DD'"
-                                            : "'" + operand.text + "' is no number, and the field holds numbers");
+            return Fail(operand.column,
+                        type == ValueType::Date
+                            ? "'" + operand.text + "' is no date 'YYYY-MM-DD'"
+                            : "'" + operand.text + "' is no number, and the field holds numbers");
         }
         bound.number = *number;
         return true;
@@ -216,9 +219,10 @@ private:
         if (!type) {
             return Fail(node.operands.front().column, "the condition names no field");
         }
-        if (node.kind == WhereNode::Kind::Like && (*type != ValueType::Text ||
-                                                   node.operands[1].kind != WhereOperand::Kind::Text)) {
-            return Fail(node.operands.front().column, "LIKE compares a text field with a 'pattern'");
+        if (node.kind == WhereNode::Kind::Like &&
+            (*type != ValueType::Text || node.operands[1].kind != WhereOperand::Kind::Text)) {
+            return Fail(node.operands.front().column,
+                        "LIKE compares a text field with a 'pattern'");
         }
         for (std::size_t i = 0; i < node.operands.size(); ++i) {
             const WhereOperand& operand = node.operands[i];
@@ -335,7 +339,6 @@ public:
     }
 
 private:
-
     Truth Evaluate(const BoundNode& node) {
         switch (node.kind) {
             case WhereNode::Kind::And: {

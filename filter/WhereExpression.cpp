@@ -145,7 +145,9 @@ private:
             }
         }
         if (!AtEnd() && IsWordByte(Peek())) {
-            throw CParseError(token.column, "'" + std::string(Since(start)) + std::string(1, static_cast<char>(Peek())) + "' is not a number");
+            throw CParseError(token.column, "'" + std::string(Since(start)) +
+                                                std::string(1, static_cast<char>(Peek())) +
+                                                "' is not a number");
         }
         const std::string_view text = Since(start);
         const auto [end, error] =
@@ -194,8 +196,7 @@ public:
         }
         std::unique_ptr<WhereNode> root = Or();
         if (Peek().kind != Token::Kind::End) {
-            throw CParseError(Peek().column,
-                              "expected AND, OR or the end, not " + Peek().shown);
+            throw CParseError(Peek().column, "expected AND, OR or the end, not " + Peek().shown);
         }
         return root;
     }
@@ -253,7 +254,8 @@ private:
     }
 
     // The condition after op, which must be there.
-    std::unique_ptr<WhereNode> Operand(const Token& op, std::unique_ptr<WhereNode> (CParser::*next)()) {
+    std::unique_ptr<WhereNode> Operand(const Token& op,
+                                       std::unique_ptr<WhereNode> (CParser::*next)()) {
         if (Peek().kind == Token::Kind::End || IsSymbol(Peek(), ")")) {
             throw CParseError(Peek().column, "expected a condition after " + op.shown);
         }
@@ -318,9 +320,9 @@ private:
 
     std::unique_ptr<WhereNode> Comparison(std::unique_ptr<WhereNode> node) {
         static const std::pair<std::string_view, WhereCompare> kOperators[] = {
-            {"=", WhereCompare::Equal},       {"<>", WhereCompare::NotEqual},
-            {"!=", WhereCompare::NotEqual},   {"<", WhereCompare::Less},
-            {"<=", WhereCompare::LessOrEqual}, {">", WhereCompare::Greater},
+            {"=", WhereCompare::Equal},          {"<>", WhereCompare::NotEqual},
+            {"!=", WhereCompare::NotEqual},      {"<", WhereCompare::Less},
+            {"<=", WhereCompare::LessOrEqual},   {">", WhereCompare::Greater},
             {">=", WhereCompare::GreaterOrEqual}};
         for (const auto& [symbol, compare] : kOperators) {
             if (IsSymbol(Peek(), symbol)) {
@@ -331,9 +333,8 @@ private:
                 return node;
             }
         }
-        throw CParseError(Peek().column,
-                          "expected a comparison after " + m_tokens[m_nAt - 1].shown +
-                              ", not " + Peek().shown);
+        throw CParseError(Peek().column, "expected a comparison after " +
+                                             m_tokens[m_nAt - 1].shown + ", not " + Peek().shown);
     }
 
     std::unique_ptr<WhereNode> Between(std::unique_ptr<WhereNode> node) {
@@ -377,9 +378,9 @@ private:
         operand.column = Peek().column;
         const auto missing = [&] {
             return CParseError(Peek().column,
-                               after != nullptr ? "expected a value after " + after->shown
-                                                : "expected a field or a value, not " +
-                                                      Peek().shown);
+                               after != nullptr
+                                   ? "expected a value after " + after->shown
+                                   : "expected a field or a value, not " + Peek().shown);
         };
         double sign = 1;
         if (IsSymbol(Peek(), "-") || IsSymbol(Peek(), "+")) {

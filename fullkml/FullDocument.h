@@ -17,7 +17,7 @@ struct FullDocumentOptions {
     int nameField = -1;       // the field that names placemarks; -1 for none
     // The fields of the Schema and the ExtendedData, in their order; empty for every field.
     std::vector<int> shownFields;
-    bool altitude = false;    // Z values as a third coordinate
+    bool altitude = false;  // Z values as a third coordinate
     CoordinateFormat coordinates;
     KmlStyle style;
     // Styles, time and marks of each placemark in place of the one style; null for none.

@@ -38,16 +38,19 @@ protected:
     void SetUp() override {
         ConverterTest::SetUp();
         // A square in Korea 2000 / Central Belt 2010 with a CP949 table.
-        testsupport::WriteShapefile(
-            File("districts.shp"), SHPT_POLYGON,
-            {{{{200000, 500000}, {200000, 501000}, {201000, 501000}, {201000, 500000},
-               {200000, 500000}}}});
+        testsupport::WriteShapefile(File("districts.shp"), SHPT_POLYGON,
+                                    {{{{200000, 500000},
+                                       {200000, 501000},
+                                       {201000, 501000},
+                                       {201000, 500000},
+                                       {200000, 500000}}}});
         testsupport::WriteDbf(File("districts.dbf"), {{"NAME", 'C', 12, 0}}, {{kPalaceCp949}});
         WriteFileBytes(File("districts.cpg"), "949");
         WriteFileBytes(File("districts.prj"), Golden("korea2000-central-belt.prj"));
         // Two roads in WGS 84 with a table of other fields, in UTF-8.
-        testsupport::WriteShapefile(File("roads.shp"), SHPT_ARC,
-                                    {{{{126.5, 37.5}, {126.6, 37.6}}}, {{{126.7, 37.7}, {126.8, 37.8}}}});
+        testsupport::WriteShapefile(
+            File("roads.shp"), SHPT_ARC,
+            {{{{126.5, 37.5}, {126.6, 37.6}}}, {{{126.7, 37.7}, {126.8, 37.8}}}});
         testsupport::WriteDbf(File("roads.dbf"), {{"ROAD", 'C', 8, 0}, {"LANES", 'N', 3, 0}},
                               {{"Main", "4"}, {"Side", "2"}});
         WriteFileBytes(File("roads.cpg"), "UTF-8");
@@ -73,10 +76,10 @@ TEST_F(Combine, EachInputIsAFolderWithItsOwnSchemaCodePageAndSystem) {
     EXPECT_EQ(archive.problems, std::vector<std::string>{});
     ASSERT_EQ(archive.entries, std::vector<std::string>{"doc.kml"});
     const regiontest::TileDoc& doc = archive.docs.at("doc.kml");
-    EXPECT_EQ(doc.balloons, (std::vector<std::string>{kPalaceUtf8 + "|#featureStyle|NAME=" +
-                                                          kPalaceUtf8,
-                                                      "|#featureStyle|ROAD=Main|LANES=4",
-                                                      "|#featureStyle|ROAD=Side|LANES=2"}));
+    EXPECT_EQ(doc.balloons,
+              (std::vector<std::string>{kPalaceUtf8 + "|#featureStyle|NAME=" + kPalaceUtf8,
+                                        "|#featureStyle|ROAD=Main|LANES=4",
+                                        "|#featureStyle|ROAD=Side|LANES=2"}));
     // The square in longitude and latitude near the belt's origin; the roads as stored.
     double lon = 0;
     double lat = 0;
@@ -117,9 +120,10 @@ TEST_F(Combine, TheDefaultDocumentAndTheRecordOptionsPerInput) {
     const auto where = Run({"--full", "--where", "LANES > 3", "--combine", File("w.kml"),
                             File("roads.shp"), File("districts.shp")});
     EXPECT_EQ(where.status, 64);
-    EXPECT_EQ(where.err, "sendaro-convert: --where: districts.shp: at column 1: the table has no "
-                         "field LANES; its fields are NAME\n" +
-                             UsageLines());
+    EXPECT_EQ(where.err,
+              "sendaro-convert: --where: districts.shp: at column 1: the table has no "
+              "field LANES; its fields are NAME\n" +
+                  UsageLines());
     const auto kept = Run({"--full", "--where", "LANES > 3", "--fields", "ROAD", "--combine",
                            File("w.kml"), File("roads.shp")});
     ASSERT_EQ(kept.status, 0) << kept.err;
@@ -131,8 +135,7 @@ TEST_F(Combine, TheDefaultDocumentAndTheRecordOptionsPerInput) {
 TEST_F(Combine, EachInputKeepsItsOwnClassesLegendAndIcons) {
     testsupport::WriteShapefile(File("pois.shp"), SHPT_POINT,
                                 {{{{126.9, 37.5}}}, {{{126.95, 37.55}}}, {{{127.0, 37.6}}}});
-    testsupport::WriteDbf(File("pois.dbf"), {{"NAME", 'C', 8, 0}},
-                          {{"cafe"}, {"park"}, {"cafe"}});
+    testsupport::WriteDbf(File("pois.dbf"), {{"NAME", 'C', 8, 0}}, {{"cafe"}, {"park"}, {"cafe"}});
     WriteFileBytes(File("pois.prj"), Golden("wgs84.prj"));
     const auto run = Run({"--full", "--color-by", "NAME", "--combine", File("map.kmz"),
                           File("pois.shp"), File("districts.shp")});

@@ -100,12 +100,12 @@ constexpr char kWgs84Note[] =
     "taken as WGS 84\n";
 
 TEST_F(RecordOptions, WhereKeepsTheMatchingRecordsOfEveryDocument) {
-    const std::string full = Convert({"--full", "--where", "POP >= 1000 OR FOUNDED < '1901-01-01'"},
-                                     "full.kml",
-                                     std::string("1 record whose row the table (.dbf) marks deleted "
-                                                 "was left out\n"
-                                                 "1 record that does not match --where was left out\n") +
-                                         kWgs84Note + "Completed\n");
+    const std::string full =
+        Convert({"--full", "--where", "POP >= 1000 OR FOUNDED < '1901-01-01'"}, "full.kml",
+                std::string("1 record whose row the table (.dbf) marks deleted "
+                            "was left out\n"
+                            "1 record that does not match --where was left out\n") +
+                    kWgs84Note + "Completed\n");
     EXPECT_EQ(Names(full), (std::vector<std::string>{"Alpha", "Beta", "Epsilon"}));
 
     // The default document reads the table for the filter, and leaves out the deleted row.
@@ -120,12 +120,12 @@ TEST_F(RecordOptions, WhereKeepsTheMatchingRecordsOfEveryDocument) {
 
     // The classes come from the records kept: no class of Epsilon's population, and no empty
     // one for Delta's.
-    const std::string map = Convert({"--full", "--color-by", "POP", "--where", "POP < 2000"},
-                                    "map.kml",
-                                    std::string("1 record whose row the table (.dbf) marks "
-                                                "deleted was left out\n2 records that do not "
-                                                "match --where were left out\n") +
-                                        kWgs84Note + "Completed\n");
+    const std::string map =
+        Convert({"--full", "--color-by", "POP", "--where", "POP < 2000"}, "map.kml",
+                std::string("1 record whose row the table (.dbf) marks "
+                            "deleted was left out\n2 records that do not "
+                            "match --where were left out\n") +
+                    kWgs84Note + "Completed\n");
     EXPECT_EQ(Count(map, "<Style id="), 2u);
     EXPECT_EQ(map.find("(no value)"), std::string::npos);
     EXPECT_EQ(map.find("<name>9000</name>"), std::string::npos);
@@ -133,16 +133,15 @@ TEST_F(RecordOptions, WhereKeepsTheMatchingRecordsOfEveryDocument) {
     EXPECT_EQ(Names(map), (std::vector<std::string>{"Alpha", "Beta"}));
 
     // The tiles hold only the records kept.
-    const clitest::RunResult tiles =
-        Run({"--regions", "--where", "NAME IN ('Beta', 'Delta')", File("towns.shp"),
-             File("towns.kmz")});
+    const clitest::RunResult tiles = Run({"--regions", "--where", "NAME IN ('Beta', 'Delta')",
+                                          File("towns.shp"), File("towns.kmz")});
     ASSERT_EQ(tiles.status, 0) << tiles.err;
     EXPECT_EQ(kmztest::ReadWithPython(File("towns.kmz"), File("doc.kml")).crc, "ok");
     std::string all;
     const std::string listing = kmztest::UnzipListing(File("towns.kmz"));
     ASSERT_EQ(std::system(("cd '" + File("") + "' && unzip -qo towns.kmz -d tiles").c_str()), 0);
-    ASSERT_EQ(std::system(("cat '" + File("tiles") + "'/*.kml '" + File("tiles") +
-                           "'/*/*.kml > '" + File("all.txt") + "' 2>/dev/null || true")
+    ASSERT_EQ(std::system(("cat '" + File("tiles") + "'/*.kml '" + File("tiles") + "'/*/*.kml > '" +
+                           File("all.txt") + "' 2>/dev/null || true")
                               .c_str()),
               0);
     all = ReadFileBytes(File("all.txt"));
