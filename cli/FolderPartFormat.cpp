@@ -7,18 +7,6 @@ namespace cli {
 
 namespace {
 
-// The default document's pieces with the line ends it writes.
-std::string OnDisk(std::string_view text) {
-    std::string disk;
-    for (const char c : text) {
-        if (c == '\n') {
-            disk += '\r';
-        }
-        disk += c;
-    }
-    return disk;
-}
-
 class CFolderPartFormatter final : public engine::IRecordFormatter {
 public:
     CFolderPartFormatter(std::unique_ptr<engine::IRecordFormatter> inner, const std::string& head)
@@ -61,11 +49,11 @@ std::unique_ptr<engine::IRecordFormatter> CFolderPartFormat::NewFormatter() {
 }
 
 std::string CombinedLinesHead(const std::string& name) {
-    return OnDisk(kml::kHeader) + NameElement(name) + OnDisk(kml::kStyle);
+    return kml::OnDisk(kml::kHeader) + NameElement(name) + kml::OnDisk(kml::kStyle);
 }
 
 std::string CombinedLinesTail() {
-    return OnDisk(kml::kClosing);
+    return kml::OnDisk(kml::kClosing);
 }
 
 }  // namespace cli

@@ -57,13 +57,8 @@ protected:
         WriteFileBytes(File("roads.prj"), Golden("wgs84.prj"));
     }
 
-    void Validate(const std::string& kml) const {
-        const std::string validator = testsupport::KmlValidator();
-        if (validator.empty()) {
-            return;
-        }
-        const std::string command = validator + " '" + kml + "' >/dev/null 2>&1";
-        EXPECT_EQ(std::system(command.c_str()), 0) << command;
+    static void Validate(const std::string& kml) {
+        EXPECT_TRUE(testsupport::PassesKmlSchema({kml})) << kml;
     }
 };
 

@@ -79,18 +79,7 @@ protected:
         return ReadFileBytes(File(out));
     }
 
-    void TearDown() override {
-        const std::string validator = testsupport::KmlValidator();
-        if (m_outputs.empty() || validator.empty()) {
-            return;
-        }
-        std::string command = validator;
-        for (const std::string& output : m_outputs) {
-            command += " '" + output + "'";
-        }
-        command += " >/dev/null 2>&1";
-        EXPECT_EQ(std::system(command.c_str()), 0) << command;
-    }
+    void TearDown() override { EXPECT_TRUE(testsupport::PassesKmlSchema(m_outputs)); }
 
     std::vector<std::string> m_outputs;
 };
