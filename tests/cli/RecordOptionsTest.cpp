@@ -141,6 +141,40 @@ TEST_F(RecordOptions, WhereKeepsTheMatchingRecordsOfEveryDocument) {
     }
 }
 
+// A record larger than a chunk reaches the workers in pieces, each tested on its own: a long
+// line left out leaves no piece behind, and one kept is written whole.
+TEST_F(RecordOptions, WhereTestsEveryPieceOfALargeRecord) {
+    testsupport::Part longLine;
+    for (int i = 0; i < 20000; ++i) {
+        longLine.push_back({126.0 + i * 1e-5, 37.0});
+    }
+    testsupport::WriteShapefile(File("long.shp"), SHPT_ARC,
+                                {{longLine}, {{{1, 1}, {2, 2}}}, {longLine}});
+    testsupport::WriteDbf(File("long.dbf"), {{"KEEP", 'N', 1, 0}}, {{"0"}, {"1"}, {"1"}});
+    // The kept long line has every vertex, the one left out none.
+    const struct {
+        Args document;
+        std::string vertex;
+        std::size_t placemarks;
+    } cases[] = {{{"--full"}, ",37\r\n", 2},
+                 {{"--geometry", "native"}, ",37\r\n", 2},
+                 {{}, ",37.000000\r\n", 2}};
+    for (const auto& c : cases) {
+        Args args = c.document;
+        for (const char* arg : {"-j", "4", "--where", "KEEP = 1"}) {
+            args.emplace_back(arg);
+        }
+        args.push_back(File("long.shp"));
+        args.push_back(File("long.kml"));
+        const auto run = Run(args);
+        ASSERT_EQ(run.status, 0) << run.err;
+        const std::string kml = ReadFileBytes(File("long.kml"));
+        EXPECT_EQ(Count(kml, "<Placemark>"), c.placemarks) << c.vertex;
+        EXPECT_EQ(Count(kml, c.vertex), 20000u) << c.vertex;
+        EXPECT_TRUE(testsupport::PassesKmlSchema({File("long.kml")}));
+    }
+}
+
 TEST_F(RecordOptions, FieldsKeepTheFieldsNamedInTheirOrder) {
     const std::string kml =
         Convert({"--full", "--fields", "pop, NAME"}, "fields.kml",
