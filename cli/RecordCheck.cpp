@@ -32,7 +32,8 @@ std::string CheckFields(const TableDescription& table, const std::string& input,
         if (index >= 0) {
             continue;
         }
-        const std::string prefix = "option --fields " + field + ": the table of " + input;
+        std::string prefix = "option --fields ";
+        prefix.append(field).append(": the table of ").append(input);
         const std::vector<std::string> similar = FieldsIgnoringCase(table, field);
         if (similar.size() > 1) {
             return prefix + " has several fields of that name in other case (" + Joined(similar) +
