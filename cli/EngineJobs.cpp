@@ -9,6 +9,7 @@
 
 #include "cli/ConversionJobs.h"
 #include "cli/MapOutput.h"
+#include "cli/PlacemarkCount.h"
 #include "crs/CrsTransformFactory.h"
 #include "engine/Engine.h"
 #include "engine/UsableCores.h"
@@ -100,7 +101,8 @@ bool CEngineJobs::ConvertNext() {
     if (IsKmzPath(what.output)) {
         kmz.ApplyTo(plugins);
     }
-    ConversionReport report;
+    JobResult result;
+    ConversionReport& report = result.report;
     try {
         const auto progress = [this, job](std::uint64_t done, std::uint64_t total) {
             Progress(job, done, total);
@@ -132,8 +134,12 @@ bool CEngineJobs::ConvertNext() {
                 }
                 plugins.format = native.get();
             }
+            // Outermost, so that it sees the text before any encoder compresses or groups it.
+            CPlacemarkCounterFactory counter(plugins.encoder);
+            plugins.encoder = &counter;
             report =
                 engine::ConvertWithEngine(what.input, what.output, settings, plugins, progress);
+            result.placemarks = counter.Placemarks();
         }
     } catch (const std::bad_alloc&) {
         report = NotWritten(what.output, ErrorText(ENOMEM));
@@ -141,7 +147,7 @@ bool CEngineJobs::ConvertNext() {
         report = NotWritten(what.output, e.what());
     }
     std::lock_guard lock(m_mutex);
-    m_reports[job] = std::move(report);
+    m_reports[job] = std::move(result);
     m_done.notify_all();
     return true;
 }
@@ -154,7 +160,7 @@ void CEngineJobs::Progress(std::size_t job, std::uint64_t done, std::uint64_t to
     }
 }
 
-ConversionReport CEngineJobs::WaitFor(std::size_t index, const std::string& name) {
+JobResult CEngineJobs::WaitFor(std::size_t index, const std::string& name) {
     std::unique_lock lock(m_mutex);
     m_nShownJob = index;
     m_progress.Begin(name);
@@ -165,9 +171,9 @@ ConversionReport CEngineJobs::WaitFor(std::size_t index, const std::string& name
     }
     m_done.wait(lock, [&] { return m_reports[index].has_value(); });
     m_progress.End();
-    ConversionReport report = std::move(*m_reports[index]);
+    JobResult result = std::move(*m_reports[index]);
     m_reports[index].reset();
-    return report;
+    return result;
 }
 
 void CEngineJobs::PrintLine(const std::string& text) {

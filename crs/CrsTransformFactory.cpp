@@ -5,6 +5,7 @@
 #include "crs/CrsMessages.h"
 #include "crs/GlobePlacement.h"
 #include "io/Companions.h"
+#include "io/PathHelpers.h"
 
 namespace {
 
@@ -56,7 +57,7 @@ bool CCrsTransformFactory::Prepare(const engine::SourceInfo& source, std::string
     }
     m_plan = m_pCatalog->Plan(CrsSources{source.prjPath, m_strSourceCrs, source.extent});
     if (IsRefusal(m_plan.outcome)) {
-        reason = RefusalMessage(m_plan.outcome, m_plan.reason);
+        reason = RefusalMessage(m_plan.outcome, m_plan.reason, GetFileName(source.prjPath));
         return false;
     }
     if (m_plan.outcome == Wgs84PlanOutcome::AssumedWgs84) {

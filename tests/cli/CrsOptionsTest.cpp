@@ -113,7 +113,7 @@ TEST_F(CrsOptions, ToWgs84WritesLongitudeLatitudeFromWhicheverSystemIsNamed) {
         const auto run = Run(args);
         EXPECT_EQ(run.status, 0);
         EXPECT_EQ(run.err, "Completed\n");
-        EXPECT_EQ(ReadFileBytes(dir.File("roads.kml")), Golden("roads-wgs84.kml"));
+        EXPECT_EQ(ReadFileBytes(dir.File("roads.kml")), Golden("lines/roads-wgs84.kml"));
     }
 }
 
@@ -121,12 +121,12 @@ TEST_F(CrsOptions, LongitudeLatitudeInputsAreWrittenByteForByteAsWithoutTheOptio
     const auto declared = Run({"--to-wgs84", Sample("seoul-bridges", "wgs84.prj")});
     EXPECT_EQ(declared.status, 0);
     EXPECT_EQ(declared.err, "Completed\n");
-    EXPECT_EQ(ReadFileBytes(File("seoul-bridges.kml")), Golden("seoul-bridges.kml"));
+    EXPECT_EQ(ReadFileBytes(File("seoul-bridges.kml")), Golden("lines/seoul-bridges.kml"));
 
     const auto assumed = Run({"--to-wgs84", Sample("seoul-palaces", "")});
     EXPECT_EQ(assumed.status, 0);
     EXPECT_EQ(assumed.err, kAssumedNote + "\nCompleted\n");
-    EXPECT_EQ(ReadFileBytes(File("seoul-palaces.kml")), Golden("seoul-palaces.kml"));
+    EXPECT_EQ(ReadFileBytes(File("seoul-palaces.kml")), Golden("lines/seoul-palaces.kml"));
 }
 
 TEST_F(CrsOptions, InputsWithoutAUsableSystemAreRefusedAndTheOldDocumentKept) {
@@ -182,7 +182,7 @@ TEST_F(CrsOptions, AShapeWithAPointOutsideTheDomainIsSkippedAndTold) {
               "Some shapes could not be read and were skipped.\n"
               "1 shape has points outside the coordinate transformation's domain\n"
               "Completed\n");
-    EXPECT_EQ(ReadFileBytes(File("roads.kml")), Golden("roads-wgs84.kml"));
+    EXPECT_EQ(ReadFileBytes(File("roads.kml")), Golden("lines/roads-wgs84.kml"));
 }
 
 // A polygon larger than a chunk reaches its worker whole in the native document; a point of

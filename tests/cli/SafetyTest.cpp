@@ -354,8 +354,8 @@ TEST_F(SendaroConvertSafety, AClosedPipeOrAFileSizeLimitIsNoReasonToDie) {
     }
     EXPECT_EQ(testsupport::FolderEntries(dir / "out"),
               (std::vector<std::string>{"a.kml", "b.kml", "big.kml"}));
-    EXPECT_EQ(ReadFileBytes("out/a.kml"), Golden("seoul-bridges.kml"));
-    EXPECT_EQ(ReadFileBytes("out/b.kml"), Golden("seoul-palaces.kml"));
+    EXPECT_EQ(ReadFileBytes("out/a.kml"), Golden("lines/seoul-bridges.kml"));
+    EXPECT_EQ(ReadFileBytes("out/b.kml"), Golden("lines/seoul-palaces.kml"));
     fs::current_path(before);
 }
 

@@ -96,12 +96,12 @@ TEST_F(ThreadLimit, ConversionsRunOnTheThreadsThatCouldBeStarted) {
             EXPECT_EQ(ReadFileBytes(File("out/full.kml")), full);
             EXPECT_EQ(FolderEntries(File("out")), std::vector<std::string>{"full.kml"});
         } else if (several) {
-            EXPECT_EQ(ReadFileBytes(File("out/seoul-bridges.kml")), Golden("seoul-bridges.kml"));
-            EXPECT_EQ(ReadFileBytes(File("out/seoul-palaces.kml")), Golden("seoul-palaces.kml"));
+            EXPECT_EQ(ReadFileBytes(File("out/seoul-bridges.kml")), Golden("lines/seoul-bridges.kml"));
+            EXPECT_EQ(ReadFileBytes(File("out/seoul-palaces.kml")), Golden("lines/seoul-palaces.kml"));
             EXPECT_EQ(FolderEntries(File("out")),
                       (std::vector<std::string>{"seoul-bridges.kml", "seoul-palaces.kml"}));
         } else {
-            EXPECT_EQ(ReadFileBytes(File("seoul-bridges.kml")), Golden("seoul-bridges.kml"));
+            EXPECT_EQ(ReadFileBytes(File("seoul-bridges.kml")), Golden("lines/seoul-bridges.kml"));
         }
         for (const auto& entry : FolderEntries(File("out"))) {
             fs::remove(File("out/" + entry));

@@ -91,7 +91,7 @@ TEST_F(UnreadableInput, IsToldWithTheSystemsReason) {
         EXPECT_EQ(run.err, c.err);
         EXPECT_EQ(fs::exists(folder / "roads.kml"), c.status == 0);
         if (c.status == 0) {
-            EXPECT_EQ(ReadFileBytes((folder / "roads.kml").string()), Golden("seoul-bridges.kml"));
+            EXPECT_EQ(ReadFileBytes((folder / "roads.kml").string()), Golden("lines/seoul-bridges.kml"));
         }
     }
 }
