@@ -131,7 +131,8 @@ void RegisterKmzOptions(COptionParser& parser, CliOptions& o) {
 }
 
 // --to-wgs84 and --source-crs CRS. A system named for coordinates that are written as stored
-// would do nothing, so --source-crs comes with --to-wgs84 only.
+// would do nothing, so --source-crs comes with --to-wgs84 only (which the full document
+// takes in).
 void RegisterCrsOptions(COptionParser& parser, CliOptions& o) {
     parser.App().add_flag("--to-wgs84", o.toWgs84);
     auto text = std::make_shared<std::string>();
@@ -145,7 +146,7 @@ void RegisterCrsOptions(COptionParser& parser, CliOptions& o) {
             return "option --source-crs needs a coordinate system, not an empty text";
         }
         if (!o.toWgs84) {
-            return "option --source-crs needs --to-wgs84";
+            return "option --source-crs needs --to-wgs84 with --geometry lines or native";
         }
         o.sourceCrs = *text;
         return {};
