@@ -126,6 +126,9 @@ cases=(
     "-j ''                        |"
     "--jobs 4 bridges.shp ''      | old.kml old.kmz rivers roads"
     "-- -                         | -dash.shp"
+    "--geometry ''                | lines native"
+    "--geometry l                 | lines"
+    "--geometry lines bridges.shp '' | old.kml old.kmz rivers roads"
     "notes.txt old.kml PALACES.SHP --no-pro | --no-progress"
 )
 for case in "${cases[@]}"; do
