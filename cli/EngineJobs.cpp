@@ -31,6 +31,9 @@ ConversionReport NotWritten(const std::string& output, const std::string& why) {
     return report;
 }
 
+// Transformed longitudes and latitudes to 0.1 mm.
+constexpr int kTransformedDecimals = 9;
+
 unsigned Budget(unsigned workers) {
     return workers > 0 ? workers : engine::UsableCores();
 }
@@ -95,6 +98,11 @@ bool CEngineJobs::ConvertNext() {
     // Without --to-wgs84 this transforms nothing and only names a projected system.
     CCrsTransformFactory crs(what.toWgs84 ? CrsMode::ToWgs84 : CrsMode::AsStored, what.sourceCrs,
                              &m_crs);
+    // The plain document has six decimals whatever the transform's; --precision rules.
+    if (m_pNative != nullptr &&
+        m_pNative->coordinates.maxDecimals == CoordinateFormat::kShortest) {
+        crs.RoundTransformed(kTransformedDecimals);
+    }
     engine::EnginePlugins plugins;
     plugins.transform = &crs;
     KmzPlugins kmz;

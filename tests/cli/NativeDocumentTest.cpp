@@ -80,27 +80,32 @@ TEST_F(NativeDocument, FullWritesNamesAndAttributesFromACp949Table) {
 }
 
 TEST_F(NativeDocument, FullWritesLongitudeAndLatitude) {
-    // The origin of Korea 2000 / Central Belt 2010 is 127 E, 38 N.
-    testsupport::WriteShapefile(File("origin.shp"), SHPT_POINT, {{{{200000, 600000}}}});
-    const auto run = Run({"--full", "--source-crs", "EPSG:5186", File("origin.shp")});
+    // The origin of Korea 2000 / Central Belt 2010 is 127 E, 38 N; City Hall lies near it.
+    testsupport::WriteShapefile(File("origin.shp"), SHPT_POINT,
+                                {{{{200000, 600000}}}, {{{198056.123, 551885.456}}}});
+    const auto run = Run({"--source-crs", "EPSG:5186", File("origin.shp")});
     EXPECT_EQ(run.status, 0);
-    // PROJ's numbers in full, which read back within a nanodegree of the origin.
+    // At most 9 decimals (0.1 mm), without the noise of PROJ's arithmetic in the last digits.
     const std::string kml = ReadFileBytes(File("origin.kml"));
-    const std::size_t line = kml.find("<coordinates>\r\n");
-    ASSERT_NE(line, std::string::npos);
-    char* end = nullptr;
-    const double lon = std::strtod(kml.c_str() + line + 15, &end);
-    ASSERT_EQ(*end, ',');
-    const double lat = std::strtod(end + 1, &end);
-    EXPECT_NEAR(lon, 127, 1e-9);
-    EXPECT_NEAR(lat, 38, 1e-9);
-    EXPECT_EQ(std::string(end, 2), "\r\n");
-    // --precision 6 rounds them, dropping the trailing zeros.
-    ASSERT_EQ(Run({"--full", "--precision", "6", "--source-crs", "EPSG:5186", File("origin.shp"),
-                   File("rounded.kml")})
-                  .status,
-              0);
-    EXPECT_NE(ReadFileBytes(File("rounded.kml")).find("<coordinates>\r\n127,38\r\n"),
+    EXPECT_NE(kml.find("<coordinates>\r\n127,38\r\n"), std::string::npos) << kml;
+    EXPECT_NE(kml.find("<coordinates>\r\n126.97799724,37.566503832\r\n"), std::string::npos)
+        << kml;
+    // --precision rules: more decimals show more of PROJ's digits, fewer round further.
+    const struct {
+        const char* precision;
+        const char* origin;
+    } cases[] = {{"14", "127.00000000000001,38"}, {"6", "127,38"}, {"3", "127,38"}};
+    for (const auto& c : cases) {
+        ASSERT_EQ(Run({"--precision", c.precision, "--source-crs", "EPSG:5186", File("origin.shp"),
+                       File("rounded.kml")})
+                      .status,
+                  0);
+        EXPECT_NE(ReadFileBytes(File("rounded.kml"))
+                      .find("<coordinates>\r\n" + std::string(c.origin) + "\r\n"),
+                  std::string::npos)
+            << c.precision;
+    }
+    EXPECT_NE(ReadFileBytes(File("rounded.kml")).find("\r\n126.978,37.567\r\n"),
               std::string::npos);
 }
 
