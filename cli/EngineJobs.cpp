@@ -99,8 +99,7 @@ bool CEngineJobs::ConvertNext() {
     CCrsTransformFactory crs(what.toWgs84 ? CrsMode::ToWgs84 : CrsMode::AsStored, what.sourceCrs,
                              &m_crs);
     // The plain document has six decimals whatever the transform's; --precision rules.
-    if (m_pNative != nullptr &&
-        m_pNative->coordinates.maxDecimals == CoordinateFormat::kShortest) {
+    if (m_pNative != nullptr && m_pNative->coordinates.maxDecimals == CoordinateFormat::kShortest) {
         crs.RoundTransformed(kTransformedDecimals);
     }
     engine::EnginePlugins plugins;

@@ -24,8 +24,9 @@ std::string UnreadableInputReason(const std::string& input, bool linesDocument) 
                ".shx is missing; the full document reads the .shp without it (leave out "
                "--geometry lines)";
     }
-    return GetFileName(input) + " is not a shapefile, or its header or its index (.shx) is "
-                                "damaged";
+    return GetFileName(input) +
+           " is not a shapefile, or its header or its index (.shx) is "
+           "damaged";
 }
 
 }  // namespace

@@ -63,10 +63,10 @@ std::vector<ReportLine> ReportLines(const ConversionReport& report, const Report
         case ConversionOutcome::InputNotFound:
         case ConversionOutcome::InputNotReadable:
         case ConversionOutcome::OutputNotWritten:
-            lines.push_back(ReportLine{name + ": not converted: " +
-                                           FailureReason(report, context.input,
-                                                         context.linesDocument),
-                                       true});
+            lines.push_back(
+                ReportLine{name + ": not converted: " +
+                               FailureReason(report, context.input, context.linesDocument),
+                           true});
             break;
     }
     return lines;

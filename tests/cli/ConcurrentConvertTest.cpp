@@ -69,11 +69,11 @@ TEST(ConcurrentSendaroConvert, ManyInputsSideBySideReportInInputOrder) {
             continue;
         }
         const std::string name = Name(i);
-        const auto alone = clitest::RunProgram(
-            SENDARO_CONVERT_BIN,
-            {"--geometry", "lines", "-j", "1", dir.File(name + ".shp"),
-             dir.File("alone/" + name + ".kml")},
-            dir.Path().string());
+        const auto alone =
+            clitest::RunProgram(SENDARO_CONVERT_BIN,
+                                {"--geometry", "lines", "-j", "1", dir.File(name + ".shp"),
+                                 dir.File("alone/" + name + ".kml")},
+                                dir.Path().string());
         EXPECT_EQ(ReadFileBytes(dir.File("out/" + name + ".kml")),
                   ReadFileBytes(dir.File("alone/" + name + ".kml")))
             << name;

@@ -68,7 +68,8 @@ TEST_F(CrsOptions, AProjectedPrjIsNamedInANoteAndTheCoordinatesAreWrittenAsStore
 
     const auto noted = Run({kLines, roads});
     EXPECT_EQ(noted.status, 0);
-    EXPECT_EQ(noted.err, "roads.shp: " + kStoredNote + "\n" + Written(roads, File("roads.kml")) + "\n");
+    EXPECT_EQ(noted.err,
+              "roads.shp: " + kStoredNote + "\n" + Written(roads, File("roads.kml")) + "\n");
     EXPECT_EQ(ReadFileBytes(File("roads.kml")), asStored);
 
     const auto quiet = Run({kLines, "--quiet", roads, File("quiet.kml")});
@@ -124,8 +125,7 @@ TEST_F(CrsOptions, ToWgs84WritesLongitudeLatitudeFromWhicheverSystemIsNamed) {
 TEST_F(CrsOptions, LongitudeLatitudeInputsAreWrittenByteForByteAsWithoutTheOption) {
     const auto declared = Run({kLines, "--to-wgs84", Sample("seoul-bridges", "wgs84.prj")});
     EXPECT_EQ(declared.status, 0);
-    EXPECT_EQ(declared.err,
-              Written("seoul-bridges.shp", File("seoul-bridges.kml")) + "\n");
+    EXPECT_EQ(declared.err, Written("seoul-bridges.shp", File("seoul-bridges.kml")) + "\n");
     EXPECT_EQ(ReadFileBytes(File("seoul-bridges.kml")), Golden("lines/seoul-bridges.kml"));
 
     const auto assumed = Run({kLines, "--to-wgs84", Sample("seoul-palaces", "")});

@@ -55,9 +55,8 @@ TEST_F(KmzConvert, KmzOptionNamesTheOutputsItMakes) {
     const auto inDir = Run({"--geometry", "lines", "--kmz", "-o", File("out"),
                             File("seoul-bridges.shp"), File("seoul-palaces.shp")});
     EXPECT_EQ(inDir.status, 0);
-    EXPECT_EQ(inDir.err.rfind("seoul-bridges.shp -> " + File("out/seoul-bridges.kmz") +
-                                  ": 5 placemarks, ",
-                              0),
+    EXPECT_EQ(inDir.err.rfind(
+                  "seoul-bridges.shp -> " + File("out/seoul-bridges.kmz") + ": 5 placemarks, ", 0),
               0u)
         << inDir.err;
     EXPECT_NE(inDir.err.find("\nseoul-palaces.shp -> " + File("out/seoul-palaces.kmz") +

@@ -21,8 +21,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using clitest::Golden;
-using clitest::Written;
 using clitest::UsageLines;
+using clitest::Written;
 using testsupport::ReadFileBytes;
 using testsupport::WriteFileBytes;
 using Args = std::vector<std::string>;
@@ -88,8 +88,7 @@ TEST_F(NativeDocument, FullWritesLongitudeAndLatitude) {
     // At most 9 decimals (0.1 mm), without the noise of PROJ's arithmetic in the last digits.
     const std::string kml = ReadFileBytes(File("origin.kml"));
     EXPECT_NE(kml.find("<coordinates>\r\n127,38\r\n"), std::string::npos) << kml;
-    EXPECT_NE(kml.find("<coordinates>\r\n126.97799724,37.566503832\r\n"), std::string::npos)
-        << kml;
+    EXPECT_NE(kml.find("<coordinates>\r\n126.97799724,37.566503832\r\n"), std::string::npos) << kml;
     // --precision rules: more decimals show more of PROJ's digits, fewer round further.
     const struct {
         const char* precision;
@@ -105,8 +104,7 @@ TEST_F(NativeDocument, FullWritesLongitudeAndLatitude) {
                   std::string::npos)
             << c.precision;
     }
-    EXPECT_NE(ReadFileBytes(File("rounded.kml")).find("\r\n126.978,37.567\r\n"),
-              std::string::npos);
+    EXPECT_NE(ReadFileBytes(File("rounded.kml")).find("\r\n126.978,37.567\r\n"), std::string::npos);
 }
 
 TEST_F(NativeDocument, NameFieldChoosesTheNamesAndAnUnknownOneListsTheFields) {

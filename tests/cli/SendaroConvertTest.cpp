@@ -36,7 +36,8 @@ protected:
 TEST_F(SendaroConvert, ConvertsTheSamplesIntoTheGoldenDocuments) {
     const auto lines = Run({"--geometry", "lines", File("seoul-bridges.shp"), File("bridges.kml")});
     EXPECT_EQ(lines.status, 0);
-    EXPECT_EQ(lines.err, "seoul-bridges.shp -> " + File("bridges.kml") + ": 5 placemarks, 1.1 kB\n");
+    EXPECT_EQ(lines.err,
+              "seoul-bridges.shp -> " + File("bridges.kml") + ": 5 placemarks, 1.1 kB\n");
     EXPECT_EQ(lines.out, "");
     EXPECT_EQ(ReadFileBytes(File("bridges.kml")), Golden("lines/seoul-bridges.kml"));
 
@@ -49,7 +50,8 @@ TEST_F(SendaroConvert, ConvertsTheSamplesIntoTheGoldenDocuments) {
 }
 
 TEST_F(SendaroConvert, TheDefaultDocumentIsTheFullOne) {
-    fs::copy_file(std::string(SENDARO_SAMPLES_DIR) + "/seoul-palaces.prj", File("seoul-palaces.prj"));
+    fs::copy_file(std::string(SENDARO_SAMPLES_DIR) + "/seoul-palaces.prj",
+                  File("seoul-palaces.prj"));
     const auto run = Run({File("seoul-palaces.shp")});
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.err,
@@ -94,8 +96,9 @@ TEST_F(SendaroConvert, FailedConversionsNameTheFileAndWhy) {
         {"a folder",
          {File("folder"), File("old.kml")},
          1,
-         "folder: not converted: " + File("folder") + " is a folder: name its shapefiles, as in "
-                                                       "-o OUT " +
+         "folder: not converted: " + File("folder") +
+             " is a folder: name its shapefiles, as in "
+             "-o OUT " +
              File("folder") + "/*.shp\n"},
         {"no shapefile's name",
          {File("upper.Shp"), File("old.kml")},
@@ -128,8 +131,8 @@ TEST_F(SendaroConvert, FailedConversionsNameTheFileAndWhy) {
         {"missing output folder, and no line of success after it",
          {File("seoul-bridges.shp"), File("no/such/dir/out.kml")},
          2,
-         "seoul-bridges.shp: not converted: cannot write " +
-             File("no/such/dir/out.kml") + ": No such file or directory\n"},
+         "seoul-bridges.shp: not converted: cannot write " + File("no/such/dir/out.kml") +
+             ": No such file or directory\n"},
         {"quiet keeps problems only",
          {"--quiet", File("seoul-bridges.shp"), File("no/such/dir/out.kml")},
          2,
@@ -148,8 +151,8 @@ TEST_F(SendaroConvert, OutputDirectoryTakesEveryInputAndOneBadInputStopsNoOther)
     // Relative paths, so that the lines are those of the golden file.
     const fs::path before = fs::current_path();
     fs::current_path(m_dir.Path());
-    Args args = {"--geometry",        "lines",      "-o", "out", "seoul-bridges.shp",
-                 "absent.shp", "seoul-palaces.shp"};
+    Args args = {"--geometry",       "lines", "-o", "out", "seoul-bridges.shp", "absent.shp",
+                 "seoul-palaces.shp"};
     // The folder is made.
     const auto run = Run(args);
     fs::current_path(before);
@@ -185,8 +188,8 @@ TEST_F(SendaroConvert, AnOutputFolderThatCannotBeMadeIsRefusedOnceBeforeAnyConve
 TEST_F(SendaroConvert, AnUnwritableOutputOutranksAMissingInput) {
     fs::create_directory(File("dir"));
     fs::create_directory(File("dir/seoul-bridges.kml"));
-    const auto run = Run({"--geometry", "lines", "-o", File("dir"), File("absent.shp"),
-                          File("seoul-bridges.shp")});
+    const auto run = Run(
+        {"--geometry", "lines", "-o", File("dir"), File("absent.shp"), File("seoul-bridges.shp")});
     EXPECT_EQ(run.status, 2);
     EXPECT_EQ(run.err.rfind("absent.shp: not converted: there is no file " + File("absent.shp") +
                                 "\nseoul-bridges.shp: not converted: cannot write " +

@@ -99,16 +99,18 @@ TEST_F(ThreadLimit, ConversionsRunOnTheThreadsThatCouldBeStarted) {
                                          ": 5 placemarks, 1.1 kB\nseoul-palaces.shp -> " +
                                          File("out/seoul-palaces.kml") +
                                          ": 4 placemarks, 1.2 kB\n2 of 2 converted\n"
-                           : native ? unlimited.err.substr(0, unlimited.err.find(" -> ")) +
-                                          " -> " + File("out/full.kml") +
+                           : native ? unlimited.err.substr(0, unlimited.err.find(" -> ")) + " -> " +
+                                          File("out/full.kml") +
                                           unlimited.err.substr(unlimited.err.rfind(':'))
                                     : alone);
         if (native) {
             EXPECT_EQ(ReadFileBytes(File("out/full.kml")), full);
             EXPECT_EQ(FolderEntries(File("out")), std::vector<std::string>{"full.kml"});
         } else if (several) {
-            EXPECT_EQ(ReadFileBytes(File("out/seoul-bridges.kml")), Golden("lines/seoul-bridges.kml"));
-            EXPECT_EQ(ReadFileBytes(File("out/seoul-palaces.kml")), Golden("lines/seoul-palaces.kml"));
+            EXPECT_EQ(ReadFileBytes(File("out/seoul-bridges.kml")),
+                      Golden("lines/seoul-bridges.kml"));
+            EXPECT_EQ(ReadFileBytes(File("out/seoul-palaces.kml")),
+                      Golden("lines/seoul-palaces.kml"));
             EXPECT_EQ(FolderEntries(File("out")),
                       (std::vector<std::string>{"seoul-bridges.kml", "seoul-palaces.kml"}));
         } else {

@@ -72,7 +72,11 @@ TEST_F(UnreadableInput, IsToldWithTheSystemsReason) {
          {"--geometry", "lines"},
          0,
          "roads.shp -> roads.kml: 5 placemarks, 1.1 kB\n"},
-        {"the table of the full document", ".dbf", {}, 1, notReadable + "cannot read roads.dbf: Permission denied\n"},
+        {"the table of the full document",
+         ".dbf",
+         {},
+         1,
+         notReadable + "cannot read roads.dbf: Permission denied\n"},
     };
     fs::permissions(m_dir.Path(), fs::perms(0755));
     const fs::path before = fs::current_path();
@@ -100,7 +104,8 @@ TEST_F(UnreadableInput, IsToldWithTheSystemsReason) {
         EXPECT_EQ(run.err, c.err);
         EXPECT_EQ(fs::exists(folder / "roads.kml"), c.status == 0);
         if (c.status == 0) {
-            EXPECT_EQ(ReadFileBytes((folder / "roads.kml").string()), Golden("lines/seoul-bridges.kml"));
+            EXPECT_EQ(ReadFileBytes((folder / "roads.kml").string()),
+                      Golden("lines/seoul-bridges.kml"));
         }
     }
 }
