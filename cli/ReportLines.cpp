@@ -49,13 +49,14 @@ std::string WrittenLine(const std::string& name, const ReportContext& context) {
 
 std::vector<ReportLine> ReportLines(const ConversionReport& report, const ReportContext& context) {
     const std::string name = InputName(context.input);
+    const std::string prefix = name + ": ";
     std::vector<ReportLine> lines;
     for (const std::string& note : report.notes) {
-        lines.push_back(ReportLine{name + ": " + note, false});
+        lines.push_back(ReportLine{prefix + note, false});
     }
     switch (report.outcome) {
         case ConversionOutcome::CompletedWithSkippedRecords:
-            lines.push_back(ReportLine{name + ": " + SkippedLine(report), true});
+            lines.push_back(ReportLine{prefix + SkippedLine(report), true});
             [[fallthrough]];
         case ConversionOutcome::Completed:
             lines.push_back(ReportLine{WrittenLine(name, context), false});
