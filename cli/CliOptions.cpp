@@ -213,7 +213,7 @@ const char* HelpBody() {
            "  $ sendaro-convert --color-by POP_EST --kmz countries.shp\n"
            "      a map coloured by the field POP_EST, with its legend: countries.kmz\n"
            "  $ sendaro-convert --regions -o tiles roads/*.shp\n"
-           "      big files: tiles/roads.kmz, tiles that load as the view needs them\n"
+           "      big files: tiles/NAME.kmz per input, tiles loaded as the view needs them\n"
            "\n"
            "Options:\n"
            "  -o, --output-dir DIR  write the documents into DIR\n"
