@@ -71,6 +71,17 @@ TEST_F(SendaroConvert, TheDefaultDocumentIsTheFullOne) {
     EXPECT_FALSE(fs::exists(File("metres.kml")));
 }
 
+TEST_F(SendaroConvert, ATableThatIsNoTableIsNamedInItsNote) {
+    WriteFileBytes(File("seoul-bridges.dbf"), "no dBASE table at all");
+    const auto run = Run({"--quiet", File("seoul-bridges.shp")});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "");
+    const auto told = Run({File("seoul-bridges.shp")});
+    EXPECT_EQ(told.err.substr(0, told.err.find('\n')),
+              "seoul-bridges.shp: seoul-bridges.dbf is not a dBASE table that can be read: the "
+              "placemarks have no attributes");
+}
+
 TEST_F(SendaroConvert, FailedConversionsNameTheFileAndWhy) {
     WriteFileBytes(File("old.kml"), kOldOutput);
     testsupport::WriteShapefile(File("cloud.shp"), SHPT_MULTIPOINT, {{{{1, 2}, {3, 4}}}});
