@@ -108,14 +108,15 @@ int RunCombined(std::vector<ConversionJob>& jobs, const CliOptions& options,
                             options.nativeGeometry ? &options.document : nullptr,
                             options.map ? &*options.map : nullptr, false, options.where != nullptr,
                             &output, progress);
-        const bool prefixed = jobs.size() > 1;
         for (std::size_t index = 0; index < jobs.size() && status == kExitOk; ++index) {
-            const std::string input = GetFileName(jobs[index].input);
-            const ConversionReport report = running.WaitFor(index, input);
-            status = std::max(status, ExitStatusOf(report.outcome));
-            for (const ReportLine& line : ReportLines(report)) {
+            const JobResult result = running.WaitFor(index, GetFileName(jobs[index].input));
+            status = std::max(status, ExitStatusOf(result.report.outcome));
+            ReportContext context{jobs[index].input, jobs[index].output, result.placemarks,
+                                  !options.nativeGeometry};
+            context.outputComplete = false;
+            for (const ReportLine& line : ReportLines(result.report, context)) {
                 if (!options.quiet || line.problem) {
-                    running.PrintLine(prefixed ? input + ": " + line.text : line.text);
+                    running.PrintLine(line.text);
                 }
             }
         }
@@ -129,6 +130,9 @@ int RunCombined(std::vector<ConversionJob>& jobs, const CliOptions& options,
     if (!output.Commit(tail)) {
         progress.PrintLine(NotWrittenReason(options.combine, output.ErrorNumber()));
         return kExitOutputFailed;
+    }
+    if (jobs.size() > 1 && !options.quiet) {
+        progress.PrintLine(BatchLine(jobs.size(), jobs.size()).text);
     }
     return kExitOk;
 }

@@ -11,6 +11,7 @@
 #include "cli/ConversionJobs.h"
 #include "cli/FolderPartFormat.h"
 #include "cli/MapOutput.h"
+#include "cli/PlacemarkCount.h"
 #include "crs/CrsTransformFactory.h"
 #include "engine/Engine.h"
 #include "engine/KmlLinesFormat.h"
@@ -34,6 +35,9 @@ ConversionReport NotWritten(const std::string& output, const std::string& why) {
     report.reason = "cannot write " + output + ": " + why;
     return report;
 }
+
+// Transformed longitudes and latitudes to 0.1 mm.
+constexpr int kTransformedDecimals = 9;
 
 unsigned Budget(unsigned workers) {
     return workers > 0 ? workers : engine::UsableCores();
@@ -123,6 +127,10 @@ bool CEngineJobs::ConvertNext() {
     // Without --to-wgs84 this transforms nothing and only names a projected system.
     CCrsTransformFactory crs(what.toWgs84 ? CrsMode::ToWgs84 : CrsMode::AsStored, what.sourceCrs,
                              &m_crs);
+    // The plain document has six decimals whatever the transform's; --precision rules.
+    if (m_pNative != nullptr && m_pNative->coordinates.maxDecimals == CoordinateFormat::kShortest) {
+        crs.RoundTransformed(kTransformedDecimals);
+    }
     engine::EnginePlugins plugins;
     plugins.transform = &crs;
     KmzPlugins kmz;
@@ -133,7 +141,8 @@ bool CEngineJobs::ConvertNext() {
         plugins.encoder = &m_pCombined->PartEncoders();
         plugins.sink = &m_pCombined->PartSinks();
     }
-    ConversionReport report;
+    JobResult result;
+    ConversionReport& report = result.report;
     if (m_bFiltered && !what.filter) {
         // The check left the input to the conversion: a table that cannot be read is reported
         // here, a missing input by the engine.
@@ -141,7 +150,7 @@ bool CEngineJobs::ConvertNext() {
         if (!reason.empty()) {
             report.outcome = ConversionOutcome::InputNotReadable;
             report.reason = reason;
-            Finish(job, std::move(report));
+            Finish(job, std::move(result));
             return true;
         }
     }
@@ -194,8 +203,12 @@ bool CEngineJobs::ConvertNext() {
                 filtered.emplace(plugins.format != nullptr ? *plugins.format : lines, *what.filter);
                 plugins.format = &*filtered;
             }
+            // Outermost, so that it sees the text before any encoder compresses or groups it.
+            CPlacemarkCounterFactory counter(plugins.encoder);
+            plugins.encoder = &counter;
             report =
                 engine::ConvertWithEngine(what.input, what.output, settings, plugins, progress);
+            result.placemarks = counter.Placemarks();
             if (m_pCombined != nullptr && map != nullptr) {
                 m_pCombined->AddStoredFiles(map->IconFiles());
             }
@@ -205,13 +218,13 @@ bool CEngineJobs::ConvertNext() {
     } catch (const std::exception& e) {
         report = NotWritten(what.output, e.what());
     }
-    Finish(job, std::move(report));
+    Finish(job, std::move(result));
     return true;
 }
 
-void CEngineJobs::Finish(std::size_t job, ConversionReport report) {
+void CEngineJobs::Finish(std::size_t job, JobResult result) {
     std::lock_guard lock(m_mutex);
-    m_reports[job] = std::move(report);
+    m_reports[job] = std::move(result);
     m_done.notify_all();
 }
 
@@ -223,7 +236,7 @@ void CEngineJobs::Progress(std::size_t job, std::uint64_t done, std::uint64_t to
     }
 }
 
-ConversionReport CEngineJobs::WaitFor(std::size_t index, const std::string& name) {
+JobResult CEngineJobs::WaitFor(std::size_t index, const std::string& name) {
     std::unique_lock lock(m_mutex);
     m_nShownJob = index;
     m_progress.Begin(name);
@@ -234,9 +247,9 @@ ConversionReport CEngineJobs::WaitFor(std::size_t index, const std::string& name
     }
     m_done.wait(lock, [&] { return m_reports[index].has_value(); });
     m_progress.End();
-    ConversionReport report = std::move(*m_reports[index]);
+    JobResult result = std::move(*m_reports[index]);
     m_reports[index].reset();
-    return report;
+    return result;
 }
 
 void CEngineJobs::PrintLine(const std::string& text) {

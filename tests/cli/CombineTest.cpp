@@ -66,7 +66,9 @@ TEST_F(Combine, EachInputIsAFolderWithItsOwnSchemaCodePageAndSystem) {
     const auto run =
         Run({"--full", "--combine", File("both.kmz"), File("districts.shp"), File("roads.shp")});
     ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.err, "districts.shp: Completed\nroads.shp: Completed\n");
+    // Each input's placemarks, and no size until the document is complete.
+    EXPECT_EQ(run.err, "districts.shp -> " + File("both.kmz") + ": 1 placemark\nroads.shp -> " +
+                           File("both.kmz") + ": 2 placemarks\n2 of 2 converted\n");
     const regiontest::Archive archive = regiontest::ReadArchive(File("both.kmz"));
     EXPECT_EQ(archive.problems, std::vector<std::string>{});
     ASSERT_EQ(archive.entries, std::vector<std::string>{"doc.kml"});
@@ -101,8 +103,8 @@ TEST_F(Combine, EachInputIsAFolderWithItsOwnSchemaCodePageAndSystem) {
 
 TEST_F(Combine, TheDefaultDocumentAndTheRecordOptionsPerInput) {
     // The default document: the folders in the order given, under its one style.
-    const auto lines =
-        Run({"--combine", File("lines.kml"), File("roads.shp"), File("districts.shp")});
+    const auto lines = Run({"--geometry", "lines", "--combine", File("lines.kml"),
+                            File("roads.shp"), File("districts.shp")});
     ASSERT_EQ(lines.status, 0) << lines.err;
     const std::string kml = ReadFileBytes(File("lines.kml"));
     Validate(File("lines.kml"));
@@ -161,7 +163,8 @@ TEST_F(Combine, AnInputThatFailsWritesNothing) {
     const auto run = Run({"--full", "--combine", File("both.kml"), File("roads.shp"),
                           File("missing.shp"), File("districts.shp")});
     EXPECT_EQ(run.status, 1);
-    EXPECT_NE(run.err.find("missing.shp: Shp File is not found."), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("missing.shp: not converted"), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find("districts.shp"), std::string::npos) << run.err;
     EXPECT_EQ(ReadFileBytes(File("both.kml")), "old");
     EXPECT_EQ(std::filesystem::directory_iterator(m_dir.File("")) ==
                   std::filesystem::directory_iterator(),

@@ -68,13 +68,22 @@ protected:
         DBFClose(dbf);
     }
 
-    // Runs the converter into out, which must then hold a document; returns its text.
-    std::string Convert(Args args, const std::string& out, const std::string& err) {
+    // Runs the converter into out, which must then hold a document; returns its text. notes:
+    // the lines before the one of what was written, each ending in a line end.
+    std::string Convert(Args args, const std::string& out, const std::string& notes) {
         args.push_back(File("towns.shp"));
         args.push_back(File(out));
         const clitest::RunResult run = Run(args);
         EXPECT_EQ(run.status, 0) << run.err;
-        EXPECT_EQ(run.err, err);
+        std::string expected;
+        for (std::size_t at = 0; at < notes.size();) {
+            const std::size_t end = notes.find('\n', at) + 1;
+            expected += "towns.shp: " + notes.substr(at, end - at);
+            at = end;
+        }
+        EXPECT_EQ(run.err.substr(0, expected.size()), expected);
+        EXPECT_EQ(run.err.substr(expected.size()).rfind("towns.shp -> " + File(out) + ": ", 0), 0u)
+            << run.err;
         m_outputs.push_back(File(out));
         return ReadFileBytes(File(out));
     }
@@ -94,14 +103,14 @@ TEST_F(RecordOptions, WhereKeepsTheMatchingRecordsOfEveryDocument) {
                 std::string("1 record whose row the table (.dbf) marks deleted "
                             "was left out\n"
                             "1 record that does not match --where was left out\n") +
-                    kWgs84Note + "Completed\n");
+                    kWgs84Note);
     EXPECT_EQ(Names(full), (std::vector<std::string>{"Alpha", "Beta", "Epsilon"}));
 
-    // The default document reads the table for the filter, and leaves out the deleted row.
-    const std::string lines = Convert({"--where", "name LIKE '%A'"}, "lines.kml",
-                                      "1 record whose row the table (.dbf) marks deleted was left "
-                                      "out\n1 record that does not match --where was left out\n"
-                                      "Completed\n");
+    // The plain document reads the table for the filter, and leaves out the deleted row.
+    const std::string lines =
+        Convert({"--geometry", "lines", "--where", "name LIKE '%A'"}, "lines.kml",
+                "1 record whose row the table (.dbf) marks deleted was left "
+                "out\n1 record that does not match --where was left out\n");
     EXPECT_EQ(Count(lines, "<Placemark>"), 3u);
     for (const char* kept : {"1.000000,1.000000", "2.000000,2.000000", "4.000000,4.000000"}) {
         EXPECT_NE(lines.find(kept), std::string::npos) << kept;
@@ -114,7 +123,7 @@ TEST_F(RecordOptions, WhereKeepsTheMatchingRecordsOfEveryDocument) {
                 std::string("1 record whose row the table (.dbf) marks "
                             "deleted was left out\n2 records that do not "
                             "match --where were left out\n") +
-                    kWgs84Note + "Completed\n");
+                    kWgs84Note);
     EXPECT_EQ(Count(map, "<Style id="), 2u);
     EXPECT_EQ(map.find("(no value)"), std::string::npos);
     EXPECT_EQ(map.find("<name>9000</name>"), std::string::npos);
@@ -158,7 +167,7 @@ TEST_F(RecordOptions, WhereTestsEveryPieceOfALargeRecord) {
         std::size_t placemarks;
     } cases[] = {{{"--full"}, ",37\r\n", 2},
                  {{"--geometry", "native"}, ",37\r\n", 2},
-                 {{}, ",37.000000\r\n", 2}};
+                 {{"--geometry", "lines"}, ",37.000000\r\n", 2}};
     for (const auto& c : cases) {
         Args args = c.document;
         for (const char* arg : {"-j", "4", "--where", "KEEP = 1"}) {
@@ -179,7 +188,7 @@ TEST_F(RecordOptions, FieldsKeepTheFieldsNamedInTheirOrder) {
     const std::string kml =
         Convert({"--full", "--fields", "pop, NAME"}, "fields.kml",
                 std::string("1 record whose row the table (.dbf) marks deleted was left out\n") +
-                    kWgs84Note + "Completed\n");
+                    kWgs84Note);
     EXPECT_NE(kml.find("<SimpleField type=\"int\" name=\"POP\"/>\r\n"
                        "<SimpleField type=\"string\" name=\"NAME\"/>\r\n</Schema>"),
               std::string::npos);
@@ -191,7 +200,7 @@ TEST_F(RecordOptions, FieldsKeepTheFieldsNamedInTheirOrder) {
     const std::string named = Convert({"--full", "--fields", "POP"}, "named.kml",
                                       std::string("1 record whose row the table (.dbf) marks "
                                                   "deleted was left out\n") +
-                                          kWgs84Note + "Completed\n");
+                                          kWgs84Note);
     EXPECT_EQ(Names(named), (std::vector<std::string>{"Alpha", "Beta", "Delta", "Epsilon"}));
     EXPECT_EQ(named.find("<SimpleData name=\"NAME\">"), std::string::npos);
 }
@@ -214,7 +223,8 @@ TEST_F(RecordOptions, UsageErrorsSayWhatIsWrong) {
         {{"--full", "--fields", "NAME,name"}, "option --fields names the field NAME twice"},
         {{"--geometry", "native", "--fields", "NAME"},
          "option --fields needs --attributes or --full"},
-        {{"--fields", "NAME"}, "option --fields needs --attributes or --full"},
+        {{"--geometry", "lines", "--fields", "NAME"},
+         "option --fields needs --attributes or --full"},
     };
     for (const auto& c : cases) {
         Args args = c.args;
