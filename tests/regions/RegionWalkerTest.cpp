@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
 
 namespace {
@@ -23,12 +22,10 @@ TileDoc Line(const std::string& name, double x0, double y0, double x1, double y1
     doc.content.maxLod = maxLod;
     doc.runStarts.push_back(0);
     for (int i = 0; i <= count; ++i) {
-        char tuple[64];
-        std::snprintf(tuple, sizeof tuple, "%.17g,%.17g", x0 + (x1 - x0) * i / count,
-                      y0 + (y1 - y0) * i / count);
-        doc.coordinates.emplace_back(tuple);
+        doc.points.push_back(x0 + (x1 - x0) * i / count);
+        doc.points.push_back(y0 + (y1 - y0) * i / count);
     }
-    doc.vertices = doc.coordinates.size();
+    doc.vertices = doc.points.size() / 2;
     return doc;
 }
 
