@@ -257,7 +257,11 @@ std::string Where(const regiontest::View& view) {
 // 60-pixel cells that hold source geometry. Prints the worst of each.
 void Simulate(const std::string& kmz) {
     const regiontest::Archive archive = regiontest::ReadArchive(kmz, regiontest::Keep::Points);
-    const regiontest::Box extent = archive.docs.at("doc.kml").content.box;
+    regiontest::Box extent;
+    if (!regiontest::RootExtent(archive, extent)) {
+        std::printf("    no geometry to view\n");
+        return;
+    }
     std::size_t largestTile = 0;
     for (const auto& [name, doc] : archive.docs) {
         largestTile = std::max(largestTile, doc.bytes);

@@ -409,12 +409,15 @@ int FilledCells(const TilePlan& plan, const Tile& tile) {
 Budget BudgetOf(const TileSources& sources, const Tile& tile, bool pieces) {
     const RegionLimits& limits = sources.limits;
     const int filled = std::max(FilledCells(sources.plan, tile), kLeastFillCells);
-    double factor = limits.innerBudget * filled / kFillCells;
+    const double fill = static_cast<double>(filled) / kFillCells;
+    double vertices = limits.innerVertexBudget * fill;
+    double bytes = limits.innerByteBudget * fill;
     if (pieces) {
-        factor = std::max(factor, static_cast<double>(kPieceBudgetFactor));
+        vertices = std::max(vertices, static_cast<double>(kPieceBudgetFactor));
+        bytes = std::max(bytes, static_cast<double>(kPieceBudgetFactor));
     }
-    return {static_cast<std::size_t>(static_cast<double>(limits.tileVertices) * factor),
-            static_cast<std::size_t>(static_cast<double>(limits.tileBytes) * factor)};
+    return {static_cast<std::size_t>(static_cast<double>(limits.tileVertices) * vertices),
+            static_cast<std::size_t>(static_cast<double>(limits.tileBytes) * bytes)};
 }
 
 // The coordinates of an inner tile: rounded to half a pixel of its nearest view, where its

@@ -431,9 +431,28 @@ double WidthMetres(const View& view) {
     return view.width / view.pixelsPerDegree * kMetresPerDegree;
 }
 
+bool RootExtent(const Archive& archive, Box& extent) {
+    const auto root = archive.docs.find("doc.kml");
+    if (root == archive.docs.end()) {
+        return false;
+    }
+    const TileDoc& doc = root->second;
+    if (doc.hasContent) {
+        extent = doc.content.box;
+        return true;
+    }
+    for (std::size_t i = 0; i < doc.links.size(); ++i) {
+        const Box& box = doc.links[i].region.box;
+        extent = i == 0 ? box
+                        : Box{std::max(extent.north, box.north), std::min(extent.south, box.south),
+                              std::max(extent.east, box.east), std::min(extent.west, box.west)};
+    }
+    return !doc.links.empty();
+}
+
 std::vector<View> RandomViews(const Archive& archive, std::size_t count, std::uint64_t seed,
                               double narrowestMetres) {
-    const auto root = archive.docs.find("doc.kml");
+    Box extent;
     std::vector<const TileDoc*> leaves;
     std::vector<std::size_t> ends;  // of each leaf's points, counted over the leaves
     for (const auto& [name, doc] : archive.docs) {
@@ -442,10 +461,9 @@ std::vector<View> RandomViews(const Archive& archive, std::size_t count, std::ui
             ends.push_back((ends.empty() ? 0 : ends.back()) + doc.points.size() / 2);
         }
     }
-    if (root == archive.docs.end() || !root->second.hasContent || leaves.empty()) {
+    if (!RootExtent(archive, extent) || leaves.empty()) {
         return {};
     }
-    const Box extent = root->second.content.box;
     View widest;
     const double cosine = std::cos((extent.north + extent.south) / 2 * kPi / 180);
     widest.pixelsPerDegree =

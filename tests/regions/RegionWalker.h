@@ -98,6 +98,10 @@ struct ViewLoad {
 
 ViewLoad Play(const Archive& archive, const View& view);
 
+// The box of the root's content: doc.kml's own, or that of the link to its placemarks
+// (the union of its links' boxes); empty without geometry.
+bool RootExtent(const Archive& archive, Box& extent);
+
 // Views as a user pans and zooms: each centred at a vertex of the leaves taken at random, its
 // width log-uniform from narrowestMetres to the widest view (the one that shows the root's
 // whole box). The same seed gives the same views. Needs the points kept.
