@@ -227,6 +227,7 @@ struct Worst {
     std::size_t bytes = 0;
     regiontest::View mostBytes;
     std::size_t drawnElsewhere = 0;
+    std::size_t drawnFar = 0;
 
     void Add(const regiontest::View& view, const regiontest::ViewLoad& load, double covered) {
         if (covered < coverage) {
@@ -289,6 +290,7 @@ void Simulate(const std::string& kmz) {
         const regiontest::Coverage c = regiontest::CoverageOf(archive, view, load);
         random.Add(view, load, c.Covered());
         random.drawnElsewhere += c.drawnElsewhere;
+        random.drawnFar += c.drawnFar;
     }
     const std::size_t vertices = std::max(grid.vertices, random.vertices);
     const std::size_t bytes = std::max(grid.bytes, random.bytes);
@@ -304,10 +306,11 @@ void Simulate(const std::string& kmz) {
     std::printf(
         "    %zu random views: least coverage of 60-pixel cells with source geometry %.1f %% "
         "(%s); at most %zu vertices (%s) and %.1f MB (%s); %zu cells drawn without source "
-        "geometry\n",
+        "geometry, %zu of them farther than %.1f pixels from it\n",
         kRandomViews, random.coverage * 100, Where(random.leastCovered).c_str(), random.vertices,
         Where(random.mostVertices).c_str(), static_cast<double>(random.bytes) / 1e6,
-        Where(random.mostBytes).c_str(), random.drawnElsewhere);
+        Where(random.mostBytes).c_str(), random.drawnElsewhere, random.drawnFar,
+        regiontest::kNearPixels);
     std::fflush(stdout);
 }
 

@@ -360,26 +360,32 @@ Coverage CoverageOf(const Archive& archive, const View& view, const ViewLoad& lo
     // Every cell a segment of a line or ring (or a point) meets, found exactly: a simplified
     // line has few vertices far apart, and one that clips a cell's corner between two points
     // taken along it is still drawn in that cell.
-    const auto cellsOf = [&](const TileDoc& doc, std::vector<char>& cells) {
+    // grow: how far past its edges a cell reaches, in cells.
+    const auto cellsOf = [&](const TileDoc& doc, std::vector<char>& cells, double grow) {
         ForEachSegment(doc, [&](double lastLon, double lastLat, double lon, double lat) {
             const double u0 = (lastLon - bounds.west) / cellWidth;
             const double v0 = (bounds.north - lastLat) / cellHeight;
             const double u1 = (lon - bounds.west) / cellWidth;
             const double v1 = (bounds.north - lat) / cellHeight;
-            if (std::max(u0, u1) < 0 || std::min(u0, u1) > static_cast<double>(columns) ||
-                std::max(v0, v1) < 0 || std::min(v0, v1) > static_cast<double>(rows)) {
+            if (std::max(u0, u1) < -grow ||
+                std::min(u0, u1) > static_cast<double>(columns) + grow ||
+                std::max(v0, v1) < -grow || std::min(v0, v1) > static_cast<double>(rows) + grow) {
                 return;
             }
-            const long firstColumn = std::max(0L, static_cast<long>(std::floor(std::min(u0, u1))));
-            const long lastColumn =
-                std::min(columns - 1, static_cast<long>(std::floor(std::max(u0, u1))));
-            const long firstRow = std::max(0L, static_cast<long>(std::floor(std::min(v0, v1))));
-            const long lastRow =
-                std::min(rows - 1, static_cast<long>(std::floor(std::max(v0, v1))));
-            for (long row = firstRow; row <= lastRow; ++row) {
-                for (long column = firstColumn; column <= lastColumn; ++column) {
-                    const CellBox box{static_cast<double>(column), static_cast<double>(column + 1),
-                                      static_cast<double>(row), static_cast<double>(row + 1)};
+            const auto first = [&](double a, double b) {
+                return std::max(0L, static_cast<long>(std::floor(std::min(a, b) - grow)));
+            };
+            const auto last = [&](double a, double b, long count) {
+                return std::min(count - 1, static_cast<long>(std::floor(std::max(a, b) + grow)));
+            };
+            const long lastColumn = last(u0, u1, columns);
+            const long lastRow = last(v0, v1, rows);
+            for (long row = first(v0, v1); row <= lastRow; ++row) {
+                for (long column = first(u0, u1); column <= lastColumn; ++column) {
+                    const CellBox box{static_cast<double>(column) - grow,
+                                      static_cast<double>(column + 1) + grow,
+                                      static_cast<double>(row) - grow,
+                                      static_cast<double>(row + 1) + grow};
                     if (SegmentMeets(u0, v0, u1, v1, box)) {
                         cells[static_cast<std::size_t>(row * columns + column)] = 1;
                     }
@@ -389,21 +395,24 @@ Coverage CoverageOf(const Archive& archive, const View& view, const ViewLoad& lo
     };
     const auto cellCount = static_cast<std::size_t>(columns * rows);
     std::vector<char> source(cellCount, 0);
+    std::vector<char> near(cellCount, 0);
     std::vector<char> drawn(cellCount, 0);
     for (const auto& [name, doc] : archive.docs) {
         if ((doc.leaf() || !doc.hasContent) &&
             (!doc.hasContent || Meets(doc.content.box, bounds))) {
-            cellsOf(doc, source);
+            cellsOf(doc, source, 0);
+            cellsOf(doc, near, kNearPixels / 60);
         }
     }
     for (const std::string& name : load.drawn) {
-        cellsOf(archive.docs.at(name), drawn);
+        cellsOf(archive.docs.at(name), drawn, 0);
     }
     Coverage coverage;
     for (std::size_t cell = 0; cell < cellCount; ++cell) {
         coverage.sourceCells += source[cell] != 0 ? 1 : 0;
         if (drawn[cell] != 0) {
             ++(source[cell] != 0 ? coverage.coveredCells : coverage.drawnElsewhere);
+            coverage.drawnFar += near[cell] != 0 ? 0 : 1;
         }
     }
     return coverage;

@@ -117,7 +117,10 @@ double WidthMetres(const View& view);
 struct Coverage {
     std::size_t sourceCells = 0;
     std::size_t coveredCells = 0;
-    std::size_t drawnElsewhere = 0;  // cells drawn where no source vertex lies
+    std::size_t drawnElsewhere = 0;  // cells drawn where no source geometry lies
+    // Of those, the cells with no source geometry within kNearPixels of them either: an
+    // inner tile's geometry may stray by its simplification's pixel and its rounding's half.
+    std::size_t drawnFar = 0;
     // The part of the source's cells drawn: 1 where the view shows no source geometry.
     double Covered() const {
         return sourceCells == 0 ? 1
@@ -125,6 +128,8 @@ struct Coverage {
     }
 };
 Coverage CoverageOf(const Archive& archive, const View& view, const ViewLoad& load);
+
+inline constexpr double kNearPixels = 1.5;
 
 // The styleUrl a polygon's piece names for the shape's own one.
 inline constexpr char kPieceStyleSuffix[] = "-piece";

@@ -403,6 +403,10 @@ void ExpectViews(const Archive& archive, const TileDoc& full, std::size_t vertex
         EXPECT_LE(load.loadedVertices, vertexBudget) << ppd;
         EXPECT_LE(load.loadedBytes, byteBudget) << ppd;
         ExpectDrawnOnce(archive, load);
+        // Placemarks are loaded only to be drawn: no level above the drawn one weighs on it.
+        for (const std::string& name : load.loaded) {
+            EXPECT_TRUE(!archive.docs.at(name).hasContent || load.drawn.count(name)) << name;
+        }
     }
     for (std::size_t i = 0; i < full.coordinates.size(); i += full.coordinates.size() / 7 + 1) {
         View view;
@@ -520,6 +524,57 @@ TEST_F(RegionsArchive, ThinnedLevelsShowWhereTheDataIs) {
         }
         EXPECT_GE(covered * 100, source.size() * 95) << "at " << ppd << " pixels per degree";
         EXPECT_EQ(drawn.size(), covered) << "drawn where there is no data";
+    }
+    // As a user pans and zooms: the cells the source's segments meet, at random views.
+    const auto views = regiontest::RandomViews(archive, 60, 7);
+    ASSERT_EQ(views.size(), 60u);
+    for (const View& view : views) {
+        const regiontest::ViewLoad load = regiontest::Play(archive, view);
+        EXPECT_LE(load.loadedVertices, 500000u);
+        const regiontest::Coverage coverage = regiontest::CoverageOf(archive, view, load);
+        EXPECT_GE(coverage.Covered(), 0.95) << view.lon << ", " << view.lat << ", "
+                                            << regiontest::WidthMetres(view) << " m wide";
+        EXPECT_EQ(coverage.drawnFar, 0u);
+    }
+}
+
+// Dense lines that fill a cell and a fifth of the one north of it: each inner tile holds what
+// the part of its cell its data fills takes, so that equal density reads the same in both.
+TEST_F(RegionsArchive, EqualDensityReadsTheSameAcrossTiles) {
+    Lcg random;
+    Input input{"lines of even density", SHPT_ARC, {}};
+    for (int i = 0; i < 6000; ++i) {
+        Part part;
+        const double x = 126.8 + random.Next() * 0.39;
+        const double y = 37.3 + random.Next() * 0.24;
+        for (int v = 0; v < 40; ++v) {
+            part.push_back({x + v * 0.00025, y + random.Next() * 0.001});
+        }
+        input.shapes.push_back({part});
+    }
+    const std::string shp = Write(input);
+    const std::string kmz = m_dir.File("out.kmz");
+    ASSERT_EQ(Regions(shp, kmz, 2, {}).outcome, ConversionOutcome::Completed);
+    const Archive archive = regiontest::ReadArchive(kmz);
+    ExpectSoundTree(archive);
+    // Vertices per square degree of each level-1 tile's box, south row and north row.
+    std::map<bool, std::vector<double>> densities;
+    for (const auto& [name, doc] : archive.docs) {
+        unsigned column = 0, row = 0;
+        if (std::sscanf(name.c_str(), "tiles/1-%u-%u-", &column, &row) == 2 &&
+            name.find("-placemarks.kml") != std::string::npos) {
+            const regiontest::Box& box = doc.content.box;
+            densities[row == 1].push_back(static_cast<double>(doc.vertices) /
+                                          ((box.east - box.west) * (box.north - box.south)));
+        }
+    }
+    ASSERT_EQ(densities[false].size(), 2u);
+    ASSERT_EQ(densities[true].size(), 2u);
+    for (const double north : densities[true]) {
+        for (const double south : densities[false]) {
+            EXPECT_LT(north, 1.5 * south);
+            EXPECT_GT(north, south / 1.5);
+        }
     }
 }
 
