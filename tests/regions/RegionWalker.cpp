@@ -382,10 +382,9 @@ Coverage CoverageOf(const Archive& archive, const View& view, const ViewLoad& lo
             const long lastRow = last(v0, v1, rows);
             for (long row = first(v0, v1); row <= lastRow; ++row) {
                 for (long column = first(u0, u1); column <= lastColumn; ++column) {
-                    const CellBox box{static_cast<double>(column) - grow,
-                                      static_cast<double>(column + 1) + grow,
-                                      static_cast<double>(row) - grow,
-                                      static_cast<double>(row + 1) + grow};
+                    const CellBox box{
+                        static_cast<double>(column) - grow, static_cast<double>(column + 1) + grow,
+                        static_cast<double>(row) - grow, static_cast<double>(row + 1) + grow};
                     if (SegmentMeets(u0, v0, u1, v1, box)) {
                         cells[static_cast<std::size_t>(row * columns + column)] = 1;
                     }

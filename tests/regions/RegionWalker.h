@@ -123,8 +123,9 @@ struct Coverage {
     std::size_t drawnFar = 0;
     // The part of the source's cells drawn: 1 where the view shows no source geometry.
     double Covered() const {
-        return sourceCells == 0 ? 1
-                                : static_cast<double>(coveredCells) / static_cast<double>(sourceCells);
+        return sourceCells == 0
+                   ? 1
+                   : static_cast<double>(coveredCells) / static_cast<double>(sourceCells);
     }
 };
 Coverage CoverageOf(const Archive& archive, const View& view, const ViewLoad& load);

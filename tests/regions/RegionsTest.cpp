@@ -299,7 +299,8 @@ int InnerDecimals(const std::string& name, const Grid& grid) {
         name.find("-placemarks.kml") == std::string::npos) {
         return -1;
     }
-    const double pixel = grid.side / std::ldexp(1.0, static_cast<int>(level)) / (2 * grid.lodPixels);
+    const double pixel =
+        grid.side / std::ldexp(1.0, static_cast<int>(level)) / (2 * grid.lodPixels);
     return std::min(static_cast<int>(std::ceil(-std::log10(pixel))), 17);
 }
 
@@ -532,8 +533,8 @@ TEST_F(RegionsArchive, ThinnedLevelsShowWhereTheDataIs) {
         const regiontest::ViewLoad load = regiontest::Play(archive, view);
         EXPECT_LE(load.loadedVertices, 500000u);
         const regiontest::Coverage coverage = regiontest::CoverageOf(archive, view, load);
-        EXPECT_GE(coverage.Covered(), 0.95) << view.lon << ", " << view.lat << ", "
-                                            << regiontest::WidthMetres(view) << " m wide";
+        EXPECT_GE(coverage.Covered(), 0.95)
+            << view.lon << ", " << view.lat << ", " << regiontest::WidthMetres(view) << " m wide";
         EXPECT_EQ(coverage.drawnFar, 0u);
     }
 }
