@@ -403,12 +403,11 @@ int FilledCells(const TilePlan& plan, const Tile& tile) {
     return count;
 }
 
-// The budget of an inner tile: that of a full one times the part of its cell its data fills.
-// A tile that holds pieces of a cut shape takes at least kPieceBudgetFactor tiles' budget.
-Budget BudgetOf(const TileSources& sources, const Tile& tile, bool pieces) {
-    const RegionLimits& limits = sources.limits;
-    const int filled = std::max(FilledCells(sources.plan, tile), kLeastFillCells);
-    const double fill = static_cast<double>(filled) / kFillCells;
+// The budget of an inner tile whose data fills filled cells of the fill grid: that of a full
+// one times the part of its cell its data fills. A tile that holds pieces of a cut shape takes
+// at least kPieceBudgetFactor tiles' budget.
+Budget BudgetOf(const RegionLimits& limits, int filled, bool pieces) {
+    const double fill = static_cast<double>(std::max(filled, kLeastFillCells)) / kFillCells;
     double vertices = limits.innerVertexBudget * fill;
     double bytes = limits.innerByteBudget * fill;
     if (pieces) {
@@ -478,15 +477,15 @@ bool AppendThinned(const TileSources& sources, const Tile& tile, std::string& ou
     // Half the pixel of the tile's nearest view: the error stays below a pixel at every view
     // the tile shows at.
     double tolerance = sources.plan.CellSize(tile.level) / (2 * sources.limits.lodPixels);
-    const auto first = sources.plan.order.begin() + static_cast<std::ptrdiff_t>(tile.begin);
-    const auto last = sources.plan.order.begin() + static_cast<std::ptrdiff_t>(tile.end);
-    const bool anyPiece =
-        std::any_of(first, last, [&](std::uint32_t e) { return sources.entries[e].piece; });
-    const Budget budget = BudgetOf(sources, tile, anyPiece);
-    const CoordinateFormat format = InnerFormat(sources, tile);
-    const std::vector<std::uint32_t> order = ThinningOrder(sources, tile, budget.vertices);
+    // The order reaches as far as the largest budget could; the pieces in it tell which one
+    // the tile has.
+    const int filled = FilledCells(sources.plan, tile);
+    const Budget largest = BudgetOf(sources.limits, filled, true);
+    const std::vector<std::uint32_t> order = ThinningOrder(sources, tile, largest.vertices);
     const std::size_t pieces = static_cast<std::size_t>(std::count_if(
         order.begin(), order.end(), [&](std::uint32_t e) { return sources.entries[e].piece; }));
+    const Budget budget = pieces > 0 ? largest : BudgetOf(sources.limits, filled, false);
+    const CoordinateFormat format = InnerFormat(sources, tile);
     // Kept by each worker, as the thinning's scratch is: a tile's text would otherwise grow
     // through mapped blocks of 1, 2 and 4 MiB on every tile.
     thread_local std::string text;
