@@ -264,8 +264,74 @@ std::size_t PickRounds(const TilePlan& plan, std::vector<Candidate>& candidates,
     return picked;
 }
 
+// Cells per side of the grid over a tile's cell that measures the part of it its data fills:
+// at the tile's nearest view, each is about one 60-pixel cell of the screen.
+constexpr int kFillGrid = 16;
+constexpr int kFillCells = kFillGrid * kFillGrid;
+// The least part of a tile's budget it holds, however little of its cell its data fills.
+constexpr int kLeastFillCells = kFillGrid;
+
+// The cells of the fill grid over a tile's cell that its shapes' bounds meet.
+class CFillGrid {
+public:
+    CFillGrid(const TilePlan& plan, const Tile& tile)
+        : m_cell(plan.CellSize(tile.level)),
+          m_west(plan.originX + m_cell * tile.column),
+          m_south(plan.originY + m_cell * tile.row) {}
+
+    void Add(const ShapeKey& key) {
+        if (m_nFilled == kFillCells) {
+            return;
+        }
+        const int lastColumn = GridOf(key.maxX, m_west);
+        const int lastRow = GridOf(key.maxY, m_south);
+        for (int row = GridOf(key.minY, m_south); row <= lastRow; ++row) {
+            for (int column = GridOf(key.minX, m_west); column <= lastColumn; ++column) {
+                bool& at = m_filled[static_cast<std::size_t>(row * kFillGrid + column)];
+                m_nFilled += at ? 0 : 1;
+                at = true;
+            }
+        }
+    }
+    int Filled() const { return m_nFilled; }
+
+private:
+    int GridOf(double v, double origin) const {
+        return std::clamp(static_cast<int>(std::floor((v - origin) / m_cell * kFillGrid)), 0,
+                          kFillGrid - 1);
+    }
+
+    double m_cell;
+    double m_west;
+    double m_south;
+    std::array<bool, kFillCells> m_filled{};
+    int m_nFilled = 0;
+};
+
+// What an inner tile may hold.
+struct Budget {
+    std::size_t vertices;
+    std::size_t bytes;
+};
+
+// The budget of an inner tile whose data fills filled cells of the fill grid: that of a full
+// one times the part of its cell its data fills. A tile that holds pieces of a cut shape takes
+// at least kPieceBudgetFactor tiles' budget.
+Budget BudgetOf(const RegionLimits& limits, int filled, bool pieces) {
+    const double fill = static_cast<double>(std::max(filled, kLeastFillCells)) / kFillCells;
+    double vertices = limits.innerVertexBudget * fill;
+    double bytes = limits.innerByteBudget * fill;
+    if (pieces) {
+        vertices = std::max(vertices, static_cast<double>(kPieceBudgetFactor));
+        bytes = std::max(bytes, static_cast<double>(kPieceBudgetFactor));
+    }
+    return {static_cast<std::size_t>(static_cast<double>(limits.tileVertices) * vertices),
+            static_cast<std::size_t>(static_cast<double>(limits.tileBytes) * bytes)};
+}
+
+// fill takes the bounds of every shape of the tile on the way.
 std::vector<std::uint32_t> ThinningOrder(const TileSources& sources, const Tile& tile,
-                                         std::size_t budgetVertices) {
+                                         CFillGrid& fill) {
     const TilePlan& plan = sources.plan;
     const double cell = plan.CellSize(tile.level);
     const int finest = sources.limits.thinningGrid << (kThinningGrids - 1);
@@ -290,12 +356,16 @@ std::vector<std::uint32_t> ThinningOrder(const TileSources& sources, const Tile&
     candidates.reserve(tile.end - tile.begin);
     for (std::size_t k = tile.begin; k < tile.end; ++k) {
         const ShapeKey& key = plan.keys[k];
+        fill.Add(key);
         candidates.push_back({key.size, key.index, static_cast<std::uint32_t>(k),
                               gridOf(key.CentreX(), west), gridOf(key.CentreY(), south),
                               kLastRound});
     }
     // Every shape kept has a vertex at least, so no more than these are ever looked at, and
     // no finer grid need be gone through once the rounds hold that many.
+    const std::size_t budgetVertices =
+        std::max(BudgetOf(sources.limits, fill.Filled(), false).vertices,
+                 sources.limits.tileVertices);
     const std::size_t reach = std::min(candidates.size(), budgetVertices + kRefusalsBeforeFull + 1);
     // The cells of the finest grid, kept by each worker from tile to tile: a round clears the
     // cells it took, so a tile clears no more of them than its shapes take.
@@ -364,60 +434,6 @@ CellEdges CellOf(const TilePlan& plan, const SpilledShape& piece) {
             plan.originY + static_cast<double>(piece.cutRow + 1) * cell};
 }
 
-// What an inner tile may hold.
-struct Budget {
-    std::size_t vertices;
-    std::size_t bytes;
-};
-
-// Cells per side of the grid over a tile's cell that measures the part of it its data fills:
-// at the tile's nearest view, each is about one 60-pixel cell of the screen.
-constexpr int kFillGrid = 16;
-constexpr int kFillCells = kFillGrid * kFillGrid;
-// The least part of a tile's budget it holds, however little of its cell its data fills.
-constexpr int kLeastFillCells = kFillGrid;
-
-// The cells of the fill grid over the tile's cell that its shapes' bounds meet (at most all).
-int FilledCells(const TilePlan& plan, const Tile& tile) {
-    const double cell = plan.CellSize(tile.level);
-    const double west = plan.originX + cell * tile.column;
-    const double south = plan.originY + cell * tile.row;
-    const auto gridOf = [&](double v, double origin) {
-        return std::clamp(static_cast<int>(std::floor((v - origin) / cell * kFillGrid)), 0,
-                          kFillGrid - 1);
-    };
-    std::array<bool, kFillCells> filled{};
-    int count = 0;
-    for (std::size_t k = tile.begin; k < tile.end && count < kFillCells; ++k) {
-        const ShapeKey& key = plan.keys[k];
-        const int lastColumn = gridOf(key.maxX, west);
-        const int lastRow = gridOf(key.maxY, south);
-        for (int row = gridOf(key.minY, south); row <= lastRow; ++row) {
-            for (int column = gridOf(key.minX, west); column <= lastColumn; ++column) {
-                bool& at = filled[static_cast<std::size_t>(row * kFillGrid + column)];
-                count += at ? 0 : 1;
-                at = true;
-            }
-        }
-    }
-    return count;
-}
-
-// The budget of an inner tile whose data fills filled cells of the fill grid: that of a full
-// one times the part of its cell its data fills. A tile that holds pieces of a cut shape takes
-// at least kPieceBudgetFactor tiles' budget.
-Budget BudgetOf(const RegionLimits& limits, int filled, bool pieces) {
-    const double fill = static_cast<double>(std::max(filled, kLeastFillCells)) / kFillCells;
-    double vertices = limits.innerVertexBudget * fill;
-    double bytes = limits.innerByteBudget * fill;
-    if (pieces) {
-        vertices = std::max(vertices, static_cast<double>(kPieceBudgetFactor));
-        bytes = std::max(bytes, static_cast<double>(kPieceBudgetFactor));
-    }
-    return {static_cast<std::size_t>(static_cast<double>(limits.tileVertices) * vertices),
-            static_cast<std::size_t>(static_cast<double>(limits.tileBytes) * bytes)};
-}
-
 // The coordinates of an inner tile: rounded to half a pixel of its nearest view, where its
 // cell is 2 x lodPixels across (fewer decimals where the native document asks for fewer).
 // Only the leaves need every digit.
@@ -477,14 +493,12 @@ bool AppendThinned(const TileSources& sources, const Tile& tile, std::string& ou
     // Half the pixel of the tile's nearest view: the error stays below a pixel at every view
     // the tile shows at.
     double tolerance = sources.plan.CellSize(tile.level) / (2 * sources.limits.lodPixels);
-    // The order reaches as far as the largest budget could; the pieces in it tell which one
-    // the tile has.
-    const int filled = FilledCells(sources.plan, tile);
-    const Budget largest = BudgetOf(sources.limits, filled, true);
-    const std::vector<std::uint32_t> order = ThinningOrder(sources, tile, largest.vertices);
+    // The pieces in the order and the part of the cell the data fills tell the tile's budget.
+    CFillGrid fill(sources.plan, tile);
+    const std::vector<std::uint32_t> order = ThinningOrder(sources, tile, fill);
     const std::size_t pieces = static_cast<std::size_t>(std::count_if(
         order.begin(), order.end(), [&](std::uint32_t e) { return sources.entries[e].piece; }));
-    const Budget budget = pieces > 0 ? largest : BudgetOf(sources.limits, filled, false);
+    const Budget budget = BudgetOf(sources.limits, fill.Filled(), pieces > 0);
     const CoordinateFormat format = InnerFormat(sources, tile);
     // Kept by each worker, as the thinning's scratch is: a tile's text would otherwise grow
     // through mapped blocks of 1, 2 and 4 MiB on every tile.
