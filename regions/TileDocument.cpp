@@ -363,9 +363,8 @@ std::vector<std::uint32_t> ThinningOrder(const TileSources& sources, const Tile&
     }
     // Every shape kept has a vertex at least, so no more than these are ever looked at, and
     // no finer grid need be gone through once the rounds hold that many.
-    const std::size_t budgetVertices =
-        std::max(BudgetOf(sources.limits, fill.Filled(), false).vertices,
-                 sources.limits.tileVertices);
+    const std::size_t budgetVertices = std::max(
+        BudgetOf(sources.limits, fill.Filled(), false).vertices, sources.limits.tileVertices);
     const std::size_t reach = std::min(candidates.size(), budgetVertices + kRefusalsBeforeFull + 1);
     // The cells of the finest grid, kept by each worker from tile to tile: a round clears the
     // cells it took, so a tile clears no more of them than its shapes take.
