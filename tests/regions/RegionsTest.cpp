@@ -130,6 +130,31 @@ std::vector<Input> Inputs() {
     return inputs;
 }
 
+// Where jagged lines start and how they run: their first vertices at random in a box from
+// 126.8, 37.3 (its height times a second random number where skewed, so that the lines thin
+// out northwards), each vertex a step east of the one before, up to jag north of the start.
+struct Jag {
+    double width, height;
+    bool skewed;
+    double step, jag;
+};
+
+Input JaggedLines(const char* name, int count, int vertices, const Jag& jag) {
+    Lcg random;
+    Input input{name, SHPT_ARC, {}};
+    for (int i = 0; i < count; ++i) {
+        Part part;
+        const double x = 126.8 + random.Next() * jag.width;
+        const double north = random.Next() * jag.height;
+        const double y = 37.3 + north * (jag.skewed ? random.Next() : 1);
+        for (int v = 0; v < vertices; ++v) {
+            part.push_back({x + v * jag.step, y + random.Next() * jag.jag});
+        }
+        input.shapes.push_back({part});
+    }
+    return input;
+}
+
 class RegionsArchive : public ::testing::Test {
 protected:
     std::string Write(const Input& input) {
@@ -466,17 +491,7 @@ TEST_F(RegionsArchive, SmallInputsMakeSoundExactArchives) {
 // Dense jagged lines at the real limits: thinned tiles still show where the data is, in 95 %
 // of the 60-pixel screen cells that hold source geometry, at every zoom.
 TEST_F(RegionsArchive, ThinnedLevelsShowWhereTheDataIs) {
-    Lcg random;
-    Input input{"jagged lines", SHPT_ARC, {}};
-    for (int i = 0; i < 4000; ++i) {
-        Part part;
-        const double x = 126.8 + random.Next() * 0.4;
-        const double y = 37.3 + random.Next() * 0.4 * random.Next();
-        for (int v = 0; v < 50; ++v) {
-            part.push_back({x + v * 0.00004, y + random.Next() * 0.0002});
-        }
-        input.shapes.push_back({part});
-    }
+    const Input input = JaggedLines("jagged lines", 4000, 50, {0.4, 0.4, true, 0.00004, 0.0002});
     const std::string shp = Write(input);
     const TileDoc full = FullDocument(shp);
     const regions::RegionLimits limits;
@@ -542,18 +557,8 @@ TEST_F(RegionsArchive, ThinnedLevelsShowWhereTheDataIs) {
 // Dense lines that fill a cell and a fifth of the one north of it: each inner tile holds what
 // the part of its cell its data fills takes, so that equal density reads the same in both.
 TEST_F(RegionsArchive, EqualDensityReadsTheSameAcrossTiles) {
-    Lcg random;
-    Input input{"lines of even density", SHPT_ARC, {}};
-    for (int i = 0; i < 6000; ++i) {
-        Part part;
-        const double x = 126.8 + random.Next() * 0.39;
-        const double y = 37.3 + random.Next() * 0.24;
-        for (int v = 0; v < 40; ++v) {
-            part.push_back({x + v * 0.00025, y + random.Next() * 0.001});
-        }
-        input.shapes.push_back({part});
-    }
-    const std::string shp = Write(input);
+    const std::string shp =
+        Write(JaggedLines("lines of even density", 6000, 40, {0.39, 0.24, false, 0.00025, 0.001}));
     const std::string kmz = m_dir.File("out.kmz");
     ASSERT_EQ(Regions(shp, kmz, 2, {}).outcome, ConversionOutcome::Completed);
     const Archive archive = regiontest::ReadArchive(kmz);
