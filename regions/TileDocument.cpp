@@ -287,7 +287,8 @@ public:
         const int lastRow = GridOf(key.maxY, m_south);
         for (int row = GridOf(key.minY, m_south); row <= lastRow; ++row) {
             for (int column = GridOf(key.minX, m_west); column <= lastColumn; ++column) {
-                bool& at = m_filled[static_cast<std::size_t>(row * kFillGrid + column)];
+                const int cell = row * kFillGrid + column;
+                bool& at = m_filled[static_cast<std::size_t>(cell)];
                 m_nFilled += at ? 0 : 1;
                 at = true;
             }
