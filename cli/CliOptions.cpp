@@ -153,8 +153,9 @@ void RegisterKmzOptions(COptionParser& parser, CliOptions& o) {
             if (o.kmz && !IsKmzPath(o.combine)) {
                 return "with --kmz the output must end in .kmz, and " + o.combine + " does not";
             }
-            if (o.regions) {
-                return "option --combine does not take --regions yet";
+            if (o.regions && !IsKmzPath(o.combine)) {
+                return "with --regions the output is an archive of tiles: use .kmz, not " +
+                       o.combine;
             }
         }
         if (o.regions && o.map && !o.map->folderBy.empty()) {
