@@ -192,8 +192,8 @@ TEST_F(Combine, UsageErrors) {
         {{"--combine", File("a.kml")}, "no input shapefile given"},
         {{"--kmz", "--combine", File("a.kml"), File("roads.shp")},
          "with --kmz the output must end in .kmz, and " + File("a.kml") + " does not"},
-        {{"--regions", "--combine", File("a.kmz"), File("roads.shp")},
-         "option --combine does not take --regions yet"},
+        {{"--regions", "--combine", File("a.kml"), File("roads.shp")},
+         "with --regions the output is an archive of tiles: use .kmz, not " + File("a.kml")},
         {{"--full", "--color-by", "ROAD", "--combine", File("a.kml"), File("roads.shp"),
           File("districts.shp")},
          "option --color-by ROAD: the table of districts.shp has no such field; its fields are "
