@@ -238,12 +238,12 @@ ConversionReport ConvertTiles(const std::string& shpPath, const std::string& kmz
         styling != nullptr ? StoredIcons(*styling) : std::vector<ZipStoredFile>();
     ArchiveResult written;
     if (tree != nullptr) {
-        written = WriteTileEntries(sources, tree->zip, false, workers, tree->modified,
-                                   shown.Tiles());
+        written =
+            WriteTileEntries(sources, tree->zip, false, workers, tree->modified, shown.Tiles());
         std::move(icons.begin(), icons.end(), std::back_inserter(tree->icons));
     } else {
-        written = WriteRegionArchive(sources, output.GetFile(), workers, InputTime(shpPath),
-                                     icons, shown.Tiles());
+        written = WriteRegionArchive(sources, output.GetFile(), workers, InputTime(shpPath), icons,
+                                     shown.Tiles());
     }
     timings.archive = clock.Lap();
     if (settings.figures != nullptr) {
