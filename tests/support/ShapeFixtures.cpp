@@ -81,4 +81,18 @@ std::vector<Shape> MakeLineShapes(int count, int pointsPerRecord) {
     return shapes;
 }
 
+std::vector<Shape> MakeLineGrid(int count) {
+    std::vector<Shape> shapes;
+    shapes.reserve(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        Part part;
+        for (int k = 0; k < 9; ++k) {
+            part.push_back(Point{126.9 + (i % 60) * 0.003 + k * 0.0002,
+                                 37.5 + (i / 60) * 0.002 + (k % 2) * 0.0001});
+        }
+        shapes.push_back(Shape{part});
+    }
+    return shapes;
+}
+
 }  // namespace testsupport
