@@ -112,6 +112,7 @@ void PrintBatchLine(const std::vector<ConversionJob>& jobs, const CliOptions& op
 int RunCombinedRegions(std::vector<ConversionJob>& jobs, const CliOptions& options,
                        CTerminalProgress& progress) {
     std::vector<std::string> inputs;
+    inputs.reserve(jobs.size());
     for (const ConversionJob& job : jobs) {
         inputs.push_back(job.input);
     }

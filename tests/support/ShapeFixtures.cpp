@@ -87,8 +87,10 @@ std::vector<Shape> MakeLineGrid(int count) {
     for (int i = 0; i < count; ++i) {
         Part part;
         for (int k = 0; k < 9; ++k) {
-            part.push_back(Point{126.9 + (i % 60) * 0.003 + k * 0.0002,
-                                 37.5 + (i / 60) * 0.002 + (k % 2) * 0.0001});
+            const int column = i % 60;
+            const int row = i / 60;
+            part.push_back(
+                Point{126.9 + column * 0.003 + k * 0.0002, 37.5 + row * 0.002 + (k % 2) * 0.0001});
         }
         shapes.push_back(Shape{part});
     }
