@@ -1,9 +1,8 @@
 #include "kmz/ZipEntryWriter.h"
 
-#include <zlib.h>
+#include <unistd.h>
 
 #include <algorithm>
-#include <array>
 #include <cerrno>
 #include <climits>
 
@@ -89,34 +88,49 @@ DosStamp DosTime(std::time_t modified) {
 
 CZipEntryWriter::CZipEntryWriter(std::FILE* file) : m_pFile(file) {}
 
+// Straight to the descriptor: a deflated piece is written from the worker's buffer in one
+// call, with no copy into the stream's buffer.
 bool CZipEntryWriter::Write(std::string_view bytes) {
-    if (!m_bGood || bytes.empty()) {
-        return m_bGood;
+    while (m_bGood && !bytes.empty()) {
+        const ssize_t written = ::write(m_nDescriptor, bytes.data(), bytes.size());
+        if (written < 0 && errno == EINTR) {
+            continue;
+        }
+        if (written <= 0) {
+            Fail(written < 0 ? errno : EIO);
+            break;
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(written));
+        m_nPosition += static_cast<std::uint64_t>(written);
     }
-    if (std::fwrite(bytes.data(), 1, bytes.size(), m_pFile) != bytes.size()) {
-        m_nError = errno;
-        m_bGood = false;
-        return false;
-    }
-    m_nPosition += bytes.size();
-    return true;
+    return m_bGood;
 }
 
-// Fills in a field written before, and comes back to the end.
+// Fills in a field written before.
 bool CZipEntryWriter::WriteAt(std::uint64_t offset, std::string_view bytes) {
-    if (!m_bGood) {
-        return false;
+    while (m_bGood && !bytes.empty()) {
+        const ssize_t written =
+            offset <= static_cast<std::uint64_t>(LLONG_MAX)
+                ? ::pwrite(m_nDescriptor, bytes.data(), bytes.size(), static_cast<off_t>(offset))
+                : -1;
+        if (written < 0 && errno == EINTR) {
+            continue;
+        }
+        if (written <= 0) {
+            Fail(written < 0 ? errno : EIO);
+            break;
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(written));
+        offset += static_cast<std::uint64_t>(written);
     }
-    const std::uint64_t end = m_nPosition;
-    const bool written = offset <= static_cast<std::uint64_t>(LLONG_MAX) &&
-                         fseeko(m_pFile, static_cast<off_t>(offset), SEEK_SET) == 0 &&
-                         std::fwrite(bytes.data(), 1, bytes.size(), m_pFile) == bytes.size() &&
-                         fseeko(m_pFile, static_cast<off_t>(end), SEEK_SET) == 0;
-    if (!written) {
-        m_nError = errno;
-        m_bGood = false;
+    return m_bGood;
+}
+
+void CZipEntryWriter::Fail(int error) {
+    if (m_nError == 0) {
+        m_nError = error;
     }
-    return written;
+    m_bGood = false;
 }
 
 bool CZipEntryWriter::Begin(const std::string& name, int level, std::time_t modified) {
@@ -124,6 +138,18 @@ bool CZipEntryWriter::Begin(const std::string& name, int level, std::time_t modi
         return false;
     }
     m_bStarted = true;
+    // Whatever the stream holds goes first; from here on the descriptor takes every write.
+    if (std::fflush(m_pFile) != 0) {
+        Fail(errno);
+        return false;
+    }
+    m_nDescriptor = ::fileno(m_pFile);
+    const off_t start = ::lseek(m_nDescriptor, 0, SEEK_CUR);
+    if (start < 0) {
+        Fail(errno);
+        return false;
+    }
+    m_nPosition = static_cast<std::uint64_t>(start);
     m_nFlags = LevelFlags(level);
     const DosStamp stamp = DosTime(modified);
     m_nDosTime = stamp.time;
@@ -311,12 +337,5 @@ bool CZipEntryWriter::Finish(const std::vector<ZipStoredFile>& stored) {
             return false;
         }
     }
-    if (!WriteCentralDirectory()) {
-        return false;
-    }
-    if (std::fflush(m_pFile) != 0 || std::ferror(m_pFile) != 0) {
-        m_nError = errno;
-        m_bGood = false;
-    }
-    return m_bGood;
+    return WriteCentralDirectory();
 }

@@ -18,8 +18,9 @@ struct ZipStoredFile {
 
 class CZipEntryWriter {
 public:
-    // Borrows file, which must be open for writing at its start and able to seek back; the
-    // owner closes it after Finish.
+    // Borrows file, which must be open for writing at its start; the archive is written
+    // through its descriptor, fields filled in at their offsets. The owner closes it after
+    // Finish.
     explicit CZipEntryWriter(std::FILE* file);
     CZipEntryWriter(const CZipEntryWriter&) = delete;
     CZipEntryWriter& operator=(const CZipEntryWriter&) = delete;
@@ -55,12 +56,14 @@ public:
 private:
     bool Write(std::string_view bytes);
     bool WriteAt(std::uint64_t offset, std::string_view bytes);
+    void Fail(int error);
     bool OpenEntry(const std::string& name);
     bool CloseEntry();
     bool WriteStored(const ZipStoredFile& file);
     bool WriteCentralDirectory();
 
     std::FILE* m_pFile;
+    int m_nDescriptor = -1;  // the stream's, written directly once the archive is begun
     std::vector<Entry> m_entries;
     std::uint64_t m_nPosition = 0;   // where the next byte goes
     std::uint64_t m_nDataStart = 0;  // of the open entry's deflate stream
