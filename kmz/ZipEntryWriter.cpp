@@ -158,14 +158,13 @@ bool CZipEntryWriter::Begin(const std::string& name, int level, std::time_t modi
 }
 
 // The size is not known yet: the local header keeps room for 64-bit sizes in a Zip64 extra
-// field, and its 32-bit sizes say to read them there.
+// field, should they be needed.
 bool CZipEntryWriter::OpenEntry(const std::string& name) {
     Entry entry;
     entry.name = name;
     entry.offset = m_nPosition;
     entry.method = kDeflated;
     entry.flags = m_nFlags;
-    entry.zip64Local = true;
     CRecord header;
     header.U32(kLocalHeaderSignature)
         .U16(kVersionNeededZip64)
@@ -209,12 +208,15 @@ bool CZipEntryWriter::CloseEntry() {
     }
     Entry& entry = m_entries.back();
     entry.compressed = m_nPosition - m_nDataStart;
-    CRecord crc;
-    crc.U32(entry.crc);
+    // Sizes that fit go in the 32-bit fields too, where readers without Zip64 (libkml's)
+    // compare them with the central directory's.
+    const bool big = entry.size >= kMax32 || entry.compressed >= kMax32;
+    CRecord fields;
+    fields.U32(entry.crc).U32(big ? kMax32 : entry.compressed).U32(big ? kMax32 : entry.size);
     CRecord sizes;
     sizes.U64(entry.size).U64(entry.compressed);
     const std::uint64_t sizesOffset = entry.offset + kLocalHeaderBytes + entry.name.size() + 4;
-    return WriteAt(entry.offset + kLocalCrcOffset, crc.View()) &&
+    return WriteAt(entry.offset + kLocalCrcOffset, fields.View()) &&
            WriteAt(sizesOffset, sizes.View());
 }
 
@@ -276,7 +278,7 @@ bool CZipEntryWriter::WriteCentralDirectory() {
         CRecord header;
         header.U32(kCentralHeaderSignature)
             .U16(kVersionMadeBy)
-            .U16(zip64 || entry.zip64Local ? kVersionNeededZip64 : kVersionNeeded)
+            .U16(zip64 ? kVersionNeededZip64 : kVersionNeeded)
             .U16(entry.flags)
             .U16(entry.method)
             .U16(m_nDosTime)

@@ -50,7 +50,6 @@ public:
         std::uint32_t crc = 0;
         std::uint16_t method = 0;
         std::uint16_t flags = 0;
-        bool zip64Local = false;  // the local header holds a Zip64 extra field
     };
 
 private:
