@@ -77,9 +77,15 @@ int SignificantDigits(std::uint64_t word) {
 // with more than 16 decimals it is 0 and scaled below 10^16.
 char* WriteScaled(std::uint64_t integer, std::uint64_t scaled, int decimals, char* out) {
     const std::uint64_t fraction = scaled - integer * kIntegerPowersOfTen[std::min(decimals, 16)];
-    const int integerDigits = DigitCount(integer);
-    out += integerDigits;
-    WriteDigitsBackwards(integer, integerDigits, out);
+    if (integer < 10000) {
+        out = WriteShortLeadingDigits(static_cast<std::uint32_t>(integer), out);
+    } else if (integer < 100000000) {
+        out = WriteLeadingDigits(static_cast<std::uint32_t>(integer), out);
+    } else {
+        const int integerDigits = DigitCount(integer);
+        out += integerDigits;
+        WriteDigitsBackwards(integer, integerDigits, out);
+    }
     if (fraction == 0) {
         return out;
     }

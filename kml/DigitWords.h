@@ -2,9 +2,11 @@
 // Decimal digits built in a register, eight at a time, with multiplications and shifts only:
 // the number formatters store a whole word of digit characters at once.
 
+#include <algorithm>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 // "00" to "99": each pair of digits is one load.
 inline constexpr char kDigitPairs[] =
@@ -14,7 +16,7 @@ inline constexpr char kDigitPairs[] =
 
 inline std::uint64_t DigitPair(std::uint32_t value) {
     std::uint16_t pair = 0;
-    __builtin_memcpy(&pair, kDigitPairs + std::size_t{2} * value, 2);
+    std::memcpy(&pair, kDigitPairs + std::size_t{2} * value, 2);
     return pair;
 }
 
@@ -105,4 +107,25 @@ inline int LeadingZeroDigits(std::uint32_t word) {
     } else {
         return std::countl_zero(nonZero) / 8;
     }
+}
+
+// The digits of value (below 10^8) without its leading zeros, one digit at least; writes 8
+// bytes at out whatever the length.
+inline char* WriteLeadingDigits(std::uint32_t value, char* out) {
+    const std::uint64_t word = EightDigitWord(value);
+    const int zeros = std::min(LeadingZeroDigits(word), 7);
+    const std::uint64_t digits =
+        std::endian::native == std::endian::little ? word >> (8 * zeros) : word << (8 * zeros);
+    std::memcpy(out, &digits, 8);
+    return out + 8 - zeros;
+}
+
+// The same for a value below 10^4 (the integer part of every degree), in 4 bytes.
+inline char* WriteShortLeadingDigits(std::uint32_t value, char* out) {
+    const std::uint32_t word = FourDigitWord(value);
+    const int zeros = std::min(LeadingZeroDigits(word), 3);
+    const std::uint32_t digits =
+        std::endian::native == std::endian::little ? word >> (8 * zeros) : word << (8 * zeros);
+    std::memcpy(out, &digits, 4);
+    return out + 4 - zeros;
 }

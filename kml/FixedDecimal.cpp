@@ -1,6 +1,5 @@
 #include "kml/FixedDecimal.h"
 
-#include <algorithm>
 #include <bit>
 #include <charconv>
 #include <cstdint>
@@ -87,27 +86,6 @@ Rounded RoundToMillionths(int biasedExponent, std::uint64_t fraction) {
 constexpr std::uint32_t kHundredMillion = 100000000;
 
 constexpr std::uint32_t kTenThousand = 10000;
-
-// The digits of value (below 10^8) without its leading zeros, one digit at least; writes 8
-// bytes at out whatever the length.
-char* WriteLeadingDigits(std::uint32_t value, char* out) {
-    const std::uint64_t word = EightDigitWord(value);
-    const int zeros = std::min(LeadingZeroDigits(word), 7);
-    const std::uint64_t digits =
-        std::endian::native == std::endian::little ? word >> (8 * zeros) : word << (8 * zeros);
-    std::memcpy(out, &digits, 8);
-    return out + 8 - zeros;
-}
-
-// The same for a value below 10^4 (the integer part of every degree), in 4 bytes.
-char* WriteShortLeadingDigits(std::uint32_t value, char* out) {
-    const std::uint32_t word = FourDigitWord(value);
-    const int zeros = std::min(LeadingZeroDigits(word), 3);
-    const std::uint32_t digits =
-        std::endian::native == std::endian::little ? word >> (8 * zeros) : word << (8 * zeros);
-    std::memcpy(out, &digits, 4);
-    return out + 4 - zeros;
-}
 
 // The integer (below 2^40), a full stop and the six decimals, each group of digits stored as
 // one word: no loop, and no branch on the number of digits.
