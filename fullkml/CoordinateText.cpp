@@ -135,7 +135,8 @@ char* WriteSmallDecimal(std::uint64_t significand, int decimals, char* out) {
         --decimals;
     }
     const int digits = DigitCount(significand);
-    std::memcpy(out, "0.", 2);
+    out[0] = '0';
+    out[1] = '.';
     std::memset(out + 2, '0', static_cast<std::size_t>(decimals - digits));
     WriteDigitsBackwards(significand, digits, out + 2 + decimals);
     return out + 2 + decimals;
