@@ -229,25 +229,35 @@ int DecimalsIn(const char* begin, const char* end) {
 // The value rounded to decimals as printf rounds it (the exact binary value), trailing zeros
 // and a bare full stop dropped. In integers where the numbers fit (normal magnitudes below
 // 2^52 that keep below 2^64 with their decimals), else through the standard library.
-char* FormatRounded(double value, int decimals, char* out) {
+// value * 10^decimals rounded to an integer, in integers; 2^64 or more when it does not fit in
+// 64 bits or the arithmetic does not hold (subnormals, large magnitudes, more than 16 decimals).
+Uint128 ScaledInIntegers(double value, int decimals) {
     const std::uint64_t bits = std::bit_cast<std::uint64_t>(value);
     const int shift = 1075 - static_cast<int>((bits >> 52) & 0x7FF);
     constexpr int kMaxRoundingShift = 120;  // the product of up to 107 bits, shifted in 128
-    if ((bits >> 52 & 0x7FF) != 0 && shift >= 1 && shift <= kMaxRoundingShift && decimals <= 16) {
-        const std::uint64_t mantissa =
-            (bits & ((std::uint64_t{1} << 52) - 1)) | (std::uint64_t{1} << 52);
-        const std::uint64_t power = kIntegerPowersOfTen[decimals];
-        const Uint128 scaled = RoundScaled(mantissa, shift, power);
-        if (scaled <= ~std::uint64_t{0}) {
-            if ((bits >> 63) != 0) {
-                *out++ = '-';
-            }
-            // Rounding up may carry into the integer part.
-            auto integer = static_cast<std::uint64_t>(std::fabs(value));
-            const auto whole = static_cast<std::uint64_t>(scaled);
-            integer += whole - integer * power >= power;
-            return WriteScaled(integer, whole, decimals, out);
-        }
+    if ((bits >> 52 & 0x7FF) == 0 || shift < 1 || shift > kMaxRoundingShift || decimals > 16) {
+        return Uint128{1} << 64;
+    }
+    const std::uint64_t mantissa =
+        (bits & ((std::uint64_t{1} << 52) - 1)) | (std::uint64_t{1} << 52);
+    return RoundScaled(mantissa, shift, kIntegerPowersOfTen[decimals]);
+}
+
+// The text of scaled / 10^decimals with the value's sign, trailing zeros dropped.
+char* WriteRounded(double value, std::uint64_t scaled, int decimals, char* out) {
+    *out = '-';
+    out += static_cast<int>(std::signbit(value));
+    // Rounding up may carry into the integer part.
+    const std::uint64_t power = kIntegerPowersOfTen[decimals];
+    auto integer = static_cast<std::uint64_t>(std::fabs(value));
+    integer += scaled - integer * power >= power;
+    return WriteScaled(integer, scaled, decimals, out);
+}
+
+char* FormatRounded(double value, int decimals, char* out) {
+    const Uint128 scaled = ScaledInIntegers(value, decimals);
+    if (scaled <= ~std::uint64_t{0}) {
+        return WriteRounded(value, static_cast<std::uint64_t>(scaled), decimals, out);
     }
     char* end =
         std::to_chars(out, out + kCoordinateMaxChars, value, std::chars_format::fixed, decimals)
@@ -276,9 +286,48 @@ char* FormatLine(CoordinateFormat format, double x, double y, const double* z, c
     return out + 2;
 }
 
+// The text of at most so many decimals without the shortest text, where the numbers tell it
+// alone; null elsewhere. r, the value rounded to them, is the text when the shortest has more
+// decimals. When an ulp of the value is below a unit of the last decimal, r is also the
+// shortest text whenever that has at most so many decimals: no other decimal of so many is as
+// close, or within half an ulp. Otherwise r still is the text when it does not read back as
+// the value, as then none of so many decimals does, but for a power of two, whose interval is
+// lopsided: a decimal farther on its long side may read back where r on its short side fails.
+char* FormatAtMost(double value, int decimals, char* out) {
+    constexpr std::uint64_t kExactInteger = std::uint64_t{1} << 53;
+    const std::uint64_t bits = std::bit_cast<std::uint64_t>(value);
+    const Uint128 scaled = ScaledInIntegers(value, decimals);
+    if (scaled > ~std::uint64_t{0}) {
+        return nullptr;
+    }
+    const auto whole = static_cast<std::uint64_t>(scaled);
+    const bool powerOfTwo = (bits & ((std::uint64_t{1} << 52) - 1)) == 0;
+    const int shift = 1075 - static_cast<int>((bits >> 52) & 0x7FF);  // the ulp is 2^-shift
+    const std::uint64_t power = kIntegerPowersOfTen[decimals];
+    const bool unique = shift >= 64 || power < (std::uint64_t{1} << shift);
+    if (unique && !powerOfTwo) {
+        return WriteRounded(value, whole, decimals, out);
+    }
+    if (whole >= kExactInteger) {
+        return nullptr;
+    }
+    // Both exact: the division rounds r / 10^decimals as reading its text would.
+    const bool readsBack =
+        static_cast<double>(whole) / static_cast<double>(power) == std::fabs(value);
+    if (unique ? readsBack : !readsBack && !powerOfTwo) {
+        return WriteRounded(value, whole, decimals, out);
+    }
+    return nullptr;
+}
+
 }  // namespace
 
 char* FormatCoordinate(double value, CoordinateFormat format, char* out) noexcept {
+    if (format.maxDecimals != CoordinateFormat::kShortest && std::isfinite(value)) {
+        if (char* rounded = FormatAtMost(value, format.maxDecimals, out)) {
+            return rounded;
+        }
+    }
     char* const end = FormatShortest(value, out);
     if (format.maxDecimals == CoordinateFormat::kShortest || !std::isfinite(value) ||
         DecimalsIn(out, end) <= format.maxDecimals) {

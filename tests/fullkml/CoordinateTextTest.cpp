@@ -134,7 +134,7 @@ TEST(CoordinateText, ExtremesFitTheLongestText) {
 // Against the standard library on the values where a shortest-digits algorithm goes wrong if
 // it does: every power of two (a lopsided interval) and of ten with its neighbours, subnormals,
 // the ends of each path (2^53), values one ulp around the ties of the seventh decimal, and
-// degrees and projected metres of every length; each also at most 6 and 7 decimals.
+// degrees and projected metres of every length; each also at most 0, 6, 7 and 17 decimals.
 TEST(CoordinateText, HardValuesMatchTheStandardLibrary) {
     std::mt19937_64 random(20270102);
     std::vector<double> values;
@@ -166,7 +166,7 @@ TEST(CoordinateText, HardValuesMatchTheStandardLibrary) {
     }
     int failures = 0;
     for (const double value : values) {
-        for (const int maxDecimals : {CoordinateFormat::kShortest, 6, 7}) {
+        for (const int maxDecimals : {CoordinateFormat::kShortest, 0, 6, 7, 17}) {
             const std::string expected = maxDecimals == CoordinateFormat::kShortest
                                              ? Shortest(value)
                                              : AtMost(value, maxDecimals);
