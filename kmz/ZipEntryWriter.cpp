@@ -88,25 +88,17 @@ DosStamp DosTime(std::time_t modified) {
 
 CZipEntryWriter::CZipEntryWriter(std::FILE* file) : m_pFile(file) {}
 
-// Straight to the descriptor: a deflated piece is written from the worker's buffer in one
-// call, with no copy into the stream's buffer.
+// Straight to the descriptor at the end of what is written: a deflated piece goes from the
+// worker's buffer in one call, with no copy into the stream's buffer.
 bool CZipEntryWriter::Write(std::string_view bytes) {
-    while (m_bGood && !bytes.empty()) {
-        const ssize_t written = ::write(m_nDescriptor, bytes.data(), bytes.size());
-        if (written < 0 && errno == EINTR) {
-            continue;
-        }
-        if (written <= 0) {
-            Fail(written < 0 ? errno : EIO);
-            break;
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(written));
-        m_nPosition += static_cast<std::uint64_t>(written);
+    if (!WriteAt(m_nPosition, bytes)) {
+        return false;
     }
-    return m_bGood;
+    m_nPosition += bytes.size();
+    return true;
 }
 
-// Fills in a field written before.
+// Writes at an offset: the end, or a field written before and filled in now.
 bool CZipEntryWriter::WriteAt(std::uint64_t offset, std::string_view bytes) {
     while (m_bGood && !bytes.empty()) {
         const ssize_t written =
