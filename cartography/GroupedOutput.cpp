@@ -35,7 +35,7 @@ struct Frame {
 // folder of a few placemarks, when a field of many values makes the folders) would compress
 // poorly on their own, and go plain to the sink, which compresses them together with the
 // folders' text in the order of the output.
-constexpr std::size_t kSmallestEncodedPiece = std::size_t{64} << 10;
+constexpr std::size_t kSmallestEncodedPiece = std::size_t{32} << 10;
 // The plain bytes the sink gathers before it compresses them, as one piece.
 constexpr std::size_t kPlainBatch = std::size_t{256} << 10;
 
