@@ -5,7 +5,6 @@
 #include <exception>
 #include <memory>
 #include <new>
-#include <system_error>
 
 #include "cli/ConversionJobs.h"
 #include "cli/MapOutput.h"
@@ -39,12 +38,7 @@ unsigned Budget(unsigned workers) {
 CEngineJobs::CEngineJobs(const std::vector<ConversionJob>& jobs, unsigned workers,
                          const FullKmlSettings* native, const CartographySettings* map,
                          bool regions, CTerminalProgress& progress)
-    : m_jobs(jobs),
-      m_pNative(native),
-      m_pMap(map),
-      m_bRegions(regions),
-      m_progress(progress),
-      m_reports(jobs.size()) {
+    : m_jobs(jobs), m_pNative(native), m_pMap(map), m_bRegions(regions), m_progress(progress) {
     const unsigned budget = Budget(workers);
     // Every conversion holds one temporary output that an interruption must be able to remove.
     const std::size_t sideBySide =
@@ -53,40 +47,22 @@ CEngineJobs::CEngineJobs(const std::vector<ConversionJob>& jobs, unsigned worker
         return;
     }
     m_nWorkersEach = std::max(1u, budget / static_cast<unsigned>(sideBySide));
-    for (std::size_t i = 0; i < sideBySide; ++i) {
-        // Where no more threads may be started (a limit on processes or tasks), the ones
-        // running take every job; without any, WaitFor converts each job itself.
-        try {
-            m_threads.emplace_back([this] {
-                while (ConvertNext()) {
-                }
-            });
-        } catch (const std::system_error&) {
-            break;
-        }
-    }
+    // Where no more threads may be started (a limit on processes or tasks), the ones running
+    // take every job; without any, WaitFor converts each job itself. A report is small: every
+    // job may be done before it is waited for.
+    pool::OrderedSteps<ConversionReport> steps;
+    steps.work = [this](ConversionReport& report, std::uint64_t job, unsigned) {
+        report = Convert(static_cast<std::size_t>(job));
+    };
+    m_pool = std::make_unique<pool::COrderedPool<ConversionReport>>(
+        pool::PoolShape{jobs.size(), static_cast<unsigned>(sideBySide), jobs.size()},
+        std::move(steps));
 }
 
-CEngineJobs::~CEngineJobs() {
-    {
-        // Jobs not started yet are not started any more.
-        std::lock_guard lock(m_mutex);
-        m_nNextJob = m_jobs.size();
-    }
-    for (std::thread& thread : m_threads) {
-        thread.join();
-    }
-}
+// Jobs not started yet are not started any more; those running are waited for.
+CEngineJobs::~CEngineJobs() = default;
 
-bool CEngineJobs::ConvertNext() {
-    std::size_t job = 0;
-    {
-        std::lock_guard lock(m_mutex);
-        if (m_nNextJob >= m_jobs.size()) {
-            return false;
-        }
-        job = m_nNextJob++;
-    }
+ConversionReport CEngineJobs::Convert(std::size_t job) {
     const ConversionJob& what = m_jobs[job];
     engine::EngineSettings settings;
     settings.workers = m_nWorkersEach;
@@ -140,10 +116,7 @@ bool CEngineJobs::ConvertNext() {
     } catch (const std::exception& e) {
         report = NotWritten(what.output, e.what());
     }
-    std::lock_guard lock(m_mutex);
-    m_reports[job] = std::move(report);
-    m_done.notify_all();
-    return true;
+    return report;
 }
 
 void CEngineJobs::Progress(std::size_t job, std::uint64_t done, std::uint64_t total) {
@@ -155,18 +128,20 @@ void CEngineJobs::Progress(std::size_t job, std::uint64_t done, std::uint64_t to
 }
 
 ConversionReport CEngineJobs::WaitFor(std::size_t index, const std::string& name) {
-    std::unique_lock lock(m_mutex);
-    m_nShownJob = index;
-    m_progress.Begin(name);
-    if (m_threads.empty()) {
-        lock.unlock();
-        ConvertNext();  // jobs are waited for in order, so the next one is this one
-        lock.lock();
+    {
+        std::lock_guard lock(m_mutex);
+        m_nShownJob = index;
+        m_progress.Begin(name);
     }
-    m_done.wait(lock, [&] { return m_reports[index].has_value(); });
+    // Jobs are waited for in order, so the next report is this one's.
+    ConversionReport* done = m_pool->Next();
+    ConversionReport report =
+        done != nullptr ? std::move(*done) : NotWritten(m_jobs[index].output, "not converted");
+    if (done != nullptr) {
+        m_pool->Done();
+    }
+    std::lock_guard lock(m_mutex);
     m_progress.End();
-    ConversionReport report = std::move(*m_reports[index]);
-    m_reports[index].reset();
     return report;
 }
 

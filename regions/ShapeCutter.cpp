@@ -1,12 +1,11 @@
 #include "regions/ShapeCutter.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <iterator>
-#include <thread>
 #include <utility>
 
+#include "pool/OrderedPool.h"
 #include "regions/VertexArrays.h"
 #include "shp/ShapeTypes.h"
 
@@ -343,21 +342,23 @@ std::vector<ShapePiece> CutShape(const ShapeArrays& shape, const CutGrid& grid, 
         return pieces;
     }
     std::vector<Cell> cells = FirstCells(cutter, std::move(root), 4 * std::size_t{workers});
-    std::vector<std::vector<ShapePiece>> cut(cells.size());
-    std::atomic<std::size_t> next{0};
-    std::vector<std::thread> threads;
-    for (unsigned i = 0; i < std::min<std::size_t>(workers, cells.size()); ++i) {
-        threads.emplace_back([&] {
-            for (std::size_t c = next++; c < cells.size(); c = next++) {
-                cutter.Cut(std::move(cells[c]), cut[c]);
-            }
-        });
-    }
-    for (std::thread& thread : threads) {
-        thread.join();
-    }
-    for (std::vector<ShapePiece>& some : cut) {
-        std::move(some.begin(), some.end(), std::back_inserter(pieces));
+    // The cells are cut on the pool (down to this thread where no others can start), and
+    // their pieces joined in the cells' order.
+    pool::OrderedSteps<std::vector<ShapePiece>> steps;
+    steps.work = [&](std::vector<ShapePiece>& some, std::uint64_t cell, unsigned) {
+        cutter.Cut(std::move(cells[cell]), some);
+    };
+    pool::COrderedPool<std::vector<ShapePiece>> cut(
+        {cells.size(), static_cast<unsigned>(std::min<std::size_t>(workers, cells.size())),
+         cells.size()},
+        std::move(steps));
+    for (std::size_t c = 0; c < cells.size(); ++c) {
+        std::vector<ShapePiece>* some = cut.Next();
+        if (some == nullptr) {
+            break;
+        }
+        std::move(some->begin(), some->end(), std::back_inserter(pieces));
+        cut.Done();
     }
     return pieces;
 }
