@@ -69,6 +69,10 @@ TEST_F(ThreadLimit, ConversionsRunOnTheThreadsThatCouldBeStarted) {
     const std::string palaces = File("seoul-palaces.shp");
     const auto unlimited = Run({"--full", bridges, File("full.kml")});
     const std::string full = ReadFileBytes(File("full.kml"));
+    const auto unlimitedTiles = Run({"-j", "4", "--regions", palaces, File("tiles.kmz")});
+    ASSERT_EQ(unlimitedTiles.status, 0);
+    const std::string tiles = ReadFileBytes(File("tiles.kmz"));
+    const std::size_t entries = FolderEntries(m_dir.Path()).size();
     const struct {
         const char* what;
         rlim_t tasks;
@@ -81,18 +85,29 @@ TEST_F(ThreadLimit, ConversionsRunOnTheThreadsThatCouldBeStarted) {
         {"side by side on the calling thread", 1, {"-j", "4", "-o", File("out"), bridges, palaces}},
         {"side by side on one thread", 2, {"-j", "4", "-o", File("out"), bridges, palaces}},
         {"the native document on the calling thread", 1, {"--full", bridges, File("out/full.kml")}},
+        {"the archive of tiles on the calling thread", 1,
+         {"-j", "4", "--regions", palaces, File("out/tiles.kmz")}},
+        {"the archive of tiles on one thread", 2,
+         {"-j", "4", "--regions", palaces, File("out/tiles.kmz")}},
+        {"the archive of tiles on some of its threads", 4,
+         {"-j", "4", "--regions", palaces, File("out/tiles.kmz")}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        const bool several = c.args.size() > 4;
+        const bool regions = c.args.size() > 2 && c.args[2] == "--regions";
+        const bool several = !regions && c.args.size() > 4;
         const auto run = clitest::RunProgramWith(SENDARO_CONVERT_BIN, c.args, RunDir(),
                                                  [&c] { LimitTasks(c.tasks); });
         EXPECT_EQ(run.status, 0);
         const bool native = c.args.front() == "--full";
-        EXPECT_EQ(run.err, several  ? "seoul-bridges.shp: Completed\nseoul-palaces.shp: Completed\n"
-                           : native ? unlimited.err
-                                    : "Completed\n");
-        if (native) {
+        EXPECT_EQ(run.err, several   ? "seoul-bridges.shp: Completed\nseoul-palaces.shp: Completed\n"
+                           : native  ? unlimited.err
+                           : regions ? unlimitedTiles.err
+                                     : "Completed\n");
+        if (regions) {
+            EXPECT_EQ(ReadFileBytes(File("out/tiles.kmz")), tiles);
+            EXPECT_EQ(FolderEntries(File("out")), std::vector<std::string>{"tiles.kmz"});
+        } else if (native) {
             EXPECT_EQ(ReadFileBytes(File("out/full.kml")), full);
             EXPECT_EQ(FolderEntries(File("out")), std::vector<std::string>{"full.kml"});
         } else if (several) {
@@ -107,7 +122,7 @@ TEST_F(ThreadLimit, ConversionsRunOnTheThreadsThatCouldBeStarted) {
             fs::remove(File("out/" + entry));
         }
         fs::remove(File("seoul-bridges.kml"));
-        EXPECT_EQ(FolderEntries(m_dir.Path()).size(), 8u) << "a temporary file was left";
+        EXPECT_EQ(FolderEntries(m_dir.Path()).size(), entries) << "a temporary file was left";
     }
 }
 
