@@ -98,8 +98,7 @@ void MeasureOn(bool twoCpus, int rounds, const std::vector<std::string>& convert
     // A first round unmeasured: every output then exists, and the input is in the page cache.
     for (int round = -1; round < rounds; ++round) {
         for (std::size_t c = 0; c < converters.size(); ++c) {
-            const double l =
-                Timed({converters[c], "-q", "--geometry", "lines", input, doc});
+            const double l = Timed({converters[c], "-q", "--geometry", "lines", input, doc});
             const double f = Timed({converters[c], "-q", "--full", input, full});
             if (round >= 0) {
                 lines[c].push_back(l);

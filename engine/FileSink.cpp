@@ -63,7 +63,8 @@ private:
         const int fd = fileno(m_file.GetFile());
         std::size_t first = 0;
         while (first < m_pieces.size()) {
-            const int count = static_cast<int>(std::min<std::size_t>(m_pieces.size() - first, IOV_MAX));
+            const int count =
+                static_cast<int>(std::min<std::size_t>(m_pieces.size() - first, IOV_MAX));
             const ssize_t written = writev(fd, &m_pieces[first], count);
             if (written < 0) {
                 if (errno == EINTR) {

@@ -45,8 +45,8 @@ public:
         };
         const std::size_t window = std::max<std::size_t>(chunksInFlight, 2);
         Guarded([&] {
-            pool::COrderedPool<Chunk> chunks(
-                {window, static_cast<unsigned>(m_workers.size())}, std::move(steps));
+            pool::COrderedPool<Chunk> chunks({window, static_cast<unsigned>(m_workers.size())},
+                                             std::move(steps));
             WriteAll(chunks, window / 2, written);
         });
         // The budget may be shared with other conversions: what chunks left unwritten held

@@ -39,8 +39,8 @@ struct OrderedSteps {
 };
 
 struct PoolShape {
-    std::size_t window = 1;  // items read (or taken) and not yet handed back, at most
-    unsigned workers = 1;    // worker threads wanted; the reader comes on top
+    std::size_t window = 1;               // items read (or taken) and not yet handed back, at most
+    unsigned workers = 1;                 // worker threads wanted; the reader comes on top
     std::uint64_t count = kUnknownCount;  // the items, when they need no reading
 };
 
@@ -54,7 +54,8 @@ public:
           m_slots(std::make_unique<SlotState[]>(m_nWindow)),
           m_nEnd(m_steps.read ? kUnknownCount : shape.count) {
         if (m_steps.read) {
-            m_bReaderStarted = m_threads.Start(1, [this](unsigned) { Guarded([this] { ReadAll(); }); }) == 1;
+            m_bReaderStarted =
+                m_threads.Start(1, [this](unsigned) { Guarded([this] { ReadAll(); }); }) == 1;
             if (!m_bReaderStarted) {
                 return;  // the calling thread reads and works itself
             }
@@ -141,7 +142,8 @@ private:
 
     // Free places in the window.
     std::uint64_t Room() const {
-        const std::uint64_t used = (m_steps.read ? m_nRead.load() : m_nClaimed.load()) - m_nDone.load();
+        const std::uint64_t used =
+            (m_steps.read ? m_nRead.load() : m_nClaimed.load()) - m_nDone.load();
         return used >= m_nWindow ? 0 : m_nWindow - used;
     }
 

@@ -85,11 +85,14 @@ TEST_F(ThreadLimit, ConversionsRunOnTheThreadsThatCouldBeStarted) {
         {"side by side on the calling thread", 1, {"-j", "4", "-o", File("out"), bridges, palaces}},
         {"side by side on one thread", 2, {"-j", "4", "-o", File("out"), bridges, palaces}},
         {"the native document on the calling thread", 1, {"--full", bridges, File("out/full.kml")}},
-        {"the archive of tiles on the calling thread", 1,
+        {"the archive of tiles on the calling thread",
+         1,
          {"-j", "4", "--regions", palaces, File("out/tiles.kmz")}},
-        {"the archive of tiles on one thread", 2,
+        {"the archive of tiles on one thread",
+         2,
          {"-j", "4", "--regions", palaces, File("out/tiles.kmz")}},
-        {"the archive of tiles on some of its threads", 4,
+        {"the archive of tiles on some of its threads",
+         4,
          {"-j", "4", "--regions", palaces, File("out/tiles.kmz")}},
     };
     for (const auto& c : cases) {
@@ -100,8 +103,8 @@ TEST_F(ThreadLimit, ConversionsRunOnTheThreadsThatCouldBeStarted) {
                                                  [&c] { LimitTasks(c.tasks); });
         EXPECT_EQ(run.status, 0);
         const bool native = c.args.front() == "--full";
-        EXPECT_EQ(run.err, several   ? "seoul-bridges.shp: Completed\nseoul-palaces.shp: Completed\n"
-                           : native  ? unlimited.err
+        EXPECT_EQ(run.err, several  ? "seoul-bridges.shp: Completed\nseoul-palaces.shp: Completed\n"
+                           : native ? unlimited.err
                            : regions ? unlimitedTiles.err
                                      : "Completed\n");
         if (regions) {
