@@ -32,12 +32,7 @@ public:
         steps.read = [this](Chunk& chunk, std::uint64_t index) { return Read(chunk, index); };
         steps.work = [this](Chunk& chunk, std::uint64_t, unsigned worker) {
             Process(*m_workers[worker], chunk);
-            // What the chunk formatted to counts too, so that chunks of extreme text
-            // (300-digit coordinates) hold up the reader rather than pile up.
-            const std::uint64_t formatted = chunk.encoded.bytes.Size();
-            m_budget.Charge(formatted);
-            chunk.budgetBytes += formatted;
-            m_nBudgetHeld += formatted;
+            Settle(chunk);
         };
         steps.interrupt = [this] {
             m_stop.store(true);
@@ -103,13 +98,38 @@ private:
             return true;
         }
         chunk.progressBytes = m_reader.ProgressBytes();
-        chunk.budgetBytes = chunk.input.size() + chunk.dbf.size();
+        const std::uint64_t read = chunk.input.size() + chunk.dbf.size();
+        chunk.formattedEstimate = read * m_nExpansion.load(std::memory_order_relaxed) / kPerRead;
+        chunk.budgetBytes = read + chunk.formattedEstimate;
         if (!m_budget.Acquire(chunk.budgetBytes, m_stop)) {
             chunk.budgetBytes = 0;
+            chunk.formattedEstimate = 0;
             return false;
         }
         m_nBudgetHeld += chunk.budgetBytes;
         return true;
+    }
+
+    // What the chunk formatted to counts too, in place of what the reader held for it: chunks
+    // of extreme text (300-digit coordinates) then hold up the reader rather than pile up. The
+    // next chunks are read with room held for as much again.
+    void Settle(Chunk& chunk) {
+        // The text, and what it was encoded to where that is another buffer (a KMZ's).
+        const std::uint64_t formatted = chunk.formatted.Size() + chunk.encoded.bytes.Size();
+        const std::uint64_t held = chunk.formattedEstimate;
+        if (formatted > held) {
+            m_budget.Charge(formatted - held);
+            m_nBudgetHeld += formatted - held;
+        } else {
+            m_budget.Release(held - formatted);
+            m_nBudgetHeld -= held - formatted;
+        }
+        const std::uint64_t read = chunk.budgetBytes - held;
+        chunk.budgetBytes = read + formatted;
+        chunk.formattedEstimate = formatted;
+        if (read > 0) {
+            m_nExpansion.store(formatted * kPerRead / read, std::memory_order_relaxed);
+        }
     }
 
     static void Process(CChunkWorker& worker, Chunk& chunk) {
@@ -177,6 +197,11 @@ private:
     CByteBudget& m_budget;
     std::atomic<bool> m_stop{false};  // raised when the pool stops, for the budget's waiter
     std::atomic<std::uint64_t> m_nBudgetHeld{0};
+    // What the last chunk formatted to per byte read, in 1/kPerRead: a guess at the next, to
+    // hold budget for. Until a chunk is formatted, the most any text grows to (a coordinate of
+    // 16 bytes to 310 characters): the first chunks cannot together outgrow the budget.
+    static constexpr std::uint64_t kPerRead = 16;
+    std::atomic<std::uint64_t> m_nExpansion{40 * kPerRead};
     bool m_bFooterRead = false;  // the reader's own
     std::mutex m_mutex;
     PipelineRun m_run;
