@@ -31,7 +31,7 @@ std::string SiblingConverter() {
 }
 
 fs::path OutputDir() {
-    const fs::path dir = fs::path(bench::BigPolylineShapefile()).parent_path() / "write-floor";
+    fs::path dir = fs::path(bench::BigPolylineShapefile()).parent_path() / "write-floor";
     fs::create_directories(dir);
     return dir;
 }
@@ -131,11 +131,16 @@ int main(int argc, char** argv) {
     for (int i = 2; i < argc; ++i) {
         converters.emplace_back(argv[i]);
     }
-    if (converters.empty()) {
-        converters.push_back(SiblingConverter());
+    try {
+        if (converters.empty()) {
+            converters.push_back(SiblingConverter());
+        }
+        MeasureOn(false, rounds, converters);
+        MeasureOn(true, rounds, converters);
+        fs::remove_all(OutputDir());
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "write_floor_bench: %s\n", e.what());
+        return 1;
     }
-    MeasureOn(false, rounds, converters);
-    MeasureOn(true, rounds, converters);
-    fs::remove_all(OutputDir());
     return 0;
 }
