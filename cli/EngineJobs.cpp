@@ -8,6 +8,7 @@
 
 #include "cli/ConversionJobs.h"
 #include "cli/MapOutput.h"
+#include "cli/PlacemarkCount.h"
 #include "crs/CrsTransformFactory.h"
 #include "engine/Engine.h"
 #include "engine/UsableCores.h"
@@ -29,6 +30,9 @@ ConversionReport NotWritten(const std::string& output, const std::string& why) {
     return report;
 }
 
+// Transformed longitudes and latitudes to 0.1 mm.
+constexpr int kTransformedDecimals = 9;
+
 unsigned Budget(unsigned workers) {
     return workers > 0 ? workers : engine::UsableCores();
 }
@@ -48,13 +52,13 @@ CEngineJobs::CEngineJobs(const std::vector<ConversionJob>& jobs, unsigned worker
     }
     m_nWorkersEach = std::max(1u, budget / static_cast<unsigned>(sideBySide));
     // Where no more threads may be started (a limit on processes or tasks), the ones running
-    // take every job; without any, WaitFor converts each job itself. A report is small: every
+    // take every job; without any, WaitFor converts each job itself. A result is small: every
     // job may be done before it is waited for.
-    pool::OrderedSteps<ConversionReport> steps;
-    steps.work = [this](ConversionReport& report, std::uint64_t job, unsigned) {
-        report = Convert(static_cast<std::size_t>(job));
+    pool::OrderedSteps<JobResult> steps;
+    steps.work = [this](JobResult& result, std::uint64_t job, unsigned) {
+        result = Convert(static_cast<std::size_t>(job));
     };
-    m_pool = std::make_unique<pool::COrderedPool<ConversionReport>>(
+    m_pool = std::make_unique<pool::COrderedPool<JobResult>>(
         pool::PoolShape{jobs.size(), static_cast<unsigned>(sideBySide), jobs.size()},
         std::move(steps));
 }
@@ -62,7 +66,7 @@ CEngineJobs::CEngineJobs(const std::vector<ConversionJob>& jobs, unsigned worker
 // Jobs not started yet are not started any more; those running are waited for.
 CEngineJobs::~CEngineJobs() = default;
 
-ConversionReport CEngineJobs::Convert(std::size_t job) {
+JobResult CEngineJobs::Convert(std::size_t job) {
     const ConversionJob& what = m_jobs[job];
     engine::EngineSettings settings;
     settings.workers = m_nWorkersEach;
@@ -70,13 +74,18 @@ ConversionReport CEngineJobs::Convert(std::size_t job) {
     // Without --to-wgs84 this transforms nothing and only names a projected system.
     CCrsTransformFactory crs(what.toWgs84 ? CrsMode::ToWgs84 : CrsMode::AsStored, what.sourceCrs,
                              &m_crs);
+    // The plain document has six decimals whatever the transform's; --precision rules.
+    if (m_pNative != nullptr && m_pNative->coordinates.maxDecimals == CoordinateFormat::kShortest) {
+        crs.RoundTransformed(kTransformedDecimals);
+    }
     engine::EnginePlugins plugins;
     plugins.transform = &crs;
     KmzPlugins kmz;
     if (IsKmzPath(what.output)) {
         kmz.ApplyTo(plugins);
     }
-    ConversionReport report;
+    JobResult result;
+    ConversionReport& report = result.report;
     try {
         const auto progress = [this, job](std::uint64_t done, std::uint64_t total) {
             Progress(job, done, total);
@@ -108,15 +117,19 @@ ConversionReport CEngineJobs::Convert(std::size_t job) {
                 }
                 plugins.format = native.get();
             }
+            // Outermost, so that it sees the text before any encoder compresses or groups it.
+            CPlacemarkCounterFactory counter(plugins.encoder);
+            plugins.encoder = &counter;
             report =
                 engine::ConvertWithEngine(what.input, what.output, settings, plugins, progress);
+            result.placemarks = counter.Placemarks();
         }
     } catch (const std::bad_alloc&) {
         report = NotWritten(what.output, ErrorText(ENOMEM));
     } catch (const std::exception& e) {
         report = NotWritten(what.output, e.what());
     }
-    return report;
+    return result;
 }
 
 void CEngineJobs::Progress(std::size_t job, std::uint64_t done, std::uint64_t total) {
@@ -127,22 +140,24 @@ void CEngineJobs::Progress(std::size_t job, std::uint64_t done, std::uint64_t to
     }
 }
 
-ConversionReport CEngineJobs::WaitFor(std::size_t index, const std::string& name) {
+JobResult CEngineJobs::WaitFor(std::size_t index, const std::string& name) {
     {
         std::lock_guard lock(m_mutex);
         m_nShownJob = index;
         m_progress.Begin(name);
     }
-    // Jobs are waited for in order, so the next report is this one's.
-    ConversionReport* done = m_pool->Next();
-    ConversionReport report =
-        done != nullptr ? std::move(*done) : NotWritten(m_jobs[index].output, "not converted");
+    // Jobs are waited for in order, so the next result is this one's.
+    JobResult* done = m_pool->Next();
+    JobResult result;
     if (done != nullptr) {
+        result = std::move(*done);
         m_pool->Done();
+    } else {
+        result.report = NotWritten(m_jobs[index].output, "not converted");
     }
     std::lock_guard lock(m_mutex);
     m_progress.End();
-    return report;
+    return result;
 }
 
 void CEngineJobs::PrintLine(const std::string& text) {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,13 @@ namespace cli {
 
 struct ConversionJob;
 
+// What one job came to.
+struct JobResult {
+    ConversionReport report;
+    // The placemarks the document holds, where they were counted (not in tiles).
+    std::optional<std::uint64_t> placemarks;
+};
+
 class CEngineJobs {
 public:
     // Starts converting at once; workers: the budget, 0 for one per core. native: the native
@@ -37,14 +45,14 @@ public:
     CEngineJobs(const CEngineJobs&) = delete;
     CEngineJobs& operator=(const CEngineJobs&) = delete;
 
-    // The report of job index once it is done, its bar labelled name meanwhile. Jobs are
+    // The result of job index once it is done, its bar labelled name meanwhile. Jobs are
     // waited for in order.
-    ConversionReport WaitFor(std::size_t index, const std::string& name);
+    JobResult WaitFor(std::size_t index, const std::string& name);
     // Prints a line through the progress bar.
     void PrintLine(const std::string& text);
 
 private:
-    ConversionReport Convert(std::size_t job);
+    JobResult Convert(std::size_t job);
     void Progress(std::size_t job, std::uint64_t done, std::uint64_t total);
 
     const std::vector<ConversionJob>& m_jobs;
@@ -60,7 +68,7 @@ private:
     std::mutex m_mutex;           // of the progress bar
     std::size_t m_nShownJob = 0;  // the job whose progress the bar shows
     // Last: its threads stop before what they use goes.
-    std::unique_ptr<pool::COrderedPool<ConversionReport>> m_pool;
+    std::unique_ptr<pool::COrderedPool<JobResult>> m_pool;
 };
 
 }  // namespace cli
