@@ -17,35 +17,60 @@ namespace {
 struct DeflatedTile {
     bool ok = false;
     engine::EncodedChunk chunk;  // deflated as every KMZ's chunks are
+    // An inner tile's placemarks, a document of their own; none for a leaf.
+    bool hasPlacemarks = false;
+    engine::EncodedChunk placemarks;
     std::uint64_t vertices = 0;
 };
+
+// Whether the tile's placemarks are a document of their own.
+bool HasPlacemarksEntry(const Tile& tile) {
+    return !tile.leaf && tile.end > tile.begin;
+}
 
 // The largest buffer of a written tile kept for the next: a tile holds about 1 MiB of KML.
 constexpr std::size_t kSpareBytes = std::size_t{4} << 20;
 
-// What one worker keeps from tile to tile.
+// What one worker keeps from tile to tile. A tile's buffers are its slot's, kept from the tile
+// written before: a fresh one a tile would be mapped, faulted in and unmapped again for every
+// tile.
 struct TileMaker {
     std::unique_ptr<engine::IChunkEncoder> encoder = CKmzEncoderFactory().NewEncoder();
     std::string text;
     engine::CByteBuffer formatted;
 
-    // The tile's buffer is its slot's, kept from the tile written before: a fresh one a tile
-    // would be mapped, faulted in and unmapped again for every tile.
-    void Make(const TileSources& sources, std::size_t index, DeflatedTile& tile) {
-        tile.chunk.bytes.Clear();
-        tile.vertices = 0;
+    template <typename Append>
+    bool Encode(Append append, const TileSources& sources, std::size_t index,
+                engine::EncodedChunk& chunk, std::uint64_t& vertices) {
         text.clear();
         formatted.Clear();
-        tile.ok = AppendTileDocument(sources, index, text, tile.vertices);
+        const bool ok = append(sources, index, text, vertices);
         formatted.Append(text);
-        encoder->Encode(formatted, {}, tile.chunk);
-        tile.ok = tile.ok && tile.chunk.hasCrc32;
+        encoder->Encode(formatted, {}, chunk);
+        return ok && chunk.hasCrc32;
+    }
+
+    void Make(const TileSources& sources, std::size_t index, DeflatedTile& tile) {
+        tile.vertices = 0;
+        tile.hasPlacemarks = false;
+        tile.ok = Encode(AppendTileDocument, sources, index, tile.chunk, tile.vertices);
+        if (tile.ok && HasPlacemarksEntry(sources.plan.tiles[index])) {
+            tile.hasPlacemarks = true;
+            tile.ok = Encode(AppendTilePlacemarks, sources, index, tile.placemarks, tile.vertices);
+        }
         if (text.capacity() > (std::size_t{16} << 20)) {
             std::string().swap(text);
             formatted.Release();
         }
     }
 };
+
+// Frees what an extreme tile grew.
+void KeepSpare(engine::EncodedChunk& chunk) {
+    if (chunk.bytes.Capacity() > kSpareBytes) {
+        chunk.bytes.Release();
+    }
+}
 
 }  // namespace
 
@@ -79,14 +104,20 @@ ArchiveResult WriteRegionArchive(const TileSources& sources, std::FILE* file, un
         const std::size_t level = static_cast<std::size_t>(tiles[i].level);
         result.levels.resize(std::max(result.levels.size(), level + 1));
         result.levels[level].tiles += 1;
-        result.levels[level].vertices += made->vertices;
-        result.levels[level].kmlBytes += made->chunk.rawSize;
+        const DeflatedTile& tile = *made;
+        result.levels[level].vertices += tile.vertices;
+        result.levels[level].kmlBytes += tile.chunk.rawSize;
         const std::string name = tiles[i].EntryName();
         good = (i == 0 ? zip.Begin(name, kKmzDeflateLevel, modified) : zip.Next(name)) &&
-               zip.Append(made->chunk.bytes.View(), made->chunk.rawCrc32, made->chunk.rawSize);
-        if (made->chunk.bytes.Capacity() > kSpareBytes) {
-            made->chunk.bytes.Release();
+               zip.Append(tile.chunk.bytes.View(), tile.chunk.rawCrc32, tile.chunk.rawSize);
+        if (good && tile.hasPlacemarks) {
+            const engine::EncodedChunk& placemarks = tile.placemarks;
+            result.levels[level].kmlBytes += placemarks.rawSize;
+            good = zip.Next(tiles[i].PlacemarksEntryName()) &&
+                   zip.Append(placemarks.bytes.View(), placemarks.rawCrc32, placemarks.rawSize);
         }
+        KeepSpare(made->chunk);
+        KeepSpare(made->placemarks);
         queue.Done();
         if (good && progress) {
             progress(i + 1, tiles.size());

@@ -1,6 +1,7 @@
 #include "regions/ShapeCutter.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <iterator>
 #include <utility>
@@ -185,7 +186,7 @@ public:
     }
 
     // The cell's piece in its four quarters, in the order of the plan's quadrants.
-    void Quarter(Cell& cell, Cell (&quarters)[4]) const {
+    void Quarter(Cell& cell, std::array<Cell, 4>& quarters) const {
         const double size = m_grid.side / std::ldexp(1.0, cell.level + 1);
         const double midX = m_grid.originX + (2.0 * cell.column + 1) * size;
         const double midY = m_grid.originY + (2.0 * cell.row + 1) * size;
@@ -211,7 +212,7 @@ public:
             Emit(cell, out);
             return;
         }
-        Cell quarters[4];
+        std::array<Cell, 4> quarters;
         Quarter(cell, quarters);
         for (Cell& quarter : quarters) {
             Cut(std::move(quarter), out);
@@ -260,30 +261,54 @@ private:
     bool m_bAltitude;
 };
 
+// Runs task(i) for every i below count, on up to workers threads of the pool (down to this
+// one where no others can start); each task stands alone.
+template <typename Task>
+void RunTasks(std::size_t count, unsigned workers, const Task& task) {
+    pool::OrderedSteps<char> steps;  // the slots carry nothing: each task keeps its own result
+    steps.work = [&](char&, std::uint64_t index, unsigned) {
+        task(static_cast<std::size_t>(index));
+    };
+    pool::COrderedPool<char> tasks(
+        {count, static_cast<unsigned>(std::min<std::size_t>(workers, count)), count},
+        std::move(steps));
+    for (std::size_t i = 0; i < count && tasks.Next() != nullptr; ++i) {
+        tasks.Done();
+    }
+}
+
 // The cells of the first levels, each to be cut on its own: a cell's pieces follow those of
-// the cells before it, as when the whole is cut depth first.
-std::vector<Cell> FirstCells(const CCutter& cutter, Cell whole, std::size_t wanted) {
+// the cells before it, as when the whole is cut depth first. Each level's cells are quartered
+// on the workers, one task a cell, so that only the first cut through the whole shape is one
+// thread's work.
+std::vector<Cell> FirstCells(const CCutter& cutter, Cell whole, std::size_t wanted,
+                             unsigned workers) {
     std::vector<Cell> cells;
     cells.push_back(std::move(whole));
     while (cells.size() < wanted) {
-        std::vector<Cell> next;
-        bool split = false;
-        for (Cell& cell : cells) {
-            if (cell.piece.Empty() || cutter.Final(cell)) {
-                next.push_back(std::move(cell));
-                continue;
+        std::vector<std::array<Cell, 4>> quarters(cells.size());
+        std::vector<char> split(cells.size(), 0);
+        RunTasks(cells.size(), workers, [&](std::size_t c) {
+            Cell& cell = cells[c];
+            if (!cell.piece.Empty() && !cutter.Final(cell)) {
+                cutter.Quarter(cell, quarters[c]);
+                split[c] = 1;
             }
-            Cell quarters[4];
-            cutter.Quarter(cell, quarters);
-            for (Cell& quarter : quarters) {
-                next.push_back(std::move(quarter));
-            }
-            split = true;
-        }
-        cells = std::move(next);
-        if (!split) {
+        });
+        if (std::find(split.begin(), split.end(), 1) == split.end()) {
             break;
         }
+        std::vector<Cell> next;
+        for (std::size_t c = 0; c < cells.size(); ++c) {
+            if (split[c] == 0) {
+                next.push_back(std::move(cells[c]));
+                continue;
+            }
+            for (Cell& quarter : quarters[c]) {
+                next.push_back(std::move(quarter));
+            }
+        }
+        cells = std::move(next);
     }
     return cells;
 }
@@ -341,24 +366,13 @@ std::vector<ShapePiece> CutShape(const ShapeArrays& shape, const CutGrid& grid, 
         cutter.Cut(std::move(root), pieces);
         return pieces;
     }
-    std::vector<Cell> cells = FirstCells(cutter, std::move(root), 4 * std::size_t{workers});
-    // The cells are cut on the pool (down to this thread where no others can start), and
-    // their pieces joined in the cells' order.
-    pool::OrderedSteps<std::vector<ShapePiece>> steps;
-    steps.work = [&](std::vector<ShapePiece>& some, std::uint64_t cell, unsigned) {
-        cutter.Cut(std::move(cells[cell]), some);
-    };
-    pool::COrderedPool<std::vector<ShapePiece>> cut(
-        {cells.size(), static_cast<unsigned>(std::min<std::size_t>(workers, cells.size())),
-         cells.size()},
-        std::move(steps));
-    for (std::size_t c = 0; c < cells.size(); ++c) {
-        std::vector<ShapePiece>* some = cut.Next();
-        if (some == nullptr) {
-            break;
-        }
-        std::move(some->begin(), some->end(), std::back_inserter(pieces));
-        cut.Done();
+    std::vector<Cell> cells =
+        FirstCells(cutter, std::move(root), 4 * std::size_t{workers}, workers);
+    std::vector<std::vector<ShapePiece>> cut(cells.size());
+    RunTasks(cells.size(), workers,
+             [&](std::size_t c) { cutter.Cut(std::move(cells[c]), cut[c]); });
+    for (std::vector<ShapePiece>& some : cut) {
+        std::move(some.begin(), some.end(), std::back_inserter(pieces));
     }
     return pieces;
 }
