@@ -33,6 +33,7 @@ private:
     bool AdoptInPlace(int fd);
     void KeepForEmptying(int fd);
     bool CloseFile();
+    bool Replace();
     void ReleaseInPlace();
     void Discard();
     bool Fail();
