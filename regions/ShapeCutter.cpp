@@ -162,6 +162,12 @@ void Split(const Piece& piece, int axis, double at, Piece& low, Piece& high) {
         ClipRing(ring, axis, at, low.rings, high.rings);
     }
     for (const Path& line : piece.lines) {
+        if (line.size() == 1) {
+            // A part of one vertex has no segment to split: it goes whole to one side, as a
+            // point does.
+            (line.front().v[axis] < at ? low : high).lines.push_back(line);
+            continue;
+        }
         SplitLine(line, axis, at, low.lines, high.lines);
     }
     for (const Vertex& p : piece.points) {

@@ -145,8 +145,8 @@ struct LineCase {
 
 // Lines split where they cross the cuts; through the corner of four cells, a line touches
 // two of them only; a vertex on a cut ends one piece and starts the next with no point
-// added; a segment along a cut goes to one side only; and a line read backwards meets the
-// cuts at the very same points.
+// added; a segment along a cut goes to one side only; a part of one vertex is kept, in one
+// cell; and a line read backwards meets the cuts at the very same points.
 TEST(ShapeCutter, LinesAreSplitAtTheCellEdges) {
     const std::vector<LineCase> cases = {
         {"across the cut",
@@ -186,6 +186,24 @@ TEST(ShapeCutter, LinesAreSplitAtTheCellEdges) {
         std::sort(expected.begin(), expected.end());
         std::sort(got.begin(), got.end());
         EXPECT_EQ(got, expected);
+    }
+    // A line's second part of one vertex, off the cut and on it, lands in one cell.
+    for (const double x : {3.0, 2.0}) {
+        Input parts;
+        parts.Add({{1, 1}, {1, 3}});
+        parts.Add({{x, 1}});
+        std::vector<std::pair<double, double>> alone;
+        for (const ShapePiece& piece : CutShape(parts.Arrays(SHPT_ARC), kGrid)) {
+            ExpectInCell(piece, parts);
+            for (int part = 0; part < static_cast<int>(piece.partStarts.size()); ++part) {
+                const auto [start, end] = PartRange(piece, part);
+                if (end - start == 1) {
+                    alone.emplace_back(piece.x[start], piece.y[start]);
+                    EXPECT_EQ(piece.column, 1u);
+                }
+            }
+        }
+        EXPECT_EQ(alone, (std::vector<std::pair<double, double>>{{x, 1}}));
     }
     // An awkward slope: the crossing of the segment is the same bits read either way.
     Input forward;
