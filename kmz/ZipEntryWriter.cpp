@@ -7,6 +7,7 @@
 #include <climits>
 
 #include "kmz/ChunkDeflater.h"
+#include "kmz/ZipTime.h"
 
 namespace {
 
@@ -76,16 +77,13 @@ int ZCALLBACK StreamError(voidpf, voidpf stream) {
 
 zip_fileinfo EntryInfo(std::time_t modified) {
     zip_fileinfo info{};
-    std::tm local{};
-    if (localtime_r(&modified, &local) != nullptr) {
-        // Zip's MS-DOS dates start in 1980.
-        info.tmz_date.tm_year = static_cast<uInt>(std::max(local.tm_year + 1900, 1980));
-        info.tmz_date.tm_mon = static_cast<uInt>(local.tm_mon);
-        info.tmz_date.tm_mday = static_cast<uInt>(local.tm_mday);
-        info.tmz_date.tm_hour = static_cast<uInt>(local.tm_hour);
-        info.tmz_date.tm_min = static_cast<uInt>(local.tm_min);
-        info.tmz_date.tm_sec = static_cast<uInt>(local.tm_sec);
-    }
+    const ZipDate date = ZipDateOf(modified);
+    info.tmz_date.tm_year = static_cast<uInt>(date.year);
+    info.tmz_date.tm_mon = static_cast<uInt>(date.month - 1);
+    info.tmz_date.tm_mday = static_cast<uInt>(date.day);
+    info.tmz_date.tm_hour = static_cast<uInt>(date.hour);
+    info.tmz_date.tm_min = static_cast<uInt>(date.minute);
+    info.tmz_date.tm_sec = static_cast<uInt>(date.second);
     info.external_fa = kRegularFileMode << 16;
     return info;
 }
