@@ -223,7 +223,7 @@ TEST_F(CrsOptions, SourceCrsNeedsToWgs84AndASystem) {
         {{"--source-crs", "EPSG:5186", roads}, "option --source-crs needs --to-wgs84"},
         {{"--to-wgs84", roads, "--source-crs"}, "option --source-crs needs a coordinate system"},
         {{"--to-wgs84", "--source-crs", "", roads},
-         "option --source-crs needs a coordinate system, not an empty text"},
+         "option --source-crs needs a coordinate system, not an empty value"},
         {{"--to-wgs84", "--source-crs", "EPSG:5186", "--source-crs", "EPSG:5179", roads},
          "option --source-crs is given more than once"},
     };

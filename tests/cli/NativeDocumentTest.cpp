@@ -204,7 +204,7 @@ TEST_F(NativeDocument, OptionsOfTheNativeDocumentRefuseBadValuesAndTheDefaultDoc
         {{"--full", "--encoding", "KLINGON", in},
          "option --encoding needs a code page that iconv knows, not KLINGON"},
         {{"--full", "--name-field", "", in},
-         "option --name-field needs a field name, not an empty one"},
+         "option --name-field needs a field name, not an empty value"},
         {{"--full", in, "--encoding"}, "option --encoding needs a code page"},
         {{"--precision", "6", in}, "option --precision needs --geometry native or --full"},
         {{"--full", "--precision", "18", in},
