@@ -200,6 +200,9 @@ public:
         m_table = TableOf(bytes.Next());
         m_limits.tileVertices = std::size_t{32} << ((options >> 3) & 3);
         m_limits.tileBytes = 64 * m_limits.tileVertices;
+        // Exact views 20 km wide, not 300 m: a world-wide extent in 13 levels, not 19, so
+        // that a run takes a second, not a minute.
+        m_limits.exactViewMetres = 20000;
         m_bColors = (options & 0x20) != 0 && !m_table.colorBy.empty();
         m_bHeights = (options & 0x40) != 0 && m_table.value;
         const Extent extent = ExtentOf(options & 7);
