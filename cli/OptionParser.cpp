@@ -58,8 +58,9 @@ std::string COptionParser::RefuseEqualsForms(const std::vector<std::string>& arg
             return message.append(" takes no value (given ").append(arg).append(")");
         }
         if (equals + 1 == arg.size()) {
-            const auto value = std::find_if(m_valueOptions.begin(), m_valueOptions.end(),
-                                            [&](const ValueOption& v) { return v.option == option; });
+            const auto value =
+                std::find_if(m_valueOptions.begin(), m_valueOptions.end(),
+                             [&](const ValueOption& v) { return v.option == option; });
             std::string message = "option " + name;
             if (value != m_valueOptions.end()) {
                 message.append(" needs ").append(value->needs).append(",");

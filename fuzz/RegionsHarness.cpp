@@ -56,9 +56,9 @@ using fuzzsupport::ScratchDir;
     __builtin_trap();
 }
 
-constexpr int kShapeTypes[] = {SHPT_POINT,      SHPT_ARC,       SHPT_POLYGON,  SHPT_MULTIPOINT,
-                               SHPT_POINTZ,     SHPT_ARCZ,      SHPT_POLYGONZ, SHPT_MULTIPOINTZ,
-                               SHPT_POINTM,     SHPT_ARCM,      SHPT_POLYGONM, SHPT_MULTIPOINTM,
+constexpr int kShapeTypes[] = {SHPT_POINT,     SHPT_ARC,  SHPT_POLYGON,  SHPT_MULTIPOINT,
+                               SHPT_POINTZ,    SHPT_ARCZ, SHPT_POLYGONZ, SHPT_MULTIPOINTZ,
+                               SHPT_POINTM,    SHPT_ARCM, SHPT_POLYGONM, SHPT_MULTIPOINTM,
                                SHPT_MULTIPATCH};
 constexpr int kRecords = 24;
 
@@ -97,14 +97,22 @@ struct Extent {
 
 Extent ExtentOf(int choice) {
     switch (choice) {
-        case 0: return {127.0, 37.5, 1e-6, 1e-6};
-        case 1: return {126.8, 37.4, 0.2, 0.15};
-        case 2: return {124.0, 33.0, 8.0, 6.0};
-        case 3: return {-180.0, -90.0, 360.0, 180.0};
-        case 4: return {179.0, -18.0, 2.0, 1.0, true};
-        case 5: return {179.5, -17.0, 0.5, 0.5, false, 3e-14};
-        case 6: return {127.0, 37.5, 0.0, 0.0};
-        default: return {150.0, -40.0, 80.0, 30.0};  // reaches 230: wraps to the west
+        case 0:
+            return {127.0, 37.5, 1e-6, 1e-6};
+        case 1:
+            return {126.8, 37.4, 0.2, 0.15};
+        case 2:
+            return {124.0, 33.0, 8.0, 6.0};
+        case 3:
+            return {-180.0, -90.0, 360.0, 180.0};
+        case 4:
+            return {179.0, -18.0, 2.0, 1.0, true};
+        case 5:
+            return {179.5, -17.0, 0.5, 0.5, false, 3e-14};
+        case 6:
+            return {127.0, 37.5, 0.0, 0.0};
+        default:
+            return {150.0, -40.0, 80.0, 30.0};  // reaches 230: wraps to the west
     }
 }
 
@@ -166,11 +174,16 @@ void AddPart(Record& record, const Extent& extent, int family, int vertices, boo
 
 int FamilyOf(int shapeType) {
     switch (shapeType % 10) {
-        case 3: return SHPT_ARC;
-        case 5: return SHPT_POLYGON;
-        case 8: return SHPT_MULTIPOINT;
-        case 1: return shapeType == SHPT_MULTIPATCH ? SHPT_POLYGON : SHPT_POINT;
-        default: return SHPT_POINT;
+        case 3:
+            return SHPT_ARC;
+        case 5:
+            return SHPT_POLYGON;
+        case 8:
+            return SHPT_MULTIPOINT;
+        case 1:
+            return shapeType == SHPT_MULTIPATCH ? SHPT_POLYGON : SHPT_POINT;
+        default:
+            return SHPT_POINT;
     }
 }
 
@@ -180,8 +193,8 @@ struct Table {
 };
 
 Table TableOf(std::uint8_t fields) {
-    Table table{(fields & 1) != 0, (fields & 2) != 0, (fields & 4) != 0, (fields & 8) != 0,
-                (fields & 16) != 0, {}};
+    Table table{(fields & 1) != 0, (fields & 2) != 0,  (fields & 4) != 0,
+                (fields & 8) != 0, (fields & 16) != 0, {}};
     const bool present[] = {table.kind, table.value, table.when, table.name};
     const char* const names[] = {"KIND", "VALUE", "WHEN", "NAME"};
     const int pick = (fields >> 5) & 3;
@@ -378,13 +391,17 @@ private:
                 DBFWriteStringAttribute(dbf, row, field, letter.c_str());
                 break;
             }
-            case 'N': DBFWriteDoubleAttribute(dbf, row, field, (pick - 300) * 1.25); break;
+            case 'N':
+                DBFWriteDoubleAttribute(dbf, row, field, (pick - 300) * 1.25);
+                break;
             case 'D': {
                 char dates[][9] = {"20240715", "19991231", "00000000", "2024x715"};
                 DBFWriteAttributeDirectly(dbf, row, field, dates[pick % 4]);
                 break;
             }
-            default: DBFWriteLogicalAttribute(dbf, row, field, "TF?"[pick % 3]); break;
+            default:
+                DBFWriteLogicalAttribute(dbf, row, field, "TF?"[pick % 3]);
+                break;
         }
     }
 
@@ -559,11 +576,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         !fuzzsupport::ReadBytes(input.File("three.kmz"), three) || one != three) {
         Fail("3 workers wrote other bytes than 1");
     }
-    const std::string expected = "full.kml in.dbf " +
-                                 std::string(input.Entries().find("in.prj") != std::string::npos
-                                                 ? "in.prj "
-                                                 : "") +
-                                 "in.shp in.shx one.kmz three.kmz ";
+    const std::string expected =
+        "full.kml in.dbf " +
+        std::string(input.Entries().find("in.prj") != std::string::npos ? "in.prj " : "") +
+        "in.shp in.shx one.kmz three.kmz ";
     if (input.Entries() != expected) {
         Fail("the conversions left files other than their outputs: " + input.Entries());
     }

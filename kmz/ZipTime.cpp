@@ -20,6 +20,6 @@ ZipDate ZipDateOf(std::time_t modified) {
     if (year > kLatest.year) {
         return kLatest;
     }
-    return {static_cast<int>(year), utc.tm_mon + 1,     utc.tm_mday,
-            utc.tm_hour,            utc.tm_min,         utc.tm_sec / 2 * 2};
+    return {static_cast<int>(year), utc.tm_mon + 1, utc.tm_mday, utc.tm_hour, utc.tm_min,
+            utc.tm_sec / 2 * 2};
 }

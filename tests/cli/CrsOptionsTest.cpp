@@ -272,12 +272,11 @@ TEST_F(CrsOptions, LongitudeLatitudeOutputWrapsLongitudesAndSkipsShapesBeyondAPo
          {"\r\n180.003313,10.5\r\n", "\r\n10,91\r\n", "\r\n180.00000000000003,20.5\r\n"},
          {}},
     };
-    const std::string shp = Roads(
-        "edge", "wgs84.prj",
-        {{{{179.99, 10}, {180.003313, 10.5}}},
-         {{{10, 89}, {10, 91}}},
-         {{{-181, 5}, {-179, 5}}},
-         {{{179.5, 20}, {180.00000000000003, 20.5}}}});
+    const std::string shp = Roads("edge", "wgs84.prj",
+                                  {{{{179.99, 10}, {180.003313, 10.5}}},
+                                   {{{10, 89}, {10, 91}}},
+                                   {{{-181, 5}, {-179, 5}}},
+                                   {{{179.5, 20}, {180.00000000000003, 20.5}}}});
     for (const auto& c : cases) {
         Args args = c.options;
         args.insert(args.end(), {shp, File("edge.kml")});

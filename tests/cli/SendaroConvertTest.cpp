@@ -300,17 +300,20 @@ TEST_F(SendaroConvert, AnEmptyValueIsAUsageError) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.option);
-        const auto joined = Run({"--full", c.option + "=", File("seoul-bridges.shp"), File("out.kml")});
+        const auto joined =
+            Run({"--full", c.option + "=", File("seoul-bridges.shp"), File("out.kml")});
         EXPECT_EQ(joined.status, 64);
         EXPECT_EQ(joined.err, "sendaro-convert: option " + c.option + " needs " + c.needs +
                                   ", not an empty value (given " + c.option + "=)\n" +
                                   clitest::UsageLines());
-        const auto apart = Run({"--full", c.option, "", File("seoul-bridges.shp"), File("out.kml")});
+        const auto apart =
+            Run({"--full", c.option, "", File("seoul-bridges.shp"), File("out.kml")});
         EXPECT_EQ(apart.status, 64);
         EXPECT_EQ(apart.err.substr(0, apart.err.find('\n')),
-                  "sendaro-convert: option " + std::string(c.option == "--output-dir" ? "-o"
-                                                           : c.option == "--jobs"     ? "-j"
-                                                                                      : c.option) +
+                  "sendaro-convert: option " +
+                      std::string(c.option == "--output-dir" ? "-o"
+                                  : c.option == "--jobs"     ? "-j"
+                                                             : c.option) +
                       " needs " + c.needs + ", not an empty value");
         EXPECT_FALSE(fs::exists(File("out.kml")));
     }

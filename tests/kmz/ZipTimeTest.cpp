@@ -17,8 +17,7 @@
 namespace {
 
 // Seconds since 1970 of a UTC date, by the proleptic Gregorian calendar (days from civil).
-std::time_t Utc(long long year, int month, int day, int hour = 0, int minute = 0,
-                int second = 0) {
+std::time_t Utc(long long year, int month, int day, int hour = 0, int minute = 0, int second = 0) {
     year -= month <= 2 ? 1 : 0;
     const long long era = (year >= 0 ? year : year - 399) / 400;
     const long long yoe = year - era * 400;
