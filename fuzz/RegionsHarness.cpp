@@ -306,7 +306,9 @@ private:
         const int parts = family == SHPT_POINT ? 1 : 1 + ((head >> 2) & 3);
         int vertices = family == SHPT_POINT ? 1 : 1 + perPart % 24;
         if (kind == 1 && family != SHPT_POINT) {
-            vertices = 100 + perPart * 4;
+            // One to four times a tile's limit over its parts: giant, yet quick to convert.
+            const int limit = static_cast<int>(m_limits.tileVertices);
+            vertices = (limit * (1 + perPart % 4) + perPart) / parts + 1;
         }
         // Scattered vertices make long segments across the extent: only in small shapes.
         const bool scattered = (head & 0x80) != 0 && kind != 1;
