@@ -3,7 +3,7 @@
 //   - both conversions complete, or neither does and no archive is left;
 //   - the archive is the same bytes at 1 and 3 workers and reads back with minizip;
 //   - every tile is complete, well-formed KML (libxml2), every href, styleUrl and icon
-//     resolves, every tile is reached, and every child's box lies inside its parent's;
+//     resolves, every tile is reached, and every link's box lies inside its parent's;
 //   - the leaves hold exactly the full document's vertices (where a shape was cut: every one
 //     of them, and the added ones on the edges of the plan's cells);
 //   - nothing is left in the folder but the inputs and the outputs.
@@ -444,33 +444,40 @@ void CheckEntries(const std::string& path) {
     }
 }
 
-// Every link resolves to a tile with a Region inside its parent's box, and every tile is
-// reached from doc.kml.
+// Every link resolves to a document of the archive, its Region inside the Region that
+// reaches the document it is in (doc.kml's: the world); a document of placemarks has its
+// content inside its link's Region and shows exactly while the link does; and every document
+// is reached from doc.kml.
 void CheckTree(const regiontest::Archive& archive) {
     if (!archive.problems.empty()) {
         Fail(archive.problems.front());
     }
-    std::set<std::string> reached{"doc.kml"};
+    std::map<std::string, regiontest::Box> boxes{{"doc.kml", {90, -90, 180, -180}}};
     std::vector<std::string> pending{"doc.kml"};
     while (!pending.empty()) {
-        const regiontest::TileDoc& doc = archive.docs.at(pending.back());
+        const std::string name = pending.back();
         pending.pop_back();
-        for (const regiontest::Link& link : doc.links) {
+        for (const regiontest::Link& link : archive.docs.at(name).links) {
             const auto child = archive.docs.find(link.target);
             if (child == archive.docs.end()) {
-                Fail(doc.name + " links to " + link.target + ", which is not in the archive");
+                Fail(name + " links to " + link.target + ", which is not in the archive");
             }
-            if (!child->second.hasContent || !child->second.content.box.Inside(doc.content.box) ||
-                !link.region.box.Inside(doc.content.box)) {
-                Fail(link.target + "'s box is not inside its parent's");
+            if (!link.region.box.Inside(boxes.at(name))) {
+                Fail(name + "'s link to " + link.target + " reaches out of its own Region");
             }
-            if (reached.insert(link.target).second) {
+            const regiontest::TileDoc& doc = child->second;
+            if (doc.hasContent && (!doc.content.box.Inside(link.region.box) ||
+                                   link.region.minLod != doc.content.minLod ||
+                                   link.region.maxLod != doc.content.maxLod)) {
+                Fail(link.target + "'s Region is not its link's");
+            }
+            if (boxes.emplace(link.target, link.region.box).second) {
                 pending.push_back(link.target);
             }
         }
     }
-    if (reached.size() != archive.docs.size()) {
-        Fail("a tile no link reaches");
+    if (boxes.size() != archive.docs.size()) {
+        Fail("a document no link reaches");
     }
 }
 
