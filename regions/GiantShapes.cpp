@@ -131,15 +131,12 @@ CutOutcome CutGiantShapes(int fd, std::vector<ShapeEntry>& entries, const Region
             outcome.error = errno;
             return outcome;
         }
-        const bool polygon = shp::FamilyOf(shape.shapeType) == shp::ShapeFamily::Polygon;
-        if (!giant && polygon) {
-            continue;  // piled polygons stay whole for now: their pieces are not yet exact
-        }
         const std::vector<ShapePiece> pieces =
             CutShape(shape.Arrays(), giant ? grid : piledGrid, workers);
         if (pieces.size() < (giant ? 1u : 2u)) {
             continue;  // nothing to cut, or a piled shape too small to share out
         }
+        const bool polygon = shp::FamilyOf(shape.shapeType) == shp::ShapeFamily::Polygon;
         const std::string head = polygon ? PieceHead(shape.head) : std::string(shape.head);
         for (const ShapePiece& piece : pieces) {
             if (piece.x.empty()) {

@@ -354,8 +354,12 @@ std::vector<ShapePiece> CutShape(const ShapeArrays& shape, const CutGrid& grid, 
             }
             Path path = PathOf(shape, start, end);
             if (family == shp::ShapeFamily::Polygon) {
-                // The ring's own boundary, drawn as lines where the cells cut the ring.
+                // The ring's own boundary, drawn as lines where the cells cut the ring: closed,
+                // as the ring is drawn, where the file leaves it open.
                 whole.lines.push_back(path);
+                if (!(path.front() == path.back())) {
+                    whole.lines.back().push_back(path.front());
+                }
                 DropRepeats(path, true);
                 if (path.size() >= 3 && TwiceArea(path) != 0) {
                     whole.rings.push_back(std::move(path));

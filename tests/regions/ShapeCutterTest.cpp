@@ -136,6 +136,25 @@ TEST(ShapeCutter, ConcaveRingWithAHoleIsClippedToEachCell) {
                   {2, 0.5}, {2, 0.8}, {2, 1.2}, {2, 1.5}, {2, 2.5}, {2, 3.5}, {0.5, 2}, {1.5, 2}}));
 }
 
+// A ring the file leaves open is drawn closed: its outline pieces take in the closing edge.
+TEST(ShapeCutter, AnOpenRingsOutlineIsClosed) {
+    Input polygon;
+    polygon.Add({{0.5, 0.5}, {0.5, 3.5}, {3.5, 3.5}, {3.5, 0.5}});
+    double outline = 0;
+    std::set<std::pair<double, double>> vertices;
+    for (const ShapePiece& piece : CutShape(polygon.Arrays(SHPT_POLYGON), kGrid)) {
+        for (int line = piece.outlineFrom; line < static_cast<int>(piece.partStarts.size());
+             ++line) {
+            outline += Length(piece, line);
+        }
+        for (std::size_t i = 0; i < piece.x.size(); ++i) {
+            vertices.insert({piece.x[i], piece.y[i]});
+        }
+    }
+    EXPECT_NEAR(outline, 12, 1e-12);
+    EXPECT_TRUE(vertices.count({2, 0.5})) << "the closing edge crosses the cut x = 2";
+}
+
 struct LineCase {
     const char* name;
     std::vector<std::pair<double, double>> line;
