@@ -88,9 +88,6 @@ void RegisterPathOptions(COptionParser& parser, CliOptions& o) {
         if (o.hasCombine) {
             return CheckCombine(o);
         }
-        if (o.hasOutputDir && o.outputDir.empty()) {
-            return "option -o needs a directory, not an empty name";
-        }
         if (o.inputs.empty()) {
             return "no input shapefile given";
         }
@@ -178,9 +175,6 @@ void RegisterCrsOptions(COptionParser& parser, CliOptions& o) {
     parser.AddCheck([&o, sourceCrs, text]() -> std::string {
         if (sourceCrs->count() == 0 || o.action != Action::Convert) {
             return {};
-        }
-        if (text->empty()) {
-            return "option --source-crs needs a coordinate system, not an empty text";
         }
         if (!o.toWgs84) {
             return "option --source-crs needs --to-wgs84 with --geometry lines or native";

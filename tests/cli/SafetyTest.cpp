@@ -124,7 +124,7 @@ TEST_F(SendaroConvertSafety, OutputsThatWouldLoseAFileAreRefusedAndNamedInputsAr
         {"an empty folder name",
          {"-o", "", "a.shp"},
          64,
-         "sendaro-convert: option -o needs a directory, not an empty name\n" + UsageLines(),
+         "sendaro-convert: option -o needs a directory, not an empty value\n" + UsageLines(),
          "",
          ""},
         {"a repeated -o",
