@@ -5,9 +5,11 @@
 #include <memory>
 #include <string_view>
 
+#include "archive/ArchiveInputs.h"
 #include "cli/DocumentOptions.h"
 #include "cli/MapOptions.h"
 #include "cli/OptionParser.h"
+#include "io/OutputFile.h"
 #include "io/PathHelpers.h"
 #include "kmz/KmzOutput.h"
 #include "platform/AsciiCase.h"
@@ -16,8 +18,9 @@ namespace cli {
 
 namespace {
 
-bool HasShapefileExtension(const std::string& path) {
-    return ascii::Lower(GetFileExtension(path)) == ".shp";
+bool IsInputName(const std::string& path) {
+    const std::string extension = ascii::Lower(GetFileExtension(path));
+    return extension == ".shp" || extension == ".zip" || archive::IsArchiveInput(path);
 }
 
 // --help, --version and --quiet.
@@ -62,6 +65,9 @@ void RegisterPathOptions(COptionParser& parser, CliOptions& o) {
         if (o.hasOutputDir && o.outputDir.empty()) {
             return "option -o needs a directory, not an empty name";
         }
+        if (o.hasOutputDir && o.outputDir == kStandardOutput) {
+            return "option -o needs a directory; the standard output (-) takes one document";
+        }
         if (o.inputs.empty()) {
             return "no input shapefile given";
         }
@@ -75,9 +81,9 @@ void RegisterPathOptions(COptionParser& parser, CliOptions& o) {
         }
         // With -o every path is an input: an output path given out of habit is no shapefile.
         for (std::size_t i = 1; i < o.inputs.size(); ++i) {
-            if (!HasShapefileExtension(o.inputs[i])) {
-                return "with -o DIR every path is an input shapefile, and " + o.inputs[i] +
-                       " is not one";
+            if (!IsInputName(o.inputs[i])) {
+                return "with -o DIR every path is an input shapefile or zip archive, and " +
+                       o.inputs[i] + " is not one";
             }
         }
         return {};
@@ -114,6 +120,12 @@ void RegisterJobOptions(COptionParser& parser, CliOptions& o) {
 void RegisterKmzOptions(COptionParser& parser, CliOptions& o) {
     parser.App().add_flag("--kmz", o.kmz);
     parser.AddCheck([&o]() -> std::string {
+        // An archive's directory is written once its entries are, at offsets a pipe cannot
+        // seek back to.
+        if (o.action == Action::Convert && (o.kmz || o.regions) && o.output == kStandardOutput) {
+            return "the standard output (-) takes a .kml document, not a KMZ archive (--kmz, "
+                   "--regions)";
+        }
         if (o.action == Action::Convert && o.kmz && !o.output.empty() && !IsKmzPath(o.output)) {
             return "with --kmz the output must end in .kmz, and " + o.output + " does not";
         }

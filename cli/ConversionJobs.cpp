@@ -6,6 +6,7 @@
 #include "cli/EngineJobs.h"
 #include "cli/ReportLines.h"
 #include "io/Companions.h"
+#include "io/OutputFile.h"
 #include "io/PathHelpers.h"
 #include "kmz/KmzOutput.h"
 #include "shp/OutputClash.h"
@@ -14,9 +15,14 @@ namespace cli {
 
 namespace {
 
-std::string OutputInDirectory(const std::string& dir, const std::string& input,
-                              const char* extension) {
-    return JoinPath(dir, GetPathWithoutExtension(GetFileName(input)) + extension);
+// The output's path without the extension where the program names it: beside the input, or
+// for one from an archive beside the archive, under the name chosen for it.
+std::string DefaultOutputStem(const std::string& input, const CliOptions& options) {
+    const auto archived = options.archived.find(input);
+    if (archived == options.archived.end()) {
+        return GetPathWithoutExtension(input);
+    }
+    return GetFolderPrefix(archived->second.archive) + archived->second.outputName;
 }
 
 std::string ClashMessage(OutputClash clash, const ConversionJob& job, const CliOptions& options) {
@@ -44,6 +50,16 @@ std::string FindSharedOutput(const std::vector<ConversionJob>& jobs) {
     return {};
 }
 
+// The name a job's lines are prefixed with: the input's file name, or the archive's with the
+// member's path inside it.
+std::string ShownInputName(const std::string& input, const CliOptions& options) {
+    const auto archived = options.archived.find(input);
+    if (archived == options.archived.end()) {
+        return GetFileName(input);
+    }
+    return GetFileName(archived->second.archive) + "/" + archived->second.member;
+}
+
 }  // namespace
 
 const TableDescription& DescribedTable(ConversionJob& job, const CliOptions& options) {
@@ -59,12 +75,13 @@ std::vector<ConversionJob> PlanJobs(const CliOptions& options) {
     const char* const extension = options.kmz || options.regions ? kKmzExtension : ".kml";
     for (const std::string& input : options.inputs) {
         std::string output;
+        const std::string stem = DefaultOutputStem(input, options);
         if (options.hasOutputDir) {
-            output = OutputInDirectory(options.outputDir, input, extension);
+            output = JoinPath(options.outputDir, GetFileName(stem) + extension);
         } else if (!options.output.empty()) {
             output = options.output;
         } else {
-            output = GetPathWithoutExtension(input) + extension;
+            output = stem + extension;
         }
         jobs.push_back(ConversionJob{input, output, options.toWgs84, options.sourceCrs, {}});
     }
@@ -73,6 +90,15 @@ std::vector<ConversionJob> PlanJobs(const CliOptions& options) {
 
 std::string RefuseJobs(const std::vector<ConversionJob>& jobs, const CliOptions& options) {
     for (const ConversionJob& job : jobs) {
+        if (job.output == kStandardOutput) {
+            continue;
+        }
+        const auto archived = options.archived.find(job.input);
+        if (archived != options.archived.end() &&
+            FindOutputClash(archived->second.archive, job.output) == OutputClash::Input) {
+            return "refusing to write " + job.output + ": it is the archive " +
+                   archived->second.archive + " that holds the input";
+        }
         const OutputClash clash = FindOutputClash(job.input, job.output);
         if (clash != OutputClash::None) {
             return ClashMessage(clash, job, options);
@@ -107,7 +133,7 @@ int RunJobs(const std::vector<ConversionJob>& jobs, const CliOptions& options,
                         options.map ? &*options.map : nullptr, options.regions, progress);
     for (std::size_t index = 0; index < jobs.size(); ++index) {
         // Several inputs come only with -o DIR, which refuses two of the same name.
-        const std::string name = GetFileName(jobs[index].input);
+        const std::string name = ShownInputName(jobs[index].input, options);
         const ConversionReport report = running.WaitFor(index, name);
         status = std::max(status, ExitStatusOf(report.outcome));
         for (const ReportLine& line : ReportLines(report)) {

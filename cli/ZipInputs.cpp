@@ -1,0 +1,48 @@
+#include "cli/ZipInputs.h"
+
+#include <vector>
+
+#include "archive/ArchiveInputs.h"
+
+namespace cli {
+
+namespace {
+
+std::string SeveralShapefiles(const std::string& archive,
+                              const std::vector<archive::ArchiveInput>& inputs) {
+    std::string names;
+    for (const archive::ArchiveInput& input : inputs) {
+        names += (names.empty() ? "" : ", ") + input.member;
+    }
+    return archive + " holds " + std::to_string(inputs.size()) + " shapefiles (" + names +
+           "): use -o DIR for a document each, or name one as " + archive + "/" +
+           inputs.front().member;
+}
+
+}  // namespace
+
+ZipInputsResult ExpandZipInputs(CliOptions& options) {
+    std::vector<std::string> inputs;
+    for (const std::string& input : options.inputs) {
+        if (!archive::IsArchiveInput(input)) {
+            inputs.push_back(input);
+            continue;
+        }
+        const archive::ArchiveExpansion expansion = archive::ExpandArchiveInput(input);
+        if (!expansion.error.empty()) {
+            return {kExitInputFailed, expansion.error};
+        }
+        if (expansion.inputs.size() > 1 && !options.hasOutputDir) {
+            return {kExitUsage, SeveralShapefiles(input, expansion.inputs)};
+        }
+        for (const archive::ArchiveInput& member : expansion.inputs) {
+            inputs.push_back(member.path);
+            options.archived[member.path] =
+                ArchivedInput{expansion.archive, member.member, member.outputName};
+        }
+    }
+    options.inputs = std::move(inputs);
+    return {};
+}
+
+}  // namespace cli
