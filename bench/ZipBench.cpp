@@ -34,10 +34,6 @@ fs::path DataDir() {
     return dir;
 }
 
-std::string Converter() {
-    return (fs::read_symlink("/proc/self/exe").parent_path() / "sendaro-convert").string();
-}
-
 // base.shp, .shx and .dbf deflated at zlib's default level as roads/<name>.* in archive.
 void WriteArchive(const fs::path& archive, const std::string& base, const std::string& name) {
     if (fs::exists(archive)) {
@@ -170,7 +166,7 @@ int main() {
     WriteArchive(archive, big, "roads");
     const std::string plain = Extracted(big, DataDir() / "extracted", "roads");
     const std::string kml = (DataDir() / "out.kml").string();
-    const std::string convert = Converter();
+    const std::string convert = bench::BuiltConverter();
 
     const double inflation = MedianInflation(archive.string());
     const Median extracted = MedianRun({convert, "--full", plain, kml});
