@@ -1,5 +1,7 @@
 #include "cli/ZipInputs.h"
 
+#include <sys/resource.h>
+
 #include <vector>
 
 #include "archive/ArchiveInputs.h"
@@ -19,6 +21,16 @@ std::string SeveralShapefiles(const std::string& archive,
            inputs.front().member;
 }
 
+// Every file of an archive's shapefiles stays open as its scratch file until the program ends:
+// an archive of hundreds of shapefiles needs more descriptors than the usual soft limit.
+void AllowEveryDescriptor() {
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < limit.rlim_max) {
+        limit.rlim_cur = limit.rlim_max;
+        setrlimit(RLIMIT_NOFILE, &limit);
+    }
+}
+
 }  // namespace
 
 ZipInputsResult ExpandZipInputs(CliOptions& options) {
@@ -28,6 +40,7 @@ ZipInputsResult ExpandZipInputs(CliOptions& options) {
             inputs.push_back(input);
             continue;
         }
+        AllowEveryDescriptor();
         const archive::ArchiveExpansion expansion = archive::ExpandArchiveInput(input);
         if (!expansion.error.empty()) {
             return {kExitInputFailed, expansion.error};
