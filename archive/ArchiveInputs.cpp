@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <map>
 #include <optional>
 
@@ -16,6 +15,7 @@
 #include "io/PathHelpers.h"
 #include "io/ScratchFile.h"
 #include "platform/AsciiCase.h"
+#include "platform/ErrorText.h"
 
 namespace archive {
 
@@ -81,14 +81,14 @@ private:
     std::string MountMember(const ZipMember& member, const std::string& path) {
         const int fd = io::OpenScratchFile(m_strArchive);
         if (fd < 0) {
-            return std::string("cannot make a scratch file to unpack it: ") + std::strerror(errno);
+            return std::string("cannot make a scratch file to unpack it: ") + ErrorText(errno);
         }
         const ZipStatus status = m_zip.Unpack(member, fd);
         if (status != ZipStatus::Ok) {
             const int error = errno;
             close(fd);
             return ZipStatusText(status) + (status == ZipStatus::WriteFailed
-                                                ? std::string(": ") + std::strerror(error)
+                                                ? std::string(": ") + ErrorText(error)
                                                 : std::string());
         }
         // The member's own time, for what carries the input's time.

@@ -11,7 +11,7 @@ namespace archive {
 
 namespace {
 
-constexpr std::size_t kBufferBytes = 256 * 1024;
+constexpr std::size_t kBufferBytes = std::size_t{256} * 1024;
 
 unzFile Zip(void* handle) {
     return static_cast<unzFile>(handle);

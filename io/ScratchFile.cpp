@@ -3,17 +3,13 @@
 #include <fcntl.h>
 
 #include <cerrno>
-#include <cstdlib>
 
 #include "io/PathHelpers.h"
 
 namespace io {
 
 int OpenScratchFile(const std::string& nearPath) {
-    const char* temporary = std::getenv("TMPDIR");
-    const std::string folders[] = {GetFolder(nearPath),
-                                   temporary != nullptr && *temporary != '\0' ? temporary : "/tmp",
-                                   "/tmp"};
+    const std::string folders[] = {GetFolder(nearPath), "/tmp"};
     int error = 0;
     for (const std::string& folder : folders) {
         const int fd = open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);

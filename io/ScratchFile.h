@@ -7,7 +7,7 @@
 namespace io {
 
 // A new empty file open for reading and writing, with no name: in the folder of nearPath
-// (where there is room for what came from there), else in $TMPDIR or /tmp. -1 with errno set
+// (where there is room for what came from there), else in /tmp. -1 with errno set
 // when none of them takes one.
 int OpenScratchFile(const std::string& nearPath);
 
