@@ -1,9 +1,11 @@
 #include "archive/ZipArchive.h"
 
+#include <isa-l/crc.h>
+#include <isa-l/igzip_lib.h>
 #include <minizip/unzip.h>
 #include <unistd.h>
-#include <zlib.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <memory>
 
@@ -12,6 +14,8 @@ namespace archive {
 namespace {
 
 constexpr std::size_t kBufferBytes = std::size_t{256} * 1024;
+constexpr int kStored = 0;
+constexpr int kDeflated = 8;
 
 unzFile Zip(void* handle) {
     return static_cast<unzFile>(handle);
@@ -71,54 +75,51 @@ bool WriteAll(int fd, const unsigned char* bytes, std::size_t count) {
     return true;
 }
 
-// Inflates the raw deflate stream of one member, checking that it ends exactly where the
-// directory says the packed and unpacked data end.
+// Inflates the raw deflate stream of one member with ISA-L (about three times zlib's speed),
+// checking that it ends where the directory says the unpacked data ends.
 class CInflater {
 public:
-    CInflater() { m_bReady = inflateInit2(&m_stream, -MAX_WBITS) == Z_OK; }
-    ~CInflater() {
-        if (m_bReady) {
-            inflateEnd(&m_stream);
-        }
+    CInflater() : m_pState(std::make_unique<inflate_state>()) {
+        isal_inflate_init(m_pState.get());
+        m_pState->crc_flag = ISAL_DEFLATE;
     }
-    CInflater(const CInflater&) = delete;
-    CInflater& operator=(const CInflater&) = delete;
 
-    bool Ready() const { return m_bReady; }
     bool Ended() const { return m_bEnded; }
     // Inflates the packed bytes in into out, calling write for each piece; Damaged for a bad
     // stream, SizeMismatch for bytes past its end or more output than size.
     template <typename Write>
     ZipStatus Feed(unsigned char* in, std::size_t count, unsigned char* out, std::uint64_t size,
                    std::uint64_t& produced, Write&& write) {
-        m_stream.next_in = in;
-        m_stream.avail_in = static_cast<uInt>(count);
-        while (m_stream.avail_in > 0) {
+        inflate_state& state = *m_pState;
+        state.next_in = in;
+        state.avail_in = static_cast<std::uint32_t>(count);
+        for (;;) {
             if (m_bEnded) {
-                return ZipStatus::SizeMismatch;
+                return state.avail_in == 0 ? ZipStatus::Ok : ZipStatus::SizeMismatch;
             }
-            m_stream.next_out = out;
-            m_stream.avail_out = static_cast<uInt>(kBufferBytes);
-            const int result = inflate(&m_stream, Z_NO_FLUSH);
-            if (result != Z_OK && result != Z_STREAM_END) {
+            state.next_out = out;
+            state.avail_out = static_cast<std::uint32_t>(kBufferBytes);
+            if (isal_inflate(&state) != ISAL_DECOMP_OK) {
                 return ZipStatus::Damaged;
             }
-            m_bEnded = result == Z_STREAM_END;
-            const std::size_t piece = kBufferBytes - m_stream.avail_out;
+            m_bEnded = state.block_state == ISAL_BLOCK_FINISH;
+            const std::size_t piece = kBufferBytes - state.avail_out;
             produced += piece;
             if (produced > size) {
                 return ZipStatus::SizeMismatch;
             }
-            if (!write(out, piece)) {
+            if (piece > 0 && !write(out, piece)) {
                 return ZipStatus::WriteFailed;
             }
+            // Output left room and all input is taken: the stream waits for more.
+            if (state.avail_in == 0 && state.avail_out > 0) {
+                return ZipStatus::Ok;
+            }
         }
-        return ZipStatus::Ok;
     }
 
 private:
-    z_stream m_stream{};
-    bool m_bReady = false;
+    std::unique_ptr<inflate_state> m_pState;  // tens of KiB: on the heap
     bool m_bEnded = false;
 };
 
@@ -131,6 +132,9 @@ CZipArchive::~CZipArchive() {
 }
 
 ZipStatus CZipArchive::Open(const std::string& path) {
+    if (!m_archive.Open(path)) {
+        return ZipStatus::NotZip;
+    }
     m_pZip = unzOpen64(path.c_str());
     if (m_pZip == nullptr) {
         return ZipStatus::NotZip;
@@ -187,10 +191,10 @@ ZipStatus CZipArchive::Unpack(const ZipMember& member, int fd) {
     if (member.encrypted) {
         return ZipStatus::Encrypted;
     }
-    if (member.method != 0 && member.method != Z_DEFLATED) {
+    if (member.method != kStored && member.method != kDeflated) {
         return ZipStatus::UnknownMethod;
     }
-    if (member.method == 0 && member.size != member.packedSize) {
+    if (member.method == kStored && member.size != member.packedSize) {
         return ZipStatus::SizeMismatch;
     }
     const unz64_file_pos position{member.position, member.entryNumber};
@@ -200,41 +204,41 @@ ZipStatus CZipArchive::Unpack(const ZipMember& member, int fd) {
         unzOpenCurrentFile2(Zip(m_pZip), &method, &level, 1) != UNZ_OK) {
         return ZipStatus::CutShort;
     }
-    const ZipStatus status = Copy(member, fd);
+    // minizip has read the member's local header; its data is read in large blocks here,
+    // which minizip would copy byte by byte.
+    const std::uint64_t dataAt = unzGetCurrentFileZStreamPos64(Zip(m_pZip));
     unzCloseCurrentFile(Zip(m_pZip));
+    const ZipStatus status = Copy(member, dataAt, fd);
     if (status == ZipStatus::Ok) {
         m_strBadMember.clear();
     }
     return status;
 }
 
-// minizip hands over the packed bytes as stored (raw), so that the inflation can tell data
-// that ends early or runs on from what the directory says.
-ZipStatus CZipArchive::Copy(const ZipMember& member, int fd) {
+// The packed bytes are read as stored, so that the inflation can tell data that ends early or
+// runs on from what the directory says.
+ZipStatus CZipArchive::Copy(const ZipMember& member, std::uint64_t dataAt, int fd) {
+    if (dataAt > m_archive.Size() || member.packedSize > m_archive.Size() - dataAt) {
+        return ZipStatus::CutShort;
+    }
     const auto in = std::make_unique<unsigned char[]>(kBufferBytes);
     const auto out = std::make_unique<unsigned char[]>(kBufferBytes);
     CInflater inflater;
-    if (!inflater.Ready()) {
-        errno = ENOMEM;
-        return ZipStatus::WriteFailed;
-    }
-    uLong crc = crc32(0, nullptr, 0);
+    std::uint32_t crc = 0;
     std::uint64_t produced = 0;
     const auto write = [&crc, fd](const unsigned char* bytes, std::size_t count) {
-        crc = crc32(crc, bytes, static_cast<uInt>(count));
+        crc = crc32_gzip_refl(crc, bytes, static_cast<std::uint64_t>(count));
         return WriteAll(fd, bytes, count);
     };
-    for (;;) {
-        const int read = unzReadCurrentFile(Zip(m_pZip), in.get(), kBufferBytes);
-        if (read < 0) {
+    for (std::uint64_t done = 0; done < member.packedSize;) {
+        const auto count = static_cast<std::size_t>(
+            std::min<std::uint64_t>(kBufferBytes, member.packedSize - done));
+        if (!m_archive.ReadAt(dataAt + done, in.get(), count)) {
             return ZipStatus::CutShort;
         }
-        if (read == 0) {
-            break;
-        }
-        const auto count = static_cast<std::size_t>(read);
+        done += count;
         ZipStatus status = ZipStatus::Ok;
-        if (member.method == 0) {
+        if (member.method == kStored) {
             produced += count;
             status = write(in.get(), count) ? ZipStatus::Ok : ZipStatus::WriteFailed;
         } else {
@@ -244,7 +248,7 @@ ZipStatus CZipArchive::Copy(const ZipMember& member, int fd) {
             return status;
         }
     }
-    if (produced != member.size || (member.method != 0 && !inflater.Ended())) {
+    if (produced != member.size || (member.method != kStored && !inflater.Ended())) {
         return ZipStatus::SizeMismatch;
     }
     return crc == member.crc ? ZipStatus::Ok : ZipStatus::Damaged;

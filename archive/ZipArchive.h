@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "io/ReadFile.h"
+
 namespace archive {
 
 // The most members an archive may hold: as many as a zip without Zip64's counts can.
@@ -56,9 +58,10 @@ public:
 
 private:
     ZipStatus ReadDirectory();
-    ZipStatus Copy(const ZipMember& member, int fd);
+    ZipStatus Copy(const ZipMember& member, std::uint64_t dataAt, int fd);
 
-    void* m_pZip = nullptr;  // minizip's unzFile
+    io::CReadFile m_archive;  // the members' data, read in large blocks
+    void* m_pZip = nullptr;   // minizip's unzFile, for the directory and the local headers
     std::vector<ZipMember> m_members;
     std::string m_strBadMember;
 };
