@@ -2,7 +2,8 @@
 // polyline file deflated in a zip should take at most 1.3 times converting the extracted files
 // plus inflating them, in the memory of the plain conversion; and a member that inflates a
 // thousandfold (a table of blank text) stays within 150 MiB. Each run is the built program as
-// a child, the median of three; the inflation is minizip reading every member in this process.
+// a child, the median of five taken in turn; the inflation is minizip reading every member in
+// this process.
 // Run it under `taskset -c 0,1` for the figures on two CPUs.
 
 #include <minizip/unzip.h>
@@ -25,7 +26,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kRuns = 3;
+constexpr int kRuns = 5;
 constexpr std::size_t kBlock = 1 << 20;
 
 fs::path DataDir() {
@@ -125,34 +126,26 @@ double PackedMB(const std::string& archive, const std::string& name) {
     return found ? static_cast<double>(info.compressed_size) / 1e6 : 0;
 }
 
-struct Median {
-    double seconds = 0;
+// The runs of one measure: their median time and their highest peak of memory.
+struct Samples {
+    std::vector<double> seconds;
     double peakMiB = 0;
-};
 
-Median MedianRun(const std::vector<std::string>& args) {
-    std::vector<double> seconds;
-    double peak = 0;
-    for (int run = 0; run < kRuns; ++run) {
-        const bench::MeasuredRun measured = bench::RunMeasured(args);
-        if (measured.status != 0) {
-            throw std::runtime_error("the conversion failed: " + args.back());
+    void Add(double time, std::int64_t peakBytes = 0) {
+        seconds.push_back(time);
+        peakMiB = std::max(peakMiB, static_cast<double>(peakBytes) / (1024.0 * 1024.0));
+    }
+    void Add(const bench::MeasuredRun& run) {
+        if (run.status != 0) {
+            throw std::runtime_error("a conversion failed");
         }
-        seconds.push_back(measured.seconds);
-        peak = std::max(peak, static_cast<double>(measured.peakBytes) / (1024.0 * 1024.0));
+        Add(run.seconds, run.peakBytes);
     }
-    std::sort(seconds.begin(), seconds.end());
-    return {seconds[kRuns / 2], peak};
-}
-
-double MedianInflation(const std::string& archive) {
-    std::vector<double> seconds;
-    for (int run = 0; run < kRuns; ++run) {
-        seconds.push_back(bench::SecondsOf([&archive] { InflateAll(archive); }));
+    double Median() {
+        std::sort(seconds.begin(), seconds.end());
+        return seconds[seconds.size() / 2];
     }
-    std::sort(seconds.begin(), seconds.end());
-    return seconds[kRuns / 2];
-}
+};
 
 }  // namespace
 
@@ -168,27 +161,40 @@ int main() {
     const std::string kml = (DataDir() / "out.kml").string();
     const std::string convert = bench::BuiltConverter();
 
-    const double inflation = MedianInflation(archive.string());
-    const Median extracted = MedianRun({convert, "--full", plain, kml});
-    const Median zipped = MedianRun({convert, "--full", archive.string(), kml});
-    std::printf("inflating the members (minizip)        %8.2f s\n", inflation);
-    std::printf("--full, the extracted files             %8.2f s %9.1f MiB\n", extracted.seconds,
+    // The measures in turn, round after round, so that a busy spell of a shared machine falls
+    // on all of them alike.
+    Samples inflation;
+    Samples extracted;
+    Samples zipped;
+    for (int round = 0; round < kRuns; ++round) {
+        inflation.Add(bench::SecondsOf([&archive] { InflateAll(archive.string()); }));
+        extracted.Add(bench::RunMeasured({convert, "--full", plain, kml}));
+        zipped.Add(bench::RunMeasured({convert, "--full", archive.string(), kml}));
+    }
+    const double inflating = inflation.Median();
+    const double plainSeconds = extracted.Median();
+    const double zipSeconds = zipped.Median();
+    std::printf("inflating the members (minizip)        %8.2f s\n", inflating);
+    std::printf("--full, the extracted files             %8.2f s %9.1f MiB\n", plainSeconds,
                 extracted.peakMiB);
-    std::printf("--full, the zip                         %8.2f s %9.1f MiB\n", zipped.seconds,
+    std::printf("--full, the zip                         %8.2f s %9.1f MiB\n", zipSeconds,
                 zipped.peakMiB);
     std::printf(
         "zip / (extracted + inflating) = %.2f  (goal <= 1.3); memory %.1f MiB against "
         "%.1f MiB\n",
-        zipped.seconds / (extracted.seconds + inflation), zipped.peakMiB, extracted.peakMiB);
+        zipSeconds / (plainSeconds + inflating), zipped.peakMiB, extracted.peakMiB);
 
     const fs::path blank = DataDir() / "blank.zip";
     WriteArchive(blank, BlankTableBase(), "blank");
-    const Median bomb = MedianRun({convert, "--full", blank.string(), kml});
+    Samples bomb;
+    for (int round = 0; round < kRuns; ++round) {
+        bomb.Add(bench::RunMeasured({convert, "--full", blank.string(), kml}));
+    }
     std::printf(
         "--full, a .dbf member of %.0f MB deflated to %.2f MB   %8.2f s %9.1f MiB  "
         "(goal < 150 MiB)\n",
         static_cast<double>(fs::file_size(BlankTableBase() + ".dbf")) / 1e6,
-        PackedMB(blank.string(), "roads/blank.dbf"), bomb.seconds, bomb.peakMiB);
+        PackedMB(blank.string(), "roads/blank.dbf"), bomb.Median(), bomb.peakMiB);
     fs::remove(kml);
     return 0;
 }
