@@ -290,6 +290,21 @@ TEST_F(ZipInput, BadArchivesAreRefusedWithTheirMember) {
     }
 }
 
+// A folder that takes no new file takes no scratch file either: the members go elsewhere.
+TEST_F(ZipInput, AnArchiveInAReadOnlyFolderIsStillRead) {
+    const std::string archive = Work("roads.zip");
+    testsupport::WriteZip(archive, Entries("bridges", "bridges", kFiles));
+    fs::permissions(m_dir.Path(), fs::perms(0755));
+    fs::permissions(archive, fs::perms(0644));
+    fs::permissions(File("work"), fs::perms(0555));
+    const auto run = clitest::RunProgramWith(SENDARO_CONVERT_BIN, {"--full", archive, "-"},
+                                             RunDir(), clitest::BecomeOrdinaryUserIfRoot);
+    fs::permissions(File("work"), fs::perms(0755));
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, PlainConversion("bridges", {"--full"}, ".kml").first);
+    EXPECT_EQ(FolderEntries(File("work")), std::vector<std::string>{"roads.zip"});
+}
+
 TEST_F(ZipInput, TheArchiveIsNoOutput) {
     const std::string archive = Work("roads.zip");
     testsupport::WriteZip(archive, Entries("bridges", "bridges", kFiles));
