@@ -19,8 +19,7 @@ namespace cli {
 namespace {
 
 bool IsInputName(const std::string& path) {
-    const std::string extension = ascii::Lower(GetFileExtension(path));
-    return extension == ".shp" || extension == ".zip" || archive::IsArchiveInput(path);
+    return ascii::Lower(GetFileExtension(path)) == ".shp" || archive::IsArchiveInput(path);
 }
 
 // --help, --version and --quiet.
