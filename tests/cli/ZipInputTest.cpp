@@ -81,6 +81,21 @@ protected:
     }
 };
 
+// A zip archive's bytes with the times of its entries zeroed: a .kmz dates its document with
+// the time it was written.
+std::string WithoutEntryTimes(std::string zip) {
+    const std::pair<const char*, std::size_t> headers[] = {{"PK\x03\x04", 10}, {"PK\x01\x02", 12}};
+    for (const auto& [signature, timeAt] : headers) {
+        for (std::size_t at = zip.find(signature); at != std::string::npos;
+             at = zip.find(signature, at + 1)) {
+            if (at + timeAt + 4 <= zip.size()) {
+                zip.replace(at + timeAt, 4, 4, '\0');
+            }
+        }
+    }
+    return zip;
+}
+
 std::vector<ZipEntry> Joined(std::vector<std::vector<ZipEntry>> parts) {
     std::vector<ZipEntry> all;
     for (auto& part : parts) {
@@ -202,7 +217,8 @@ TEST_F(ZipInput, EveryOptionReadsTheMembersFiles) {
         const auto run = Run(args);
         ASSERT_EQ(run.status, 0) << run.err;
         const auto [bytes, messages] = PlainConversion("palaces", options, extension);
-        EXPECT_EQ(ReadFileBytes(Work("roads" + extension)), bytes);
+        EXPECT_EQ(WithoutEntryTimes(ReadFileBytes(Work("roads" + extension))),
+                  WithoutEntryTimes(bytes));
         EXPECT_EQ(run.err, messages);
         fs::remove(Work("roads" + extension));
     }
