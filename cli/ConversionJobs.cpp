@@ -1,7 +1,9 @@
 #include "cli/ConversionJobs.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <set>
+#include <system_error>
 
 #include "cli/EngineJobs.h"
 #include "cli/ReportLines.h"
@@ -50,12 +52,12 @@ std::string FindSharedOutput(const std::vector<ConversionJob>& jobs) {
     return {};
 }
 
-// The name a job's lines are prefixed with: the input's file name, or the archive's with the
-// member's path inside it.
-std::string ShownInputName(const std::string& input, const CliOptions& options) {
+// How the lines name an input from an archive: the archive's file name with the member's path
+// inside it; empty for any other input.
+std::string ArchivedInputName(const std::string& input, const CliOptions& options) {
     const auto archived = options.archived.find(input);
     if (archived == options.archived.end()) {
-        return GetFileName(input);
+        return {};
     }
     return GetFileName(archived->second.archive) + "/" + archived->second.member;
 }
@@ -111,6 +113,18 @@ std::string RefuseJobs(const std::vector<ConversionJob>& jobs, const CliOptions&
     return {};
 }
 
+std::string MakeOutputFolder(const CliOptions& options) {
+    if (!options.hasOutputDir) {
+        return {};
+    }
+    std::error_code error;
+    std::filesystem::create_directories(options.outputDir, error);
+    if (error) {
+        return "cannot make the folder " + options.outputDir + ": " + error.message();
+    }
+    return {};
+}
+
 int ExitStatusOf(ConversionOutcome outcome) {
     switch (outcome) {
         case ConversionOutcome::InputNotFound:
@@ -128,19 +142,29 @@ int ExitStatusOf(ConversionOutcome outcome) {
 int RunJobs(const std::vector<ConversionJob>& jobs, const CliOptions& options,
             CTerminalProgress& progress) {
     int status = kExitOk;
-    const bool prefixed = jobs.size() > 1;
+    std::size_t converted = 0;
     CEngineJobs running(jobs, options.jobs, options.nativeGeometry ? &options.document : nullptr,
                         options.map ? &*options.map : nullptr, options.regions, progress);
-    for (std::size_t index = 0; index < jobs.size(); ++index) {
-        // Several inputs come only with -o DIR, which refuses two of the same name.
-        const std::string name = ShownInputName(jobs[index].input, options);
-        const ConversionReport report = running.WaitFor(index, name);
-        status = std::max(status, ExitStatusOf(report.outcome));
-        for (const ReportLine& line : ReportLines(report)) {
-            if (!options.quiet || line.problem) {
-                running.PrintLine(prefixed ? name + ": " + line.text : line.text);
-            }
+    const auto print = [&](const ReportLine& line) {
+        if (!options.quiet || line.problem) {
+            running.PrintLine(line.text);
         }
+    };
+    for (std::size_t index = 0; index < jobs.size(); ++index) {
+        const std::string archived = ArchivedInputName(jobs[index].input, options);
+        const JobResult result =
+            running.WaitFor(index, archived.empty() ? GetFileName(jobs[index].input) : archived);
+        const int jobStatus = ExitStatusOf(result.report.outcome);
+        status = std::max(status, jobStatus);
+        converted += jobStatus == kExitOk ? 1 : 0;
+        const ReportContext context{jobs[index].input, jobs[index].output, result.placemarks,
+                                    !options.nativeGeometry, archived};
+        for (const ReportLine& line : ReportLines(result.report, context)) {
+            print(line);
+        }
+    }
+    if (jobs.size() > 1) {
+        print(BatchLine(converted, jobs.size()));
     }
     return status;
 }

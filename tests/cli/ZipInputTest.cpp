@@ -96,6 +96,14 @@ std::string WithoutEntryTimes(std::string zip) {
     return zip;
 }
 
+std::string ReplacedAll(std::string text, const std::string& from, const std::string& to) {
+    for (std::size_t at = text.find(from); at != std::string::npos;
+         at = text.find(from, at + to.size())) {
+        text.replace(at, from.size(), to);
+    }
+    return text;
+}
+
 std::vector<ZipEntry> Joined(std::vector<std::vector<ZipEntry>> parts) {
     std::vector<ZipEntry> all;
     for (auto& part : parts) {
@@ -219,7 +227,10 @@ TEST_F(ZipInput, EveryOptionReadsTheMembersFiles) {
         const auto [bytes, messages] = PlainConversion("palaces", options, extension);
         EXPECT_EQ(WithoutEntryTimes(ReadFileBytes(Work("roads" + extension))),
                   WithoutEntryTimes(bytes));
-        EXPECT_EQ(run.err, messages);
+        // The same lines, naming the member and the archive's output.
+        EXPECT_EQ(ReplacedAll(ReplacedAll(run.err, "roads.zip/sites/palaces.shp", "palaces.shp"),
+                              Work("roads" + extension), File("reference" + extension)),
+                  messages);
         fs::remove(Work("roads" + extension));
     }
 }
@@ -340,7 +351,8 @@ TEST_F(ZipInput, DashWritesTheDocumentToStandardOutput) {
         const auto run = Run({"--full", input, "-"});
         EXPECT_EQ(run.status, 0) << run.err;
         EXPECT_EQ(run.out, PlainConversion("bridges", {"--full"}, ".kml").first);
-        EXPECT_EQ(run.err.substr(run.err.size() - 10), "Completed\n");
+        EXPECT_NE(run.err.find(" -> standard output: 4 placemarks\n"), std::string::npos)
+            << run.err;
         EXPECT_EQ(FolderEntries(File("work")), std::vector<std::string>{"roads.zip"});
         EXPECT_EQ(FolderEntries(RunDir()).size(), 2u);  // the captured output and error
     }
