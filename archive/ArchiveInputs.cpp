@@ -54,9 +54,10 @@ std::string MountedName(const std::string& archivePath, const ZippedShapefile& s
            (upper ? ascii::Upper(lowerExtension) : lowerExtension);
 }
 
+// As the lines of a conversion that failed read: "roads.zip: not converted: a/roads.dbf: ...".
 std::string Failure(const std::string& archivePath, const std::string& member,
                     const std::string& text) {
-    return archivePath + ": " + (member.empty() ? "" : member + ": ") + text;
+    return archivePath + ": not converted: " + (member.empty() ? "" : member + ": ") + text;
 }
 
 class CUnpacker {
@@ -153,7 +154,7 @@ ArchiveExpansion ExpandArchiveInput(const std::string& path) {
         return expansion;
     }
     if (!IsRegularFile(split->archive)) {
-        expansion.error = Failure(split->archive, {}, "no such archive (or not a file)");
+        expansion.error = Failure(split->archive, {}, "there is no file " + split->archive);
         return expansion;
     }
     expansion.archive = split->archive;

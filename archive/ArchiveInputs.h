@@ -17,7 +17,8 @@ struct ArchiveInput {
 struct ArchiveExpansion {
     std::string archive;               // the archive's own path
     std::vector<ArchiveInput> inputs;  // in the archive's order
-    std::string error;                 // empty on success; names the archive and the member
+    // Empty on success; else one line that names the archive and the member.
+    std::string error;
 };
 
 // True when path ends in ".zip" in any case, or is a name inside a zip file that exists.

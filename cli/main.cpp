@@ -24,9 +24,13 @@ constexpr std::chrono::milliseconds kProgressDelay{400};
 
 int Convert(cli::CliOptions& options) {
     const cli::ZipInputsResult zipped = cli::ExpandZipInputs(options);
-    if (zipped.status != cli::kExitOk) {
+    if (zipped.status == cli::kExitUsage) {
         std::fprintf(stderr, "sendaro-convert: %s\n%s", cli::ShownText(zipped.error).c_str(),
-                     zipped.status == cli::kExitUsage ? cli::UsageLine() : "");
+                     cli::UsageLine());
+        return zipped.status;
+    }
+    if (zipped.status != cli::kExitOk) {
+        std::fprintf(stderr, "%s\n", cli::ShownText(zipped.error).c_str());
         return zipped.status;
     }
     const bool onTerminal = isatty(fileno(stderr)) == 1;

@@ -121,7 +121,7 @@ TEST_F(ZipInput, LayoutsConvertAsIfExtracted) {
         Args args;  // after --full; "ZIP" is the archive's path, "DIR" work/
         std::vector<std::pair<std::string, std::string>> outputs;  // in work/, of plain/
         int status;
-        std::string error;  // the start of standard error after "sendaro-convert: "
+        std::string error;  // the start of standard error
         bool zip64;
     };
     using Outputs = std::vector<std::pair<std::string, std::string>>;
@@ -167,11 +167,13 @@ TEST_F(ZipInput, LayoutsConvertAsIfExtracted) {
         converts("one of two shapefiles named", twoShapefiles, {"ZIP/points/palaces.shp"},
                  {{"palaces.kml", "palaces"}}),
         fails("two shapefiles without -o DIR", twoShapefiles, {"ZIP"}, 64,
-              "ZIP holds 2 shapefiles (lines/bridges.shp, points/palaces.shp): use -o DIR"),
+              "sendaro-convert: ZIP holds 2 shapefiles (lines/bridges.shp, points/palaces.shp): "
+              "use -o DIR"),
         fails("no shapefile", {{"readme.txt", "hello"}, {"bridges.dbf", "x"}}, {"ZIP"}, 1,
-              "ZIP: holds no shapefile\n"),
+              "ZIP: not converted: holds no shapefile\n"),
         fails("a named member that is not there", Entries("bridges", "bridges", kFiles),
-              {"ZIP/other.shp"}, 1, "ZIP: other.shp: no such shapefile in the archive\n"),
+              {"ZIP/other.shp"}, 1,
+              "ZIP: not converted: other.shp: no such shapefile in the archive\n"),
     };
     for (const Layout& layout : layouts) {
         SCOPED_TRACE(layout.label);
@@ -196,9 +198,8 @@ TEST_F(ZipInput, LayoutsConvertAsIfExtracted) {
         std::sort(expected.begin(), expected.end());
         EXPECT_EQ(FolderEntries(File("work")), expected);
         if (!layout.error.empty()) {
-            std::string error = layout.error;
-            error.replace(0, 3, archive);
-            EXPECT_EQ(run.err.rfind("sendaro-convert: " + error, 0), 0u) << run.err;
+            const std::string error = ReplacedAll(layout.error, "ZIP", archive);
+            EXPECT_EQ(run.err.rfind(error, 0), 0u) << run.err;
         }
         fs::remove_all(File("work"));
         fs::create_directory(File("work"));
@@ -249,7 +250,7 @@ TEST_F(ZipInput, BadArchivesAreRefusedWithTheirMember) {
     struct Bad {
         const char* label;
         std::function<void(const std::string&)> make;
-        std::string error;  // after "sendaro-convert: " and the archive's path
+        std::string error;  // after the archive's path and ": not converted"
     };
     const std::vector<Bad> cases = {
         {"not a zip", [](const std::string& path) { WriteFileBytes(path, "not an archive\n"); },
@@ -311,7 +312,7 @@ TEST_F(ZipInput, BadArchivesAreRefusedWithTheirMember) {
         bad.make(archive);
         const auto run = Run({"--full", archive});
         EXPECT_EQ(run.status, 1) << run.err;
-        EXPECT_EQ(run.err.rfind("sendaro-convert: " + archive + bad.error, 0), 0u) << run.err;
+        EXPECT_EQ(run.err.rfind(archive + ": not converted" + bad.error, 0), 0u) << run.err;
         EXPECT_EQ(FolderEntries(File("work")), std::vector<std::string>{"roads.zip"});
         fs::remove(archive);
     }
