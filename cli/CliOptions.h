@@ -3,11 +3,13 @@
 // file takes part.
 
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "cartography/CartographySettings.h"
+#include "filter/WhereExpression.h"
 #include "fullkml/FullKmlFormat.h"
 
 namespace cli {
@@ -38,6 +40,9 @@ struct CliOptions {
                             // for the standard output
     std::string outputDir;  // -o DIR: every input goes to DIR/<name>.kml
     bool hasOutputDir = false;
+    // --combine OUTPUT: every input a Folder of this one document.
+    std::string combine;
+    bool hasCombine = false;
     bool quiet = false;
     ProgressMode progress = ProgressMode::Auto;
     // -j N: the workers all conversions share; 0 for one per core.
@@ -57,6 +62,9 @@ struct CliOptions {
     std::optional<CartographySettings> map;
     // --regions: the native document as a KMZ archive of tiles loaded by region.
     bool regions = false;
+    // --where EXPR: only the records it holds for, bound to each input's table before the
+    // conversions; null for every record.
+    std::shared_ptr<const filter::WhereNode> where;
     // The inputs that came from zip archives, by their mounted paths; filled in after parsing.
     std::map<std::string, ArchivedInput> archived;
 };

@@ -5,6 +5,7 @@
 #include <set>
 #include <system_error>
 
+#include "cli/CombinedJobs.h"
 #include "cli/EngineJobs.h"
 #include "cli/ReportLines.h"
 #include "io/Companions.h"
@@ -37,7 +38,9 @@ std::string ClashMessage(OutputClash clash, const ConversionJob& job, const CliO
             return "refusing to write " + job.output + ": it is a file of the input " + job.input;
         case OutputClash::ShapefileExtension:
             return "refusing to write " + job.output + ": it is named like a shapefile's file" +
-                   (options.hasOutputDir ? "" : "; use -o DIR to convert several files");
+                   (options.hasOutputDir || options.hasCombine
+                        ? ""
+                        : "; use -o DIR to convert several files");
     }
     return {};
 }
@@ -52,8 +55,8 @@ std::string FindSharedOutput(const std::vector<ConversionJob>& jobs) {
     return {};
 }
 
-// How the lines name an input from an archive: the archive's file name with the member's path
-// inside it; empty for any other input.
+}  // namespace
+
 std::string ArchivedInputName(const std::string& input, const CliOptions& options) {
     const auto archived = options.archived.find(input);
     if (archived == options.archived.end()) {
@@ -61,8 +64,6 @@ std::string ArchivedInputName(const std::string& input, const CliOptions& option
     }
     return GetFileName(archived->second.archive) + "/" + archived->second.member;
 }
-
-}  // namespace
 
 const TableDescription& DescribedTable(ConversionJob& job, const CliOptions& options) {
     if (!job.table) {
@@ -78,14 +79,16 @@ std::vector<ConversionJob> PlanJobs(const CliOptions& options) {
     for (const std::string& input : options.inputs) {
         std::string output;
         const std::string stem = DefaultOutputStem(input, options);
-        if (options.hasOutputDir) {
+        if (options.hasCombine) {
+            output = options.combine;
+        } else if (options.hasOutputDir) {
             output = JoinPath(options.outputDir, GetFileName(stem) + extension);
         } else if (!options.output.empty()) {
             output = options.output;
         } else {
             output = stem + extension;
         }
-        jobs.push_back(ConversionJob{input, output, options.toWgs84, options.sourceCrs, {}});
+        jobs.push_back(ConversionJob{input, output, options.toWgs84, options.sourceCrs, {}, {}});
     }
     return jobs;
 }
@@ -106,7 +109,7 @@ std::string RefuseJobs(const std::vector<ConversionJob>& jobs, const CliOptions&
             return ClashMessage(clash, job, options);
         }
     }
-    const std::string shared = FindSharedOutput(jobs);
+    const std::string shared = options.hasCombine ? std::string() : FindSharedOutput(jobs);
     if (!shared.empty()) {
         return "two inputs would write the same output " + shared;
     }
@@ -139,12 +142,16 @@ int ExitStatusOf(ConversionOutcome outcome) {
     return kExitOk;
 }
 
-int RunJobs(const std::vector<ConversionJob>& jobs, const CliOptions& options,
+int RunJobs(std::vector<ConversionJob>& jobs, const CliOptions& options,
             CTerminalProgress& progress) {
+    if (options.hasCombine) {
+        return RunCombined(jobs, options, progress);
+    }
     int status = kExitOk;
     std::size_t converted = 0;
     CEngineJobs running(jobs, options.jobs, options.nativeGeometry ? &options.document : nullptr,
-                        options.map ? &*options.map : nullptr, options.regions, progress);
+                        options.map ? &*options.map : nullptr, options.regions,
+                        options.where != nullptr, nullptr, progress);
     const auto print = [&](const ReportLine& line) {
         if (!options.quiet || line.problem) {
             running.PrintLine(line.text);
@@ -157,8 +164,9 @@ int RunJobs(const std::vector<ConversionJob>& jobs, const CliOptions& options,
         const int jobStatus = ExitStatusOf(result.report.outcome);
         status = std::max(status, jobStatus);
         converted += jobStatus == kExitOk ? 1 : 0;
-        const ReportContext context{jobs[index].input, jobs[index].output, result.placemarks,
-                                    !options.nativeGeometry, archived};
+        ReportContext context{jobs[index].input, jobs[index].output, result.placemarks,
+                              !options.nativeGeometry};
+        context.name = archived;
         for (const ReportLine& line : ReportLines(result.report, context)) {
             print(line);
         }

@@ -40,9 +40,10 @@ std::string WrittenLine(const std::string& name, const ReportContext& context) {
         what = Counted(*context.placemarks, "placemark", "placemarks");
     }
     std::error_code error;
-    const std::uintmax_t bytes =
-        standardOutput ? 0 : std::filesystem::file_size(context.output, error);
-    if (!standardOutput && !error) {
+    const std::uintmax_t bytes = context.outputComplete && !standardOutput
+                                     ? std::filesystem::file_size(context.output, error)
+                                     : 0;
+    if (context.outputComplete && !standardOutput && !error) {
         what += (what.empty() ? "" : ", ") + ShownSize(bytes);
     }
     return what.empty() ? line : line + ": " + what;

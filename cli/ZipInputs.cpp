@@ -17,8 +17,8 @@ std::string SeveralShapefiles(const std::string& archive,
         names += (names.empty() ? "" : ", ") + input.member;
     }
     return archive + " holds " + std::to_string(inputs.size()) + " shapefiles (" + names +
-           "): use -o DIR for a document each, or name one as " + archive + "/" +
-           inputs.front().member;
+           "): use -o DIR for a document each, --combine OUTPUT for one, or name one as " +
+           archive + "/" + inputs.front().member;
 }
 
 // Every file of an archive's shapefiles stays open as its scratch file until the program ends:
@@ -45,7 +45,7 @@ ZipInputsResult ExpandZipInputs(CliOptions& options) {
         if (!expansion.error.empty()) {
             return {kExitInputFailed, expansion.error};
         }
-        if (expansion.inputs.size() > 1 && !options.hasOutputDir) {
+        if (expansion.inputs.size() > 1 && !options.hasOutputDir && !options.hasCombine) {
             return {kExitUsage, SeveralShapefiles(input, expansion.inputs)};
         }
         for (const archive::ArchiveInput& member : expansion.inputs) {

@@ -15,7 +15,7 @@ struct ZipInputsResult {
 
 // Puts in place of each archive input its shapefiles (mounted where every reader finds them),
 // in the archive's order, and records in options.archived where their outputs go. Several
-// shapefiles of one archive need -o DIR.
+// shapefiles of one archive need -o DIR or --combine.
 ZipInputsResult ExpandZipInputs(CliOptions& options);
 
 }  // namespace cli

@@ -333,6 +333,21 @@ TEST_F(ZipInput, AnArchiveInAReadOnlyFolderIsStillRead) {
     EXPECT_EQ(FolderEntries(File("work")), std::vector<std::string>{"roads.zip"});
 }
 
+// --combine takes an archive's shapefiles as inputs, in the archive's order, beside others.
+TEST_F(ZipInput, CombineTakesTheMembersInTheArchivesOrder) {
+    const std::string archive = Work("roads.zip");
+    testsupport::WriteZip(archive, Joined({Entries("palaces", "points/palaces", kFiles),
+                                           Entries("bridges", "lines/bridges", kFiles)}));
+    fs::create_directory(File("reference"));
+    const auto reference = Run({"--full", "--combine", File("reference/all.kml"),
+                                Plain("palaces.shp"), Plain("bridges.shp")});
+    ASSERT_EQ(reference.status, 0) << reference.err;
+    const auto run = Run({"--full", "--combine", Work("all.kml"), archive});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(ReadFileBytes(Work("all.kml")), ReadFileBytes(File("reference/all.kml")));
+    EXPECT_NE(run.err.find("roads.zip/lines/bridges.shp"), std::string::npos) << run.err;
+}
+
 TEST_F(ZipInput, TheArchiveIsNoOutput) {
     const std::string archive = Work("roads.zip");
     testsupport::WriteZip(archive, Entries("bridges", "bridges", kFiles));
