@@ -9,6 +9,7 @@
 #include <memory>
 #include <random>
 
+#include "io/DeferredClose.h"
 #include "io/InterruptCleanup.h"
 #include "io/PathHelpers.h"
 
@@ -243,8 +244,7 @@ bool COutputFile::Commit() {
         m_nError = EBADF;
         return false;
     }
-    if (!CloseFile() || (!m_strTemporary.empty() &&
-                         std::rename(m_strTemporary.c_str(), m_strTarget.c_str()) != 0)) {
+    if (!CloseFile() || (!m_strTemporary.empty() && !Replace())) {
         Fail();
         Discard();
         return false;
@@ -254,6 +254,24 @@ bool COutputFile::Commit() {
     m_nCleanupSlot = -1;
     ReleaseInPlace();
     m_nError = 0;
+    return true;
+}
+
+// The old file stays whole until the new one is in place, and then is not freed inside the
+// rename: a descriptor of it keeps its blocks until a thread of its own closes it.
+bool COutputFile::Replace() {
+    const int old = open(m_strTarget.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (std::rename(m_strTemporary.c_str(), m_strTarget.c_str()) != 0) {
+        const int error = errno;
+        if (old >= 0) {
+            close(old);
+        }
+        errno = error;
+        return false;
+    }
+    if (old >= 0) {
+        io::CloseLater(old);
+    }
     return true;
 }
 

@@ -38,6 +38,7 @@ private:
     bool AdoptInPlace(int fd);
     void KeepForEmptying(int fd);
     bool CloseFile();
+    bool Replace();
     void ReleaseInPlace();
     void Discard();
     bool Fail();

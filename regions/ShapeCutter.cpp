@@ -2,12 +2,11 @@
 
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <cmath>
 #include <iterator>
-#include <thread>
 #include <utility>
 
+#include "pool/OrderedPool.h"
 #include "regions/VertexArrays.h"
 #include "shp/ShapeTypes.h"
 
@@ -262,20 +261,19 @@ private:
     bool m_bAltitude;
 };
 
-// Runs task(i) for every i below count, on up to workers threads; each task stands alone.
+// Runs task(i) for every i below count, on up to workers threads of the pool (down to this
+// one where no others can start); each task stands alone.
 template <typename Task>
 void RunTasks(std::size_t count, unsigned workers, const Task& task) {
-    std::atomic<std::size_t> next{0};
-    std::vector<std::thread> threads;
-    for (unsigned i = 0; i < std::min<std::size_t>(workers, count); ++i) {
-        threads.emplace_back([&] {
-            for (std::size_t c = next++; c < count; c = next++) {
-                task(c);
-            }
-        });
-    }
-    for (std::thread& thread : threads) {
-        thread.join();
+    pool::OrderedSteps<char> steps;  // the slots carry nothing: each task keeps its own result
+    steps.work = [&](char&, std::uint64_t index, unsigned) {
+        task(static_cast<std::size_t>(index));
+    };
+    pool::COrderedPool<char> tasks(
+        {count, static_cast<unsigned>(std::min<std::size_t>(workers, count)), count},
+        std::move(steps));
+    for (std::size_t i = 0; i < count && tasks.Next() != nullptr; ++i) {
+        tasks.Done();
     }
 }
 
