@@ -136,7 +136,8 @@ TEST_F(SendaroConvertSafety, OutputsThatWouldLoseAFileAreRefusedAndNamedInputsAr
         {"an output path among the inputs of -o",
          {"-o", "out", "a.shp", "a.kml"},
          64,
-         "sendaro-convert: with -o DIR every path is an input shapefile, and a.kml is not one\n" +
+         "sendaro-convert: with -o DIR every path is an input shapefile or zip archive, and "
+         "a.kml is not one\n" +
              UsageLines(),
          "",
          ""},
