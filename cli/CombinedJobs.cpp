@@ -87,11 +87,14 @@ int ReportInputs(CEngineJobs& running, const std::vector<ConversionJob>& jobs,
                  const CliOptions& options) {
     int status = kExitOk;
     for (std::size_t index = 0; index < jobs.size() && status == kExitOk; ++index) {
-        const JobResult result = running.WaitFor(index, GetFileName(jobs[index].input));
+        const std::string archived = ArchivedInputName(jobs[index].input, options);
+        const JobResult result =
+            running.WaitFor(index, archived.empty() ? GetFileName(jobs[index].input) : archived);
         status = std::max(status, ExitStatusOf(result.report.outcome));
         ReportContext context{jobs[index].input, jobs[index].output, result.placemarks,
                               !options.nativeGeometry};
         context.outputComplete = false;
+        context.name = archived;
         for (const ReportLine& line : ReportLines(result.report, context)) {
             if (!options.quiet || line.problem) {
                 running.PrintLine(line.text);

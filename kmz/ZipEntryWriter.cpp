@@ -7,6 +7,7 @@
 #include <climits>
 
 #include "kmz/ChunkDeflater.h"
+#include "kmz/ZipTime.h"
 
 namespace {
 
@@ -70,17 +71,12 @@ struct DosStamp {
 };
 
 DosStamp DosTime(std::time_t modified) {
-    std::tm local{};
-    if (localtime_r(&modified, &local) == nullptr) {
-        return {0, (1u << 5) | 1u};  // 1980-01-01
-    }
-    // Zip's MS-DOS dates start in 1980.
-    const int year = std::max(local.tm_year + 1900, 1980) - 1980;
+    const ZipDate date = ZipDateOf(modified);
     DosStamp stamp;
-    stamp.time = static_cast<std::uint16_t>((local.tm_hour << 11) | (local.tm_min << 5) |
-                                            (local.tm_sec / 2));
+    stamp.time =
+        static_cast<std::uint16_t>((date.hour << 11) | (date.minute << 5) | (date.second / 2));
     stamp.date =
-        static_cast<std::uint16_t>((year << 9) | ((local.tm_mon + 1) << 5) | local.tm_mday);
+        static_cast<std::uint16_t>(((date.year - 1980) << 9) | (date.month << 5) | date.day);
     return stamp;
 }
 

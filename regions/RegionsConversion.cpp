@@ -11,6 +11,7 @@
 
 #include "engine/UsableCores.h"
 #include "filter/FilteredFormat.h"
+#include "io/MountedFiles.h"
 #include "io/OutputFile.h"
 #include "regions/GiantShapes.h"
 #include "regions/PieceStyles.h"
@@ -268,7 +269,7 @@ ConversionReport ConvertTiles(const std::string& shpPath, const std::string& kmz
 
 std::time_t InputTime(const std::string& shpPath) {
     struct stat info {};
-    return stat(shpPath.c_str(), &info) == 0 ? info.st_mtime : 0;
+    return stat(io::SystemPath(shpPath).c_str(), &info) == 0 ? info.st_mtime : 0;
 }
 
 ConversionReport ConvertToRegions(const std::string& shpPath, const std::string& kmzPath,

@@ -194,8 +194,8 @@ TEST_F(Combine, UsageErrors) {
         {{"--combine", File("a.kml"), "-o", File("d"), File("roads.shp")},
          "option --combine writes one document, not one per input into -o DIR"},
         {{"--combine", File("a.kml"), File("roads.shp"), File("roads.dbf")},
-         "with --combine every path is an input shapefile, and " + File("roads.dbf") +
-             " is not one"},
+         "with --combine every path is an input shapefile or zip archive, and " +
+             File("roads.dbf") + " is not one"},
         {{"--combine", File("a.kml")}, "no input shapefile given"},
         {{"--kmz", "--combine", File("a.kml"), File("roads.shp")},
          "with --kmz the output must end in .kmz, and " + File("a.kml") + " does not"},
@@ -231,7 +231,10 @@ protected:
         // Enough named lines in longitude/latitude for a tree of several levels.
         std::vector<testsupport::DbfRow> rows;
         for (int i = 0; i < 3000; ++i) {
-            rows.push_back({"s" + std::to_string(i), std::to_string(i % 7)});
+            // Appended, not "s" + ...: GCC 12 warns of an overlap in that (-Wrestrict).
+            std::string name = "s";
+            name += std::to_string(i);
+            rows.push_back({name, std::to_string(i % 7)});
         }
         testsupport::WriteShapefile(File("streets.shp"), SHPT_ARC, testsupport::MakeLineGrid(3000));
         testsupport::WriteDbf(File("streets.dbf"), {{"STREET", 'C', 8, 0}, {"LANES", 'N', 3, 0}},
