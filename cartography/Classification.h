@@ -21,6 +21,9 @@ struct ValueClass {
 };
 
 struct Classification {
+    // The class of a deleted row's record, which the document leaves out.
+    static constexpr std::uint32_t kUnwritten = 0xffffffffu;
+
     std::vector<ValueClass> classes;
     std::vector<std::uint32_t> classOfRow;
     // The class of records beyond the table's last row and of empty values.
@@ -42,6 +45,9 @@ struct ClassOptions {
     // --classes or --breaks was given: a number field is graduated even when it holds few
     // whole values (the population of a dozen municipalities is a quantity, not a category).
     bool graduate = false;
+    // The shapes are areas, filled at part opacity: categories take no black (see
+    // UsableColors).
+    bool areas = false;
 };
 
 // Whether the field's values are categorised rather than graduated.

@@ -57,9 +57,17 @@ public:
         : m_field(field), m_column(column) {}
 
     void Add(std::string_view row) {
+        // A row the table marks deleted has no placemark in the document: no class either.
+        if (IsDeletedRow(row)) {
+            m_column.keyOfRow.push_back(FieldColumn::kDeleted);
+            m_column.numberOfRow.push_back(std::nan(""));
+            return;
+        }
         const std::string_view text = DbfFieldText(row, m_field);
-        // A row the table marks deleted has no record in the document: no value either.
-        if (IsDbfNull(m_field, text) || (!row.empty() && row.front() == '*')) {
+        const double number = IsNumberField(m_field) ? NumberOf(text) : std::nan("");
+        // Text in a number field that is no number is as empty as the graduated classes
+        // take it, so that categories and ranges agree.
+        if (IsDbfNull(m_field, text) || (IsNumberField(m_field) && std::isnan(number))) {
             m_column.keyOfRow.push_back(FieldColumn::kNull);
             m_column.numberOfRow.push_back(std::nan(""));
             ++m_column.nullRows;
@@ -74,7 +82,7 @@ public:
         }
         ++m_column.counts[at->second];
         m_column.keyOfRow.push_back(at->second);
-        m_column.numberOfRow.push_back(IsNumberField(m_field) ? NumberOf(text) : std::nan(""));
+        m_column.numberOfRow.push_back(number);
     }
 
 private:
@@ -87,7 +95,7 @@ private:
 }  // namespace
 
 bool ReadFieldColumns(const std::string& dbfPath, const std::vector<DbfFieldInfo>& fields,
-                      std::vector<FieldColumn>& columns) {
+                      std::int32_t records, std::vector<FieldColumn>& columns) {
     columns.assign(fields.size(), FieldColumn());
     std::vector<CColumnReader> readers;
     for (std::size_t i = 0; i < fields.size(); ++i) {
@@ -96,7 +104,10 @@ bool ReadFieldColumns(const std::string& dbfPath, const std::vector<DbfFieldInfo
     std::uint32_t rows = 0;
     return ForEachTableRow(
         dbfPath,
-        [&](std::uint32_t /*row*/, std::string_view row) {
+        [&](std::uint32_t index, std::string_view row) {
+            if (static_cast<std::int64_t>(index) >= records) {
+                return;  // a row of no record
+            }
             for (CColumnReader& reader : readers) {
                 reader.Add(row);
             }

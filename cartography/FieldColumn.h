@@ -11,21 +11,26 @@
 
 struct FieldColumn {
     static constexpr std::uint32_t kNull = std::numeric_limits<std::uint32_t>::max();
+    // A row the table marks deleted: its record is left out of the document.
+    static constexpr std::uint32_t kDeleted = kNull - 1;
 
     // The distinct values that are not empty, as stored (logicals as "true" and "false"),
     // in the order first seen, and how many rows hold each.
     std::vector<std::string> keys;
     std::vector<std::uint32_t> counts;
-    std::vector<std::uint32_t> keyOfRow;  // kNull for an empty value or a deleted row
-    // The value as a number; NaN when it is empty or no number.
+    // kNull for an empty value (in a number field: any text that is no number), kDeleted for
+    // a deleted row.
+    std::vector<std::uint32_t> keyOfRow;
+    // The value as a number; NaN when it is empty or no number, or the row is deleted.
     std::vector<double> numberOfRow;
-    std::uint32_t nullRows = 0;
+    std::uint32_t nullRows = 0;  // rows of records with an empty value
 };
 
-// Reads the fields of every row of the table at dbfPath in one pass, into one column each.
+// Reads the fields of the rows of the table at dbfPath in one pass, into one column each: the
+// rows of the first records records only, which are the placemarks the document may hold.
 // False when the table cannot be read.
 bool ReadFieldColumns(const std::string& dbfPath, const std::vector<DbfFieldInfo>& fields,
-                      std::vector<FieldColumn>& columns);
+                      std::int32_t records, std::vector<FieldColumn>& columns);
 
 // True for fields whose values are whole numbers as dBASE stores them (N or F, no decimals).
 bool IsWholeNumberField(const DbfFieldInfo& field);

@@ -24,7 +24,11 @@ void CStyledPlacemarks::AppendFooterMark(std::string& out) const {
 std::uint32_t CStyledPlacemarks::GroupOf(std::int32_t record) const {
     const auto classes = static_cast<std::uint32_t>(m_parts.colors.classes.size());
     const std::uint32_t folder = m_parts.folders ? m_parts.folders->ClassOfRecord(record) : 0;
-    return folder * classes + ClassOf(record);
+    const std::uint32_t color = ClassOf(record);
+    if (folder == Classification::kUnwritten || color == Classification::kUnwritten) {
+        return Classification::kUnwritten;
+    }
+    return folder * classes + color;
 }
 
 void CStyledPlacemarks::AppendTime(std::string_view row, std::string& out) const {
@@ -158,7 +162,11 @@ std::vector<std::uint64_t> GroupCounts(const Classification& colors,
     std::vector<std::uint64_t> counts(classes * folderCount, 0);
     for (std::int32_t r = 0; r < records; ++r) {
         const std::uint32_t folder = folders ? folders->ClassOfRecord(r) : 0;
-        ++counts[folder * classes + colors.ClassOfRecord(r)];
+        const std::uint32_t color = colors.ClassOfRecord(r);
+        // A deleted row's record has no placemark to count.
+        if (folder != Classification::kUnwritten && color != Classification::kUnwritten) {
+            ++counts[folder * classes + color];
+        }
     }
     return counts;
 }
@@ -185,8 +193,9 @@ std::vector<FolderItem> LayOutFolders(const Classification& colors, bool colorFo
         }
         for (std::size_t c = 0; c < classes; ++c) {
             const auto group = static_cast<std::uint32_t>(f * classes + c);
-            // The legend lists every class; inside a folder of values only those it has.
-            if (folders && counts[group] == 0) {
+            // The legend lists every class (but an empty value no record has: there are no
+            // records); inside a folder of values only those it has.
+            if ((folders || c == colors.nullClass) && counts[group] == 0) {
                 continue;
             }
             if (colorFolders) {

@@ -30,7 +30,8 @@ Column ReadColumn(const testsupport::DbfField& field, const std::vector<std::str
     Column column{ReadDbfFields(hDBF).front(), {}};
     DBFClose(hDBF);
     std::vector<FieldColumn> columns;
-    EXPECT_TRUE(ReadFieldColumns(path, {column.field}, columns));
+    EXPECT_TRUE(
+        ReadFieldColumns(path, {column.field}, static_cast<std::int32_t>(values.size()), columns));
     column.values = std::move(columns.front());
     return column;
 }

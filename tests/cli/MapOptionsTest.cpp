@@ -176,8 +176,8 @@ TEST_F(MapOptions, GraduatedClassesOfEachMethod) {
          {"1,000" + kDash + "2,000", "2,000" + kDash + "10,000", "10,000" + kDash + "11,000",
           "(no value)"}},
         {"equal",
-         {"1,000.000" + kDash + "4,333.333", "4,333.333" + kDash + "7,666.667",
-          "7,666.667" + kDash + "11,000.000", "(no value)"}},
+         {"1,000.00" + kDash + "4,333.33", "4,333.33" + kDash + "7,666.67",
+          "7,666.67" + kDash + "11,000.00", "(no value)"}},
         // The least squared deviation: {1000}, {2000, 3000}, {10000, 11000}.
         {"jenks",
          {"1,000" + kDash + "1,000", "1,000" + kDash + "3,000", "3,000" + kDash + "11,000",
