@@ -84,11 +84,17 @@ PlacemarkHeight CStyledPlacemarks::HeightOf(std::string_view row, bool firstPiec
         text.remove_prefix(1);
     }
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    const double height = value * m_parts.heightScale;
     if (IsDbfNull(*m_parts.heightField, text) || error != std::errc() ||
-        end != text.data() + text.size() || !std::isfinite(height)) {
+        end != text.data() + text.size() || !std::isfinite(value)) {
         if (firstPiece) {
             m_nFlat.fetch_add(1, std::memory_order_relaxed);
+        }
+        return {};
+    }
+    const double height = value * m_parts.heightScale;
+    if (!std::isfinite(height)) {
+        if (firstPiece) {
+            m_nOverflowing.fetch_add(1, std::memory_order_relaxed);
         }
         return {};
     }
@@ -148,6 +154,11 @@ void CStyledPlacemarks::AddNotes(std::vector<std::string>& notes) const {
     if (const std::uint64_t flat = m_nFlat.load()) {
         notes.push_back(std::to_string(flat) + (flat == 1 ? " shape" : " shapes") +
                         " without a number in " + m_parts.heightFieldName + ": not extruded");
+    }
+    if (const std::uint64_t beyond = m_nOverflowing.load()) {
+        notes.push_back(std::to_string(beyond) + (beyond == 1 ? " shape" : " shapes") +
+                        " whose height in " + m_parts.heightFieldName +
+                        " times the height scale is beyond any number: not extruded");
     }
 }
 

@@ -253,9 +253,14 @@ unsigned long ClassNumber(const std::string& style) {
 
 class CMapChecks {
 public:
+    // allWritten: no record was skipped; dropped: characters were left out of the table's text.
     CMapChecks(const MapDocument& document, const Choice& choice, const TableDescription& table,
-               bool allWritten)
-        : m_document(document), m_choice(choice), m_table(table), m_bAllWritten(allWritten) {}
+               bool allWritten, bool dropped)
+        : m_document(document),
+          m_choice(choice),
+          m_table(table),
+          m_bAllWritten(allWritten),
+          m_bDropped(dropped) {}
 
     void Check() const {
         for (const MapPlacemark& placemark : m_document.placemarks) {
@@ -313,7 +318,10 @@ private:
         const std::optional<std::string> value =
             ShownValue(placemark, SimpleName(m_choice.colorBy), field);
         if (!value || folder.name == kNoValue) {
-            if (value.has_value() != (folder.name != kNoValue)) {
+            // A number the document shows may have been no number in the table, before the
+            // characters XML forbids were left out of it ("1\x15").
+            const bool unsure = value && IsNumberField(field) && m_bDropped;
+            if (value.has_value() != (folder.name != kNoValue) && !unsure) {
                 Fail("'" + value.value_or("") + "' in the class '" + folder.name + "'");
             }
             return;
@@ -347,10 +355,13 @@ private:
             Fail("a placemark outside the folders of values");
         }
         const MapFolder& folder = m_document.folders[placemark.folders.front()];
+        const DbfFieldInfo& field = Field(m_choice.folderBy);
         const std::optional<std::string> value =
-            ShownValue(placemark, SimpleName(m_choice.folderBy), Field(m_choice.folderBy));
-        if (value ? !SameValue(folder.name, *value, Field(m_choice.folderBy))
-                  : folder.name != kNoValue) {
+            ShownValue(placemark, SimpleName(m_choice.folderBy), field);
+        if (value && IsNumberField(field) && m_bDropped && folder.name == kNoValue) {
+            return;  // as for the classes
+        }
+        if (value ? !SameValue(folder.name, *value, field) : folder.name != kNoValue) {
             Fail("the value '" + value.value_or("") + "' in the folder '" + folder.name + "'");
         }
     }
@@ -359,6 +370,7 @@ private:
     const Choice& m_choice;
     const TableDescription& m_table;
     bool m_bAllWritten;
+    bool m_bDropped;
 };
 
 struct Result {
@@ -439,7 +451,13 @@ void CheckResult(const Result& result, const Choice& choice, const TableDescript
     if (!document) {
         Fail("the document does not read back as a tree");
     }
-    CMapChecks(*document, choice, table, result.report.outcome == ConversionOutcome::Completed)
+    const std::vector<std::string>& notes = result.report.notes;
+    const bool dropped =
+        std::find(notes.begin(), notes.end(),
+                  "characters XML 1.0 does not allow were left out of the table's text") !=
+        notes.end();
+    CMapChecks(*document, choice, table, result.report.outcome == ConversionOutcome::Completed,
+               dropped)
         .Check();
 }
 
