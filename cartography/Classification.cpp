@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <functional>
 #include <numeric>
 
 #include "encoding/TextDecoder.h"
@@ -138,7 +137,8 @@ Classification Categories(const FieldColumn& column, const DbfFieldInfo& field,
 bool ExactAt(const std::vector<double>& values, int decimals) {
     const double scale = std::pow(10.0, decimals);
     return std::all_of(values.begin(), values.end(), [&](double b) {
-        return std::fabs(std::round(b * scale) / scale - b) <= 1e-9 * std::max(1.0, std::fabs(b));
+        // A few units of the last place: a value read from d decimals shows them again.
+        return std::fabs(std::round(b * scale) / scale - b) <= 1e-13 * std::max(1.0, std::fabs(b));
     });
 }
 
@@ -156,75 +156,101 @@ bool ApartAt(const std::vector<double>& bounds, int digits, const char* format) 
     return true;
 }
 
-// The fewest decimals that show every bound exactly, up to the field's own (a table that
-// declares 15 decimals for whole counts gets "248 – 797"), or up to two more where a bound
-// needs them (equal intervals of whole numbers, say). Where none is exact: two more than
-// the data's ends need, and more while two bounds would look the same. shown: the bounds in
-// ascending order; ends: the data's least and largest value.
-int RangeDecimals(const std::vector<double>& shown, const std::vector<double>& ends, int decimals) {
-    decimals = std::clamp(decimals, 0, kMostDecimals);
-    const int most = std::max(decimals, std::min(decimals + 2, 6));
+// The fewest decimals up to most that show every one of values exactly; -1 when none do.
+int FewestExactDecimals(const std::vector<double>& values, int most) {
     for (int d = 0; d <= most; ++d) {
-        if (ExactAt(shown, d)) {
+        if (ExactAt(values, d)) {
             return d;
         }
     }
-    int d = 0;
-    while (d < decimals && !ExactAt(ends, d)) {
-        ++d;
+    return -1;
+}
+
+// The fewest decimals that show every bound exactly, up to the field's own (a table that
+// declares 15 decimals for whole counts gets "248 – 797"), or up to two more where a bound
+// needs them (equal intervals of whole numbers, say); for computed bounds (equal intervals)
+// the field's decimals are those the data's ends need. Where none is exact: two more than
+// the data's ends need, and more while two bounds would look the same. shown: the bounds in
+// ascending order; ends: the data's least and largest value.
+int RangeDecimals(const std::vector<double>& shown, const std::vector<double>& ends, int decimals,
+                  bool computed) {
+    decimals = std::clamp(decimals, 0, kMostDecimals);
+    const int endDecimals = std::max(FewestExactDecimals(ends, decimals), 0);
+    if (computed) {
+        decimals = endDecimals;
     }
-    d += 2;
+    const int most = std::max(decimals, std::min(decimals + 2, 6));
+    if (const int exact = FewestExactDecimals(shown, most); exact >= 0) {
+        return exact;
+    }
+    int d = endDecimals + 2;
     while (d < kMostDecimals && !ApartAt(shown, d, "%.*f")) {
         ++d;
     }
     return d;
 }
 
-// Where plain digits would be absurd: a bound of 16 digits or more, or one so small that its
+// Where plain digits would be absurd: a number of 16 digits or more, or one so small that its
 // first digit lies beyond the sixth decimal.
-bool NeedsScientific(const std::vector<double>& shown) {
-    return std::any_of(shown.begin(), shown.end(), [](double b) {
-        return std::fabs(b) >= 1e15 || (b != 0 && std::fabs(b) < 1e-6);
+bool IsScientific(double value) {
+    return std::fabs(value) >= 1e15 || (value != 0 && std::fabs(value) < 1e-6);
+}
+
+bool ExactInScientific(const std::vector<double>& values, int digits) {
+    return std::all_of(values.begin(), values.end(), [&](double b) {
+        char buffer[64];
+        std::snprintf(buffer, sizeof buffer, "%.*e", digits, b);
+        return std::strtod(buffer, nullptr) == b;
     });
 }
 
-// The fewest significant digits after the first that show every bound exactly, else that
-// keep them apart (two at least).
-int ScientificDigits(const std::vector<double>& shown) {
-    for (int p = 0; p < 17; ++p) {
-        const bool exact = std::all_of(shown.begin(), shown.end(), [&](double b) {
-            char buffer[64];
-            std::snprintf(buffer, sizeof buffer, "%.*e", p, b);
-            return std::strtod(buffer, nullptr) == b;
-        });
-        if (exact) {
+// The digits after the first of the numbers shown in scientific notation, as RangeDecimals
+// finds decimals: the fewest that show every bound exactly (up to five), else one more than
+// the data's ends need, and more while two bounds would look the same.
+int ScientificDigits(const std::vector<double>& shown, const std::vector<double>& ends) {
+    for (int p = 0; p <= 5; ++p) {
+        if (ExactInScientific(shown, p)) {
             return p;
         }
     }
-    int p = 2;
+    int p = 0;
+    while (p < 16 && !ExactInScientific(ends, p)) {
+        ++p;
+    }
+    p = std::min(p + 1, 16);
     while (p < 16 && !ApartAt(shown, p, "%.*e")) {
         ++p;
     }
     return p;
 }
 
-// The name of every class of bounds, from the least value low up.
+// The name of every class of bounds, from the least value low up: plain digits, with the
+// thousands grouped, and scientific notation for numbers too large or too small for them.
 std::vector<std::string> RangeNames(double low, const std::vector<double>& bounds,
-                                    int fieldDecimals) {
+                                    int fieldDecimals, bool computed) {
     std::vector<double> shown = {low};
     shown.insert(shown.end(), bounds.begin(), bounds.end());
-    std::function<std::string(double)> name;
-    if (NeedsScientific(shown)) {
-        const int digits = ScientificDigits(shown);
-        name = [digits](double value) {
-            char buffer[64];
-            std::snprintf(buffer, sizeof buffer, "%.*e", digits, value);
-            return std::string(buffer);
-        };
-    } else {
-        const int decimals = RangeDecimals(shown, {low, bounds.back()}, fieldDecimals);
-        name = [decimals](double value) { return RangeNumber(value, decimals); };
+    std::vector<double> plain;
+    std::vector<double> scientific;
+    for (const double b : shown) {
+        (IsScientific(b) ? scientific : plain).push_back(b);
     }
+    std::vector<double> plainEnds;
+    std::vector<double> scientificEnds;
+    for (const double end : {low, bounds.back()}) {
+        (IsScientific(end) ? scientificEnds : plainEnds).push_back(end);
+    }
+    const int decimals =
+        plain.empty() ? 0 : RangeDecimals(plain, plainEnds, fieldDecimals, computed);
+    const int digits = scientific.empty() ? 0 : ScientificDigits(scientific, scientificEnds);
+    const auto name = [&](double value) {
+        if (!IsScientific(value)) {
+            return RangeNumber(value, decimals);
+        }
+        char buffer[64];
+        std::snprintf(buffer, sizeof buffer, "%.*e", digits, value);
+        return std::string(buffer);
+    };
     std::vector<std::string> names;
     for (std::size_t c = 0; c < bounds.size(); ++c) {
         names.push_back(name(shown[c]) + kRangeDash + name(bounds[c]));
@@ -247,7 +273,8 @@ Classification Graduated(const FieldColumn& column, const DbfFieldInfo& field,
     Classification result;
     if (!bounds.empty()) {
         const std::vector<Rgb> colors = PaletteColors(palette, static_cast<int>(bounds.size()));
-        const std::vector<std::string> names = RangeNames(sorted.front(), bounds, field.decimals);
+        const std::vector<std::string> names = RangeNames(sorted.front(), bounds, field.decimals,
+                                                          options.breaks == BreakMethod::Equal);
         for (std::size_t c = 0; c < bounds.size(); ++c) {
             result.classes.push_back({names[c], colors[c]});
         }
