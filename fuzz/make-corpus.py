@@ -6,7 +6,8 @@ corpus/shapefile/ holds bundles for the shapefile harness: three little-endian 3
 (.shp, .shx, .dbf), then the three files; a size with its top bit set marks the file as
 absent. corpus/native/ holds a byte of document options and one of coordinate-system options
 (see fuzz/NativeHarness.cpp), then a bundle, for a selection of the shapefile seeds and records only the native document reads. corpus/dbf/ holds plain .dbf files, corpus/fixeddecimal/ runs of little-endian
-doubles for the coordinate formatter. Every file this script writes is overwritten on
+doubles for the coordinate formatter, corpus/map/ four bytes of map options (see
+fuzz/MapHarness.cpp) and a bundle with a table of every kind of field. Every file this script writes is overwritten on
 the next run; files of other names (found-* and regress-*, kept from fuzzing) are left alone.
 
 Usage: fuzz/make-corpus.py [corpus folder]   (default: corpus/ beside this script)
@@ -477,6 +478,10 @@ MAP_ROWS = [
     [b"school", b"2", b"-4.000", b"100", b"20240101", b"T", b"not a time"],
     [b"park", b"-1", b"0.000", b"7", b"20101010", b"F", b"2010-10-10"],
     [b"road", b"14", b"99.999", b"3.5", b"19700101", b"T", b"2023-01-01T00:00:00.5-03:00"],
+    # Stored texts no typed writer makes: a byte that is no digit in a date, text and huge
+    # numbers in number fields, times the schema refuses.
+    [b"park", b"nan", b"1e70", b"-1.7e308", b"\xe90240101", b"T", b"0000"],
+    [b"road", b"7", b"-1e-9", b"1.7e308", b"00000101", b"N", b"2024-07-15T08:30:00+14:30"],
 ]
 # Option bytes of the map seeds (fuzz/MapHarness.cpp): categories, ranges of each method,
 # folders, palettes, one colour, time stamps and spans, heights, a .kmz.
