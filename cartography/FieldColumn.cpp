@@ -26,19 +26,20 @@ std::string_view LogicalKey(std::string_view text) {
     }
 }
 
-double NumberOf(std::string_view text) {
-    double value = 0;
+}  // namespace
+
+std::optional<double> FieldNumber(std::string_view text) {
     if (!text.empty() && text.front() == '+') {
         text.remove_prefix(1);
     }
+    double value = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size() || !std::isfinite(value)) {
-        return std::nan("");
+    if (text.empty() || error != std::errc() || end != text.data() + text.size() ||
+        !std::isfinite(value)) {
+        return std::nullopt;
     }
     return value;
 }
-
-}  // namespace
 
 bool IsNumberField(const DbfFieldInfo& field) {
     return field.nativeType == 'N' || field.nativeType == 'F';
@@ -64,7 +65,8 @@ public:
             return;
         }
         const std::string_view text = DbfFieldText(row, m_field);
-        const double number = IsNumberField(m_field) ? NumberOf(text) : std::nan("");
+        const double number =
+            IsNumberField(m_field) ? FieldNumber(text).value_or(std::nan("")) : std::nan("");
         // Text in a number field that is no number is as empty as the graduated classes
         // take it, so that categories and ranges agree.
         if (IsDbfNull(m_field, text) || (IsNumberField(m_field) && std::isnan(number))) {

@@ -4,7 +4,9 @@
 
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "fullkml/DbfRow.h"
@@ -31,6 +33,10 @@ struct FieldColumn {
 // False when the table cannot be read.
 bool ReadFieldColumns(const std::string& dbfPath, const std::vector<DbfFieldInfo>& fields,
                       std::int32_t records, std::vector<FieldColumn>& columns);
+
+// A value of a number field as a number: its whole text (a + sign allowed) read as a finite
+// double; nothing for any other text.
+std::optional<double> FieldNumber(std::string_view text);
 
 // True for fields whose values are whole numbers as dBASE stores them (N or F, no decimals).
 bool IsWholeNumberField(const DbfFieldInfo& field);

@@ -1,9 +1,9 @@
 #include "cartography/StyledPlacemarks.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 
+#include "cartography/FieldColumn.h"
 #include "cartography/GroupMarks.h"
 #include "cartography/PointIcon.h"
 #include "cartography/StyleSheet.h"
@@ -78,20 +78,16 @@ PlacemarkHeight CStyledPlacemarks::HeightOf(std::string_view row, bool firstPiec
     if (!m_parts.heightField) {
         return {};
     }
-    std::string_view text = DbfFieldText(row, *m_parts.heightField);
-    double value = 0;
-    if (!text.empty() && text.front() == '+') {
-        text.remove_prefix(1);
-    }
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (IsDbfNull(*m_parts.heightField, text) || error != std::errc() ||
-        end != text.data() + text.size() || !std::isfinite(value)) {
+    const std::string_view text = DbfFieldText(row, *m_parts.heightField);
+    const std::optional<double> value =
+        IsDbfNull(*m_parts.heightField, text) ? std::nullopt : FieldNumber(text);
+    if (!value) {
         if (firstPiece) {
             m_nFlat.fetch_add(1, std::memory_order_relaxed);
         }
         return {};
     }
-    const double height = value * m_parts.heightScale;
+    const double height = *value * m_parts.heightScale;
     if (!std::isfinite(height)) {
         if (firstPiece) {
             m_nOverflowing.fetch_add(1, std::memory_order_relaxed);

@@ -21,7 +21,6 @@
 //           instead; bit 5 --height-scale 1e308.
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -121,17 +120,9 @@ Choice Choose(const std::uint8_t* options, const TableDescription& table) {
     return choice;
 }
 
+// Numbers as the table's are read: the oracle judges classes, not number syntax.
 std::optional<double> Number(std::string_view text) {
-    if (!text.empty() && text.front() == '+') {
-        text.remove_prefix(1);
-    }
-    double value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || error != std::errc() || end != text.data() + text.size() ||
-        !std::isfinite(value)) {
-        return std::nullopt;
-    }
-    return value;
+    return FieldNumber(text);
 }
 
 // A number of a range's name ("-1,234.5", "1.2e+70") and half a unit of its last digit.
