@@ -10,6 +10,7 @@
 #include "cartography/ClassBreaks.h"
 #include "cartography/FieldColumn.h"
 #include "cartography/Palettes.h"
+#include "cartography/RangeNames.h"
 #include "fullkml/DbfRow.h"
 
 // Integer fields with at most this many distinct values are categorised, others graduated.
@@ -63,7 +64,3 @@ Classification ClassifyColumn(const FieldColumn& column, const DbfFieldInfo& fie
 // folders of --folder-by.
 Classification FolderClasses(const FieldColumn& column, const DbfFieldInfo& field,
                              const std::string& codePage, std::int32_t records);
-
-// A number as a class range shows it: decimals digits after the point, thousands grouped
-// with commas ("1,234.50").
-std::string RangeNumber(double value, int decimals);
