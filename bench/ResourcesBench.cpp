@@ -279,9 +279,12 @@ int main() {
            "none: each polygon whole, one at a time");
     Report("1 polygon of 400,000 rings", {convert, "--geometry", "native", rings, kml}, "< 3 s");
     Report("1,000 inputs sharing one .prj, --to-wgs84",
-           with({convert, "--to-wgs84", "-o", OutputDir("shared-wgs84")}, shared), "< 3 s");
+           with({convert, "--geometry", "lines", "--to-wgs84", "-o", OutputDir("shared-wgs84")},
+                shared),
+           "< 3 s");
     Report("1,000 inputs sharing one .prj, as stored",
-           with({convert, "-o", OutputDir("shared-stored")}, shared), "< 3 s");
+           with({convert, "--geometry", "lines", "-o", OutputDir("shared-stored")}, shared),
+           "< 3 s");
     fs::remove_all(DataDir() / "out");
     fs::remove_all(DataDir() / "shared-wgs84");
     fs::remove_all(DataDir() / "shared-stored");

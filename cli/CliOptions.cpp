@@ -131,7 +131,8 @@ void RegisterKmzOptions(COptionParser& parser, CliOptions& o) {
 }
 
 // --to-wgs84 and --source-crs CRS. A system named for coordinates that are written as stored
-// would do nothing, so --source-crs comes with --to-wgs84 only.
+// would do nothing, so --source-crs comes with --to-wgs84 only (which the full document
+// takes in).
 void RegisterCrsOptions(COptionParser& parser, CliOptions& o) {
     parser.App().add_flag("--to-wgs84", o.toWgs84);
     auto text = std::make_shared<std::string>();
@@ -145,7 +146,7 @@ void RegisterCrsOptions(COptionParser& parser, CliOptions& o) {
             return "option --source-crs needs a coordinate system, not an empty text";
         }
         if (!o.toWgs84) {
-            return "option --source-crs needs --to-wgs84";
+            return "option --source-crs needs --to-wgs84 with --geometry lines or native";
         }
         o.sourceCrs = *text;
         return {};
@@ -175,10 +176,11 @@ namespace {
 
 // The usage lines of --help, and of every usage error.
 constexpr std::string_view kUsage =
-    "usage: sendaro-convert [options] INPUT.shp [OUTPUT.kml]\n"
+    "Usage: sendaro-convert [options] INPUT.shp [OUTPUT.kml]\n"
     "       sendaro-convert [options] -o DIR INPUT.shp...\n";
 
-// The text of --help after its usage lines.
+// The text of --help before and after its usage lines.
+const char* HelpHead();
 const char* HelpBody();
 
 }  // namespace
@@ -190,33 +192,36 @@ const char* UsageLine() {
 }
 
 const char* HelpText() {
-    static const std::string text = "sendaro-convert converts ESRI shapefiles into KML 2.2.\n\n" +
-                                    std::string(kUsage) + HelpBody();
+    static const std::string text = HelpHead() + std::string(kUsage) + HelpBody();
     return text.c_str();
 }
 
 namespace {
 
+const char* HelpHead() {
+    return "sendaro-convert converts ESRI shapefiles into KML 2.2 documents that Google\n"
+           "Earth and other globes open: a placemark per record, named, with its\n"
+           "attributes, in WGS 84 longitude/latitude.\n"
+           "\n";
+}
+
 const char* HelpBody() {
     return "\n"
-           "Without OUTPUT.kml the document is written beside the input, with the extension\n"
-           "\".kml\" (\".kmz\" with --kmz). With -o DIR every input becomes DIR/<name>.kml\n"
-           "(.kmz with --kmz); each conversion runs on its own (several side by side), and a\n"
-           "failed one does not stop the others; the messages come in the order of the\n"
-           "inputs. An output that is the input, one of its companion files or any file\n"
-           "ending in .shp, .shx, .dbf, .prj or .cpg is refused before anything is written.\n"
+           "Examples:\n"
+           "  $ sendaro-convert countries.shp\n"
+           "      writes countries.kml beside it; open that in Google Earth\n"
+           "  $ sendaro-convert --color-by POP_EST --kmz countries.shp\n"
+           "      a map coloured by the field POP_EST, with its legend: countries.kmz\n"
+           "  $ sendaro-convert --regions -o tiles roads/*.shp\n"
+           "      big files: tiles/NAME.kmz per input, tiles loaded as the view needs them\n"
            "\n"
-           "An output ending in .kmz (in any case) is a KMZ archive: the same document as\n"
-           "doc.kml in a zip file, several times smaller, compressed on every worker.\n"
-           "\n"
-           "options:\n"
+           "Options:\n"
            "  -o, --output-dir DIR  write the documents into DIR\n"
            "  -j, --jobs N          convert with N worker threads (default: one per core)\n"
            "      --kmz             name the outputs .kmz: write KMZ archives\n"
-           "      --to-wgs84        transform the coordinates to WGS 84 longitude/latitude\n"
-           "      --source-crs CRS  with --to-wgs84 or --full: the inputs' coordinate\n"
-           "                        system, in place of their .prj (EPSG:5186, WKT or a\n"
-           "                        PROJ string)\n"
+           "      --to-wgs84        with --geometry: transform the coordinates to WGS 84\n"
+           "      --source-crs CRS  the inputs' coordinate system, in place of their .prj\n"
+           "                        (EPSG:5186, WKT or a PROJ string)\n"
            "  -q, --quiet           print only the messages that tell of a problem\n"
            "      --verbose         also tell which code page a table is read in, and why\n"
            "      --progress        always draw a progress bar on standard error\n"
@@ -226,24 +231,18 @@ const char* HelpBody() {
            "      --version         print the version\n"
            "  --                    end of options: every later argument is an input\n"
            "\n"
-           "The document by default holds the geometry only, as the dialog writes it, for\n"
-           "point, line and polygon files: every line part and every ring a LineString.\n"
-           "The native document takes every shape type but MultiPatch (Z and M too, M values\n"
-           "dropped), one placemark per record with its own geometry, and reads a shapefile\n"
-           "without an index (.shx) by walking the .shp.\n"
-           "\n"
-           "document options:\n"
-           "      --full            the native geometry with the attributes, the names from\n"
-           "                        a field called \"name\" in any case if there is one, and\n"
-           "                        WGS 84 longitude/latitude as with --to-wgs84\n"
-           "      --regions         the content of --full as a KMZ archive of tiles that a\n"
-           "                        globe loads as the view needs them (Regions): any size\n"
-           "                        at any zoom, the exact vertices when zoomed in; the\n"
-           "                        output must end in .kmz (the default name does)\n"
-           "      --geometry native  one placemark per record: Point, LineString, Polygon\n"
-           "                        with its holes, MultiGeometry for several of them\n"
-           "                        (--geometry lines is the default document)\n"
-           "options of the native document (--geometry native or --full):\n"
+           "document options (the full document by default):\n"
+           "      --full            the full document, as without --geometry: the native\n"
+           "                        geometry, the attributes, the names from a field called\n"
+           "                        \"name\" in any case if there is one, WGS 84\n"
+           "      --regions         the full document as a KMZ of tiles loaded by Region,\n"
+           "                        for files of any size, exact vertices when zoomed in;\n"
+           "                        the output ends in .kmz. Google Earth Pro honours\n"
+           "                        Regions; CesiumJS loads every tile at once and Marble\n"
+           "                        shows none: give those the full document\n"
+           "      --geometry KIND   native: the native geometry alone, written as stored\n"
+           "                        unless with --to-wgs84; lines: the plain document\n"
+           "options of the full document (and of --geometry native):\n"
            "      --attributes      the table's fields as a Schema and each record's values\n"
            "                        as ExtendedData\n"
            "      --name-field FIELD  name each placemark from FIELD (a field that the table\n"
@@ -253,14 +252,15 @@ const char* HelpBody() {
            "                        \"1252\", ...), over its .cpg file, its language driver\n"
            "                        and the guess from the text itself\n"
            "      --precision N     at most N decimals (0 to 17) in the coordinates, for\n"
-           "                        smaller files (by default every coordinate has the\n"
-           "                        shortest text that reads back as the stored number)\n"
+           "                        smaller files (by default a coordinate as stored has\n"
+           "                        the shortest text that reads back as the stored number,\n"
+           "                        a transformed one at most 9 decimals)\n"
            "      --line-color AABBGGRR  colour of lines as KML writes it: alpha, blue,\n"
            "                        green, red (default ffffaa00, opaque azure)\n"
            "      --line-width PIXELS  width of lines, a positive number (default 3)\n"
            "      --fill-color AABBGGRR  colour of areas (default 7fffaa00, azure half\n"
            "                        transparent so that the map shows through)\n"
-           "map options of the native document (each gives every class its shared Style,\n"
+           "map options of the full document (each gives every class its shared Style,\n"
            "lines 3 pixels wide unless --line-width, points an icon):\n"
            "      --color-by FIELD  colour by FIELD: a class per value for text, logical and\n"
            "                        date fields and integers with at most 12 values, each\n"
@@ -276,8 +276,9 @@ const char* HelpBody() {
            "                        dark2, paired, ylorrd (default for ranges), blues,\n"
            "                        greens, rdbu or rdylbu; the rarest values beyond a\n"
            "                        palette's colours share the class \"other\"\n"
-           "      --color #RRGGBB   one colour for every shape (default #00aaff; the # may\n"
-           "                        be left out, RRGGBB, as a shell reads # as a comment)\n"
+           "      --color #RRGGBB   one colour for every shape (default #00aaff); quote it\n"
+           "                        ('#c0504d', since # starts a shell comment) or leave\n"
+           "                        the # out (c0504d)\n"
            "      --opacity X       opacity of areas, 0 to 1 (default 0.5)\n"
            "      --height-field FIELD  extrude every shape FIELD metres above the ground\n"
            "      --height-scale K  with --height-field: FIELD times K metres\n"
@@ -288,25 +289,43 @@ const char* HelpBody() {
            "                        (not with --regions; the other map options style its\n"
            "                        tiles too)\n"
            "\n"
-           "Notes that are no problem (the code page chosen, characters left out or replaced\n"
-           "by U+FFFD, a missing .shx, records left out because the table marks their rows\n"
-           "deleted) come before \"Completed\"; --quiet leaves them out.\n"
+           "Terms:\n"
+           "  full document    the default: per record a placemark, its name, its attributes\n"
+           "  plain document   the dialog's: a LineString per line part and ring, no names\n"
+           "  native geometry  per record a Point, LineString, Polygon or MultiGeometry\n"
+           "  WGS 84           longitude/latitude in degrees, the coordinates globes place\n"
+           "  .prj             the file beside the .shp that names its coordinate system\n"
+           "  KMZ              the document zipped (doc.kml in a zip), several times smaller\n"
+           "  regions          a KMZ of tiles a globe loads by Region as the view needs them\n"
            "\n"
-           "Messages go to standard error, one line each; with several inputs each line\n"
-           "starts with the input's name (\"roads.shp: Completed\"). A file that cannot be\n"
-           "read or written gets one more line that says why. Exit status: 0 when every\n"
-           "document was written, 1 when an input was not found or not readable, 2 when an\n"
-           "output could not be written (2 wins when both happened), 64 for a usage error.\n"
+           "Without OUTPUT.kml the document is written beside the input, with the extension\n"
+           "\".kml\" (\".kmz\" with --kmz). With -o DIR every input becomes DIR/<name>.kml\n"
+           "(DIR is made when missing); each conversion runs on its own (several side by\n"
+           "side), and a failed one does not stop the others. An output that is the input,\n"
+           "one of its companion files or any file ending in .shp, .shx, .dbf, .prj or .cpg\n"
+           "is refused before anything is written. An output ending in .kmz (in any case)\n"
+           "is a KMZ archive, compressed on every worker.\n"
            "\n"
-           "Coordinates are written as the shapefile stores them; when its .prj names a\n"
-           "system other than WGS 84 longitude/latitude, a note names it (--quiet leaves\n"
-           "notes out). With --to-wgs84 every point is transformed with PROJ from the\n"
-           "system of --source-crs or the .prj; an input already in WGS 84 is not\n"
-           "transformed. Without either, an input whose bounds fit longitude/latitude is\n"
-           "taken as WGS 84 (with a note) and any other is not converted (exit 1), nor is\n"
-           "one whose .prj PROJ cannot use. Longitudes beyond 180 degrees east or west are\n"
-           "wrapped into [-180, 180]; a shape with a point the transformation cannot place\n"
-           "or a latitude beyond a pole is skipped and counted.\n";
+           "Messages go to standard error, one line each, each starting with the input's\n"
+           "name: notes that are no problem (the code page chosen, characters left out or\n"
+           "replaced by U+FFFD, a missing .shx, records whose rows the table marks deleted,\n"
+           "which --quiet leaves out), the shapes skipped and how many, then one line of\n"
+           "what was written (\"roads.shp -> roads.kml: 241 placemarks, 1.2 MB\"), or of why\n"
+           "nothing was (\"roads.shp: not converted: ...\"). Several inputs end with a line\n"
+           "of how many were converted (\"20 of 21 converted\").\n"
+           "\n"
+           "Exit status: 0 when every document was written, 1 when an input was not found\n"
+           "or not readable, 2 when an output could not be written (2 wins when both\n"
+           "happened), 64 for a usage error.\n"
+           "\n"
+           "The full document transforms every point with PROJ to WGS 84 from the system\n"
+           "that --source-crs or the .prj names; an input without either is taken as WGS 84\n"
+           "when its bounds fit longitude/latitude (with a note), and any other is not\n"
+           "converted (exit 1): name its system with --source-crs. Longitudes beyond 180\n"
+           "degrees east or west are wrapped into [-180, 180]; a shape with a point the\n"
+           "transformation cannot place or a latitude beyond a pole is skipped and counted.\n"
+           "The plain document and --geometry native write coordinates as stored (with a\n"
+           "note naming a projected system) unless --to-wgs84 is given.\n";
 }
 
 }  // namespace

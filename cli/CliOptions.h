@@ -38,8 +38,8 @@ struct CliOptions {
     bool toWgs84 = false;
     // --source-crs CRS: the inputs' coordinate system, in place of their .prj.
     std::optional<std::string> sourceCrs;
-    // --geometry native or --full: the native document, as document describes it; otherwise
-    // the plain document, and document is not used.
+    // The native document, as document describes it (the full document unless --geometry
+    // native); with --geometry lines the plain document, and document is not used.
     bool nativeGeometry = false;
     FullKmlSettings document;
     // The map options: the native document styled from its attributes; nothing for its one

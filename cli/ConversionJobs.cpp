@@ -1,7 +1,9 @@
 #include "cli/ConversionJobs.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <set>
+#include <system_error>
 
 #include "cli/EngineJobs.h"
 #include "cli/ReportLines.h"
@@ -85,6 +87,18 @@ std::string RefuseJobs(const std::vector<ConversionJob>& jobs, const CliOptions&
     return {};
 }
 
+std::string MakeOutputFolder(const CliOptions& options) {
+    if (!options.hasOutputDir) {
+        return {};
+    }
+    std::error_code error;
+    std::filesystem::create_directories(options.outputDir, error);
+    if (error) {
+        return "cannot make the folder " + options.outputDir + ": " + error.message();
+    }
+    return {};
+}
+
 int ExitStatusOf(ConversionOutcome outcome) {
     switch (outcome) {
         case ConversionOutcome::InputNotFound:
@@ -102,19 +116,27 @@ int ExitStatusOf(ConversionOutcome outcome) {
 int RunJobs(const std::vector<ConversionJob>& jobs, const CliOptions& options,
             CTerminalProgress& progress) {
     int status = kExitOk;
-    const bool prefixed = jobs.size() > 1;
+    std::size_t converted = 0;
     CEngineJobs running(jobs, options.jobs, options.nativeGeometry ? &options.document : nullptr,
                         options.map ? &*options.map : nullptr, options.regions, progress);
-    for (std::size_t index = 0; index < jobs.size(); ++index) {
-        // Several inputs come only with -o DIR, which refuses two of the same name.
-        const std::string name = GetFileName(jobs[index].input);
-        const ConversionReport report = running.WaitFor(index, name);
-        status = std::max(status, ExitStatusOf(report.outcome));
-        for (const ReportLine& line : ReportLines(report)) {
-            if (!options.quiet || line.problem) {
-                running.PrintLine(prefixed ? name + ": " + line.text : line.text);
-            }
+    const auto print = [&](const ReportLine& line) {
+        if (!options.quiet || line.problem) {
+            running.PrintLine(line.text);
         }
+    };
+    for (std::size_t index = 0; index < jobs.size(); ++index) {
+        const JobResult result = running.WaitFor(index, GetFileName(jobs[index].input));
+        const int jobStatus = ExitStatusOf(result.report.outcome);
+        status = std::max(status, jobStatus);
+        converted += jobStatus == kExitOk ? 1 : 0;
+        const ReportContext context{jobs[index].input, jobs[index].output, result.placemarks,
+                                    !options.nativeGeometry};
+        for (const ReportLine& line : ReportLines(result.report, context)) {
+            print(line);
+        }
+    }
+    if (jobs.size() > 1) {
+        print(BatchLine(converted, jobs.size()));
     }
     return status;
 }

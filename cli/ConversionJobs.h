@@ -37,14 +37,18 @@ const TableDescription& DescribedTable(ConversionJob& job, const CliOptions& opt
 // component), or one that two jobs would both write.
 std::string RefuseJobs(const std::vector<ConversionJob>& jobs, const CliOptions& options);
 
+// With -o DIR: makes DIR, and the folders above it, when it is missing. Why it could not,
+// in one line, or empty when DIR is there.
+std::string MakeOutputFolder(const CliOptions& options);
+
 // The exit status that one conversion's outcome stands for.
 int ExitStatusOf(ConversionOutcome outcome);
 
 // Runs every job on the streaming engine, writing the document the options choose, several
 // side by side where the worker budget (-j) allows, printing each report's lines through
 // progress in the order of the jobs (all of them, or with --quiet only those that tell of a
-// problem), each prefixed with the input's file name and ": " when there are several jobs.
-// Returns the highest exit status of all jobs.
+// problem), and with several jobs a last line of how many were converted. Returns the highest
+// exit status of all jobs.
 int RunJobs(const std::vector<ConversionJob>& jobs, const CliOptions& options,
             CTerminalProgress& progress);
 

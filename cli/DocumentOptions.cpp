@@ -100,12 +100,13 @@ void RegisterDocumentOptions(COptionParser& parser, CliOptions& o) {
                        " writes the native geometry, not --geometry lines";
             }
         }
-        if (full->count() > 0 || regions->count() > 0) {
+        // Without --geometry the document is the full one, as with --full.
+        if (full->count() > 0 || regions->count() > 0 || geometryOption->count() == 0) {
             ApplyFullOptions(o);
         }
         for (const CLI::Option* option : nativeOnly) {
             if (option->count() > 0 && !o.nativeGeometry) {
-                return "option " + option->get_name() + " needs --geometry native or --full";
+                return NeedsNativeGeometry(option->get_name());
             }
         }
         if (nameField->count() > 0 && o.document.nameField.empty()) {
@@ -125,6 +126,10 @@ void RegisterDocumentOptions(COptionParser& parser, CliOptions& o) {
         }
         return CheckStyle(lineColor, lineWidth, fillColor, o.document.style);
     });
+}
+
+std::string NeedsNativeGeometry(const std::string& option) {
+    return "option " + option + " shapes the full document, not --geometry lines";
 }
 
 void ApplyFullOptions(CliOptions& o) {

@@ -1,6 +1,9 @@
 #pragma once
-// The options that choose which document is written: the plain one by default, or the native
-// document (one placemark per record with its own geometry, names, attributes and style).
+// The options that choose which document is written: the full document by default (one
+// placemark per record with its own geometry, names, attributes and style, in WGS 84), the
+// native geometry alone, or the plain document of line strings (--geometry lines).
+
+#include <string>
 
 namespace cli {
 
@@ -17,5 +20,8 @@ void RegisterDocumentOptions(COptionParser& parser, CliOptions& o);
 // names one, and WGS 84 longitude/latitude (--to-wgs84). Every option that --full takes in
 // is set here.
 void ApplyFullOptions(CliOptions& o);
+
+// The usage error of an option of the native document given with --geometry lines.
+std::string NeedsNativeGeometry(const std::string& option);
 
 }  // namespace cli

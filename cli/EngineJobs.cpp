@@ -9,6 +9,7 @@
 
 #include "cli/ConversionJobs.h"
 #include "cli/MapOutput.h"
+#include "cli/PlacemarkCount.h"
 #include "crs/CrsTransformFactory.h"
 #include "engine/Engine.h"
 #include "engine/UsableCores.h"
@@ -29,6 +30,9 @@ ConversionReport NotWritten(const std::string& output, const std::string& why) {
     report.reason = "cannot write " + output + ": " + why;
     return report;
 }
+
+// Transformed longitudes and latitudes to 0.1 mm.
+constexpr int kTransformedDecimals = 9;
 
 unsigned Budget(unsigned workers) {
     return workers > 0 ? workers : engine::UsableCores();
@@ -94,13 +98,18 @@ bool CEngineJobs::ConvertNext() {
     // Without --to-wgs84 this transforms nothing and only names a projected system.
     CCrsTransformFactory crs(what.toWgs84 ? CrsMode::ToWgs84 : CrsMode::AsStored, what.sourceCrs,
                              &m_crs);
+    // The plain document has six decimals whatever the transform's; --precision rules.
+    if (m_pNative != nullptr && m_pNative->coordinates.maxDecimals == CoordinateFormat::kShortest) {
+        crs.RoundTransformed(kTransformedDecimals);
+    }
     engine::EnginePlugins plugins;
     plugins.transform = &crs;
     KmzPlugins kmz;
     if (IsKmzPath(what.output)) {
         kmz.ApplyTo(plugins);
     }
-    ConversionReport report;
+    JobResult result;
+    ConversionReport& report = result.report;
     try {
         const auto progress = [this, job](std::uint64_t done, std::uint64_t total) {
             Progress(job, done, total);
@@ -132,8 +141,12 @@ bool CEngineJobs::ConvertNext() {
                 }
                 plugins.format = native.get();
             }
+            // Outermost, so that it sees the text before any encoder compresses or groups it.
+            CPlacemarkCounterFactory counter(plugins.encoder);
+            plugins.encoder = &counter;
             report =
                 engine::ConvertWithEngine(what.input, what.output, settings, plugins, progress);
+            result.placemarks = counter.Placemarks();
         }
     } catch (const std::bad_alloc&) {
         report = NotWritten(what.output, ErrorText(ENOMEM));
@@ -141,7 +154,7 @@ bool CEngineJobs::ConvertNext() {
         report = NotWritten(what.output, e.what());
     }
     std::lock_guard lock(m_mutex);
-    m_reports[job] = std::move(report);
+    m_reports[job] = std::move(result);
     m_done.notify_all();
     return true;
 }
@@ -154,7 +167,7 @@ void CEngineJobs::Progress(std::size_t job, std::uint64_t done, std::uint64_t to
     }
 }
 
-ConversionReport CEngineJobs::WaitFor(std::size_t index, const std::string& name) {
+JobResult CEngineJobs::WaitFor(std::size_t index, const std::string& name) {
     std::unique_lock lock(m_mutex);
     m_nShownJob = index;
     m_progress.Begin(name);
@@ -165,9 +178,9 @@ ConversionReport CEngineJobs::WaitFor(std::size_t index, const std::string& name
     }
     m_done.wait(lock, [&] { return m_reports[index].has_value(); });
     m_progress.End();
-    ConversionReport report = std::move(*m_reports[index]);
+    JobResult result = std::move(*m_reports[index]);
     m_reports[index].reset();
-    return report;
+    return result;
 }
 
 void CEngineJobs::PrintLine(const std::string& text) {

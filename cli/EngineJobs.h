@@ -24,6 +24,13 @@ namespace cli {
 
 struct ConversionJob;
 
+// What one job came to.
+struct JobResult {
+    ConversionReport report;
+    // The placemarks the document holds, where they were counted (not in tiles).
+    std::optional<std::uint64_t> placemarks;
+};
+
 class CEngineJobs {
 public:
     // Starts converting at once; workers: the budget, 0 for one per core. native: the native
@@ -38,9 +45,9 @@ public:
     CEngineJobs(const CEngineJobs&) = delete;
     CEngineJobs& operator=(const CEngineJobs&) = delete;
 
-    // The report of job index once it is done, its bar labelled name meanwhile. Jobs are
+    // The result of job index once it is done, its bar labelled name meanwhile. Jobs are
     // waited for in order.
-    ConversionReport WaitFor(std::size_t index, const std::string& name);
+    JobResult WaitFor(std::size_t index, const std::string& name);
     // Prints a line through the progress bar.
     void PrintLine(const std::string& text);
 
@@ -61,7 +68,7 @@ private:
     CCrsCatalog m_crs;
     std::mutex m_mutex;
     std::condition_variable m_done;
-    std::vector<std::optional<ConversionReport>> m_reports;
+    std::vector<std::optional<JobResult>> m_reports;
     std::size_t m_nNextJob = 0;
     std::size_t m_nShownJob = 0;  // the job whose progress the bar shows
     std::vector<std::thread> m_threads;

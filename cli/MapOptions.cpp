@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "cli/CliOptions.h"
+#include "cli/DocumentOptions.h"
 #include "cli/OptionParser.h"
 
 namespace cli {
@@ -171,7 +172,7 @@ void RegisterMapOptions(COptionParser& parser, CliOptions& o) {
             }
             given = true;
             if (!o.nativeGeometry) {
-                return "option " + option->get_name() + " needs --geometry native or --full";
+                return NeedsNativeGeometry(option->get_name());
             }
         }
         if (!given) {

@@ -40,6 +40,11 @@ int Convert(const cli::CliOptions& options) {
                      cli::UsageLine());
         return cli::kExitUsage;
     }
+    // Once, before any conversion: every job would fail the same way.
+    if (const std::string folder = cli::MakeOutputFolder(options); !folder.empty()) {
+        std::fprintf(stderr, "sendaro-convert: %s\n", cli::ShownText(folder).c_str());
+        return cli::kExitOutputFailed;
+    }
     cli::CTerminalProgress progress(stderr, shown, delay);
     return cli::RunJobs(jobs, options, progress);
 }

@@ -10,13 +10,14 @@ std::string AssumedWgs84Note() {
            "are taken as WGS 84";
 }
 
-std::string RefusalMessage(Wgs84PlanOutcome outcome, const std::string& reason) {
+std::string RefusalMessage(Wgs84PlanOutcome outcome, const std::string& reason,
+                           const std::string& prjName) {
     switch (outcome) {
         case Wgs84PlanOutcome::NoSystem:
             return "no .prj names the coordinate system and the bounds are not "
                    "longitude/latitude; name the system with --source-crs";
         case Wgs84PlanOutcome::UnusablePrj:
-            return "the .prj cannot be used (" + reason + "); name the system with --source-crs";
+            return prjName + " cannot be used (" + reason + "); name the system with --source-crs";
         case Wgs84PlanOutcome::UnusableSourceCrs:
             return "--source-crs names no coordinate system PROJ can use (" + reason + ")";
         case Wgs84PlanOutcome::NoOperation:

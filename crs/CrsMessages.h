@@ -12,5 +12,7 @@ std::string StoredCoordinatesNote(const std::string& systemDescription);
 // Given under --to-wgs84 when no system was named and the bounds fit longitude/latitude.
 std::string AssumedWgs84Note();
 
-// Why a file is not converted under --to-wgs84; outcome must be a refusal.
-std::string RefusalMessage(Wgs84PlanOutcome outcome, const std::string& reason);
+// Why a file is not converted under --to-wgs84; outcome must be a refusal. prjName: the file
+// name of the .prj, which an unusable one is blamed by.
+std::string RefusalMessage(Wgs84PlanOutcome outcome, const std::string& reason,
+                           const std::string& prjName = ".prj");

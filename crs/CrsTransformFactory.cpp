@@ -1,31 +1,52 @@
 #include "crs/CrsTransformFactory.h"
 
+#include <cmath>
 #include <new>
 
 #include "crs/CrsMessages.h"
 #include "crs/GlobePlacement.h"
 #include "io/Companions.h"
+#include "io/PathHelpers.h"
 
 namespace {
 
 // Through PROJ when the file's system is another one, then onto the globe as KML takes it:
 // longitudes wrapped, points without a latitude skipped with their shape.
+// Degrees are far below this; beyond it value times 10^15 would not be a whole double.
+constexpr double kLargestRounded = 1e6;
+
+void RoundTo(double* values, std::size_t count, double scale) {
+    for (std::size_t i = 0; i < count; ++i) {
+        if (std::fabs(values[i]) < kLargestRounded) {
+            values[i] = std::nearbyint(values[i] * scale) / scale;
+        }
+    }
+}
+
 class CWgs84VertexTransform final : public engine::IVertexTransform {
 public:
-    // transformer is null for a file in WGS 84 longitude/latitude already.
-    explicit CWgs84VertexTransform(std::unique_ptr<CVertexTransformer> transformer)
-        : m_pTransformer(std::move(transformer)) {}
+    // transformer is null for a file in WGS 84 longitude/latitude already; decimals: how
+    // many its results keep, -1 for all.
+    CWgs84VertexTransform(std::unique_ptr<CVertexTransformer> transformer, int decimals)
+        : m_pTransformer(std::move(transformer)), m_nDecimals(decimals) {}
 
     std::size_t Transform(const engine::TransformBatch& batch) override {
         if (m_pTransformer) {
             // The points PROJ cannot place are left as infinities, which are counted below.
             m_pTransformer->Transform(batch.x, batch.y, batch.z, batch.count);
         }
-        return PlaceOnGlobe(batch.x, batch.y, batch.count);
+        const std::size_t failed = PlaceOnGlobe(batch.x, batch.y, batch.count);
+        if (m_pTransformer && m_nDecimals >= 0) {
+            const double scale = std::pow(10.0, m_nDecimals);
+            RoundTo(batch.x, batch.count, scale);
+            RoundTo(batch.y, batch.count, scale);
+        }
+        return failed;
     }
 
 private:
     std::unique_ptr<CVertexTransformer> m_pTransformer;
+    int m_nDecimals;
 };
 
 }  // namespace
@@ -56,7 +77,7 @@ bool CCrsTransformFactory::Prepare(const engine::SourceInfo& source, std::string
     }
     m_plan = m_pCatalog->Plan(CrsSources{source.prjPath, m_strSourceCrs, source.extent});
     if (IsRefusal(m_plan.outcome)) {
-        reason = RefusalMessage(m_plan.outcome, m_plan.reason);
+        reason = RefusalMessage(m_plan.outcome, m_plan.reason, GetFileName(source.prjPath));
         return false;
     }
     if (m_plan.outcome == Wgs84PlanOutcome::AssumedWgs84) {
@@ -76,10 +97,11 @@ std::unique_ptr<engine::IVertexTransform> CCrsTransformFactory::NewTransform(std
         return nullptr;
     }
     if (m_plan.operation == nullptr) {
-        return std::make_unique<CWgs84VertexTransform>(nullptr);
+        return std::make_unique<CWgs84VertexTransform>(nullptr, m_nDecimals);
     }
     try {
-        return std::make_unique<CWgs84VertexTransform>(m_plan.operation->MakeTransformer());
+        return std::make_unique<CWgs84VertexTransform>(m_plan.operation->MakeTransformer(),
+                                                       m_nDecimals);
     } catch (const std::bad_alloc&) {
         reason = "PROJ could not set up a transformation for another thread";
         return nullptr;

@@ -27,6 +27,11 @@ public:
     explicit CCrsTransformFactory(CrsMode mode, std::optional<std::string> sourceCrs = {},
                                   CCrsCatalog* catalog = nullptr);
 
+    // Longitudes and latitudes that PROJ computed are rounded to at most decimals (0 to 15):
+    // its arithmetic leaves noise in the last digits (-124.00489999999996 for -124.0049).
+    // Coordinates already in longitude/latitude keep their stored values.
+    void RoundTransformed(int decimals) { m_nDecimals = decimals; }
+
     bool Prepare(const engine::SourceInfo& source, std::string& reason) override;
     bool Transforms() const override;
     std::unique_ptr<engine::IVertexTransform> NewTransform(std::string& reason) override;
@@ -39,4 +44,5 @@ private:
     CCrsCatalog* m_pCatalog;
     SharedWgs84Plan m_plan;
     std::string m_strNote;  // empty for none
+    int m_nDecimals = -1;   // -1: PROJ's numbers in full
 };

@@ -35,6 +35,57 @@ std::string_view DbfFieldText(std::string_view row, const DbfFieldInfo& field) {
     return text.substr(first, text.find_last_not_of(' ') - first + 1);
 }
 
+namespace {
+
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+// True when text is a sign or none, digits, and a point with digits or none, with a digit.
+bool IsPlainDecimal(std::string_view text) {
+    std::size_t at = !text.empty() && (text.front() == '-' || text.front() == '+') ? 1 : 0;
+    bool digit = false;
+    bool point = false;
+    for (; at < text.size(); ++at) {
+        if (IsDigit(text[at])) {
+            digit = true;
+        } else if (text[at] == '.' && !point) {
+            point = true;
+        } else {
+            return false;
+        }
+    }
+    return digit;
+}
+
+}  // namespace
+
+std::string_view TrimmedNumberText(std::string_view text, std::string& scratch) {
+    if (!IsPlainDecimal(text)) {
+        return text;
+    }
+    const bool hasSign = text.front() == '-' || text.front() == '+';
+    std::string_view digits = hasSign ? text.substr(1) : text;
+    if (digits.find('.') != std::string_view::npos) {
+        digits = digits.substr(0, digits.find_last_not_of('0') + 1);
+        if (digits.back() == '.') {
+            digits.remove_suffix(1);
+        }
+    }
+    // One digit stays before the point: "0.5", and "0" for a value of zero.
+    while (digits.size() > 1 && digits.front() == '0' && digits[1] != '.') {
+        digits.remove_prefix(1);
+    }
+    if (digits.empty() || digits == "0" || !hasSign || text.front() == '+') {
+        return digits.empty() ? std::string_view("0") : digits;
+    }
+    if (digits.data() == text.data() + 1) {
+        return text.substr(0, digits.size() + 1);
+    }
+    scratch.assign(1, '-').append(digits);
+    return scratch;
+}
+
 bool IsDbfNull(const DbfFieldInfo& field, std::string_view text) {
     if (text.empty()) {
         return true;

@@ -29,6 +29,13 @@ inline bool IsDeletedRow(std::string_view row) {
 // leading and trailing blanks removed. Empty when the row is too short to hold the field.
 std::string_view DbfFieldText(std::string_view row, const DbfFieldInfo& field);
 
+// A number field's text without the zeros that pad it to the field's width and decimals
+// ("28400000.000000000000000" is "28400000", "0.500" is "0.5", "007" is "7", "-0.0" is "0"):
+// the stored digits themselves, never read through a double, so that an identifier of 18
+// digits stays whole. Text that is no plain decimal number comes back unchanged. The result
+// views text, or scratch where a sign comes before zeros that go.
+std::string_view TrimmedNumberText(std::string_view text, std::string& scratch);
+
 // True when text (as DbfFieldText gives it) is dBASE's empty value for the field's type:
 // blank, "*" fill for numbers, "00000000" for dates, "?" for logicals.
 bool IsDbfNull(const DbfFieldInfo& field, std::string_view text);

@@ -9,6 +9,7 @@
 #include "fullkml/FullRecordFormatter.h"
 #include "fullkml/GeometryKml.h"
 #include "io/Companions.h"
+#include "io/PathHelpers.h"
 #include "shp/ShapeTypes.h"
 
 namespace {
@@ -260,6 +261,10 @@ bool CFullKmlFormat::Prepare(const engine::SourceInfo& source, std::string& reas
                                               m_settings.encoding)
                               : DescribeTable({}, {}, m_settings.encoding);
     }
+    // A .dbf that opens but that shapelib does not take as a table is blamed by its name.
+    m_strUnreadTable = UsesTable() && !m_table.present && !source.dbfPath.empty()
+                           ? GetFileName(source.dbfPath)
+                           : std::string();
     FullDocumentOptions options;
     options.attributes = m_settings.attributes;
     options.altitude = m_settings.altitude;
@@ -321,7 +326,11 @@ void CFullKmlFormat::AddNotes(std::vector<std::string>& notes) const {
     if (m_settings.verbose && m_table.present) {
         notes.push_back(m_table.codePage.reason);
     }
-    if (m_settings.attributes && !m_table.present) {
+    if (m_settings.attributes && !m_strUnreadTable.empty()) {
+        notes.push_back(m_strUnreadTable +
+                        " is not a dBASE table that can be read: the placemarks have no "
+                        "attributes");
+    } else if (m_settings.attributes && !m_table.present) {
         notes.push_back("no table (.dbf) beside the shapefile: the placemarks have no attributes");
     }
     if (m_pStyling != nullptr) {

@@ -60,6 +60,8 @@ private:
 
     FullKmlSettings m_settings;
     TableDescription m_table;
+    // The file name of a .dbf that is there but could not be read as a table, else empty.
+    std::string m_strUnreadTable;
     std::optional<TableDescription> m_described;
     std::unique_ptr<CFullDocument> m_pDocument;
     std::shared_ptr<const IPlacemarkStyling> m_pStyling;

@@ -37,6 +37,8 @@ bool CFullRecordFormatter::EscapedValue(std::string_view row, std::size_t field)
     }
     if (info.type == FTLogical) {
         text = LogicalText(text);
+    } else if (info.nativeType == 'N' || info.nativeType == 'F') {
+        text = TrimmedNumberText(text, m_strNumber);
     }
     m_strDecoded.clear();
     m_notes.undecodable |= !m_decoder.Append(text, m_strDecoded);

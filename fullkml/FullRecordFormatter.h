@@ -46,4 +46,5 @@ private:
     TextNotes m_notes;
     std::string m_strDecoded;
     std::string m_strValue;
+    std::string m_strNumber;  // a number field's text where trimming cannot view the row
 };

@@ -2,7 +2,8 @@
 #
 # The options, and which of them take a value, are read from the --help of the program being
 # completed, so every option that version has is offered. Inputs complete to .shp files, the
-# value of an option whose placeholder names a directory (-o DIR) to folders.
+# value of an option whose placeholder names a directory (-o DIR) to folders, that of
+# --geometry to its two kinds.
 
 # Prints one line per option name of the --help text: the name, then the placeholder of its
 # value in capitals (DIR) when it takes one. Option lines are the ones that start, after blanks, with a
@@ -48,6 +49,11 @@ _sendaro_convert()
 
     # The value of an option: "-o DIR", or "--output-dir=DIR" that -s split into prev and cur.
     if [[ $prev == -* && -n ${values[$prev]-} ]]; then
+        # The full document is the default; --geometry chooses one of the other two.
+        if [[ $prev == --geometry ]]; then
+            COMPREPLY=($(compgen -W "native lines" -- "$cur"))
+            return
+        fi
         case ${values[$prev]} in
             *DIR*) _filedir -d ;;
             *FILE* | *PATH*) _filedir ;;

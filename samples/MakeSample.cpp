@@ -1,6 +1,7 @@
 // Writes the bundled sample shapefiles of central Seoul with shapelib's own writer:
 // seoul-bridges (lines: Han river bridges) and seoul-palaces (polygons: palace grounds),
-// each with its .shx and a .dbf of names. Coordinates are longitude, latitude (WGS 84).
+// each with its .shx, a .dbf of names and a .prj that names WGS 84 longitude/latitude, the
+// system of its coordinates.
 //
 // usage: sendaro-make-sample OUTPUT_DIR
 
@@ -85,6 +86,21 @@ SHPObject* MakeObject(int shapeType, const Feature& feature) {
                            nullptr);
 }
 
+// The system as ESRI software writes it in a .prj: one line, no line break at its end.
+constexpr const char* kWgs84Prj =
+    "GEOGCS[\"GCS_WGS_1984\",DATUM[\"D_WGS_1984\",SPHEROID[\"WGS_1984\",6378137.0,"
+    "298.257223563]],PRIMEM[\"Greenwich\",0.0],UNIT[\"Degree\",0.0174532925199433]]";
+
+bool WritePrj(const std::string& base) {
+    std::FILE* prj = std::fopen((base + ".prj").c_str(), "wb");
+    if (prj == nullptr) {
+        std::fprintf(stderr, "cannot create %s.prj\n", base.c_str());
+        return false;
+    }
+    const bool written = std::fputs(kWgs84Prj, prj) >= 0;
+    return std::fclose(prj) == 0 && written;
+}
+
 bool WriteSample(const std::string& base, int shapeType, const std::vector<Feature>& features) {
     SHPHandle shp = SHPCreate(base.c_str(), shapeType);
     DBFHandle dbf = DBFCreate(base.c_str());
@@ -115,7 +131,7 @@ bool WriteSample(const std::string& base, int shapeType, const std::vector<Featu
     if (!ok) {
         std::fprintf(stderr, "cannot write %s\n", base.c_str());
     }
-    return ok;
+    return ok && WritePrj(base);
 }
 
 }  // namespace

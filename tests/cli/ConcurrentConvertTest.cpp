@@ -4,6 +4,7 @@
 #include <shapefil.h>
 
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -33,13 +34,14 @@ TEST(ConcurrentSendaroConvert, ManyInputsSideBySideReportInInputOrder) {
     TempDir dir;
     fs::create_directory(dir.File("out"));
     fs::create_directory(dir.File("alone"));
-    Args args = {"-j", "4", "-o", dir.File("out")};
-    std::string expected;
+    Args args = {"--geometry", "lines", "-j", "4", "-o", dir.File("out")};
+    // How each line starts, in order; the sizes written are another test's.
+    std::vector<std::string> expected;
     for (int i = 0; i < 12; ++i) {
         const std::string name = Name(i) + ".shp";
         args.push_back(dir.File(name));
         if (i == 5) {
-            expected += name + ": Shp File is not found.\n";
+            expected.push_back(name + ": not converted: there is no file ");
             continue;
         }
         testsupport::WriteShapefile(dir.File(name), SHPT_ARC,
@@ -48,22 +50,30 @@ TEST(ConcurrentSendaroConvert, ManyInputsSideBySideReportInInputOrder) {
             std::string index = ReadFileBytes(dir.File("f9.shx"));
             index[100 + 8] = 0x7f;  // record 1 now starts past the end of the .shp
             testsupport::WriteFileBytes(dir.File("f9.shx"), index);
-            expected += name + ": Some shapes could not be read and were skipped.\n";
+            expected.push_back(name + ": 1 shape skipped: ");
         }
-        expected += name + ": Completed\n";
+        expected.push_back(name + " -> " + dir.File("out/" + Name(i) + ".kml") + ": ");
     }
+    expected.emplace_back("11 of 12 converted");
     const auto run = clitest::RunProgram(SENDARO_CONVERT_BIN, args, dir.Path().string());
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err, expected);
+    std::istringstream lines(run.err);
+    std::string line;
+    for (const std::string& start : expected) {
+        ASSERT_TRUE(std::getline(lines, line)) << run.err;
+        EXPECT_EQ(line.rfind(start, 0), 0u) << line;
+    }
+    EXPECT_FALSE(std::getline(lines, line)) << line;
     for (int i = 0; i < 12; ++i) {
         if (i == 5) {
             continue;
         }
         const std::string name = Name(i);
-        const auto alone = clitest::RunProgram(
-            SENDARO_CONVERT_BIN,
-            {"-j", "1", dir.File(name + ".shp"), dir.File("alone/" + name + ".kml")},
-            dir.Path().string());
+        const auto alone =
+            clitest::RunProgram(SENDARO_CONVERT_BIN,
+                                {"--geometry", "lines", "-j", "1", dir.File(name + ".shp"),
+                                 dir.File("alone/" + name + ".kml")},
+                                dir.Path().string());
         EXPECT_EQ(ReadFileBytes(dir.File("out/" + name + ".kml")),
                   ReadFileBytes(dir.File("alone/" + name + ".kml")))
             << name;

@@ -19,6 +19,10 @@ std::string Golden(const std::string& name);
 // The usage lines that follow every usage error's own line.
 std::string UsageLines();
 
+// The line that tells of a written document (a .kml file): "roads.shp -> OUTPUT: 2 placemarks,
+// 404 bytes", from the file that is there. For the tests whose subject is another.
+std::string Written(const std::string& input, const std::string& output);
+
 // Copies the bundled sample name's .shp, .shx and .dbf into folder under their own names.
 void CopySample(const std::string& name, const std::filesystem::path& folder);
 

@@ -16,6 +16,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using clitest::Golden;
+using clitest::Written;
 using testsupport::ReadFileBytes;
 using testsupport::TempDir;
 using Args = std::vector<std::string>;
@@ -28,6 +29,7 @@ const Point kOutside{1e12, 1e12};
 const std::vector<testsupport::Shape> kRoads = {{{kSeoul, kBusan}}, {{kBusan, kSeoul}}};
 
 const std::string kOldOutput = "an earlier document";
+const std::string kLines = "--geometry=lines";
 const std::string kStoredNote =
     "coordinates are Korea 2000 / Central Belt 2010 (EPSG:5186), written as stored; "
     "--to-wgs84 writes longitude/latitude";
@@ -60,24 +62,27 @@ protected:
 TEST_F(CrsOptions, AProjectedPrjIsNamedInANoteAndTheCoordinatesAreWrittenAsStored) {
     const std::string roads = Roads("roads", "korea2000-central-belt.prj");
     const std::string bare = Roads("bare", "");
-    ASSERT_EQ(Run({bare}).err, "Completed\n");
+    const auto plain = Run({kLines, bare});
+    ASSERT_EQ(plain.err, Written(bare, File("bare.kml")) + "\n");
     const std::string asStored = ReadFileBytes(File("bare.kml"));
 
-    const auto noted = Run({roads});
+    const auto noted = Run({kLines, roads});
     EXPECT_EQ(noted.status, 0);
-    EXPECT_EQ(noted.err, kStoredNote + "\nCompleted\n");
+    EXPECT_EQ(noted.err,
+              "roads.shp: " + kStoredNote + "\n" + Written(roads, File("roads.kml")) + "\n");
     EXPECT_EQ(ReadFileBytes(File("roads.kml")), asStored);
 
-    const auto quiet = Run({"--quiet", roads, File("quiet.kml")});
+    const auto quiet = Run({kLines, "--quiet", roads, File("quiet.kml")});
     EXPECT_EQ(quiet.status, 0);
     EXPECT_EQ(quiet.err, "");
     EXPECT_EQ(ReadFileBytes(File("quiet.kml")), asStored);
 
     fs::create_directory(File("out"));
-    const auto several = Run({"-o", File("out"), roads, bare});
+    const auto several = Run({kLines, "-o", File("out"), roads, bare});
     EXPECT_EQ(several.status, 0);
-    EXPECT_EQ(several.err,
-              "roads.shp: " + kStoredNote + "\nroads.shp: Completed\nbare.shp: Completed\n");
+    EXPECT_EQ(several.err, "roads.shp: " + kStoredNote + "\n" +
+                               Written(roads, File("out/roads.kml")) + "\n" +
+                               Written(bare, File("out/bare.kml")) + "\n2 of 2 converted\n");
     EXPECT_EQ(ReadFileBytes(File("out/roads.kml")), asStored);
 }
 
@@ -109,24 +114,25 @@ TEST_F(CrsOptions, ToWgs84WritesLongitudeLatitudeFromWhicheverSystemIsNamed) {
             testsupport::WriteFileBytes(dir.File("roads.prj"), Golden(c.prj));
         }
         Args args = c.options;
-        args.push_back(shp);
+        args.insert(args.end(), {kLines, shp});
         const auto run = Run(args);
         EXPECT_EQ(run.status, 0);
-        EXPECT_EQ(run.err, "Completed\n");
-        EXPECT_EQ(ReadFileBytes(dir.File("roads.kml")), Golden("roads-wgs84.kml"));
+        EXPECT_EQ(run.err, Written(shp, dir.File("roads.kml")) + "\n");
+        EXPECT_EQ(ReadFileBytes(dir.File("roads.kml")), Golden("lines/roads-wgs84.kml"));
     }
 }
 
 TEST_F(CrsOptions, LongitudeLatitudeInputsAreWrittenByteForByteAsWithoutTheOption) {
-    const auto declared = Run({"--to-wgs84", Sample("seoul-bridges", "wgs84.prj")});
+    const auto declared = Run({kLines, "--to-wgs84", Sample("seoul-bridges", "wgs84.prj")});
     EXPECT_EQ(declared.status, 0);
-    EXPECT_EQ(declared.err, "Completed\n");
-    EXPECT_EQ(ReadFileBytes(File("seoul-bridges.kml")), Golden("seoul-bridges.kml"));
+    EXPECT_EQ(declared.err, Written("seoul-bridges.shp", File("seoul-bridges.kml")) + "\n");
+    EXPECT_EQ(ReadFileBytes(File("seoul-bridges.kml")), Golden("lines/seoul-bridges.kml"));
 
-    const auto assumed = Run({"--to-wgs84", Sample("seoul-palaces", "")});
+    const auto assumed = Run({kLines, "--to-wgs84", Sample("seoul-palaces", "")});
     EXPECT_EQ(assumed.status, 0);
-    EXPECT_EQ(assumed.err, kAssumedNote + "\nCompleted\n");
-    EXPECT_EQ(ReadFileBytes(File("seoul-palaces.kml")), Golden("seoul-palaces.kml"));
+    EXPECT_EQ(assumed.err, "seoul-palaces.shp: " + kAssumedNote + "\n" +
+                               Written("seoul-palaces.shp", File("seoul-palaces.kml")) + "\n");
+    EXPECT_EQ(ReadFileBytes(File("seoul-palaces.kml")), Golden("lines/seoul-palaces.kml"));
 }
 
 TEST_F(CrsOptions, InputsWithoutAUsableSystemAreRefusedAndTheOldDocumentKept) {
@@ -139,16 +145,21 @@ TEST_F(CrsOptions, InputsWithoutAUsableSystemAreRefusedAndTheOldDocumentKept) {
         {"no .prj, projected bounds",
          "",
          {"--to-wgs84"},
-         "Shp File is not readable.\nno .prj names the coordinate system and the bounds are not "
+         "roads.shp: not converted: no .prj names the coordinate system and the bounds are not "
+         "longitude/latitude; name the system with --source-crs\n"},
+        {"no .prj, projected bounds, the default document",
+         "",
+         {},
+         "roads.shp: not converted: no .prj names the coordinate system and the bounds are not "
          "longitude/latitude; name the system with --source-crs\n"},
         {"a .prj PROJ cannot read",
          "PROJCS[\"broken\",GEOGCS[",
          {"--to-wgs84"},
-         "Shp File is not readable.\nthe .prj cannot be used ("},
+         "roads.shp: not converted: roads.prj cannot be used ("},
         {"an unknown --source-crs",
          "",
          {"--to-wgs84", "--source-crs", "EPSG:999999"},
-         "Shp File is not readable.\n--source-crs names no coordinate system PROJ can use ("},
+         "roads.shp: not converted: --source-crs names no coordinate system PROJ can use ("},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -164,7 +175,7 @@ TEST_F(CrsOptions, InputsWithoutAUsableSystemAreRefusedAndTheOldDocumentKept) {
         const auto run = Run(args);
         EXPECT_EQ(run.status, 1);
         EXPECT_EQ(run.err.substr(0, c.err.size()), c.err) << run.err;
-        EXPECT_EQ(run.err.find("Completed"), std::string::npos) << run.err;
+        EXPECT_EQ(run.err.find(" -> "), std::string::npos) << run.err;
         EXPECT_EQ(ReadFileBytes(dir.File("old.kml")), kOldOutput);
         // Nothing else written: no document, no temporary file.
         const auto files =
@@ -176,13 +187,13 @@ TEST_F(CrsOptions, InputsWithoutAUsableSystemAreRefusedAndTheOldDocumentKept) {
 TEST_F(CrsOptions, AShapeWithAPointOutsideTheDomainIsSkippedAndTold) {
     const std::string roads =
         Roads("roads", "korea2000-central-belt.prj", {kRoads[0], {{kSeoul, kOutside}}, kRoads[1]});
-    const auto run = Run({"--to-wgs84", roads});
+    const auto run = Run({kLines, "--to-wgs84", roads});
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.err,
-              "Some shapes could not be read and were skipped.\n"
-              "1 shape has points outside the coordinate transformation's domain\n"
-              "Completed\n");
-    EXPECT_EQ(ReadFileBytes(File("roads.kml")), Golden("roads-wgs84.kml"));
+              "roads.shp: 1 shape skipped: 1 shape has points outside the coordinate "
+              "transformation's domain\n" +
+                  Written(roads, File("roads.kml")) + "\n");
+    EXPECT_EQ(ReadFileBytes(File("roads.kml")), Golden("lines/roads-wgs84.kml"));
 }
 
 // A polygon larger than a chunk reaches its worker whole in the native document; a point of
@@ -201,9 +212,9 @@ TEST_F(CrsOptions, ALargePolygonWithAPointOutsideTheDomainIsSkippedWhole) {
     const auto run = Run({"--geometry", "native", "--to-wgs84", shp});
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.err,
-              "Some shapes could not be read and were skipped.\n"
-              "1 shape has points outside the coordinate transformation's domain\n"
-              "Completed\n");
+              "areas.shp: 1 shape skipped: 1 shape has points outside the coordinate "
+              "transformation's domain\n" +
+                  Written(shp, File("areas.kml")) + "\n");
     const std::string kml = ReadFileBytes(File("areas.kml"));
     std::size_t placemarks = 0;
     for (auto at = kml.find("<Placemark>"); at != std::string::npos;
@@ -220,7 +231,8 @@ TEST_F(CrsOptions, SourceCrsNeedsToWgs84AndASystem) {
         Args args;
         std::string firstLine;
     } cases[] = {
-        {{"--source-crs", "EPSG:5186", roads}, "option --source-crs needs --to-wgs84"},
+        {{kLines, "--source-crs", "EPSG:5186", roads},
+         "option --source-crs needs --to-wgs84 with --geometry lines or native"},
         {{"--to-wgs84", roads, "--source-crs"}, "option --source-crs needs a coordinate system"},
         {{"--to-wgs84", "--source-crs", "", roads},
          "option --source-crs needs a coordinate system, not an empty text"},
@@ -239,32 +251,30 @@ TEST_F(CrsOptions, SourceCrsNeedsToWgs84AndASystem) {
 // wraps the one and skips shapes beyond the other; the default document keeps what is stored.
 TEST_F(CrsOptions, LongitudeLatitudeOutputWrapsLongitudesAndSkipsShapesBeyondAPole) {
     const std::string kSkipped =
-        "Some shapes could not be read and were skipped.\n"
-        "1 shape has points outside the coordinate transformation's domain\n"
-        "Completed\n";
+        "edge.shp: 1 shape skipped: 1 shape has points outside the coordinate transformation's "
+        "domain\n";
     const struct {
         Args options;
         std::string err;
         std::vector<std::string> present;
         std::vector<std::string> absent;
     } cases[] = {
-        {{},
-         "Completed\n",
+        {{kLines},
+         "",
          {"\r\n180.003313,10.500000\r\n", "\r\n-181.000000,5.000000\r\n",
           "\r\n10.000000,91.000000\r\n"},
          {}},
-        {{"--to-wgs84"},
+        {{kLines, "--to-wgs84"},
          kSkipped,
          {"\r\n179.990000,10.000000\r\n-179.996687,10.500000\r\n",
           "\r\n179.000000,5.000000\r\n-179.000000,5.000000\r\n"},
          {"91.000000", "180.003313"}},
         {{"--full"},
-         kSkipped.substr(0, kSkipped.size() - 10) +
-             "no table (.dbf) beside the shapefile: the placemarks have no attributes\n"
-             "Completed\n",
+         "edge.shp: no table (.dbf) beside the shapefile: the placemarks have no attributes\n" +
+             kSkipped,
          {"\r\n179.99,10\r\n-179.996687,10.5\r\n", "\r\n179,5\r\n-179,5\r\n"},
          {",91", "180.003313"}},
-        {{"--geometry", "native"}, "Completed\n", {"\r\n180.003313,10.5\r\n", "\r\n10,91\r\n"}, {}},
+        {{"--geometry", "native"}, "", {"\r\n180.003313,10.5\r\n", "\r\n10,91\r\n"}, {}},
     };
     const std::string shp = Roads(
         "edge", "wgs84.prj",
@@ -274,7 +284,7 @@ TEST_F(CrsOptions, LongitudeLatitudeOutputWrapsLongitudesAndSkipsShapesBeyondAPo
         args.insert(args.end(), {shp, File("edge.kml")});
         const auto run = Run(args);
         EXPECT_EQ(run.status, 0) << args[0];
-        EXPECT_EQ(run.err, c.err) << args[0];
+        EXPECT_EQ(run.err, c.err + Written(shp, File("edge.kml")) + "\n") << args[0];
         const std::string kml = ReadFileBytes(File("edge.kml"));
         for (const std::string& text : c.present) {
             EXPECT_NE(kml.find(text), std::string::npos) << args[0] << ": " << text;

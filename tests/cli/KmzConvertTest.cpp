@@ -34,33 +34,43 @@ protected:
         ASSERT_TRUE(report.read);
         EXPECT_EQ(report.entries, std::vector<std::string>{"doc.kml"});
         EXPECT_EQ(report.crc, "ok");
-        EXPECT_EQ(ReadFileBytes(extracted), clitest::Golden(sample + ".kml"));
+        EXPECT_EQ(ReadFileBytes(extracted), clitest::Golden("lines/" + sample + ".kml"));
         fs::remove(extracted);
     }
 };
 
 TEST_F(KmzConvert, OutputNamedKmzInAnyCaseIsAnArchiveOfTheDocument) {
     for (const char* name : {"bridges.kmz", "bridges.KMZ", "bridges.Kmz"}) {
-        const auto run = Run({File("seoul-bridges.shp"), File(name)});
+        const auto run = Run({"--geometry", "lines", File("seoul-bridges.shp"), File(name)});
         EXPECT_EQ(run.status, 0) << name;
-        EXPECT_EQ(run.err, "Completed\n") << name;
+        // The archive's size is the compression's.
+        EXPECT_EQ(run.err.rfind("seoul-bridges.shp -> " + File(name) + ": 5 placemarks, ", 0), 0u)
+            << run.err;
         ExpectKmzOf(File(name), "seoul-bridges");
     }
 }
 
 TEST_F(KmzConvert, KmzOptionNamesTheOutputsItMakes) {
     fs::create_directory(File("out"));
-    const auto inDir =
-        Run({"--kmz", "-o", File("out"), File("seoul-bridges.shp"), File("seoul-palaces.shp")});
+    const auto inDir = Run({"--geometry", "lines", "--kmz", "-o", File("out"),
+                            File("seoul-bridges.shp"), File("seoul-palaces.shp")});
     EXPECT_EQ(inDir.status, 0);
-    EXPECT_EQ(inDir.err, "seoul-bridges.shp: Completed\nseoul-palaces.shp: Completed\n");
+    EXPECT_EQ(inDir.err.rfind(
+                  "seoul-bridges.shp -> " + File("out/seoul-bridges.kmz") + ": 5 placemarks, ", 0),
+              0u)
+        << inDir.err;
+    EXPECT_NE(inDir.err.find("\nseoul-palaces.shp -> " + File("out/seoul-palaces.kmz") +
+                             ": 4 placemarks, "),
+              std::string::npos)
+        << inDir.err;
+    EXPECT_EQ(inDir.err.substr(inDir.err.size() - 24), " bytes\n2 of 2 converted\n");
     for (const char* name : kSamples) {
         ExpectKmzOf(File("out/" + std::string(name) + ".kmz"), name);
     }
     EXPECT_EQ(testsupport::FolderEntries(File("out")),
               (std::vector<std::string>{"seoul-bridges.kmz", "seoul-palaces.kmz"}));
 
-    const auto beside = Run({"--kmz", File("seoul-palaces.shp")});
+    const auto beside = Run({"--geometry", "lines", "--kmz", File("seoul-palaces.shp")});
     EXPECT_EQ(beside.status, 0);
     ExpectKmzOf(File("seoul-palaces.kmz"), "seoul-palaces");
     EXPECT_FALSE(fs::exists(File("seoul-palaces.kml")));
@@ -79,9 +89,8 @@ TEST_F(KmzConvert, KmzOptionNamesTheOutputsItMakes) {
 TEST_F(KmzConvert, UnwritableArchiveExitsWithTheOutputStatus) {
     const auto run = Run({File("seoul-bridges.shp"), File("missing/bridges.kmz")});
     EXPECT_EQ(run.status, 2);
-    EXPECT_EQ(run.err.rfind("Kml file is not accessed.\n", 0), 0u) << run.err;
-    EXPECT_NE(run.err.find("cannot write " + File("missing/bridges.kmz") +
-                           ": No such file or directory\n"),
+    EXPECT_NE(run.err.find("seoul-bridges.shp: not converted: cannot write " +
+                           File("missing/bridges.kmz") + ": No such file or directory\n"),
               std::string::npos)
         << run.err;
     EXPECT_FALSE(fs::exists(File("missing")));

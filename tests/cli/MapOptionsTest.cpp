@@ -235,7 +235,8 @@ TEST_F(MapOptions, HeightsExtrudeEveryShapeWithANumber) {
     const auto run = Run({"--full", "--height-field", "HEIGHT", "--height-scale", "2",
                           File("districts.shp"), File("h.kml")});
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.err, "1 shape without a number in HEIGHT: not extruded\nCompleted\n");
+    EXPECT_EQ(run.err, "districts.shp: 1 shape without a number in HEIGHT: not extruded\n" +
+                           clitest::Written("districts.shp", File("h.kml")) + "\n");
     m_outputs.push_back(File("h.kml"));
     const std::string kml = ReadFileBytes(File("h.kml"));
     EXPECT_EQ(Count(kml, "<extrude>1</extrude>\r\n<altitudeMode>relativeToGround</altitudeMode>"),
@@ -263,10 +264,11 @@ TEST_F(MapOptions, TimeStampsAndSpansFromDatesAndIsoText) {
     const auto spans = Run(
         {"--full", "--time-begin", "START", "--time-end", "END", File("pois.shp"), File("s.kml")});
     EXPECT_EQ(spans.err,
-              "the points' icon is Google Earth's own, named online; for clients without it "
-              "(Marble, offline) write a .kmz, which carries its icons\n"
-              "1 value of START and END not a date or ISO 8601 time: left without time\n"
-              "Completed\n");
+              "pois.shp: the points' icon is Google Earth's own, named online; for clients "
+              "without it (Marble, offline) write a .kmz, which carries its icons\n"
+              "pois.shp: 1 value of START and END not a date or ISO 8601 time: left without "
+              "time\n" +
+                  clitest::Written("pois.shp", File("s.kml")) + "\n");
     m_outputs.push_back(File("s.kml"));
     const std::string kml = ReadFileBytes(File("s.kml"));
     EXPECT_NE(kml.find("<TimeSpan><begin>2024-01-31T08:00:00Z</begin><end>2024-02</end>"
@@ -404,8 +406,8 @@ TEST_F(MapOptions, BadInputIsAUsageErrorThatWritesNothing) {
          "option --height-field NAME: the field holds no numbers but text"},
         {{"--full", "--time-field", "DENSITY", districts},
          "option --time-field DENSITY: the field holds neither dates nor text"},
-        {{"--color-by", "DENSITY", districts},
-         "option --color-by needs --geometry native or --full"},
+        {{"--color-by", "DENSITY", "--geometry", "lines", districts},
+         "option --color-by shapes the full document, not --geometry lines"},
         {{"--full", "--color", "#00ff00", "--color-by", "DENSITY", districts},
          "option --color gives every shape one colour, not with --color-by"},
         {{"--full", "--height-scale", "3", districts},

@@ -22,6 +22,7 @@ namespace {
 namespace fs = std::filesystem;
 using clitest::Golden;
 using clitest::UsageLines;
+using clitest::Written;
 using testsupport::ReadFileBytes;
 using testsupport::WriteFileBytes;
 using Args = std::vector<std::string>;
@@ -58,12 +59,13 @@ protected:
 TEST_F(NativeDocument, FullWritesNamesAndAttributesFromACp949Table) {
     const auto run = Run({"--full", "--verbose", File("palaces.shp"), File("palaces.kml")});
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.err, "table text read as CP949 (palaces.cpg says \"949\")\nCompleted\n");
+    EXPECT_EQ(run.err, "palaces.shp: table text read as CP949 (palaces.cpg says \"949\")\n" +
+                           Written("palaces.shp", File("palaces.kml")) + "\n");
     EXPECT_EQ(ReadFileBytes(File("palaces.kml")), Golden("palaces-full.kml"));
 
     // The option outranks the .cpg file; without --verbose there is nothing to tell.
     const auto quiet = Run({"--full", "--encoding", "EUC-KR", File("palaces.shp"), File("k.kml")});
-    EXPECT_EQ(quiet.err, "Completed\n");
+    EXPECT_EQ(quiet.err, Written("palaces.shp", File("k.kml")) + "\n");
     EXPECT_EQ(ReadFileBytes(File("k.kml")), Golden("palaces-full.kml"));
     // A KMZ archive holds the same document.
     ASSERT_EQ(Run({"--full", File("palaces.shp"), File("palaces.kmz")}).status, 0);
@@ -73,32 +75,36 @@ TEST_F(NativeDocument, FullWritesNamesAndAttributesFromACp949Table) {
     EXPECT_EQ(ReadFileBytes(File("extracted.kml")), Golden("palaces-full.kml"));
     const auto latin =
         Run({"--full", "--verbose", "--encoding", "1252", File("palaces.shp"), File("latin.kml")});
-    EXPECT_EQ(latin.err, "table text read as CP1252 (--encoding 1252)\nCompleted\n");
+    EXPECT_EQ(latin.err, "palaces.shp: table text read as CP1252 (--encoding 1252)\n" +
+                             Written("palaces.shp", File("latin.kml")) + "\n");
 }
 
 TEST_F(NativeDocument, FullWritesLongitudeAndLatitude) {
-    // The origin of Korea 2000 / Central Belt 2010 is 127 E, 38 N.
-    testsupport::WriteShapefile(File("origin.shp"), SHPT_POINT, {{{{200000, 600000}}}});
-    const auto run = Run({"--full", "--source-crs", "EPSG:5186", File("origin.shp")});
+    // The origin of Korea 2000 / Central Belt 2010 is 127 E, 38 N; City Hall lies near it.
+    testsupport::WriteShapefile(File("origin.shp"), SHPT_POINT,
+                                {{{{200000, 600000}}}, {{{198056.123, 551885.456}}}});
+    const auto run = Run({"--source-crs", "EPSG:5186", File("origin.shp")});
     EXPECT_EQ(run.status, 0);
-    // PROJ's numbers in full, which read back within a nanodegree of the origin.
+    // At most 9 decimals (0.1 mm), without the noise of PROJ's arithmetic in the last digits.
     const std::string kml = ReadFileBytes(File("origin.kml"));
-    const std::size_t line = kml.find("<coordinates>\r\n");
-    ASSERT_NE(line, std::string::npos);
-    char* end = nullptr;
-    const double lon = std::strtod(kml.c_str() + line + 15, &end);
-    ASSERT_EQ(*end, ',');
-    const double lat = std::strtod(end + 1, &end);
-    EXPECT_NEAR(lon, 127, 1e-9);
-    EXPECT_NEAR(lat, 38, 1e-9);
-    EXPECT_EQ(std::string(end, 2), "\r\n");
-    // --precision 6 rounds them, dropping the trailing zeros.
-    ASSERT_EQ(Run({"--full", "--precision", "6", "--source-crs", "EPSG:5186", File("origin.shp"),
-                   File("rounded.kml")})
-                  .status,
-              0);
-    EXPECT_NE(ReadFileBytes(File("rounded.kml")).find("<coordinates>\r\n127,38\r\n"),
-              std::string::npos);
+    EXPECT_NE(kml.find("<coordinates>\r\n127,38\r\n"), std::string::npos) << kml;
+    EXPECT_NE(kml.find("<coordinates>\r\n126.97799724,37.566503832\r\n"), std::string::npos) << kml;
+    // --precision rules: more decimals show more of PROJ's digits, fewer round further.
+    const struct {
+        const char* precision;
+        const char* origin;
+    } cases[] = {{"14", "127.00000000000001,38"}, {"6", "127,38"}, {"3", "127,38"}};
+    for (const auto& c : cases) {
+        ASSERT_EQ(Run({"--precision", c.precision, "--source-crs", "EPSG:5186", File("origin.shp"),
+                       File("rounded.kml")})
+                      .status,
+                  0);
+        EXPECT_NE(ReadFileBytes(File("rounded.kml"))
+                      .find("<coordinates>\r\n" + std::string(c.origin) + "\r\n"),
+                  std::string::npos)
+            << c.precision;
+    }
+    EXPECT_NE(ReadFileBytes(File("rounded.kml")).find("\r\n126.978,37.567\r\n"), std::string::npos);
 }
 
 TEST_F(NativeDocument, NameFieldChoosesTheNamesAndAnUnknownOneListsTheFields) {
@@ -154,41 +160,44 @@ TEST_F(NativeDocument, MessagesNameTheFieldToTakeAndShowNoRawBytesOfTheFiles) {
         {"the exact name of one of them",
          {"--geometry", "native", "--name-field", "NAME", File("twice.shp")},
          0,
-         "Completed\n"},
+         ""},
         {"a byte-order mark before the code page",
          {"--geometry", "native", "--attributes", "--verbose", File("bom.shp")},
          0,
-         "table text read as UTF-8 (bom.cpg says \"UTF-8\")\nCompleted\n"},
+         "bom.shp: table text read as UTF-8 (bom.cpg says \"UTF-8\")\n"},
         {"NUL bytes after the code page",
          {"--geometry", "native", "--attributes", "--verbose", File("nul.shp")},
          0,
-         "table text read as UTF-8 (nul.cpg says \"UTF-8\")\nCompleted\n"},
+         "nul.shp: table text read as UTF-8 (nul.cpg says \"UTF-8\")\n"},
         {"a terminal control in the .cpg",
          {"--geometry", "native", "--attributes", "--verbose", File("escape.shp")},
          0,
-         "table text read as UTF-8 (escape.cpg names no known code page; escape.dbf declares "
-         "only \"current ANSI\" (language driver 0x57); every value is valid UTF-8)\n"
-         "Completed\n"},
+         "escape.shp: table text read as UTF-8 (escape.cpg names no known code page; escape.dbf "
+         "declares only \"current ANSI\" (language driver 0x57); every value is valid UTF-8)\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         const auto run = Run(c.args);
         EXPECT_EQ(run.status, c.status);
-        EXPECT_EQ(run.err, c.err);
+        const std::string input = c.args.back();
+        const std::string output = input.substr(0, input.size() - 4) + ".kml";
+        EXPECT_EQ(run.err, c.status == 0 ? c.err + Written(input, output) + "\n" : c.err);
     }
     EXPECT_NE(ReadFileBytes(File("twice.kml")).find("<name>b</name>"), std::string::npos);
 }
 
-TEST_F(NativeDocument, OptionsOfTheNativeDocumentRefuseBadValuesAndTheDefaultDocument) {
+TEST_F(NativeDocument, OptionsOfTheNativeDocumentRefuseBadValuesAndThePlainDocument) {
     const std::string in = File("palaces.shp");
     const struct {
         Args args;
         std::string error;
     } cases[] = {
-        {{"--attributes", in}, "option --attributes needs --geometry native or --full"},
-        {{"--altitude", in}, "option --altitude needs --geometry native or --full"},
+        {{"--geometry", "lines", "--attributes", in},
+         "option --attributes shapes the full document, not --geometry lines"},
+        {{"--altitude", "--geometry", "lines", in},
+         "option --altitude shapes the full document, not --geometry lines"},
         {{"--geometry", "lines", "--line-color", "ff000000", in},
-         "option --line-color needs --geometry native or --full"},
+         "option --line-color shapes the full document, not --geometry lines"},
         {{"--geometry", "round", in}, "option --geometry needs native or lines, not round"},
         {{"--full", "--geometry", "lines", in},
          "option --full writes the native geometry, not --geometry lines"},
@@ -206,7 +215,8 @@ TEST_F(NativeDocument, OptionsOfTheNativeDocumentRefuseBadValuesAndTheDefaultDoc
         {{"--full", "--name-field", "", in},
          "option --name-field needs a field name, not an empty one"},
         {{"--full", in, "--encoding"}, "option --encoding needs a code page"},
-        {{"--precision", "6", in}, "option --precision needs --geometry native or --full"},
+        {{"--precision", "6", "--geometry=lines", in},
+         "option --precision shapes the full document, not --geometry lines"},
         {{"--full", "--precision", "18", in},
          "option --precision needs a number of decimals from 0 to 17, not 18"},
         {{"--full", "--precision", "-1", in},
@@ -230,16 +240,17 @@ TEST_F(NativeDocument, MissingIndexIsReadThroughTheShpWithANote) {
     const auto run = Run({"--geometry", "native", File("square.shp"), File("unindexed.kml")});
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.err,
-              "no usable index (.shx) beside the shapefile: its records were indexed by reading "
-              "the .shp through\nCompleted\n");
+              "square.shp: no usable index (.shx) beside the shapefile: its records were indexed "
+              "by reading the .shp through\n" +
+                  Written("square.shp", File("unindexed.kml")) + "\n");
     EXPECT_EQ(ReadFileBytes(File("unindexed.kml")), ReadFileBytes(File("indexed.kml")));
     EXPECT_FALSE(fs::exists(File("square.shx")));  // nothing is written beside the input
 
     const auto quiet = Run({"--quiet", "--full", File("square.shp"), File("quiet.kml")});
     EXPECT_EQ(quiet.status, 0);
     EXPECT_EQ(quiet.err, "");
-    // The default document still needs the index.
-    EXPECT_EQ(Run({File("square.shp"), File("plain.kml")}).status, 1);
+    // The plain document still needs the index.
+    EXPECT_EQ(Run({"--geometry", "lines", File("square.shp"), File("plain.kml")}).status, 1);
 }
 
 TEST_F(NativeDocument, DocumentsPassTheKmlSchema) {

@@ -141,23 +141,23 @@ TEST_F(SendaroConvertSafety, OutputsThatWouldLoseAFileAreRefusedAndNamedInputsAr
          "",
          ""},
         {"the upper-case name is the file converted",
-         {"A.SHP", "upper.kml"},
+         {"--geometry=lines", "A.SHP", "upper.kml"},
          0,
-         "Completed\n",
+         "A.SHP -> upper.kml: 4 placemarks, 1.2 kB\n",
          "upper.kml",
-         "seoul-palaces.kml"},
+         "lines/seoul-palaces.kml"},
         {"a FIFO where the table should be counts as no table",
-         {"fifo.shp", "fifo.kml"},
+         {"--geometry=lines", "fifo.shp", "fifo.kml"},
          0,
-         "Completed\n",
+         "fifo.shp -> fifo.kml: 5 placemarks, 1.1 kB\n",
          "fifo.kml",
-         "seoul-bridges.kml"},
+         "lines/seoul-bridges.kml"},
         {"a backslash is a character of the name",
-         {"-o", "out", "b\\c.shp"},
+         {"--geometry=lines", "-o", "out", "b\\c.shp"},
          0,
-         "Completed\n",
+         "b\\c.shp -> out/b\\c.kml: 5 placemarks, 1.1 kB\n",
          "out/b\\c.kml",
-         "seoul-bridges.kml"},
+         "lines/seoul-bridges.kml"},
     };
     const fs::path before = fs::current_path();
     fs::current_path(dir);
@@ -319,25 +319,25 @@ TEST_F(SendaroConvertSafety, AClosedPipeOrAFileSizeLimitIsNoReasonToDie) {
         std::string err;  // unread with a closed pipe
     } cases[] = {
         {"messages into a closed pipe while the next input converts",
-         {"-j", "1", "-o", "out", "a.shp", "b.shp", "big.shp"},
+         {"--geometry=lines", "-j", "1", "-o", "out", "a.shp", "b.shp", "big.shp"},
          ErrorToClosedPipe,
          0,
          ""},
         {"a document past the file-size limit",
-         {"big.shp"},
+         {"--geometry=lines", "big.shp"},
          LimitFileSizeTo64KiB,
          2,
-         "Kml file is not accessed.\ncannot write big.kml: File too large\nCompleted\n"},
+         "big.shp: not converted: cannot write big.kml: File too large\n"},
         {"an archive past the file-size limit",
-         {"big.shp", "big.kmz"},
+         {"--geometry=lines", "big.shp", "big.kmz"},
          LimitFileSizeTo64KiB,
          2,
-         "Kml file is not accessed.\ncannot write big.kmz: File too large\nCompleted\n"},
+         "big.shp: not converted: cannot write big.kmz: File too large\n"},
         {"a coloured archive past the file-size limit",
          {"--full", "--color-by", "KIND", "map.shp", "big.kmz"},
          LimitFileSizeTo64KiB,
          2,
-         "Kml file is not accessed.\ncannot write big.kmz: File too large\nCompleted\n"},
+         "map.shp: not converted: cannot write big.kmz: File too large\n"},
     };
     const fs::path before = fs::current_path();
     fs::current_path(dir);
@@ -354,8 +354,8 @@ TEST_F(SendaroConvertSafety, AClosedPipeOrAFileSizeLimitIsNoReasonToDie) {
     }
     EXPECT_EQ(testsupport::FolderEntries(dir / "out"),
               (std::vector<std::string>{"a.kml", "b.kml", "big.kml"}));
-    EXPECT_EQ(ReadFileBytes("out/a.kml"), Golden("seoul-bridges.kml"));
-    EXPECT_EQ(ReadFileBytes("out/b.kml"), Golden("seoul-palaces.kml"));
+    EXPECT_EQ(ReadFileBytes("out/a.kml"), Golden("lines/seoul-bridges.kml"));
+    EXPECT_EQ(ReadFileBytes("out/b.kml"), Golden("lines/seoul-palaces.kml"));
     fs::current_path(before);
 }
 

@@ -11,7 +11,7 @@ TEST(SampleGenerator, ReproducesTheBundledSampleByteForByte) {
         clitest::RunProgram(SENDARO_MAKE_SAMPLE_BIN, {dir.Path().string()}, dir.Path().string());
     ASSERT_EQ(run.status, 0) << run.err;
     for (const char* name : {"seoul-bridges", "seoul-palaces"}) {
-        for (const char* ext : {".shp", ".shx", ".dbf"}) {
+        for (const char* ext : {".shp", ".shx", ".dbf", ".prj"}) {
             const std::string file = std::string(name) + ext;
             EXPECT_EQ(testsupport::ReadFileBytes(dir.File(file)),
                       testsupport::ReadFileBytes(std::string(SENDARO_SAMPLES_DIR) + "/" + file))

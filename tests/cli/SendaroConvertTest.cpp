@@ -34,53 +34,120 @@ protected:
 };
 
 TEST_F(SendaroConvert, ConvertsTheSamplesIntoTheGoldenDocuments) {
-    const auto lines = Run({File("seoul-bridges.shp"), File("bridges.kml")});
+    const auto lines = Run({"--geometry", "lines", File("seoul-bridges.shp"), File("bridges.kml")});
     EXPECT_EQ(lines.status, 0);
-    EXPECT_EQ(lines.err, "Completed\n");
+    EXPECT_EQ(lines.err,
+              "seoul-bridges.shp -> " + File("bridges.kml") + ": 5 placemarks, 1.1 kB\n");
     EXPECT_EQ(lines.out, "");
-    EXPECT_EQ(ReadFileBytes(File("bridges.kml")), Golden("seoul-bridges.kml"));
+    EXPECT_EQ(ReadFileBytes(File("bridges.kml")), Golden("lines/seoul-bridges.kml"));
 
     // Without an output path the document goes beside the input.
-    const auto polygons = Run({File("seoul-palaces.shp")});
+    const auto polygons = Run({"--geometry", "lines", File("seoul-palaces.shp")});
     EXPECT_EQ(polygons.status, 0);
-    EXPECT_EQ(polygons.err, "Completed\n");
-    EXPECT_EQ(ReadFileBytes(File("seoul-palaces.kml")), Golden("seoul-palaces.kml"));
+    EXPECT_EQ(polygons.err,
+              "seoul-palaces.shp -> " + File("seoul-palaces.kml") + ": 4 placemarks, 1.2 kB\n");
+    EXPECT_EQ(ReadFileBytes(File("seoul-palaces.kml")), Golden("lines/seoul-palaces.kml"));
 }
 
-TEST_F(SendaroConvert, FailedConversionsExitWithTheirStatusAndMessages) {
+TEST_F(SendaroConvert, TheDefaultDocumentIsTheFullOne) {
+    fs::copy_file(std::string(SENDARO_SAMPLES_DIR) + "/seoul-palaces.prj",
+                  File("seoul-palaces.prj"));
+    const auto run = Run({File("seoul-palaces.shp")});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err,
+              "seoul-palaces.shp -> " + File("seoul-palaces.kml") + ": 3 placemarks, 2.1 kB\n");
+    const std::string full = ReadFileBytes(File("seoul-palaces.kml"));
+    EXPECT_EQ(full, Golden("seoul-palaces-full.kml"));
+    EXPECT_EQ(Run({"--full", File("seoul-palaces.shp"), File("full.kml")}).status, 0);
+    EXPECT_EQ(ReadFileBytes(File("full.kml")), full);
+
+    // Coordinates the full document cannot place are refused, with what to do.
+    testsupport::WriteShapefile(File("metres.shp"), SHPT_POINT, {{{{579229.47, 4496584.64}}}});
+    const auto metres = Run({File("metres.shp")});
+    EXPECT_EQ(metres.status, 1);
+    EXPECT_EQ(metres.err,
+              "metres.shp: not converted: no .prj names the coordinate system and the bounds "
+              "are not longitude/latitude; name the system with --source-crs\n");
+    EXPECT_FALSE(fs::exists(File("metres.kml")));
+}
+
+TEST_F(SendaroConvert, ATableThatIsNoTableIsNamedInItsNote) {
+    WriteFileBytes(File("seoul-bridges.dbf"), "no dBASE table at all");
+    const auto run = Run({"--quiet", File("seoul-bridges.shp")});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "");
+    const auto told = Run({File("seoul-bridges.shp")});
+    EXPECT_EQ(told.err.substr(0, told.err.find('\n')),
+              "seoul-bridges.shp: seoul-bridges.dbf is not a dBASE table that can be read: the "
+              "placemarks have no attributes");
+}
+
+TEST_F(SendaroConvert, FailedConversionsNameTheFileAndWhy) {
     WriteFileBytes(File("old.kml"), kOldOutput);
     testsupport::WriteShapefile(File("cloud.shp"), SHPT_MULTIPOINT, {{{{1, 2}, {3, 4}}}});
     testsupport::WriteShapefile(File("nothing.shp"), SHPT_NULL, {{}});
     testsupport::WriteShapefile(File("unindexed.shp"), SHPT_ARC, testsupport::MakeLineShapes(1));
     fs::remove(File("unindexed.shx"));
+    testsupport::WriteShapefile(File("lost.shp"), SHPT_ARC, testsupport::MakeLineShapes(1));
+    WriteFileBytes(File("lost.prj"), "garbage");
+    WriteFileBytes(File("text.shp"), "no shapefile at all");
+    fs::copy_file(File("seoul-bridges.shp"), File("upper.Shp"));
+    fs::create_directory(File("folder"));
+    const std::string lines = "--geometry=lines";
     const struct {
         const char* what;
         Args args;
         int status;
         std::string err;
     } cases[] = {
-        {"missing input", {File("absent.shp"), File("old.kml")}, 1, "Shp File is not found.\n"},
-        {"unreadable input, with the type named",
-         {File("cloud.shp"), File("old.kml")},
+        {"missing input",
+         {File("absent.shp"), File("old.kml")},
          1,
-         "Shp File is not readable.\nMultiPoint shapes are not written in this document\n"},
-        {"a file of null shapes, the type named",
-         {File("nothing.shp"), File("old.kml")},
+         "absent.shp: not converted: there is no file " + File("absent.shp") + "\n"},
+        {"a folder",
+         {File("folder"), File("old.kml")},
          1,
-         "Shp File is not readable.\nNull shapes are not written in this document\n"},
-        {"missing index, and shapelib's own complaint not printed",
-         {File("unindexed.shp"), File("old.kml")},
+         "folder: not converted: " + File("folder") +
+             " is a folder: name its shapefiles, as in "
+             "-o OUT " +
+             File("folder") + "/*.shp\n"},
+        {"no shapefile's name",
+         {File("upper.Shp"), File("old.kml")},
          1,
-         "Shp File is not readable.\n"},
-        {"missing output folder",
+         "upper.Shp: not converted: " + File("upper.Shp") +
+             " is not named as a shapefile's .shp (or .SHP) file\n"},
+        {"no shapefile inside",
+         {File("text.shp"), File("old.kml")},
+         1,
+         "text.shp: not converted: text.shp is not a shapefile, or its header or its index "
+         "(.shx) is damaged\n"},
+        {"unusable .prj, blamed by its name",
+         {File("lost.shp"), File("old.kml")},
+         1,
+         "lost.shp: not converted: lost.prj cannot be used (unrecognized format / unknown "
+         "name); name the system with --source-crs\n"},
+        {"a type the lines do not take",
+         {lines, File("cloud.shp"), File("old.kml")},
+         1,
+         "cloud.shp: not converted: MultiPoint shapes are not written in this document\n"},
+        {"a file of null shapes",
+         {lines, File("nothing.shp"), File("old.kml")},
+         1,
+         "nothing.shp: not converted: Null shapes are not written in this document\n"},
+        {"missing index: the full document reads without it",
+         {lines, File("unindexed.shp"), File("old.kml")},
+         1,
+         "unindexed.shp: not converted: its index unindexed.shx is missing; the full document "
+         "reads the .shp without it (leave out --geometry lines)\n"},
+        {"missing output folder, and no line of success after it",
          {File("seoul-bridges.shp"), File("no/such/dir/out.kml")},
          2,
-         "Kml file is not accessed.\ncannot write " + File("no/such/dir/out.kml") +
-             ": No such file or directory\nCompleted\n"},
+         "seoul-bridges.shp: not converted: cannot write " + File("no/such/dir/out.kml") +
+             ": No such file or directory\n"},
         {"quiet keeps problems only",
          {"--quiet", File("seoul-bridges.shp"), File("no/such/dir/out.kml")},
          2,
-         "Kml file is not accessed.\ncannot write " + File("no/such/dir/out.kml") +
+         "seoul-bridges.shp: not converted: cannot write " + File("no/such/dir/out.kml") +
              ": No such file or directory\n"},
     };
     for (const auto& c : cases) {
@@ -92,50 +159,82 @@ TEST_F(SendaroConvert, FailedConversionsExitWithTheirStatusAndMessages) {
 }
 
 TEST_F(SendaroConvert, OutputDirectoryTakesEveryInputAndOneBadInputStopsNoOther) {
-    fs::create_directory(File("out"));
-    const Args args = {"-o", File("out"), File("seoul-bridges.shp"), File("absent.shp"),
-                       File("seoul-palaces.shp")};
+    // Relative paths, so that the lines are those of the golden file.
+    const fs::path before = fs::current_path();
+    fs::current_path(m_dir.Path());
+    Args args = {"--geometry",       "lines", "-o", "out", "seoul-bridges.shp", "absent.shp",
+                 "seoul-palaces.shp"};
+    // The folder is made.
     const auto run = Run(args);
+    fs::current_path(before);
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.err, Golden("batch-one-missing.txt"));
-    EXPECT_EQ(ReadFileBytes(File("out/seoul-bridges.kml")), Golden("seoul-bridges.kml"));
-    EXPECT_EQ(ReadFileBytes(File("out/seoul-palaces.kml")), Golden("seoul-palaces.kml"));
+    EXPECT_EQ(ReadFileBytes(File("out/seoul-bridges.kml")), Golden("lines/seoul-bridges.kml"));
+    EXPECT_EQ(ReadFileBytes(File("out/seoul-palaces.kml")), Golden("lines/seoul-palaces.kml"));
 
+    for (std::size_t i = 4; i < args.size(); ++i) {
+        args[i] = File(args[i]);
+    }
     Args quiet = args;
     quiet.insert(quiet.begin(), "--quiet");
-    EXPECT_EQ(Run(quiet).err, "absent.shp: Shp File is not found.\n");
+    EXPECT_EQ(Run(quiet).err, "absent.shp: not converted: there is no file " + File("absent.shp") +
+                                  "\n2 of 3 converted\n");
+
+    // With the folders above it.
+    Args nested = args;
+    nested[3] = File("made/in/turn");
+    EXPECT_EQ(Run(nested).status, 1);
+    EXPECT_EQ(ReadFileBytes(File("made/in/turn/seoul-palaces.kml")),
+              Golden("lines/seoul-palaces.kml"));
+}
+
+TEST_F(SendaroConvert, AnOutputFolderThatCannotBeMadeIsRefusedOnceBeforeAnyConversion) {
+    const auto run = Run({"-o", File("seoul-bridges.shp/out"), File("seoul-bridges.shp"),
+                          File("seoul-palaces.shp")});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err, "sendaro-convert: cannot make the folder " + File("seoul-bridges.shp/out") +
+                           ": Not a directory\n");
 }
 
 TEST_F(SendaroConvert, AnUnwritableOutputOutranksAMissingInput) {
-    const auto run = Run({"-o", File("absent-dir"), File("absent.shp"), File("seoul-bridges.shp")});
+    fs::create_directory(File("dir"));
+    fs::create_directory(File("dir/seoul-bridges.kml"));
+    const auto run = Run(
+        {"--geometry", "lines", "-o", File("dir"), File("absent.shp"), File("seoul-bridges.shp")});
     EXPECT_EQ(run.status, 2);
-    EXPECT_EQ(run.err,
-              "absent.shp: Shp File is not found.\n"
-              "seoul-bridges.shp: Kml file is not accessed.\n"
-              "seoul-bridges.shp: cannot write " +
-                  File("absent-dir/seoul-bridges.kml") +
-                  ": No such file or directory\n"
-                  "seoul-bridges.shp: Completed\n");
+    EXPECT_EQ(run.err.rfind("absent.shp: not converted: there is no file " + File("absent.shp") +
+                                "\nseoul-bridges.shp: not converted: cannot write " +
+                                File("dir/seoul-bridges.kml") + ": ",
+                            0),
+              0u)
+        << run.err;
+    EXPECT_EQ(run.err.substr(run.err.size() - 18), "\n0 of 2 converted\n");
 }
 
-TEST_F(SendaroConvert, DamagedRecordsAreToldAndTheRestConverted) {
+TEST_F(SendaroConvert, DamagedRecordsAreCountedAndTheRestConverted) {
     const std::string shp = File("roads.shp");
     testsupport::WriteShapefile(shp, SHPT_ARC, testsupport::MakeLineShapes(3));
     std::string index = ReadFileBytes(File("roads.shx"));
     index[100 + 8] = 0x7f;  // record 1 now starts past the end of the .shp
     WriteFileBytes(File("roads.shx"), index);
 
-    const auto run = Run({shp});
+    const auto run = Run({"--geometry", "lines", shp});
     EXPECT_EQ(run.status, 0);
     // Only the converter's own lines: shapelib's error printer stays silent.
-    EXPECT_EQ(run.err, "Some shapes could not be read and were skipped.\nCompleted\n");
+    EXPECT_EQ(run.err, "roads.shp: 1 shape skipped: it could not be read\nroads.shp -> " +
+                           File("roads.kml") + ": 2 placemarks, 579 bytes\n");
 }
 
 TEST_F(SendaroConvert, ForcedProgressBarIsErasedBeforeEveryMessageLine) {
-    const auto run = Run({"--progress", File("seoul-bridges.shp"), File("bridges.kml")});
+    const fs::path before = fs::current_path();
+    fs::current_path(m_dir.Path());
+    const auto run = Run({"--geometry", "lines", "--progress", "seoul-bridges.shp", "bridges.kml"});
+    const auto never =
+        Run({"--geometry", "lines", "--progress", "--no-progress", "seoul-bridges.shp"});
+    fs::current_path(before);
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.err, Golden("progress-bridges.txt"));
-    EXPECT_EQ(Run({"--progress", "--no-progress", File("seoul-bridges.shp")}).err, "Completed\n");
+    EXPECT_EQ(never.err, "seoul-bridges.shp -> seoul-bridges.kml: 5 placemarks, 1.1 kB\n");
 }
 
 // Everything the program writes to a terminal of width columns, through a pseudo-terminal.
@@ -173,13 +272,18 @@ TEST_F(SendaroConvert, TheProgressBarFitsTheTerminalWhateverTheNameLength) {
         SCOPED_TRACE(columns);
         const std::string shown =
             RunOnTerminal({"--progress", name, File("out.kml")}, columns, RunDir());
-        EXPECT_NE(shown.find("Completed"), std::string::npos) << shown;
+        EXPECT_NE(shown.find(" -> " + File("out.kml")), std::string::npos) << shown;
         EXPECT_NE(shown.find("converting ["), std::string::npos) << shown;
         std::size_t start = 0;
         while (start < shown.size()) {
             const std::size_t end = shown.find_first_of("\r\n", start);
             const std::size_t length = (end == std::string::npos ? shown.size() : end) - start;
-            EXPECT_LT(length, columns) << shown.substr(start, length);
+            // The bar and its erasure; the message lines are as long as they need.
+            const std::string piece = shown.substr(start, length);
+            if (piece.find(" converting [") != std::string::npos ||
+                piece.find_first_not_of(' ') == std::string::npos) {
+                EXPECT_LT(length, columns) << piece;
+            }
             start += length + 1;
         }
     }
@@ -220,17 +324,18 @@ TEST_F(SendaroConvert, ControlCharactersOfFileNamesAreEscapedSoEveryMessageStays
         int status;
         std::string err;
     } cases[] = {
-        {{"-o", "out", "b\nc.shp", "d\te.shp"},
+        {{"--geometry=lines", "-o", "out", "b\nc.shp", "d\te.shp"},
          1,
-         "b\\nc.shp: Completed\nd\\te.shp: Shp File is not found.\n"},
+         "b\\nc.shp -> out/b\\nc.kml: 5 placemarks, 1.1 kB\nd\\te.shp: not converted: there is no "
+         "file d\\te.shp\n1 of 2 converted\n"},
         {{"b\nc.shp", "b\nc.shx"},
          64,
          "sendaro-convert: refusing to write b\\nc.shx: it is a file of the input b\\nc.shp\n" +
              clitest::UsageLines()},
-        {{"b\nc.shp", "no\x1b[2J/out.kml"},
+        {{"--geometry=lines", "b\nc.shp", "no\x1b[2J/out.kml"},
          2,
-         "Kml file is not accessed.\ncannot write no\\033[2J/out.kml: No such file or "
-         "directory\nCompleted\n"},
+         "b\\nc.shp: not converted: cannot write no\\033[2J/out.kml: No such file or "
+         "directory\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.err);
@@ -265,7 +370,7 @@ TEST_F(SendaroConvert, AFlagGivenAValueIsAUsageError) {
         EXPECT_FALSE(fs::exists(File("out.kml")));
     }
     // After -- it is a file name like any other.
-    EXPECT_EQ(Run({"--", "--full=0"}).err, "Shp File is not found.\n");
+    EXPECT_EQ(Run({"--", "--full=0"}).err, "--full=0: not converted: there is no file --full=0\n");
 }
 
 TEST_F(SendaroConvert, InputsThatWouldShareAnOutputAreRefusedBeforeAnyConversion) {
@@ -291,10 +396,10 @@ TEST_F(SendaroConvert, DoubleDashEndsTheOptions) {
     fs::copy_file(File("seoul-bridges.shx"), File("-b.shx"));
     const fs::path before = fs::current_path();
     fs::current_path(m_dir.Path());
-    const auto run = Run({"--", "-b.shp"});
+    const auto run = Run({"--geometry", "lines", "--", "-b.shp"});
     fs::current_path(before);
-    EXPECT_EQ(run.err, "Completed\n");
-    EXPECT_EQ(ReadFileBytes(File("-b.kml")), Golden("seoul-bridges.kml"));
+    EXPECT_EQ(run.err, "-b.shp -> -b.kml: 5 placemarks, 1.1 kB\n");
+    EXPECT_EQ(ReadFileBytes(File("-b.kml")), Golden("lines/seoul-bridges.kml"));
 }
 
 TEST_F(SendaroConvert, HelpAndVersionGoToStandardOutput) {

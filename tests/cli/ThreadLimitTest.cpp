@@ -74,34 +74,47 @@ TEST_F(ThreadLimit, ConversionsRunOnTheThreadsThatCouldBeStarted) {
         rlim_t tasks;
         Args args;
     } cases[] = {
-        {"the calling thread alone", 1, {"-j", "4", bridges}},
-        {"one conversion thread without a reader", 2, {"-j", "4", bridges}},
-        {"a reader without workers", 3, {"-j", "4", bridges}},
-        {"a reader and one of four workers", 4, {"-j", "4", bridges}},
-        {"side by side on the calling thread", 1, {"-j", "4", "-o", File("out"), bridges, palaces}},
-        {"side by side on one thread", 2, {"-j", "4", "-o", File("out"), bridges, palaces}},
+        {"the calling thread alone", 1, {"--geometry=lines", "-j", "4", bridges}},
+        {"one conversion thread without a reader", 2, {"--geometry=lines", "-j", "4", bridges}},
+        {"a reader without workers", 3, {"--geometry=lines", "-j", "4", bridges}},
+        {"a reader and one of four workers", 4, {"--geometry=lines", "-j", "4", bridges}},
+        {"side by side on the calling thread",
+         1,
+         {"--geometry=lines", "-j", "4", "-o", File("out"), bridges, palaces}},
+        {"side by side on one thread",
+         2,
+         {"--geometry=lines", "-j", "4", "-o", File("out"), bridges, palaces}},
         {"the native document on the calling thread", 1, {"--full", bridges, File("out/full.kml")}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        const bool several = c.args.size() > 4;
+        const bool several = c.args.size() > 5;
         const auto run = clitest::RunProgramWith(SENDARO_CONVERT_BIN, c.args, RunDir(),
                                                  [&c] { LimitTasks(c.tasks); });
         EXPECT_EQ(run.status, 0);
         const bool native = c.args.front() == "--full";
-        EXPECT_EQ(run.err, several  ? "seoul-bridges.shp: Completed\nseoul-palaces.shp: Completed\n"
-                           : native ? unlimited.err
-                                    : "Completed\n");
+        const std::string alone =
+            "seoul-bridges.shp -> " + File("seoul-bridges.kml") + ": 5 placemarks, 1.1 kB\n";
+        EXPECT_EQ(run.err, several ? "seoul-bridges.shp -> " + File("out/seoul-bridges.kml") +
+                                         ": 5 placemarks, 1.1 kB\nseoul-palaces.shp -> " +
+                                         File("out/seoul-palaces.kml") +
+                                         ": 4 placemarks, 1.2 kB\n2 of 2 converted\n"
+                           : native ? unlimited.err.substr(0, unlimited.err.find(" -> ")) + " -> " +
+                                          File("out/full.kml") +
+                                          unlimited.err.substr(unlimited.err.rfind(':'))
+                                    : alone);
         if (native) {
             EXPECT_EQ(ReadFileBytes(File("out/full.kml")), full);
             EXPECT_EQ(FolderEntries(File("out")), std::vector<std::string>{"full.kml"});
         } else if (several) {
-            EXPECT_EQ(ReadFileBytes(File("out/seoul-bridges.kml")), Golden("seoul-bridges.kml"));
-            EXPECT_EQ(ReadFileBytes(File("out/seoul-palaces.kml")), Golden("seoul-palaces.kml"));
+            EXPECT_EQ(ReadFileBytes(File("out/seoul-bridges.kml")),
+                      Golden("lines/seoul-bridges.kml"));
+            EXPECT_EQ(ReadFileBytes(File("out/seoul-palaces.kml")),
+                      Golden("lines/seoul-palaces.kml"));
             EXPECT_EQ(FolderEntries(File("out")),
                       (std::vector<std::string>{"seoul-bridges.kml", "seoul-palaces.kml"}));
         } else {
-            EXPECT_EQ(ReadFileBytes(File("seoul-bridges.kml")), Golden("seoul-bridges.kml"));
+            EXPECT_EQ(ReadFileBytes(File("seoul-bridges.kml")), Golden("lines/seoul-bridges.kml"));
         }
         for (const auto& entry : FolderEntries(File("out"))) {
             fs::remove(File("out/" + entry));

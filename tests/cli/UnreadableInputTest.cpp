@@ -21,7 +21,7 @@ using Args = std::vector<std::string>;
 using UnreadableInput = clitest::ConverterTest;
 
 TEST_F(UnreadableInput, IsToldWithTheSystemsReason) {
-    const std::string notReadable = "Shp File is not readable.\n";
+    const std::string notReadable = "roads.shp: not converted: ";
     const struct {
         const char* what;
         const char* locked;  // the file nobody may read
@@ -49,21 +49,34 @@ TEST_F(UnreadableInput, IsToldWithTheSystemsReason) {
          {"--geometry", "native"},
          1,
          notReadable + "cannot read roads.shx: Permission denied\n"},
-        {"the index", ".shx", {}, 1, notReadable + "cannot read roads.shx: Permission denied\n"},
+        {"the index",
+         ".shx",
+         {"--geometry", "lines"},
+         1,
+         notReadable + "cannot read roads.shx: Permission denied\n"},
         {"the shapes", ".shp", {}, 1, notReadable + "cannot read roads.shp: Permission denied\n"},
         {"the coordinate system to transform from",
          ".prj",
          {"--to-wgs84"},
          1,
          notReadable +
-             "the .prj cannot be used (Permission denied); name the system with --source-crs\n"},
+             "roads.prj cannot be used (Permission denied); name the system with --source-crs\n"},
         {"the coordinate system of coordinates written as stored",
          ".prj",
-         {},
+         {"--geometry", "lines"},
          0,
-         "cannot read roads.prj: Permission denied; the coordinates' system is not known\n"
-         "Completed\n"},
-        {"the table of the dialog's document, which reads none", ".dbf", {}, 0, "Completed\n"},
+         "roads.shp: cannot read roads.prj: Permission denied; the coordinates' system is not "
+         "known\nroads.shp -> roads.kml: 5 placemarks, 1.1 kB\n"},
+        {"the table of the dialog's document, which reads none",
+         ".dbf",
+         {"--geometry", "lines"},
+         0,
+         "roads.shp -> roads.kml: 5 placemarks, 1.1 kB\n"},
+        {"the table of the full document",
+         ".dbf",
+         {},
+         1,
+         notReadable + "cannot read roads.dbf: Permission denied\n"},
     };
     fs::permissions(m_dir.Path(), fs::perms(0755));
     const fs::path before = fs::current_path();
@@ -91,7 +104,8 @@ TEST_F(UnreadableInput, IsToldWithTheSystemsReason) {
         EXPECT_EQ(run.err, c.err);
         EXPECT_EQ(fs::exists(folder / "roads.kml"), c.status == 0);
         if (c.status == 0) {
-            EXPECT_EQ(ReadFileBytes((folder / "roads.kml").string()), Golden("seoul-bridges.kml"));
+            EXPECT_EQ(ReadFileBytes((folder / "roads.kml").string()),
+                      Golden("lines/seoul-bridges.kml"));
         }
     }
 }

@@ -54,7 +54,7 @@ TEST(CrsTransformFactory, ToWgs84RefusesWhatItCannotPlace) {
     CCrsTransformFactory garbage(CrsMode::ToWgs84);
     EXPECT_FALSE(garbage.Prepare(Source(dir, "garbage"), reason));
     EXPECT_EQ(reason,
-              "the .prj cannot be used (unrecognized format / unknown name); name the system "
+              "roads.prj cannot be used (unrecognized format / unknown name); name the system "
               "with --source-crs");
 }
 

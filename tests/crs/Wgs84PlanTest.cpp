@@ -126,8 +126,8 @@ TEST(Wgs84Plan, RefusalsSayWhatToDo) {
     EXPECT_EQ(RefusalMessage(Wgs84PlanOutcome::NoSystem, ""),
               "no .prj names the coordinate system and the bounds are not longitude/latitude; "
               "name the system with --source-crs");
-    EXPECT_EQ(RefusalMessage(Wgs84PlanOutcome::UnusablePrj, "missing ]"),
-              "the .prj cannot be used (missing ]); name the system with --source-crs");
+    EXPECT_EQ(RefusalMessage(Wgs84PlanOutcome::UnusablePrj, "missing ]", "roads.prj"),
+              "roads.prj cannot be used (missing ]); name the system with --source-crs");
     EXPECT_EQ(RefusalMessage(Wgs84PlanOutcome::UnusableSourceCrs, "crs not found"),
               "--source-crs names no coordinate system PROJ can use (crs not found)");
 }

@@ -80,4 +80,32 @@ TEST(DbfRowTest, TextsTrimmedCutAtZeroAndNullsByType) {
     }
 }
 
+TEST(DbfRow, NumberTextsLoseTheirPaddingZerosAndKeepEveryStoredDigit) {
+    const struct {
+        const char* stored;
+        const char* shown;
+    } cases[] = {
+        {"28400000.000000000000000", "28400000"},
+        {"0.500", "0.5"},
+        {"3.500", "3.5"},
+        {"0.125", "0.125"},
+        {"1200", "1200"},
+        {"007", "7"},
+        {"-007.50", "-7.5"},
+        {"-0.000", "0"},
+        {"+5.0", "5"},
+        {"-.250", "-.25"},
+        {"5.", "5"},
+        {"123456789012345678", "123456789012345678"},  // no double holds it
+        {"0.10000000000000000555", "0.10000000000000000555"},
+        {"1.5e10", "1.5e10"},  // no plain decimal: as stored
+        {"-", "-"},
+        {"1.2.3", "1.2.3"},
+    };
+    for (const auto& c : cases) {
+        std::string scratch;
+        EXPECT_EQ(TrimmedNumberText(c.stored, scratch), c.shown) << c.stored;
+    }
+}
+
 }  // namespace

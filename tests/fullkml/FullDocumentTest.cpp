@@ -59,7 +59,7 @@ TEST_F(FullDocumentTest, NamesAttributesAndGeometryInSchemaOrder) {
 <ExtendedData><SchemaData schemaUrl="#attributes">
 <SimpleData name="NAME">Main St</SimpleData>
 <SimpleData name="POP">1200</SimpleData>
-<SimpleData name="AREA">3.500</SimpleData>
+<SimpleData name="AREA">3.5</SimpleData>
 <SimpleData name="OPEN">1</SimpleData>
 <SimpleData name="SINCE">20240131</SimpleData>
 </SchemaData></ExtendedData>

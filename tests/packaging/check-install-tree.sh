@@ -63,6 +63,11 @@ same "options of the manual page and of --help" \
     "$("$converter" --help | option_names)" \
     "$(man_option_lines "$root/usr/share/man/man1/sendaro-convert.1.gz" | option_names)"
 [[ -n $("$converter" --help | option_names) ]] || fail "no option found in --help"
+# --help's "Usage:" and "Examples:" become the page's SYNOPSIS and EXAMPLES; the exit status
+# comes from the page's include file.
+same "sections of the manual page of sendaro-convert" \
+    "NAME SYNOPSIS DESCRIPTION OPTIONS \"EXIT STATUS\" EXAMPLES \"SEE ALSO\"" \
+    "$(zcat "$root/usr/share/man/man1/sendaro-convert.1.gz" | sed -n 's/^\.SH //p' | paste -sd' ')"
 # Every text that names the version names the program's.
 same "version of sendaro-convert" "sendaro-convert $version" "$("$converter" --version)"
 same "version in the manual pages" "Sendaro $version
@@ -126,6 +131,9 @@ cases=(
     "-j ''                        |"
     "--jobs 4 bridges.shp ''      | old.kml old.kmz rivers roads"
     "-- -                         | -dash.shp"
+    "--geometry ''                | lines native"
+    "--geometry l                 | lines"
+    "--geometry lines bridges.shp '' | old.kml old.kmz rivers roads"
     "notes.txt old.kml PALACES.SHP --no-pro | --no-progress"
 )
 for case in "${cases[@]}"; do
