@@ -75,7 +75,11 @@ public:
             ++m_column.nullRows;
             return;
         }
-        m_key.assign(m_field.nativeType == 'L' ? LogicalKey(text) : text);
+        // A number is its stored digits without the zeros that pad them, as ExtendedData
+        // shows it: "007" and "7" are one value, named "7".
+        m_key.assign(m_field.nativeType == 'L' ? LogicalKey(text)
+                     : IsNumberField(m_field)  ? TrimmedNumberText(text, m_scratch)
+                                               : text);
         const auto [at, added] =
             m_index.try_emplace(m_key, static_cast<std::uint32_t>(m_index.size()));
         if (added) {
@@ -92,6 +96,7 @@ private:
     FieldColumn& m_column;
     std::unordered_map<std::string, std::uint32_t> m_index;
     std::string m_key;
+    std::string m_scratch;
 };
 
 }  // namespace

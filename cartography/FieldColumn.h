@@ -16,8 +16,9 @@ struct FieldColumn {
     // A row the table marks deleted: its record is left out of the document.
     static constexpr std::uint32_t kDeleted = kNull - 1;
 
-    // The distinct values that are not empty, as stored (logicals as "true" and "false"),
-    // in the order first seen, and how many rows hold each.
+    // The distinct values that are not empty, as stored (logicals as "true" and "false",
+    // numbers without the zeros that pad them), in the order first seen, and how many rows
+    // hold each.
     std::vector<std::string> keys;
     std::vector<std::uint32_t> counts;
     // kNull for an empty value (in a number field: any text that is no number), kDeleted for

@@ -247,9 +247,10 @@ TEST_F(MapOptions, HeightsExtrudeEveryShapeWithANumber) {
     const auto huge = Run({"--full", "--height-field", "HEIGHT", "--height-scale", "1e308",
                            File("districts.shp"), File("huge.kml")});
     EXPECT_EQ(huge.err,
-              "1 shape without a number in HEIGHT: not extruded\n"
-              "5 shapes whose height in HEIGHT times the height scale is beyond any number: not "
-              "extruded\nCompleted\n");
+              "districts.shp: 1 shape without a number in HEIGHT: not extruded\n"
+              "districts.shp: 5 shapes whose height in HEIGHT times the height scale is beyond "
+              "any number: not extruded\n" +
+                  clitest::Written("districts.shp", File("huge.kml")) + "\n");
     m_outputs.push_back(File("huge.kml"));
 }
 
@@ -299,7 +300,8 @@ TEST_F(MapOptions, FoldersOfValuesHoldTheirClassFolders) {
 
 // Stored values no typed writer would write, and rows that are no placemark: every value that
 // names a class or folder is decoded text, no time the schema refuses is written, text in a
-// number field is "(no value)", and the classes come from the placemarks' rows alone.
+// number field is "(no value)" and a number is named as ExtendedData shows it ("005" is "5"),
+// and the classes come from the placemarks' rows alone.
 TEST_F(MapOptions, OddValuesAndRowsMakeSoundClassesFoldersAndTimes) {
     std::vector<testsupport::Shape> points;
     for (int i = 0; i < 7; ++i) {
@@ -309,7 +311,7 @@ TEST_F(MapOptions, OddValuesAndRowsMakeSoundClassesFoldersAndTimes) {
     testsupport::WriteDbf(File("odd.dbf"), {{"D", 'C', 8, 0}, {"T", 'C', 30, 0}, {"W", 'C', 4, 0}},
                           {{"\xE9"
                             "0240101",
-                            "0000", "5"},
+                            "0000", "005"},
                            {"20240101", "0000-01-01", "nan"},
                            {"00000101", "2024-07-15T08:30:00+14:30", "3"},
                            {"20240101", "2024-07-15T08:30:00-14:59", "1"},
