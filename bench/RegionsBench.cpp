@@ -1,12 +1,15 @@
 // The regionated archive (--regions) against --full to .kmz on the same files in the same run:
-// time, peak memory (each conversion in a fresh child), and the levels, tiles and vertices per
-// level of the archive. Files: the polyline files of 4, 20 and 40 million vertices, 1,000,000
-// small polygons, 2,000,000 clustered points and one polygon of 2,000,000 vertices with a hole
-// (which the archive cuts into pieces). Goals: --regions within 3 x the time of --full and
-// under 1 GiB of memory on the 20-million-vertex file, cost about linear; every tile within
-// 16 MB and every view within 500,000 vertices and 64 MB.
+// time, peak memory (each conversion in a fresh child), sizes, and the levels, tiles and
+// vertices per level of the archive. Files: the polyline files of 4, 20 and 40 million
+// vertices, 200,000 jagged lines of 100 vertices, 1,000,000 small polygons, 2,000,000
+// clustered points and one polygon of 2,000,000 vertices with a hole (which the archive cuts
+// into pieces). Goals: --regions within 2 x the time of --full on the 20-million-vertex files
+// (2.5 x on the points) and under 1 GiB of memory, cost about linear; the archive within
+// 1.5 x the --full .kmz; every tile within 16 MB, every view within 500,000 vertices and
+// 64 MB, and at every view 95 % of the 60-pixel cells that hold source geometry drawn.
 // Arguments: the worker counts to run with (default: one per core, then 2); any other
-// argument runs only the files whose label holds it ("giant").
+// argument runs only the files whose label holds it ("giant"); an argument ending in .kmz
+// plays the views over that archive alone.
 
 #include <shapefil.h>
 
@@ -105,6 +108,30 @@ std::string ClusteredPoints() {
     });
 }
 
+// 200,000 jagged lines of 100 vertices (20 M vertices) over central Korea, at random places:
+// unlike the straight lines of the polyline files, they keep most of their vertices when
+// simplified, and their digits do not repeat.
+std::string JaggedLines() {
+    return Generated("jagged20m", SHPT_ARC, [](SHPHandle hSHP, DBFHandle hDBF) {
+        Lcg random;
+        constexpr int kVertices = 100;
+        double xs[kVertices];
+        double ys[kVertices];
+        for (int r = 0; r < 200000; ++r) {
+            const double x = 126.2 + random.Next() * 2.4;
+            const double y = 36.6 + random.Next() * 1.0;
+            for (int v = 0; v < kVertices; ++v) {
+                xs[v] = x + v * 0.0002 + random.Next() * 0.00005;
+                ys[v] = y + random.Next() * 0.001;
+            }
+            SHPObject* obj = SHPCreateSimpleObject(SHPT_ARC, kVertices, xs, ys, nullptr);
+            SHPWriteObject(hSHP, -1, obj);
+            SHPDestroyObject(obj);
+            DBFWriteIntegerAttribute(hDBF, r, 0, r);
+        }
+    });
+}
+
 // One jagged coastline-like ring of 2,000,000 vertices around central Korea, with a hole.
 std::string GiantPolygon() {
     return Generated("giant2m", SHPT_POLYGON, [](SHPHandle hSHP, DBFHandle hDBF) {
@@ -190,12 +217,52 @@ void ConvertRegions(const std::string& shp, const std::string& kmz, unsigned wor
     std::fflush(stdout);
 }
 
-// Plays the Region rules over the archive for views 1920 x 1080 from the widest down to one
-// 300 m across, centred on a 5 x 5 grid over the data: the most any view loads, and for files
-// of a few million vertices the least coverage of 60-pixel cells that hold source geometry.
-void Simulate(const std::string& kmz, bool coverage) {
-    const regiontest::Archive archive = regiontest::ReadArchive(kmz, coverage);
-    const regiontest::Box extent = archive.docs.at("doc.kml").content.box;
+// The worst of a set of views: the least coverage, and the most vertices and bytes loaded,
+// each with the view it was seen at.
+struct Worst {
+    double coverage = 2;
+    regiontest::View leastCovered;
+    std::size_t vertices = 0;
+    regiontest::View mostVertices;
+    std::size_t bytes = 0;
+    regiontest::View mostBytes;
+    std::size_t drawnElsewhere = 0;
+    std::size_t drawnFar = 0;
+
+    void Add(const regiontest::View& view, const regiontest::ViewLoad& load, double covered) {
+        if (covered < coverage) {
+            coverage = covered;
+            leastCovered = view;
+        }
+        if (load.loadedVertices > vertices) {
+            vertices = load.loadedVertices;
+            mostVertices = view;
+        }
+        if (load.loadedBytes > bytes) {
+            bytes = load.loadedBytes;
+            mostBytes = view;
+        }
+    }
+};
+
+std::string Where(const regiontest::View& view) {
+    char text[128];
+    std::snprintf(text, sizeof text, "%.6f, %.6f, %.2f km wide", view.lon, view.lat,
+                  regiontest::WidthMetres(view) / 1000);
+    return text;
+}
+
+// Plays the Region rules over the archive for views 1920 x 1080: from the widest down to one
+// 300 m across centred on a 5 x 5 grid over the data, and at random views (centred at a random
+// vertex, log-uniform widths from 300 m to the widest, a fixed seed) with the coverage of the
+// 60-pixel cells that hold source geometry. Prints the worst of each.
+void Simulate(const std::string& kmz) {
+    const regiontest::Archive archive = regiontest::ReadArchive(kmz, regiontest::Keep::Points);
+    regiontest::Box extent;
+    if (!regiontest::RootExtent(archive, extent)) {
+        std::printf("    no geometry to view\n");
+        return;
+    }
     std::size_t largestTile = 0;
     for (const auto& [name, doc] : archive.docs) {
         largestTile = std::max(largestTile, doc.bytes);
@@ -204,44 +271,46 @@ void Simulate(const std::string& kmz, bool coverage) {
     const double widest = std::min(1920 / ((extent.east - extent.west) * cosine),
                                    1080 / (extent.north - extent.south));
     const double exact = 1920 / (300 / regions::kMetresPerDegree);
+    Worst grid;
     std::size_t views = 0;
-    std::size_t vertices = 0;
-    std::size_t bytes = 0;
-    double leastCoverage = 1;
-    std::size_t drawnElsewhere = 0;
     for (double ppd = widest; ppd <= exact * 1.01; ppd *= 1.41) {
         for (int i = 0; i < 25; ++i) {
             regiontest::View view;
             view.lon = extent.west + (extent.east - extent.west) * (0.1 + 0.2 * (i % 5));
             view.lat = extent.south + (extent.north - extent.south) * (0.1 + 0.2 * (i / 5));
             view.pixelsPerDegree = ppd;
-            const regiontest::ViewLoad load = regiontest::Play(archive, view);
-            vertices = std::max(vertices, load.loadedVertices);
-            bytes = std::max(bytes, load.loadedBytes);
+            grid.Add(view, regiontest::Play(archive, view), 1);
             ++views;
-            if (coverage) {
-                const regiontest::Coverage c = regiontest::CoverageOf(archive, view, load);
-                if (c.sourceCells > 0) {
-                    leastCoverage = std::min(leastCoverage, static_cast<double>(c.coveredCells) /
-                                                                static_cast<double>(c.sourceCells));
-                }
-                drawnElsewhere += c.drawnElsewhere;
-            }
         }
     }
+    constexpr std::size_t kRandomViews = 100;
+    Worst random;
+    for (const regiontest::View& view : regiontest::RandomViews(archive, kRandomViews, 1)) {
+        const regiontest::ViewLoad load = regiontest::Play(archive, view);
+        const regiontest::Coverage c = regiontest::CoverageOf(archive, view, load);
+        random.Add(view, load, c.Covered());
+        random.drawnElsewhere += c.drawnElsewhere;
+        random.drawnFar += c.drawnFar;
+    }
+    const std::size_t vertices = std::max(grid.vertices, random.vertices);
+    const std::size_t bytes = std::max(grid.bytes, random.bytes);
     const bool withinBudget =
         vertices <= 500000 && bytes <= (std::size_t{64} << 20) && largestTile <= (16u << 20);
     std::printf(
-        "    simulated %zu views: at most %zu vertices and %.1f MB of KML loaded; largest "
-        "tile %.2f MB; %s; %zu problems\n",
-        views, vertices, static_cast<double>(bytes) / 1e6, static_cast<double>(largestTile) / 1e6,
+        "    %zu views on a grid: at most %zu vertices (%s) and %.1f MB of KML loaded (%s); "
+        "largest tile %.2f MB; %s; %zu problems\n",
+        views, grid.vertices, Where(grid.mostVertices).c_str(),
+        static_cast<double>(grid.bytes) / 1e6, Where(grid.mostBytes).c_str(),
+        static_cast<double>(largestTile) / 1e6,
         withinBudget ? "within the budget" : "OVER THE BUDGET", archive.problems.size());
-    if (coverage) {
-        std::printf(
-            "    coverage of 60-pixel cells with source geometry: at least %.1f %%; %zu "
-            "cells drawn without source geometry\n",
-            leastCoverage * 100, drawnElsewhere);
-    }
+    std::printf(
+        "    %zu random views: least coverage of 60-pixel cells with source geometry %.1f %% "
+        "(%s); at most %zu vertices (%s) and %.1f MB (%s); %zu cells drawn without source "
+        "geometry, %zu of them farther than %.1f pixels from it\n",
+        kRandomViews, random.coverage * 100, Where(random.leastCovered).c_str(), random.vertices,
+        Where(random.mostVertices).c_str(), static_cast<double>(random.bytes) / 1e6,
+        Where(random.mostBytes).c_str(), random.drawnElsewhere, random.drawnFar,
+        regiontest::kNearPixels);
     std::fflush(stdout);
 }
 
@@ -271,15 +340,15 @@ void Compare(const std::string& label, const std::string& shp, unsigned workers,
     const Measured tiles = InChild([&] { ConvertRegions(shp, kmz, workers); });
     std::printf(
         "    --full .kmz %.2f s, %.0f MiB peak, %.1f MB | --regions %.2f s (%.2f x), "
-        "%.0f MiB peak, %.1f MB\n",
+        "%.0f MiB peak, %.1f MB (%.2f x)\n",
         full.seconds, static_cast<double>(full.peak) / 1048576.0,
         static_cast<double>(fullSize) / 1e6, tiles.seconds, tiles.seconds / full.seconds,
-        static_cast<double>(tiles.peak) / 1048576.0, static_cast<double>(fs::file_size(kmz)) / 1e6);
+        static_cast<double>(tiles.peak) / 1048576.0, static_cast<double>(fs::file_size(kmz)) / 1e6,
+        static_cast<double>(fs::file_size(kmz)) / static_cast<double>(fullSize));
     std::fflush(stdout);
     if (simulate) {
         // In a child too, so that no later measurement inherits its memory.
-        const bool coverage = fs::file_size(shp) < (std::uintmax_t{160} << 20);
-        bench::PeakBytesInChild([&] { Simulate(kmz, coverage); });
+        bench::PeakBytesInChild([&] { Simulate(kmz); });
     }
     fs::remove(kmz);
 }
@@ -291,6 +360,10 @@ int main(int argc, char** argv) {
     std::string only;
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
+        if (fs::path(argument).extension() == ".kmz") {
+            Simulate(argument);  // an archive written before: its views only
+            return 0;
+        }
         if (argument.find_first_not_of("0123456789") == std::string::npos) {
             workerCounts.push_back(static_cast<unsigned>(std::stoul(argument)));
         } else {
@@ -306,6 +379,7 @@ int main(int argc, char** argv) {
         {"polylines 4 M vertices", [] { return bench::PolylineShapefile(40000); }},
         {"polylines 20 M vertices", [] { return bench::BigPolylineShapefile(); }},
         {"polylines 40 M vertices", [] { return bench::PolylineShapefile(400000); }},
+        {"jagged lines 20 M vertices", JaggedLines},
         {"1,000,000 small polygons", SmallPolygons},
         {"2,000,000 clustered points", ClusteredPoints},
         {"one giant polygon of 2 M vertices", GiantPolygon},

@@ -19,8 +19,15 @@ namespace {
 struct DeflatedTile {
     bool ok = false;
     engine::EncodedChunk chunk;  // deflated as every KMZ's chunks are
+    // An inner tile's placemarks, a document of their own; empty for a leaf.
+    std::optional<engine::EncodedChunk> placemarks;
     std::uint64_t vertices = 0;
 };
+
+// Whether the tile's placemarks are a document of their own.
+bool HasPlacemarksEntry(const Tile& tile) {
+    return !tile.leaf && tile.end > tile.begin;
+}
 
 // The largest buffer of a written tile kept for the next: a tile holds about 1 MiB of KML.
 constexpr std::size_t kSpareBytes = std::size_t{4} << 20;
@@ -103,15 +110,23 @@ void MakeTiles(const TileSources& sources, CTileQueue& queue) {
     const std::unique_ptr<engine::IChunkEncoder> encoder = CKmzEncoderFactory().NewEncoder();
     std::string text;
     engine::CByteBuffer formatted;
-    while (const std::optional<std::size_t> index = queue.Take()) {
-        DeflatedTile tile;
-        tile.chunk.bytes = queue.TakeSpare();
+    const auto make = [&](auto append, std::size_t index, engine::EncodedChunk& chunk,
+                          std::uint64_t& vertices) {
+        chunk.bytes = queue.TakeSpare();
         text.clear();
         formatted.Clear();
-        tile.ok = AppendTileDocument(sources, *index, text, tile.vertices);
+        const bool ok = append(sources, index, text, vertices);
         formatted.Append(text);
-        encoder->Encode(formatted, {}, tile.chunk);
-        tile.ok = tile.ok && tile.chunk.hasCrc32;
+        encoder->Encode(formatted, {}, chunk);
+        return ok && chunk.hasCrc32;
+    };
+    while (const std::optional<std::size_t> index = queue.Take()) {
+        DeflatedTile tile;
+        tile.ok = make(AppendTileDocument, *index, tile.chunk, tile.vertices);
+        if (tile.ok && HasPlacemarksEntry(sources.plan.tiles[*index])) {
+            tile.placemarks.emplace();
+            tile.ok = make(AppendTilePlacemarks, *index, *tile.placemarks, tile.vertices);
+        }
         queue.Put(*index, std::move(tile));
         if (text.capacity() > (std::size_t{16} << 20)) {
             std::string().swap(text);
@@ -151,6 +166,13 @@ ArchiveResult WriteRegionArchive(const TileSources& sources, std::FILE* file, un
         good = (i == 0 ? zip.Begin(name, kKmzDeflateLevel, modified) : zip.Next(name)) &&
                zip.Append(tile.chunk.bytes.View(), tile.chunk.rawCrc32, tile.chunk.rawSize);
         queue.GiveBack(std::move(tile.chunk.bytes));
+        if (good && tile.placemarks) {
+            const engine::EncodedChunk& placemarks = *tile.placemarks;
+            result.levels[level].kmlBytes += placemarks.rawSize;
+            good = zip.Next(tiles[i].PlacemarksEntryName()) &&
+                   zip.Append(placemarks.bytes.View(), placemarks.rawCrc32, placemarks.rawSize);
+            queue.GiveBack(std::move(tile.placemarks->bytes));
+        }
         if (good && progress) {
             progress(i + 1, tiles.size());
         }

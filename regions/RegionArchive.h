@@ -1,8 +1,9 @@
 #pragma once
 // Writes the tiles of a plan into one KMZ archive: doc.kml first, then every tile in the
-// plan's order, then the stored files (the icons of a styled map) once for every tile. Tiles are
-// formatted and deflated on all workers and written in order, with a bounded number waiting, so the
-// bytes are the same for any number of workers.
+// plan's order (an inner tile's document followed by its placemarks'), then the stored files (the
+// icons of a styled map) once for every tile. Tiles are formatted and deflated on all workers and
+// written in order, with a bounded number waiting, so the bytes are the same for any number of
+// workers.
 
 #include <cstdio>
 #include <ctime>

@@ -14,6 +14,15 @@ struct RegionLimits {
     // simplified content of an inner tile is thinned to fit.
     std::size_t tileVertices = 8000;
     std::size_t tileBytes = std::size_t{1} << 20;
+    // What an inner tile whose data fills its cell holds, in times the two above. Its
+    // placemarks are loaded only while they show, so a view loads those of one level (the 5 x 4
+    // tiles that meet it, and those that shapes reaching past their cells bring in), no
+    // ancestor's; a tile that data fills in part holds that part of it (at least a
+    // sixteenth), so that equal density reads the same across tiles. Bytes hold the many
+    // small shapes (points, small polygons) near the vertices' budget they had: what their
+    // heads cost counts.
+    double innerVertexBudget = 2.5;
+    double innerByteBudget = 1;
     // Cells per side of the coarsest grid that picks one shape per cell first when a tile is
     // thinned, then one per cell of grids twice, 4, 8 and 16 times as fine, so that the
     // density of what remains still shows where the data is.

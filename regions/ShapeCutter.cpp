@@ -1,6 +1,7 @@
 #include "regions/ShapeCutter.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cmath>
 #include <iterator>
@@ -186,7 +187,7 @@ public:
     }
 
     // The cell's piece in its four quarters, in the order of the plan's quadrants.
-    void Quarter(Cell& cell, Cell (&quarters)[4]) const {
+    void Quarter(Cell& cell, std::array<Cell, 4>& quarters) const {
         const double size = m_grid.side / std::ldexp(1.0, cell.level + 1);
         const double midX = m_grid.originX + (2.0 * cell.column + 1) * size;
         const double midY = m_grid.originY + (2.0 * cell.row + 1) * size;
@@ -212,7 +213,7 @@ public:
             Emit(cell, out);
             return;
         }
-        Cell quarters[4];
+        std::array<Cell, 4> quarters;
         Quarter(cell, quarters);
         for (Cell& quarter : quarters) {
             Cut(std::move(quarter), out);
@@ -261,30 +262,55 @@ private:
     bool m_bAltitude;
 };
 
+// Runs task(i) for every i below count, on up to workers threads; each task stands alone.
+template <typename Task>
+void RunTasks(std::size_t count, unsigned workers, const Task& task) {
+    std::atomic<std::size_t> next{0};
+    std::vector<std::thread> threads;
+    for (unsigned i = 0; i < std::min<std::size_t>(workers, count); ++i) {
+        threads.emplace_back([&] {
+            for (std::size_t c = next++; c < count; c = next++) {
+                task(c);
+            }
+        });
+    }
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+}
+
 // The cells of the first levels, each to be cut on its own: a cell's pieces follow those of
-// the cells before it, as when the whole is cut depth first.
-std::vector<Cell> FirstCells(const CCutter& cutter, Cell whole, std::size_t wanted) {
+// the cells before it, as when the whole is cut depth first. Each level's cells are quartered
+// on the workers, one task a cell, so that only the first cut through the whole shape is one
+// thread's work.
+std::vector<Cell> FirstCells(const CCutter& cutter, Cell whole, std::size_t wanted,
+                             unsigned workers) {
     std::vector<Cell> cells;
     cells.push_back(std::move(whole));
     while (cells.size() < wanted) {
-        std::vector<Cell> next;
-        bool split = false;
-        for (Cell& cell : cells) {
-            if (cell.piece.Empty() || cutter.Final(cell)) {
-                next.push_back(std::move(cell));
-                continue;
+        std::vector<std::array<Cell, 4>> quarters(cells.size());
+        std::vector<char> split(cells.size(), 0);
+        RunTasks(cells.size(), workers, [&](std::size_t c) {
+            Cell& cell = cells[c];
+            if (!cell.piece.Empty() && !cutter.Final(cell)) {
+                cutter.Quarter(cell, quarters[c]);
+                split[c] = 1;
             }
-            Cell quarters[4];
-            cutter.Quarter(cell, quarters);
-            for (Cell& quarter : quarters) {
-                next.push_back(std::move(quarter));
-            }
-            split = true;
-        }
-        cells = std::move(next);
-        if (!split) {
+        });
+        if (std::find(split.begin(), split.end(), 1) == split.end()) {
             break;
         }
+        std::vector<Cell> next;
+        for (std::size_t c = 0; c < cells.size(); ++c) {
+            if (split[c] == 0) {
+                next.push_back(std::move(cells[c]));
+                continue;
+            }
+            for (Cell& quarter : quarters[c]) {
+                next.push_back(std::move(quarter));
+            }
+        }
+        cells = std::move(next);
     }
     return cells;
 }
@@ -342,20 +368,11 @@ std::vector<ShapePiece> CutShape(const ShapeArrays& shape, const CutGrid& grid, 
         cutter.Cut(std::move(root), pieces);
         return pieces;
     }
-    std::vector<Cell> cells = FirstCells(cutter, std::move(root), 4 * std::size_t{workers});
+    std::vector<Cell> cells =
+        FirstCells(cutter, std::move(root), 4 * std::size_t{workers}, workers);
     std::vector<std::vector<ShapePiece>> cut(cells.size());
-    std::atomic<std::size_t> next{0};
-    std::vector<std::thread> threads;
-    for (unsigned i = 0; i < std::min<std::size_t>(workers, cells.size()); ++i) {
-        threads.emplace_back([&] {
-            for (std::size_t c = next++; c < cells.size(); c = next++) {
-                cutter.Cut(std::move(cells[c]), cut[c]);
-            }
-        });
-    }
-    for (std::thread& thread : threads) {
-        thread.join();
-    }
+    RunTasks(cells.size(), workers,
+             [&](std::size_t c) { cutter.Cut(std::move(cells[c]), cut[c]); });
     for (std::vector<ShapePiece>& some : cut) {
         std::move(some.begin(), some.end(), std::back_inserter(pieces));
     }

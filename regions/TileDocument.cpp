@@ -48,18 +48,18 @@ void AppendRegion(const Tile& tile, double minLod, double maxLod, std::string& o
     out.append("</maxLodPixels>\r\n</Lod>\r\n</Region>\r\n");
 }
 
-void AppendNetworkLink(const Tile& from, const Tile& child, std::string& out) {
+void AppendNetworkLink(const Tile& from, const Tile& to, const std::string& entry, double maxLod,
+                       std::string& out) {
     out.append("<NetworkLink>\r\n");
-    // Loaded from the child's first view on, for every deeper level behind it.
-    AppendRegion(child, child.minLodPixels, -1, out);
-    out.append("<Link>\r\n<href>").append(TileHref(from, child));
+    AppendRegion(to, to.minLodPixels, maxLod, out);
+    out.append("<Link>\r\n<href>").append(TileHref(from, entry));
     out.append("</href>\r\n<viewRefreshMode>onRegion</viewRefreshMode>\r\n</Link>\r\n");
     out.append("</NetworkLink>\r\n");
 }
 
 // An extruded shape stands at its height above the ground in place of its altitudes, as in
 // the native document.
-void AppendPlacemark(const TileSources& sources, const SpilledShape& shape, ShapeArrays geometry,
+void AppendPlacemark(const SpilledShape& shape, ShapeArrays geometry, CoordinateFormat format,
                      std::string& out) {
     out.append(shape.head);
     std::vector<double> heights;
@@ -68,7 +68,7 @@ void AppendPlacemark(const TileSources& sources, const SpilledShape& shape, Shap
         geometry.z = heights.data();
         geometry.extruded = true;
     }
-    AppendGeometryKml(geometry, sources.document.Options().coordinates, out);
+    AppendGeometryKml(geometry, format, out);
     CFullRecordFormatter::AppendPlacemarkTail(out);
 }
 
@@ -124,7 +124,7 @@ bool AppendExact(const TileSources& sources, std::vector<std::uint32_t> shapes, 
         if (!ReadShape(sources, entry, bytes, shape)) {
             return false;
         }
-        AppendPlacemark(sources, shape, shape.Arrays(), out);
+        AppendPlacemark(shape, shape.Arrays(), sources.document.Options().coordinates, out);
         vertices += shape.x.size();
     }
     return true;
@@ -264,7 +264,75 @@ std::size_t PickRounds(const TilePlan& plan, std::vector<Candidate>& candidates,
     return picked;
 }
 
-std::vector<std::uint32_t> ThinningOrder(const TileSources& sources, const Tile& tile) {
+// Cells per side of the grid over a tile's cell that measures the part of it its data fills:
+// at the tile's nearest view, each is about one 60-pixel cell of the screen.
+constexpr int kFillGrid = 16;
+constexpr int kFillCells = kFillGrid * kFillGrid;
+// The least part of a tile's budget it holds, however little of its cell its data fills.
+constexpr int kLeastFillCells = kFillGrid;
+
+// The cells of the fill grid over a tile's cell that its shapes' bounds meet.
+class CFillGrid {
+public:
+    CFillGrid(const TilePlan& plan, const Tile& tile)
+        : m_cell(plan.CellSize(tile.level)),
+          m_west(plan.originX + m_cell * tile.column),
+          m_south(plan.originY + m_cell * tile.row) {}
+
+    void Add(const ShapeKey& key) {
+        if (m_nFilled == kFillCells) {
+            return;
+        }
+        const int lastColumn = GridOf(key.maxX, m_west);
+        const int lastRow = GridOf(key.maxY, m_south);
+        for (int row = GridOf(key.minY, m_south); row <= lastRow; ++row) {
+            for (int column = GridOf(key.minX, m_west); column <= lastColumn; ++column) {
+                const int cell = row * kFillGrid + column;
+                bool& at = m_filled[static_cast<std::size_t>(cell)];
+                m_nFilled += at ? 0 : 1;
+                at = true;
+            }
+        }
+    }
+    int Filled() const { return m_nFilled; }
+
+private:
+    int GridOf(double v, double origin) const {
+        return std::clamp(static_cast<int>(std::floor((v - origin) / m_cell * kFillGrid)), 0,
+                          kFillGrid - 1);
+    }
+
+    double m_cell;
+    double m_west;
+    double m_south;
+    std::array<bool, kFillCells> m_filled{};
+    int m_nFilled = 0;
+};
+
+// What an inner tile may hold.
+struct Budget {
+    std::size_t vertices;
+    std::size_t bytes;
+};
+
+// The budget of an inner tile whose data fills filled cells of the fill grid: that of a full
+// one times the part of its cell its data fills. A tile that holds pieces of a cut shape takes
+// at least kPieceBudgetFactor tiles' budget.
+Budget BudgetOf(const RegionLimits& limits, int filled, bool pieces) {
+    const double fill = static_cast<double>(std::max(filled, kLeastFillCells)) / kFillCells;
+    double vertices = limits.innerVertexBudget * fill;
+    double bytes = limits.innerByteBudget * fill;
+    if (pieces) {
+        vertices = std::max(vertices, static_cast<double>(kPieceBudgetFactor));
+        bytes = std::max(bytes, static_cast<double>(kPieceBudgetFactor));
+    }
+    return {static_cast<std::size_t>(static_cast<double>(limits.tileVertices) * vertices),
+            static_cast<std::size_t>(static_cast<double>(limits.tileBytes) * bytes)};
+}
+
+// fill takes the bounds of every shape of the tile on the way.
+std::vector<std::uint32_t> ThinningOrder(const TileSources& sources, const Tile& tile,
+                                         CFillGrid& fill) {
     const TilePlan& plan = sources.plan;
     const double cell = plan.CellSize(tile.level);
     const int finest = sources.limits.thinningGrid << (kThinningGrids - 1);
@@ -289,14 +357,16 @@ std::vector<std::uint32_t> ThinningOrder(const TileSources& sources, const Tile&
     candidates.reserve(tile.end - tile.begin);
     for (std::size_t k = tile.begin; k < tile.end; ++k) {
         const ShapeKey& key = plan.keys[k];
+        fill.Add(key);
         candidates.push_back({key.size, key.index, static_cast<std::uint32_t>(k),
                               gridOf(key.CentreX(), west), gridOf(key.CentreY(), south),
                               kLastRound});
     }
     // Every shape kept has a vertex at least, so no more than these are ever looked at, and
     // no finer grid need be gone through once the rounds hold that many.
-    const std::size_t reach =
-        std::min(candidates.size(), sources.limits.tileVertices + kRefusalsBeforeFull + 1);
+    const std::size_t budgetVertices = std::max(
+        BudgetOf(sources.limits, fill.Filled(), false).vertices, sources.limits.tileVertices);
+    const std::size_t reach = std::min(candidates.size(), budgetVertices + kRefusalsBeforeFull + 1);
     // The cells of the finest grid, kept by each worker from tile to tile: a round clears the
     // cells it took, so a tile clears no more of them than its shapes take.
     thread_local std::vector<int> slots;
@@ -364,11 +434,26 @@ CellEdges CellOf(const TilePlan& plan, const SpilledShape& piece) {
             plan.originY + static_cast<double>(piece.cutRow + 1) * cell};
 }
 
+// The coordinates of an inner tile: rounded to half a pixel of its nearest view, where its
+// cell is 2 x lodPixels across (fewer decimals where the native document asks for fewer).
+// Only the leaves need every digit.
+CoordinateFormat InnerFormat(const TileSources& sources, const Tile& tile) {
+    const double pixel = sources.plan.CellSize(tile.level) / (2 * sources.limits.lodPixels);
+    // Rounding to d decimals moves a value by at most half of 10^-d.
+    const int decimals =
+        std::clamp(static_cast<int>(std::ceil(-std::log10(pixel))), 0, kMaxCoordinateDecimals);
+    CoordinateFormat format = sources.document.Options().coordinates;
+    if (format.maxDecimals == CoordinateFormat::kShortest || format.maxDecimals > decimals) {
+        format.maxDecimals = decimals;
+    }
+    return format;
+}
+
 // The shapes in order simplified to tolerance, as many as the budget holds.
 bool ThinAt(const TileSources& sources, const std::vector<std::uint32_t>& order, double tolerance,
-            std::size_t factor, Thinned& thinned) {
-    const std::size_t tileVertices = sources.limits.tileVertices * factor;
-    const std::size_t tileBytes = sources.limits.tileBytes * factor;
+            const Budget& budget, CoordinateFormat format, Thinned& thinned) {
+    const std::size_t tileVertices = budget.vertices;
+    const std::size_t tileBytes = budget.bytes;
     std::size_t bytes = 0;
     std::size_t refusals = 0;
     std::string raw;
@@ -394,7 +479,7 @@ bool ThinAt(const TileSources& sources, const std::vector<std::uint32_t>& order,
         bytes += size;
         thinned.pieces += sources.entries[entry].piece ? 1 : 0;
         const std::size_t begin = thinned.text->size();
-        AppendPlacemark(sources, shape, simplified.Arrays(), *thinned.text);
+        AppendPlacemark(shape, simplified.Arrays(), format, *thinned.text);
         thinned.kept.push_back({shape.index, entry, begin, thinned.text->size()});
     }
     return true;
@@ -408,9 +493,13 @@ bool AppendThinned(const TileSources& sources, const Tile& tile, std::string& ou
     // Half the pixel of the tile's nearest view: the error stays below a pixel at every view
     // the tile shows at.
     double tolerance = sources.plan.CellSize(tile.level) / (2 * sources.limits.lodPixels);
-    const std::vector<std::uint32_t> order = ThinningOrder(sources, tile);
+    // The pieces in the order and the part of the cell the data fills tell the tile's budget.
+    CFillGrid fill(sources.plan, tile);
+    const std::vector<std::uint32_t> order = ThinningOrder(sources, tile, fill);
     const std::size_t pieces = static_cast<std::size_t>(std::count_if(
         order.begin(), order.end(), [&](std::uint32_t e) { return sources.entries[e].piece; }));
+    const Budget budget = BudgetOf(sources.limits, fill.Filled(), pieces > 0);
+    const CoordinateFormat format = InnerFormat(sources, tile);
     // Kept by each worker, as the thinning's scratch is: a tile's text would otherwise grow
     // through mapped blocks of 1, 2 and 4 MiB on every tile.
     thread_local std::string text;
@@ -420,7 +509,7 @@ bool AppendThinned(const TileSources& sources, const Tile& tile, std::string& ou
         thinned = Thinned();
         text.clear();
         thinned.text = &text;
-        if (!ThinAt(sources, order, tolerance, pieces > 0 ? kPieceBudgetFactor : 1, thinned)) {
+        if (!ThinAt(sources, order, tolerance, budget, format, thinned)) {
             return false;
         }
         if (thinned.pieces == pieces || coarser == kMostCoarsening) {
@@ -450,21 +539,38 @@ bool AppendTileDocument(const TileSources& sources, std::size_t index, std::stri
             return false;
         }
     }
-    if (tile.end > tile.begin) {
+    if (tile.end > tile.begin && tile.leaf) {
         out.append("<Folder>\r\n");
         AppendRegion(tile, tile.minLodPixels, tile.maxLodPixels, out);
         const auto first = sources.plan.order.begin() + static_cast<std::ptrdiff_t>(tile.begin);
         const auto last = sources.plan.order.begin() + static_cast<std::ptrdiff_t>(tile.end);
-        const bool ok = tile.leaf ? AppendExact(sources, {first, last}, out, vertices)
-                                  : AppendThinned(sources, tile, out, vertices);
-        if (!ok) {
+        if (!AppendExact(sources, {first, last}, out, vertices)) {
             return false;
         }
         out.append("</Folder>\r\n");
+    } else if (tile.end > tile.begin) {
+        // Loaded while they show and no longer.
+        AppendNetworkLink(tile, tile, tile.PlacemarksEntryName(), tile.maxLodPixels, out);
     }
     for (const std::size_t child : tile.children) {
-        AppendNetworkLink(tile, sources.plan.tiles[child], out);
+        // Loaded from the child's first view on, for every deeper level behind it.
+        const Tile& to = sources.plan.tiles[child];
+        AppendNetworkLink(tile, to, to.EntryName(), -1, out);
     }
+    out.append(sources.document.Footer());
+    return true;
+}
+
+bool AppendTilePlacemarks(const TileSources& sources, std::size_t index, std::string& out,
+                          std::uint64_t& vertices) {
+    const Tile& tile = sources.plan.tiles[index];
+    out.append(sources.tileHeader);
+    out.append("<Folder>\r\n");
+    AppendRegion(tile, tile.minLodPixels, tile.maxLodPixels, out);
+    if (!AppendThinned(sources, tile, out, vertices)) {
+        return false;
+    }
+    out.append("</Folder>\r\n");
     out.append(sources.document.Footer());
     return true;
 }

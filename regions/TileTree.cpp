@@ -97,10 +97,14 @@ std::string Tile::EntryName() const {
            std::to_string(row) + ".kml";
 }
 
-std::string TileHref(const Tile& from, const Tile& to) {
-    const std::string name = to.EntryName();
+std::string Tile::PlacemarksEntryName() const {
+    return "tiles/" + std::to_string(level) + "-" + std::to_string(column) + "-" +
+           std::to_string(row) + "-placemarks.kml";
+}
+
+std::string TileHref(const Tile& from, const std::string& entry) {
     // Tiles lie side by side in tiles/, the root above them.
-    return from.level == 0 ? name : name.substr(name.find('/') + 1);
+    return from.level == 0 ? entry : entry.substr(entry.find('/') + 1);
 }
 
 double TilePlan::CellSize(int level) const {

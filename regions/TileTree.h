@@ -35,6 +35,10 @@ struct Tile {
 
     // The entry name in the archive: doc.kml for the root.
     std::string EntryName() const;
+    // The entry of an inner tile's placemarks, a document of its own that its tile document
+    // loads only while they show, so that a view never loads the placemarks of the levels
+    // above the one it draws.
+    std::string PlacemarksEntryName() const;
 };
 
 // What thinning a tile looks at of each of its shapes, kept beside the order so that a tile
@@ -80,7 +84,8 @@ PlanGrid GridOf(const std::vector<ShapeEntry>& entries, const RegionLimits& limi
 // its grid (the pieces lie within them).
 TilePlan PlanTiles(const std::vector<ShapeEntry>& entries, const RegionLimits& limits);
 
-// The href of a tile's document from another document of the archive.
-std::string TileHref(const Tile& from, const Tile& to);
+// The href of an entry of the archive (a tile's document or placemarks) from the document
+// of the tile from.
+std::string TileHref(const Tile& from, const std::string& entry);
 
 }  // namespace regions

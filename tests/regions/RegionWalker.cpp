@@ -9,7 +9,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <sstream>
 
 namespace regiontest {
 
@@ -80,8 +79,41 @@ std::string Balloon(const xmlNode* placemark) {
     return balloon;
 }
 
+// Appends the tuples of one coordinates element's text to doc, as keep asks.
+void CollectTuples(const std::string& text, Keep keep, TileDoc& doc) {
+    doc.runStarts.push_back(doc.vertices);
+    const char* at = text.c_str();
+    const char* const end = at + text.size();
+    const auto space = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+    while (at < end) {
+        while (at < end && space(*at)) {
+            ++at;
+        }
+        const char* first = at;
+        while (at < end && !space(*at)) {
+            ++at;
+        }
+        if (first == at) {
+            break;
+        }
+        ++doc.vertices;
+        if (keep == Keep::Counts) {
+            continue;
+        }
+        const std::string tuple(first, at);
+        double lon = 0;
+        double lat = 0;
+        ParseTuple(tuple, lon, lat);
+        doc.points.push_back(lon);
+        doc.points.push_back(lat);
+        if (keep == Keep::Text) {
+            doc.coordinates.push_back(tuple);
+        }
+    }
+}
+
 // Every tuple below node, and the placemarks.
-void Collect(const xmlNode* node, bool keep, TileDoc& doc) {
+void Collect(const xmlNode* node, Keep keep, TileDoc& doc) {
     for (const xmlNode* c = node->children; c != nullptr; c = c->next) {
         if (Is(c, "Placemark")) {
             ++doc.placemarks;
@@ -97,15 +129,7 @@ void Collect(const xmlNode* node, bool keep, TileDoc& doc) {
             ++doc.timed;
         }
         if (Is(c, "coordinates")) {
-            std::istringstream tuples(Text(c));
-            std::string tuple;
-            doc.runStarts.push_back(doc.coordinates.size());
-            while (tuples >> tuple) {
-                ++doc.vertices;
-                if (keep) {
-                    doc.coordinates.push_back(tuple);
-                }
-            }
+            CollectTuples(Text(c), keep, doc);
             continue;
         }
         Collect(c, keep, doc);
@@ -117,7 +141,7 @@ std::string Resolve(const std::string& from, const std::string& href) {
     return (base / href).lexically_normal().string();
 }
 
-bool ParseDoc(const std::string& name, const std::string& bytes, bool keep, TileDoc& doc) {
+bool ParseDoc(const std::string& name, const std::string& bytes, Keep keep, TileDoc& doc) {
     xmlDoc* xml =
         xmlReadMemory(bytes.data(), static_cast<int>(bytes.size()), name.c_str(), nullptr,
                       XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_HUGE);
@@ -206,22 +230,14 @@ void Load(const Archive& archive, const std::string& name, const View& view, Vie
 // one tuple (a point) with both ends at it.
 template <typename Segment>
 void ForEachSegment(const TileDoc& doc, Segment segment) {
+    const std::size_t tuples = doc.points.size() / 2;
     for (std::size_t run = 0; run < doc.runStarts.size(); ++run) {
         const std::size_t end =
-            run + 1 < doc.runStarts.size() ? doc.runStarts[run + 1] : doc.coordinates.size();
-        bool first = true;
-        double lastLon = 0;
-        double lastLat = 0;
+            std::min(run + 1 < doc.runStarts.size() ? doc.runStarts[run + 1] : tuples, tuples);
         for (std::size_t i = doc.runStarts[run]; i < end; ++i) {
-            double lon = 0;
-            double lat = 0;
-            if (!ParseTuple(doc.coordinates[i], lon, lat)) {
-                continue;
-            }
-            segment(first ? lon : lastLon, first ? lat : lastLat, lon, lat);
-            first = false;
-            lastLon = lon;
-            lastLat = lat;
+            const std::size_t last = i > doc.runStarts[run] ? i - 1 : i;
+            segment(doc.points[2 * last], doc.points[2 * last + 1], doc.points[2 * i],
+                    doc.points[2 * i + 1]);
         }
     }
 }
@@ -257,7 +273,7 @@ bool SegmentMeets(double u0, double v0, double u1, double v1, const CellBox& box
 
 }  // namespace
 
-Archive ReadArchive(const std::string& path, bool keepCoordinates) {
+Archive ReadArchive(const std::string& path, Keep keep) {
     Archive archive;
     unzFile zip = unzOpen64(path.c_str());
     if (zip == nullptr) {
@@ -279,7 +295,7 @@ Archive ReadArchive(const std::string& path, bool keepCoordinates) {
             continue;
         }
         TileDoc doc;
-        if (!read || !ParseDoc(name, bytes, keepCoordinates, doc)) {
+        if (!read || !ParseDoc(name, bytes, keep, doc)) {
             archive.problems.push_back(std::string(name) + " does not read or parse");
             continue;
         }
@@ -325,7 +341,7 @@ TileDoc ReadDocument(const std::string& path) {
         std::fclose(file);
     }
     TileDoc doc;
-    ParseDoc(path, bytes, true, doc);
+    ParseDoc(path, bytes, Keep::Text, doc);
     return doc;
 }
 
@@ -344,50 +360,140 @@ Coverage CoverageOf(const Archive& archive, const View& view, const ViewLoad& lo
     // Every cell a segment of a line or ring (or a point) meets, found exactly: a simplified
     // line has few vertices far apart, and one that clips a cell's corner between two points
     // taken along it is still drawn in that cell.
-    const auto cellsOf = [&](const TileDoc& doc, std::set<long>& cells) {
+    // grow: how far past its edges a cell reaches, in cells.
+    const auto cellsOf = [&](const TileDoc& doc, std::vector<char>& cells, double grow) {
         ForEachSegment(doc, [&](double lastLon, double lastLat, double lon, double lat) {
             const double u0 = (lastLon - bounds.west) / cellWidth;
             const double v0 = (bounds.north - lastLat) / cellHeight;
             const double u1 = (lon - bounds.west) / cellWidth;
             const double v1 = (bounds.north - lat) / cellHeight;
-            const long firstColumn = std::max(0L, static_cast<long>(std::floor(std::min(u0, u1))));
-            const long lastColumn =
-                std::min(columns - 1, static_cast<long>(std::floor(std::max(u0, u1))));
-            const long firstRow = std::max(0L, static_cast<long>(std::floor(std::min(v0, v1))));
-            const long lastRow =
-                std::min(rows - 1, static_cast<long>(std::floor(std::max(v0, v1))));
-            for (long row = firstRow; row <= lastRow; ++row) {
-                for (long column = firstColumn; column <= lastColumn; ++column) {
-                    const CellBox box{static_cast<double>(column), static_cast<double>(column + 1),
-                                      static_cast<double>(row), static_cast<double>(row + 1)};
+            if (std::max(u0, u1) < -grow ||
+                std::min(u0, u1) > static_cast<double>(columns) + grow ||
+                std::max(v0, v1) < -grow || std::min(v0, v1) > static_cast<double>(rows) + grow) {
+                return;
+            }
+            const auto first = [&](double a, double b) {
+                return std::max(0L, static_cast<long>(std::floor(std::min(a, b) - grow)));
+            };
+            const auto last = [&](double a, double b, long count) {
+                return std::min(count - 1, static_cast<long>(std::floor(std::max(a, b) + grow)));
+            };
+            const long lastColumn = last(u0, u1, columns);
+            const long lastRow = last(v0, v1, rows);
+            for (long row = first(v0, v1); row <= lastRow; ++row) {
+                for (long column = first(u0, u1); column <= lastColumn; ++column) {
+                    const CellBox box{
+                        static_cast<double>(column) - grow, static_cast<double>(column + 1) + grow,
+                        static_cast<double>(row) - grow, static_cast<double>(row + 1) + grow};
                     if (SegmentMeets(u0, v0, u1, v1, box)) {
-                        cells.insert(row * columns + column);
+                        cells[static_cast<std::size_t>(row * columns + column)] = 1;
                     }
                 }
             }
         });
     };
-    std::set<long> source;
-    std::set<long> drawn;
+    const auto cellCount = static_cast<std::size_t>(columns * rows);
+    std::vector<char> source(cellCount, 0);
+    std::vector<char> near(cellCount, 0);
+    std::vector<char> drawn(cellCount, 0);
     for (const auto& [name, doc] : archive.docs) {
         if ((doc.leaf() || !doc.hasContent) &&
             (!doc.hasContent || Meets(doc.content.box, bounds))) {
-            cellsOf(doc, source);
+            cellsOf(doc, source, 0);
+            cellsOf(doc, near, kNearPixels / 60);
         }
     }
     for (const std::string& name : load.drawn) {
-        cellsOf(archive.docs.at(name), drawn);
+        cellsOf(archive.docs.at(name), drawn, 0);
     }
     Coverage coverage;
-    coverage.sourceCells = source.size();
-    for (const long cell : drawn) {
-        if (source.count(cell) != 0) {
-            ++coverage.coveredCells;
-        } else {
-            ++coverage.drawnElsewhere;
+    for (std::size_t cell = 0; cell < cellCount; ++cell) {
+        coverage.sourceCells += source[cell] != 0 ? 1 : 0;
+        if (drawn[cell] != 0) {
+            ++(source[cell] != 0 ? coverage.coveredCells : coverage.drawnElsewhere);
+            coverage.drawnFar += near[cell] != 0 ? 0 : 1;
         }
     }
     return coverage;
+}
+
+namespace {
+
+// A small deterministic generator (splitmix64), the same on every platform.
+struct SplitMix {
+    std::uint64_t state;
+    std::uint64_t Next() {
+        std::uint64_t z = (state += 0x9e3779b97f4a7c15ull);
+        z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ull;
+        z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
+        return z ^ (z >> 31);
+    }
+    double Uniform() { return static_cast<double>(Next() >> 11) / 9007199254740992.0; }
+};
+
+constexpr double kMetresPerDegree = 111320;
+
+}  // namespace
+
+double WidthMetres(const View& view) {
+    return view.width / view.pixelsPerDegree * kMetresPerDegree;
+}
+
+bool RootExtent(const Archive& archive, Box& extent) {
+    const auto root = archive.docs.find("doc.kml");
+    if (root == archive.docs.end()) {
+        return false;
+    }
+    const TileDoc& doc = root->second;
+    if (doc.hasContent) {
+        extent = doc.content.box;
+        return true;
+    }
+    for (std::size_t i = 0; i < doc.links.size(); ++i) {
+        const Box& box = doc.links[i].region.box;
+        extent = i == 0 ? box
+                        : Box{std::max(extent.north, box.north), std::min(extent.south, box.south),
+                              std::max(extent.east, box.east), std::min(extent.west, box.west)};
+    }
+    return !doc.links.empty();
+}
+
+std::vector<View> RandomViews(const Archive& archive, std::size_t count, std::uint64_t seed,
+                              double narrowestMetres) {
+    Box extent;
+    std::vector<const TileDoc*> leaves;
+    std::vector<std::size_t> ends;  // of each leaf's points, counted over the leaves
+    for (const auto& [name, doc] : archive.docs) {
+        if ((doc.leaf() || !doc.hasContent) && !doc.points.empty()) {
+            leaves.push_back(&doc);
+            ends.push_back((ends.empty() ? 0 : ends.back()) + doc.points.size() / 2);
+        }
+    }
+    if (!RootExtent(archive, extent) || leaves.empty()) {
+        return {};
+    }
+    View widest;
+    const double cosine = std::cos((extent.north + extent.south) / 2 * kPi / 180);
+    widest.pixelsPerDegree =
+        std::min(widest.width / std::max((extent.east - extent.west) * cosine, 1e-9),
+                 widest.height / std::max(extent.north - extent.south, 1e-9));
+    const double widestMetres = std::max(WidthMetres(widest), narrowestMetres);
+    SplitMix random{seed};
+    std::vector<View> views;
+    for (std::size_t i = 0; i < count; ++i) {
+        const auto vertex = static_cast<std::size_t>(random.Next() % ends.back());
+        const std::size_t leaf = static_cast<std::size_t>(
+            std::upper_bound(ends.begin(), ends.end(), vertex) - ends.begin());
+        const std::size_t at = vertex - (leaf == 0 ? 0 : ends[leaf - 1]);
+        View view;
+        view.lon = leaves[leaf]->points[2 * at];
+        view.lat = leaves[leaf]->points[2 * at + 1];
+        const double metres =
+            narrowestMetres * std::pow(widestMetres / narrowestMetres, random.Uniform());
+        view.pixelsPerDegree = view.width / metres * kMetresPerDegree;
+        views.push_back(view);
+    }
+    return views;
 }
 
 ViewLoad Play(const Archive& archive, const View& view) {

@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
 
 namespace {
@@ -23,12 +22,10 @@ TileDoc Line(const std::string& name, double x0, double y0, double x1, double y1
     doc.content.maxLod = maxLod;
     doc.runStarts.push_back(0);
     for (int i = 0; i <= count; ++i) {
-        char tuple[64];
-        std::snprintf(tuple, sizeof tuple, "%.17g,%.17g", x0 + (x1 - x0) * i / count,
-                      y0 + (y1 - y0) * i / count);
-        doc.coordinates.emplace_back(tuple);
+        doc.points.push_back(x0 + (x1 - x0) * i / count);
+        doc.points.push_back(y0 + (y1 - y0) * i / count);
     }
-    doc.vertices = doc.coordinates.size();
+    doc.vertices = doc.points.size() / 2;
     return doc;
 }
 
@@ -51,6 +48,34 @@ TEST(RegionWalker, ALineOfFewVerticesCoversTheCellsItClips) {
     EXPECT_EQ(coverage.sourceCells, 22u);  // 20 columns, and 2 where it crosses the equator
     EXPECT_EQ(coverage.coveredCells, coverage.sourceCells);
     EXPECT_EQ(coverage.drawnElsewhere, 0u);
+}
+
+// A drawn line half a pixel south of a row's edge (the equator), its source north of it: drawn
+// elsewhere, but far only when no source lies within the pixels a simplified and rounded tile
+// may stray by.
+TEST(RegionWalker, DrawnGeometryNearItsSourceIsNotFar) {
+    const double pixel = 1.0 / 60;  // at 60 pixels per degree
+    struct Case {
+        double sourcePixelsNorth;
+        bool far;
+    };
+    for (const Case c : {Case{0.5, false}, Case{3, true}}) {
+        SCOPED_TRACE(c.sourcePixelsNorth);
+        const double north = c.sourcePixelsNorth * pixel;
+        const double south = -pixel / 2;
+        Archive archive;
+        archive.docs["leaf.kml"] = Line("leaf.kml", -4.5, north, 4.5, north, 10, -1);
+        archive.docs["inner.kml"] = Line("inner.kml", -4.5, south, 4.5, south, 1, 1024);
+        regiontest::View view;
+        view.pixelsPerDegree = 60;
+        regiontest::ViewLoad load;
+        load.drawn.insert("inner.kml");
+        const regiontest::Coverage coverage = regiontest::CoverageOf(archive, view, load);
+        EXPECT_EQ(coverage.sourceCells, 10u);
+        EXPECT_EQ(coverage.coveredCells, 0u);
+        EXPECT_EQ(coverage.drawnElsewhere, 10u);
+        EXPECT_EQ(coverage.drawnFar, c.far ? 10u : 0u);
+    }
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <limits>
@@ -129,6 +130,31 @@ std::vector<Input> Inputs() {
     return inputs;
 }
 
+// Where jagged lines start and how they run: their first vertices at random in a box from
+// 126.8, 37.3 (its height times a second random number where skewed, so that the lines thin
+// out northwards), each vertex a step east of the one before, up to jag north of the start.
+struct Jag {
+    double width, height;
+    bool skewed;
+    double step, jag;
+};
+
+Input JaggedLines(const char* name, int count, int vertices, const Jag& jag) {
+    Lcg random;
+    Input input{name, SHPT_ARC, {}};
+    for (int i = 0; i < count; ++i) {
+        Part part;
+        const double x = 126.8 + random.Next() * jag.width;
+        const double north = random.Next() * jag.height;
+        const double y = 37.3 + north * (jag.skewed ? random.Next() : 1);
+        for (int v = 0; v < vertices; ++v) {
+            part.push_back({x + v * jag.step, y + random.Next() * jag.jag});
+        }
+        input.shapes.push_back({part});
+    }
+    return input;
+}
+
 class RegionsArchive : public ::testing::Test {
 protected:
     std::string Write(const Input& input) {
@@ -186,31 +212,47 @@ std::size_t Budget(const regions::RegionLimits& limits) {
     return limits.tileVertices * 500000 / 8000;
 }
 
+// Every href resolves and every document is reached. Each link's box lies in the box of the
+// document it is in (the root's: the world), the content's box in its link's. A link loads
+// its document from the size at which its content first shows; a link to an inner tile's
+// placemarks loads them exactly while they show, a link to a tile (a leaf, or the links of
+// an inner tile) for every deeper level behind it.
 void ExpectSoundTree(const Archive& archive) {
     ASSERT_FALSE(archive.entries.empty());
     EXPECT_EQ(archive.entries.front(), "doc.kml");
     EXPECT_TRUE(archive.problems.empty()) << archive.problems.front();
-    std::set<std::string> reached{"doc.kml"};
+    std::map<std::string, regiontest::Box> boxes{{"doc.kml", {90, -90, 180, -180}}};
     std::vector<std::string> pending{"doc.kml"};
     while (!pending.empty()) {
-        const TileDoc& doc = archive.docs.at(pending.back());
+        const std::string name = pending.back();
+        const TileDoc& doc = archive.docs.at(name);
         pending.pop_back();
         for (const regiontest::Link& link : doc.links) {
             ASSERT_TRUE(archive.docs.count(link.target)) << link.target;
             const TileDoc& child = archive.docs.at(link.target);
-            EXPECT_TRUE(child.hasContent);
-            EXPECT_TRUE(child.content.box.Inside(doc.content.box)) << link.target;
-            EXPECT_TRUE(link.region.box.Inside(doc.content.box)) << link.target;
-            // The link loads the child from the size at which its content first shows.
-            EXPECT_EQ(link.region.minLod, child.content.minLod);
-            // The parent's content hides exactly where the child's shows.
-            EXPECT_GT(doc.content.maxLod, 0);
-            if (reached.insert(link.target).second) {
+            EXPECT_TRUE(link.region.box.Inside(boxes.at(name))) << link.target;
+            if (child.hasContent) {
+                EXPECT_TRUE(child.content.box.Inside(link.region.box)) << link.target;
+                EXPECT_EQ(link.region.minLod, child.content.minLod) << link.target;
+                EXPECT_EQ(link.region.maxLod, child.content.maxLod) << link.target;
+                EXPECT_TRUE(child.leaf() || child.links.empty()) << link.target;
+            } else {
+                EXPECT_EQ(link.region.maxLod, -1) << link.target;
+                // The tile's placemarks show from its first view on.
+                for (const regiontest::Link& inner : child.links) {
+                    const auto placemarks = archive.docs.find(inner.target);
+                    if (placemarks != archive.docs.end() && placemarks->second.hasContent &&
+                        !placemarks->second.leaf()) {
+                        EXPECT_EQ(inner.region.minLod, link.region.minLod) << inner.target;
+                    }
+                }
+            }
+            if (boxes.emplace(link.target, link.region.box).second) {
                 pending.push_back(link.target);
             }
         }
     }
-    EXPECT_EQ(reached.size(), archive.docs.size()) << "a tile no link reaches";
+    EXPECT_EQ(boxes.size(), archive.docs.size()) << "a document no link reaches";
 }
 
 // The plan's grid as the archive builds it over the source: where cut shapes get vertices of
@@ -220,6 +262,7 @@ struct Grid {
     double originY = 0;
     double side = 1;
     double cells = 1;  // per side at the deepest level
+    double lodPixels = 512;
 };
 
 // The bounds of a document's coordinates.
@@ -239,7 +282,7 @@ regiontest::Box CoordinateBounds(const TileDoc& full) {
 Grid GridOf(const TileDoc& full, const regions::RegionLimits& limits) {
     const regiontest::Box bounds = CoordinateBounds(full);
     const double west = bounds.west, east = bounds.east, south = bounds.south, north = bounds.north;
-    Grid grid{west, south, std::max({east - west, north - south, 1e-9}), 1};
+    Grid grid{west, south, std::max({east - west, north - south, 1e-9}), 1, limits.lodPixels};
     const double smallest =
         limits.lodPixels * limits.exactViewMetres / (limits.viewPixels * kMetresPerDegree);
     while (grid.side / (2 * grid.cells) >= smallest) {
@@ -248,29 +291,82 @@ Grid GridOf(const TileDoc& full, const regions::RegionLimits& limits) {
     return grid;
 }
 
-bool OnCellEdge(const std::string& tuple, const Grid& grid) {
-    double lon = 0, lat = 0;
-    regiontest::ParseTuple(tuple, lon, lat);
+// Whether the point lies on a cell edge of the deepest level, to within tolerance degrees.
+bool OnCellEdge(double lon, double lat, const Grid& grid, double tolerance) {
     const auto onEdge = [&](double v, double origin) {
         const double at = (v - origin) / grid.side * grid.cells;
-        return std::fabs(at - std::round(at)) < 1e-6;
+        return std::fabs(at - std::round(at)) < 1e-6 + tolerance / grid.side * grid.cells;
     };
     return onEdge(lon, grid.originX) || onEdge(lat, grid.originY);
 }
 
+// The most decimals of the tuple's numbers.
+int Decimals(const std::string& tuple) {
+    int most = 0;
+    int digits = -1;  // -1 before a number's point
+    for (const char c : tuple) {
+        if (c == ',') {
+            digits = -1;
+        } else if (c == '.') {
+            digits = 0;
+        } else if (digits >= 0 && c >= '0' && c <= '9') {
+            most = std::max(most, ++digits);
+        }
+    }
+    return most;
+}
+
+// The decimals an inner tile's placemarks round to: half a pixel of its nearest view, where
+// its cell is 2 x lodPixels across; -1 for a leaf's and the root's own placemarks (exact).
+int InnerDecimals(const std::string& name, const Grid& grid) {
+    unsigned level = 0;
+    if (std::sscanf(name.c_str(), "tiles/%u-", &level) != 1 ||
+        name.find("-placemarks.kml") == std::string::npos) {
+        return -1;
+    }
+    const double pixel =
+        grid.side / std::ldexp(1.0, static_cast<int>(level)) / (2 * grid.lodPixels);
+    return std::min(static_cast<int>(std::ceil(-std::log10(pixel))), 17);
+}
+
 // Every drawn vertex is a source vertex or lies on a cell edge (where a cut shape's pieces
-// meet), the leaves hold every source vertex exactly (and nothing else unless a shape was
-// cut), and every placemark at every level shows the balloon and style of its shape.
+// meet), inner tiles' rounded to half a pixel of their nearest view; the leaves hold every
+// source vertex exactly (and nothing else unless a shape was cut), and every placemark at
+// every level shows the balloon and style of its shape.
 void ExpectExactLeaves(const Archive& archive, const TileDoc& full, const Grid& grid) {
     const std::unordered_multiset<std::string> source(full.coordinates.begin(),
                                                       full.coordinates.end());
+    // The source vertices rounded to each number of decimals that inner tiles have.
+    std::map<int, std::set<std::pair<long long, long long>>> rounded;
+    const auto roundedKey = [](double lon, double lat, int decimals) {
+        const double scale = std::pow(10.0, decimals);
+        return std::make_pair(std::llround(lon * scale), std::llround(lat * scale));
+    };
     const std::set<std::string> balloons(full.balloons.begin(), full.balloons.end());
     std::unordered_multiset<std::string> leaves;
     std::set<std::string> leafBalloons;
     std::size_t placemarks = 0;
     for (const auto& [name, doc] : archive.docs) {
-        for (const std::string& tuple : doc.coordinates) {
-            EXPECT_TRUE(source.count(tuple) || OnCellEdge(tuple, grid)) << tuple << " in " << name;
+        const int decimals = InnerDecimals(name, grid);
+        if (decimals >= 0 && rounded.count(decimals) == 0) {
+            auto& keys = rounded[decimals];
+            for (std::size_t i = 0; i + 1 < full.points.size(); i += 2) {
+                keys.insert(roundedKey(full.points[i], full.points[i + 1], decimals));
+            }
+        }
+        for (std::size_t i = 0; i < doc.coordinates.size(); ++i) {
+            const std::string& tuple = doc.coordinates[i];
+            const double lon = doc.points[2 * i];
+            const double lat = doc.points[2 * i + 1];
+            if (decimals < 0) {
+                EXPECT_TRUE(source.count(tuple) || OnCellEdge(lon, lat, grid, 0))
+                    << tuple << " in " << name;
+                continue;
+            }
+            EXPECT_LE(Decimals(tuple), decimals) << tuple << " in " << name;
+            EXPECT_TRUE(rounded.at(decimals).count(roundedKey(lon, lat, decimals)) ||
+                        OnCellEdge(lon, lat, grid, std::pow(10.0, -decimals)))
+                << tuple << " in " << name;
         }
         for (const std::string& balloon : doc.balloons) {
             EXPECT_TRUE(balloons.count(balloon)) << balloon << " in " << name;
@@ -333,6 +429,10 @@ void ExpectViews(const Archive& archive, const TileDoc& full, std::size_t vertex
         EXPECT_LE(load.loadedVertices, vertexBudget) << ppd;
         EXPECT_LE(load.loadedBytes, byteBudget) << ppd;
         ExpectDrawnOnce(archive, load);
+        // Placemarks are loaded only to be drawn: no level above the drawn one weighs on it.
+        for (const std::string& name : load.loaded) {
+            EXPECT_TRUE(!archive.docs.at(name).hasContent || load.drawn.count(name)) << name;
+        }
     }
     for (std::size_t i = 0; i < full.coordinates.size(); i += full.coordinates.size() / 7 + 1) {
         View view;
@@ -391,17 +491,7 @@ TEST_F(RegionsArchive, SmallInputsMakeSoundExactArchives) {
 // Dense jagged lines at the real limits: thinned tiles still show where the data is, in 95 %
 // of the 60-pixel screen cells that hold source geometry, at every zoom.
 TEST_F(RegionsArchive, ThinnedLevelsShowWhereTheDataIs) {
-    Lcg random;
-    Input input{"jagged lines", SHPT_ARC, {}};
-    for (int i = 0; i < 4000; ++i) {
-        Part part;
-        const double x = 126.8 + random.Next() * 0.4;
-        const double y = 37.3 + random.Next() * 0.4 * random.Next();
-        for (int v = 0; v < 50; ++v) {
-            part.push_back({x + v * 0.00004, y + random.Next() * 0.0002});
-        }
-        input.shapes.push_back({part});
-    }
+    const Input input = JaggedLines("jagged lines", 4000, 50, {0.4, 0.4, true, 0.00004, 0.0002});
     const std::string shp = Write(input);
     const TileDoc full = FullDocument(shp);
     const regions::RegionLimits limits;
@@ -450,6 +540,47 @@ TEST_F(RegionsArchive, ThinnedLevelsShowWhereTheDataIs) {
         }
         EXPECT_GE(covered * 100, source.size() * 95) << "at " << ppd << " pixels per degree";
         EXPECT_EQ(drawn.size(), covered) << "drawn where there is no data";
+    }
+    // As a user pans and zooms: the cells the source's segments meet, at random views.
+    const auto views = regiontest::RandomViews(archive, 60, 7);
+    ASSERT_EQ(views.size(), 60u);
+    for (const View& view : views) {
+        const regiontest::ViewLoad load = regiontest::Play(archive, view);
+        EXPECT_LE(load.loadedVertices, 500000u);
+        const regiontest::Coverage coverage = regiontest::CoverageOf(archive, view, load);
+        EXPECT_GE(coverage.Covered(), 0.95)
+            << view.lon << ", " << view.lat << ", " << regiontest::WidthMetres(view) << " m wide";
+        EXPECT_EQ(coverage.drawnFar, 0u);
+    }
+}
+
+// Dense lines that fill a cell and a fifth of the one north of it: each inner tile holds what
+// the part of its cell its data fills takes, so that equal density reads the same in both.
+TEST_F(RegionsArchive, EqualDensityReadsTheSameAcrossTiles) {
+    const std::string shp =
+        Write(JaggedLines("lines of even density", 6000, 40, {0.39, 0.24, false, 0.00025, 0.001}));
+    const std::string kmz = m_dir.File("out.kmz");
+    ASSERT_EQ(Regions(shp, kmz, 2, {}).outcome, ConversionOutcome::Completed);
+    const Archive archive = regiontest::ReadArchive(kmz);
+    ExpectSoundTree(archive);
+    // Vertices per square degree of each level-1 tile's box, south row and north row.
+    std::map<bool, std::vector<double>> densities;
+    for (const auto& [name, doc] : archive.docs) {
+        unsigned column = 0, row = 0;
+        if (std::sscanf(name.c_str(), "tiles/1-%u-%u-", &column, &row) == 2 &&
+            name.find("-placemarks.kml") != std::string::npos) {
+            const regiontest::Box& box = doc.content.box;
+            densities[row == 1].push_back(static_cast<double>(doc.vertices) /
+                                          ((box.east - box.west) * (box.north - box.south)));
+        }
+    }
+    ASSERT_EQ(densities[false].size(), 2u);
+    ASSERT_EQ(densities[true].size(), 2u);
+    for (const double north : densities[true]) {
+        for (const double south : densities[false]) {
+            EXPECT_LT(north, 1.5 * south);
+            EXPECT_GT(north, south / 1.5);
+        }
     }
 }
 
@@ -593,7 +724,11 @@ TEST_F(RegionsArchive, ProgressCoversTheTiles) {
     };
     ASSERT_EQ(regions::ConvertToRegions(shp, kmz, settings, progress).outcome,
               ConversionOutcome::Completed);
-    const std::size_t tiles = regiontest::ReadArchive(kmz).docs.size();
+    // One document a tile, besides the inner tiles' placemarks.
+    std::size_t tiles = 0;
+    for (const auto& [name, doc] : regiontest::ReadArchive(kmz).docs) {
+        tiles += doc.hasContent && !doc.leaf() ? 0 : 1;
+    }
     ASSERT_GT(tiles, 4u);
     ASSERT_GT(calls.size(), tiles);
     for (std::size_t i = 1; i < calls.size(); ++i) {
