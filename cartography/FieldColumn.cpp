@@ -57,11 +57,13 @@ public:
     CColumnReader(const DbfFieldInfo& field, FieldColumn& column)
         : m_field(field), m_column(column) {}
 
-    void Add(std::string_view row) {
-        // A row the table marks deleted has no placemark in the document: no class either.
-        if (IsDeletedRow(row)) {
+    void Add(std::string_view row, bool kept) {
+        // A row the table marks deleted, or one the filter leaves out, has no placemark in the
+        // document: no class either.
+        if (IsDeletedRow(row) || !kept) {
             m_column.keyOfRow.push_back(FieldColumn::kDeleted);
             m_column.numberOfRow.push_back(std::nan(""));
+            ++m_column.leftOutRows;
             return;
         }
         const std::string_view text = DbfFieldText(row, m_field);
@@ -102,7 +104,8 @@ private:
 }  // namespace
 
 bool ReadFieldColumns(const std::string& dbfPath, const std::vector<DbfFieldInfo>& fields,
-                      std::int32_t records, std::vector<FieldColumn>& columns) {
+                      std::int32_t records, std::vector<FieldColumn>& columns,
+                      const std::function<bool(std::string_view)>& keepsRow) {
     columns.assign(fields.size(), FieldColumn());
     std::vector<CColumnReader> readers;
     for (std::size_t i = 0; i < fields.size(); ++i) {
@@ -115,8 +118,9 @@ bool ReadFieldColumns(const std::string& dbfPath, const std::vector<DbfFieldInfo
             if (static_cast<std::int64_t>(index) >= records) {
                 return;  // a row of no record
             }
+            const bool kept = !keepsRow || keepsRow(row);
             for (CColumnReader& reader : readers) {
-                reader.Add(row);
+                reader.Add(row, kept);
             }
         },
         rows);
