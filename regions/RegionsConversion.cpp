@@ -214,15 +214,16 @@ ConversionReport ConvertToRegions(const std::string& shpPath, const std::string&
     const std::string_view spilled = grown ? grown->Bytes() : mapped.Bytes();
     timings.cut = clock.Lap();
     const TilePlan plan = PlanTiles(entries, settings.limits);
+    const std::vector<ThinnedOrder> thinning = PlanThinning(plan, settings.limits, workers);
     timings.plan = clock.Lap();
     const CStyledPlacemarks* styling = settings.map != nullptr ? settings.map->Styling() : nullptr;
     const std::string rootHeader = cut.polygonPieces ? WithPieceStyles(format.Document().Header())
                                                      : format.Document().Header();
     const std::string tileHeader = TileFolderHeader(rootHeader);
     const std::string legend = styling != nullptr ? LegendText(*styling) : std::string();
-    const TileSources sources{
-        plan,    entries,    format.Document(), settings.limits, spill->Descriptor(),
-        spilled, rootHeader, tileHeader,        legend};
+    const TileSources sources{plan,       thinning,   entries, format.Document(),
+                              settings.limits, spill->Descriptor(), spilled, rootHeader,
+                              tileHeader, legend};
     const ArchiveResult written = WriteRegionArchive(
         sources, output.GetFile(), workers, InputTime(shpPath),
         styling != nullptr ? StoredIcons(*styling) : std::vector<ZipStoredFile>(), shown.Tiles());

@@ -2,12 +2,11 @@
 
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <cmath>
 #include <iterator>
-#include <thread>
 #include <utility>
 
+#include "regions/RunTasks.h"
 #include "regions/VertexArrays.h"
 #include "shp/ShapeTypes.h"
 
@@ -261,23 +260,6 @@ private:
     bool m_bPolygon;
     bool m_bAltitude;
 };
-
-// Runs task(i) for every i below count, on up to workers threads; each task stands alone.
-template <typename Task>
-void RunTasks(std::size_t count, unsigned workers, const Task& task) {
-    std::atomic<std::size_t> next{0};
-    std::vector<std::thread> threads;
-    for (unsigned i = 0; i < std::min<std::size_t>(workers, count); ++i) {
-        threads.emplace_back([&] {
-            for (std::size_t c = next++; c < count; c = next++) {
-                task(c);
-            }
-        });
-    }
-    for (std::thread& thread : threads) {
-        thread.join();
-    }
-}
 
 // The cells of the first levels, each to be cut on its own: a cell's pieces follow those of
 // the cells before it, as when the whole is cut depth first. Each level's cells are quartered

@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <array>
+#include <bitset>
 #include <charconv>
 #include <cmath>
 
 #include "fullkml/FullRecordFormatter.h"
 #include "fullkml/GeometryKml.h"
+#include "regions/RunTasks.h"
 #include "regions/ShapeSpill.h"
 #include "regions/Simplify.h"
 
@@ -274,10 +276,10 @@ constexpr int kLeastFillCells = kFillGrid;
 // The cells of the fill grid over a tile's cell that its shapes' bounds meet.
 class CFillGrid {
 public:
-    CFillGrid(const TilePlan& plan, const Tile& tile)
-        : m_cell(plan.CellSize(tile.level)),
-          m_west(plan.originX + m_cell * tile.column),
-          m_south(plan.originY + m_cell * tile.row) {}
+    CFillGrid(const TilePlan& plan, int level, std::uint32_t column, std::uint32_t row)
+        : m_cell(plan.CellSize(level)),
+          m_west(plan.originX + m_cell * column),
+          m_south(plan.originY + m_cell * row) {}
 
     void Add(const ShapeKey& key) {
         if (m_nFilled == kFillCells) {
@@ -287,12 +289,16 @@ public:
         const int lastRow = GridOf(key.maxY, m_south);
         for (int row = GridOf(key.minY, m_south); row <= lastRow; ++row) {
             for (int column = GridOf(key.minX, m_west); column <= lastColumn; ++column) {
-                const int cell = row * kFillGrid + column;
-                bool& at = m_filled[static_cast<std::size_t>(cell)];
-                m_nFilled += at ? 0 : 1;
-                at = true;
+                const auto cell = static_cast<std::size_t>(row * kFillGrid + column);
+                m_nFilled += m_filled[cell] ? 0 : 1;
+                m_filled[cell] = true;
             }
         }
+    }
+    // The cells that other's shapes meet too, other being over the same cell.
+    void Merge(const CFillGrid& other) {
+        m_filled |= other.m_filled;
+        m_nFilled = static_cast<int>(m_filled.count());
     }
     int Filled() const { return m_nFilled; }
 
@@ -305,7 +311,7 @@ private:
     double m_cell;
     double m_west;
     double m_south;
-    std::array<bool, kFillCells> m_filled{};
+    std::bitset<kFillCells> m_filled;
     int m_nFilled = 0;
 };
 
@@ -330,12 +336,13 @@ Budget BudgetOf(const RegionLimits& limits, int filled, bool pieces) {
             static_cast<std::size_t>(static_cast<double>(limits.tileBytes) * bytes)};
 }
 
-// fill takes the bounds of every shape of the tile on the way.
-std::vector<std::uint32_t> ThinningOrder(const TileSources& sources, const Tile& tile,
-                                         CFillGrid& fill) {
-    const TilePlan& plan = sources.plan;
+// The order among from (positions in the plan, ascending) of an inner tile whose data meets
+// filled cells of its fill grid, as positions in the plan.
+std::vector<std::uint32_t> ThinningOrder(const TilePlan& plan, const RegionLimits& limits,
+                                         const Tile& tile, const std::vector<std::uint32_t>& from,
+                                         int filled) {
     const double cell = plan.CellSize(tile.level);
-    const int finest = sources.limits.thinningGrid << (kThinningGrids - 1);
+    const int finest = limits.thinningGrid << (kThinningGrids - 1);
     const double west = plan.originX + cell * tile.column;
     const double south = plan.originY + cell * tile.row;
     const double perGridCell = finest / cell;
@@ -354,18 +361,16 @@ std::vector<std::uint32_t> ThinningOrder(const TileSources& sources, const Tile&
     // Kept by each worker from tile to tile, up to a size, as the cells are.
     thread_local std::vector<Candidate> candidates;
     candidates.clear();
-    candidates.reserve(tile.end - tile.begin);
-    for (std::size_t k = tile.begin; k < tile.end; ++k) {
+    candidates.reserve(from.size());
+    for (const std::uint32_t k : from) {
         const ShapeKey& key = plan.keys[k];
-        fill.Add(key);
-        candidates.push_back({key.size, key.index, static_cast<std::uint32_t>(k),
-                              gridOf(key.CentreX(), west), gridOf(key.CentreY(), south),
-                              kLastRound});
+        candidates.push_back({key.size, key.index, k, gridOf(key.CentreX(), west),
+                              gridOf(key.CentreY(), south), kLastRound});
     }
     // Every shape kept has a vertex at least, so no more than these are ever looked at, and
     // no finer grid need be gone through once the rounds hold that many.
-    const std::size_t budgetVertices = std::max(
-        BudgetOf(sources.limits, fill.Filled(), false).vertices, sources.limits.tileVertices);
+    const std::size_t budgetVertices =
+        std::max(BudgetOf(limits, filled, false).vertices, limits.tileVertices);
     const std::size_t reach = std::min(candidates.size(), budgetVertices + kRefusalsBeforeFull + 1);
     // The cells of the finest grid, kept by each worker from tile to tile: a round clears the
     // cells it took, so a tile clears no more of them than its shapes take.
@@ -374,7 +379,7 @@ std::vector<std::uint32_t> ThinningOrder(const TileSources& sources, const Tile&
     std::size_t picked = 0;
     for (int g = 0; g < kThinningGrids && picked < reach; ++g) {
         const int shift = kThinningGrids - 1 - g;
-        const int grid = sources.limits.thinningGrid << g;
+        const int grid = limits.thinningGrid << g;
         const auto cellOf = [&](const Candidate& c) {
             return static_cast<std::size_t>(c.row >> shift) * static_cast<std::size_t>(grid) +
                    static_cast<std::size_t>(c.column >> shift);
@@ -403,9 +408,65 @@ std::vector<std::uint32_t> ThinningOrder(const TileSources& sources, const Tile&
     std::vector<std::uint32_t> order;
     order.reserve(candidates.size());
     for (const Candidate& c : candidates) {
-        order.push_back(plan.order[c.position]);
+        order.push_back(c.position);
     }
     return order;
+}
+
+// The thinning of tile, whose data meets filled cells of its fill grid: its order among what
+// its children chose (a leaf child's shapes all), given in orders.
+ThinnedOrder ThinnedOf(const TilePlan& plan, const RegionLimits& limits, const Tile& tile,
+                       int filled, const std::vector<ThinnedOrder>& orders) {
+    ThinnedOrder thinned;
+    thinned.filled = filled;
+    std::vector<std::uint32_t> from;
+    for (const std::size_t index : tile.children) {
+        const Tile& child = plan.tiles[index];
+        const auto at = static_cast<std::ptrdiff_t>(from.size());
+        if (child.leaf) {
+            for (std::size_t k = child.begin; k < child.end; ++k) {
+                from.push_back(static_cast<std::uint32_t>(k));
+            }
+            continue;
+        }
+        const std::vector<std::uint32_t>& chosen = orders[index].positions;
+        from.insert(from.end(), chosen.begin(), chosen.end());
+        std::sort(from.begin() + at, from.end());
+    }
+    thinned.positions = ThinningOrder(plan, limits, tile, from, thinned.filled);
+    return thinned;
+}
+
+// The fill grids of a tile over its own cell and those of its ancestors, at [level] the one
+// over its ancestor's of that level: a tile's is the union of its children's, so that the
+// shapes are gone through once, in the leaves.
+using AncestorFills = std::vector<CFillGrid>;
+
+AncestorFills LeafFills(const TilePlan& plan, const Tile& leaf) {
+    AncestorFills fills;
+    for (int level = 0; level <= leaf.level; ++level) {
+        const int up = leaf.level - level;
+        fills.emplace_back(plan, level, leaf.column >> up, leaf.row >> up);
+    }
+    for (std::size_t k = leaf.begin; k < leaf.end; ++k) {
+        for (CFillGrid& fill : fills) {
+            fill.Add(plan.keys[k]);
+        }
+    }
+    return fills;
+}
+
+AncestorFills InnerFills(const Tile& tile, std::vector<AncestorFills>& fills) {
+    AncestorFills merged = std::move(fills[tile.children.front()]);
+    merged.resize(static_cast<std::size_t>(tile.level) + 1, merged.front());
+    for (std::size_t c = 1; c < tile.children.size(); ++c) {
+        const AncestorFills& child = fills[tile.children[c]];
+        for (std::size_t level = 0; level < merged.size(); ++level) {
+            merged[level].Merge(child[level]);
+        }
+        fills[tile.children[c]] = AncestorFills();
+    }
+    return merged;
 }
 
 // Each kept placemark is formatted at once into one text; they go out in record order.
@@ -488,17 +549,22 @@ bool ThinAt(const TileSources& sources, const std::vector<std::uint32_t>& order,
 // The shapes simplified to the tile's pixel, as many as the budget holds. The pieces of a
 // cut shape are not given up: where the budget cannot hold them all, the tile is simplified
 // again at twice the tolerance, so that the shape shows whole if coarser.
-bool AppendThinned(const TileSources& sources, const Tile& tile, std::string& out,
+bool AppendThinned(const TileSources& sources, std::size_t index, std::string& out,
                    std::uint64_t& written) {
+    const Tile& tile = sources.plan.tiles[index];
     // Half the pixel of the tile's nearest view: the error stays below a pixel at every view
     // the tile shows at.
     double tolerance = sources.plan.CellSize(tile.level) / (2 * sources.limits.lodPixels);
     // The pieces in the order and the part of the cell the data fills tell the tile's budget.
-    CFillGrid fill(sources.plan, tile);
-    const std::vector<std::uint32_t> order = ThinningOrder(sources, tile, fill);
+    const ThinnedOrder& thinning = sources.thinning[index];
+    std::vector<std::uint32_t> order;
+    order.reserve(thinning.positions.size());
+    for (const std::uint32_t k : thinning.positions) {
+        order.push_back(sources.plan.order[k]);
+    }
     const std::size_t pieces = static_cast<std::size_t>(std::count_if(
         order.begin(), order.end(), [&](std::uint32_t e) { return sources.entries[e].piece; }));
-    const Budget budget = BudgetOf(sources.limits, fill.Filled(), pieces > 0);
+    const Budget budget = BudgetOf(sources.limits, thinning.filled, pieces > 0);
     const CoordinateFormat format = InnerFormat(sources, tile);
     // Kept by each worker, as the thinning's scratch is: a tile's text would otherwise grow
     // through mapped blocks of 1, 2 and 4 MiB on every tile.
@@ -528,6 +594,38 @@ bool AppendThinned(const TileSources& sources, const Tile& tile, std::string& ou
 }
 
 }  // namespace
+
+std::vector<ThinnedOrder> PlanThinning(const TilePlan& plan, const RegionLimits& limits,
+                                       unsigned workers) {
+    const std::vector<Tile>& tiles = plan.tiles;
+    std::vector<ThinnedOrder> orders(tiles.size());
+    std::vector<AncestorFills> fills(tiles.size());
+    // The tiles lie breadth first, so each level's are one run.
+    std::vector<std::size_t> levelStarts;
+    for (std::size_t t = 0; t < tiles.size(); ++t) {
+        if (t == 0 || tiles[t].level != tiles[t - 1].level) {
+            levelStarts.push_back(t);
+        }
+    }
+    levelStarts.push_back(tiles.size());
+    for (std::size_t level = levelStarts.size() - 1; level-- > 0;) {
+        const std::size_t first = levelStarts[level];
+        RunTasks(levelStarts[level + 1] - first, workers, [&](std::size_t i) {
+            const Tile& tile = tiles[first + i];
+            if (tile.end == tile.begin) {
+                return;  // the root without geometry
+            }
+            if (tile.leaf) {
+                fills[first + i] = LeafFills(plan, tile);
+                return;
+            }
+            fills[first + i] = InnerFills(tile, fills);
+            const int filled = fills[first + i].back().Filled();
+            orders[first + i] = ThinnedOf(plan, limits, tile, filled, orders);
+        });
+    }
+    return orders;
+}
 
 bool AppendTileDocument(const TileSources& sources, std::size_t index, std::string& out,
                         std::uint64_t& vertices) {
@@ -567,7 +665,7 @@ bool AppendTilePlacemarks(const TileSources& sources, std::size_t index, std::st
     out.append(sources.tileHeader);
     out.append("<Folder>\r\n");
     AppendRegion(tile, tile.minLodPixels, tile.maxLodPixels, out);
-    if (!AppendThinned(sources, tile, out, vertices)) {
+    if (!AppendThinned(sources, index, out, vertices)) {
         return false;
     }
     out.append("</Folder>\r\n");
