@@ -221,9 +221,16 @@ ConversionReport ConvertToRegions(const std::string& shpPath, const std::string&
                                                      : format.Document().Header();
     const std::string tileHeader = TileFolderHeader(rootHeader);
     const std::string legend = styling != nullptr ? LegendText(*styling) : std::string();
-    const TileSources sources{plan,       thinning,   entries, format.Document(),
-                              settings.limits, spill->Descriptor(), spilled, rootHeader,
-                              tileHeader, legend};
+    const TileSources sources{plan,
+                              thinning,
+                              entries,
+                              format.Document(),
+                              settings.limits,
+                              spill->Descriptor(),
+                              spilled,
+                              rootHeader,
+                              tileHeader,
+                              legend};
     const ArchiveResult written = WriteRegionArchive(
         sources, output.GetFile(), workers, InputTime(shpPath),
         styling != nullptr ? StoredIcons(*styling) : std::vector<ZipStoredFile>(), shown.Tiles());
