@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <bitset>
 #include <charconv>
 #include <cmath>
@@ -419,7 +420,10 @@ ThinnedOrder ThinnedOf(const TilePlan& plan, const RegionLimits& limits, const T
                        int filled, const std::vector<ThinnedOrder>& orders) {
     ThinnedOrder thinned;
     thinned.filled = filled;
-    std::vector<std::uint32_t> from;
+    // Kept by each worker from tile to tile, up to a size, as the candidates are.
+    thread_local std::vector<std::uint32_t> from;
+    from.clear();
+    const CReleaseLarge releaseFrom(from, kKeptScratchBytes);
     for (const std::size_t index : tile.children) {
         const Tile& child = plan.tiles[index];
         const auto at = static_cast<std::ptrdiff_t>(from.size());
@@ -600,30 +604,25 @@ std::vector<ThinnedOrder> PlanThinning(const TilePlan& plan, const RegionLimits&
     const std::vector<Tile>& tiles = plan.tiles;
     std::vector<ThinnedOrder> orders(tiles.size());
     std::vector<AncestorFills> fills(tiles.size());
-    // The tiles lie breadth first, so each level's are one run.
-    std::vector<std::size_t> levelStarts;
-    for (std::size_t t = 0; t < tiles.size(); ++t) {
-        if (t == 0 || tiles[t].level != tiles[t - 1].level) {
-            levelStarts.push_back(t);
+    std::vector<std::atomic<bool>> done(tiles.size());
+    // The tiles lie breadth first: taken from the last, every tile's children are taken
+    // before it, so a tile waits at most for children still being made, and never on a level
+    // of tiles as a whole.
+    RunTasks(tiles.size(), workers, [&](std::size_t i) {
+        const std::size_t t = tiles.size() - 1 - i;
+        const Tile& tile = tiles[t];
+        if (tile.leaf && tile.end > tile.begin) {
+            fills[t] = LeafFills(plan, tile);
+        } else if (!tile.leaf) {
+            for (const std::size_t child : tile.children) {
+                done[child].wait(false);
+            }
+            fills[t] = InnerFills(tile, fills);
+            orders[t] = ThinnedOf(plan, limits, tile, fills[t].back().Filled(), orders);
         }
-    }
-    levelStarts.push_back(tiles.size());
-    for (std::size_t level = levelStarts.size() - 1; level-- > 0;) {
-        const std::size_t first = levelStarts[level];
-        RunTasks(levelStarts[level + 1] - first, workers, [&](std::size_t i) {
-            const Tile& tile = tiles[first + i];
-            if (tile.end == tile.begin) {
-                return;  // the root without geometry
-            }
-            if (tile.leaf) {
-                fills[first + i] = LeafFills(plan, tile);
-                return;
-            }
-            fills[first + i] = InnerFills(tile, fills);
-            const int filled = fills[first + i].back().Filled();
-            orders[first + i] = ThinnedOf(plan, limits, tile, filled, orders);
-        });
-    }
+        done[t].store(true);
+        done[t].notify_all();
+    });
     return orders;
 }
 
