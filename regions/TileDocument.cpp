@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <bit>
 #include <bitset>
 #include <charconv>
 #include <cmath>
@@ -422,20 +423,31 @@ ThinnedOrder ThinnedOf(const TilePlan& plan, const RegionLimits& limits, const T
     thinned.filled = filled;
     // Kept by each worker from tile to tile, up to a size, as the candidates are.
     thread_local std::vector<std::uint32_t> from;
+    thread_local std::vector<std::uint64_t> marks;
     from.clear();
     const CReleaseLarge releaseFrom(from, kKeptScratchBytes);
+    const CReleaseLarge releaseMarks(marks, kKeptScratchBytes);
     for (const std::size_t index : tile.children) {
         const Tile& child = plan.tiles[index];
-        const auto at = static_cast<std::ptrdiff_t>(from.size());
         if (child.leaf) {
             for (std::size_t k = child.begin; k < child.end; ++k) {
                 from.push_back(static_cast<std::uint32_t>(k));
             }
             continue;
         }
-        const std::vector<std::uint32_t>& chosen = orders[index].positions;
-        from.insert(from.end(), chosen.begin(), chosen.end());
-        std::sort(from.begin() + at, from.end());
+        // What the child chose, in the plan's order: marked over its range, then read off.
+        constexpr std::size_t kBits = 64;
+        marks.assign((child.end - child.begin + kBits - 1) / kBits, 0);
+        for (const std::uint32_t k : orders[index].positions) {
+            const std::size_t at = k - child.begin;
+            marks[at / kBits] |= std::uint64_t{1} << (at % kBits);
+        }
+        for (std::size_t word = 0; word < marks.size(); ++word) {
+            for (std::uint64_t bits = marks[word]; bits != 0; bits &= bits - 1) {
+                const auto bit = static_cast<std::size_t>(std::countr_zero(bits));
+                from.push_back(static_cast<std::uint32_t>(child.begin + word * kBits + bit));
+            }
+        }
     }
     thinned.positions = ThinningOrder(plan, limits, tile, from, thinned.filled);
     return thinned;
