@@ -84,15 +84,29 @@ double TwiceArea(const Path& ring) {
     return sum;
 }
 
-// Sutherland-Hodgman against one half-plane, for both halves at once: low keeps
-// v[axis] <= at, high v[axis] >= at. A ring reduced to no area is dropped.
-void ClipRing(const Path& ring, int axis, double at, std::vector<Path>& low,
-              std::vector<Path>& high) {
-    Path halves[2];
-    for (std::size_t i = 0; i < ring.size(); ++i) {
+// A path this long or longer is cut in ranges on the workers, each range's output joined in
+// order to what the whole path in one pass gives.
+constexpr std::size_t kLongPath = std::size_t{1} << 16;
+
+// The ranges [starts[r], starts[r + 1]) of a path of count vertices cut on workers threads.
+std::vector<std::size_t> RangesOf(std::size_t count, unsigned workers) {
+    const std::size_t ranges = count >= kLongPath ? std::max(1u, workers) : 1;
+    std::vector<std::size_t> starts;
+    for (std::size_t r = 0; r <= ranges; ++r) {
+        starts.push_back(count * r / ranges);
+    }
+    return starts;
+}
+
+// Sutherland-Hodgman against one half-plane over vertices [from, to) of ring, for both
+// halves at once: low keeps v[axis] <= at, high v[axis] >= at. Each vertex adds to the
+// halves what it alone tells, so that ranges clipped apart join to the whole ring's halves.
+void ClipRange(const Path& ring, std::size_t from, std::size_t to, int axis, double at,
+               std::array<Path, 2>& halves) {
+    for (std::size_t i = from; i < to; ++i) {
         const Vertex& prev = ring[i == 0 ? ring.size() - 1 : i - 1];
         const Vertex& cur = ring[i];
-        for (int side = 0; side < 2; ++side) {
+        for (std::size_t side = 0; side < 2; ++side) {
             const auto inside = [&](const Vertex& p) {
                 return side == 0 ? p.v[axis] <= at : p.v[axis] >= at;
             };
@@ -104,8 +118,24 @@ void ClipRing(const Path& ring, int axis, double at, std::vector<Path>& low,
             }
         }
     }
+}
+
+// The ring clipped to both half-planes; a ring reduced to no area is dropped.
+void ClipRing(const Path& ring, int axis, double at, std::vector<Path>& low,
+              std::vector<Path>& high, unsigned workers) {
+    const std::vector<std::size_t> starts = RangesOf(ring.size(), workers);
+    std::vector<std::array<Path, 2>> ranges(starts.size() - 1);
+    RunTasks(ranges.size(), workers, [&](std::size_t r) {
+        ClipRange(ring, starts[r], starts[r + 1], axis, at, ranges[r]);
+    });
+    std::array<Path, 2> halves = std::move(ranges.front());
+    for (std::size_t r = 1; r < ranges.size(); ++r) {
+        for (std::size_t side = 0; side < 2; ++side) {
+            halves[side].insert(halves[side].end(), ranges[r][side].begin(), ranges[r][side].end());
+        }
+    }
     std::vector<Path>* out[2] = {&low, &high};
-    for (int side = 0; side < 2; ++side) {
+    for (std::size_t side = 0; side < 2; ++side) {
         DropRepeats(halves[side], true);
         if (halves[side].size() >= 3 && TwiceArea(halves[side]) != 0) {
             out[side]->push_back(std::move(halves[side]));
@@ -113,19 +143,31 @@ void ClipRing(const Path& ring, int axis, double at, std::vector<Path>& low,
     }
 }
 
+// What splitting vertices [from, to) of a line gives each side: the run the first end closes
+// (which continues the run open before from), the runs begun and ended in the range, and the
+// run still open at to.
+struct SplitRange {
+    std::array<Path, 2> head;
+    std::array<bool, 2> closed{false, false};  // whether head was closed in the range
+    std::array<std::vector<Path>, 2> runs;
+    std::array<Path, 2> open;
+};
+
 // A line split where it crosses v[axis] == at. A segment lying on the cut goes to the high
 // side alone, so that it is drawn once.
-void SplitLine(const Path& line, int axis, double at, std::vector<Path>& low,
-               std::vector<Path>& high) {
-    Path runs[2];
-    std::vector<Path>* out[2] = {&low, &high};
-    const auto end = [&](int side) {
-        if (runs[side].size() >= 2) {
-            out[side]->push_back(std::move(runs[side]));
+void SplitLineRange(const Path& line, std::size_t from, std::size_t to, int axis, double at,
+                    SplitRange& split) {
+    std::array<Path, 2>& runs = split.open;
+    const auto end = [&](std::size_t side) {
+        if (!split.closed[side]) {
+            split.head[side] = std::move(runs[side]);
+            split.closed[side] = true;
+        } else if (runs[side].size() >= 2) {
+            split.runs[side].push_back(std::move(runs[side]));
         }
         runs[side].clear();
     };
-    for (std::size_t i = 0; i < line.size(); ++i) {
+    for (std::size_t i = from; i < to; ++i) {
         const Vertex& cur = line[i];
         const double c = cur.v[axis];
         if (i > 0) {
@@ -133,10 +175,10 @@ void SplitLine(const Path& line, int axis, double at, std::vector<Path>& low,
             const double p = prev.v[axis];
             if ((p < at && c > at) || (p > at && c < at)) {
                 const Vertex x = Crossing(prev, cur, axis, at);
-                const int from = p < at ? 0 : 1;
-                runs[from].push_back(x);
-                end(from);
-                runs[1 - from].push_back(x);
+                const std::size_t side = p < at ? 0 : 1;
+                runs[side].push_back(x);
+                end(side);
+                runs[1 - side].push_back(x);
             }
             if (p == at && c == at) {
                 end(0);  // the segment along the cut is the high side's
@@ -153,16 +195,45 @@ void SplitLine(const Path& line, int axis, double at, std::vector<Path>& low,
             end(1);
         }
     }
-    end(0);
-    end(1);
 }
 
-void Split(const Piece& piece, int axis, double at, Piece& low, Piece& high) {
+void SplitLine(const Path& line, int axis, double at, std::vector<Path>& low,
+               std::vector<Path>& high, unsigned workers) {
+    const std::vector<std::size_t> starts = RangesOf(line.size(), workers);
+    std::vector<SplitRange> ranges(starts.size() - 1);
+    RunTasks(ranges.size(), workers, [&](std::size_t r) {
+        SplitLineRange(line, starts[r], starts[r + 1], axis, at, ranges[r]);
+    });
+    std::vector<Path>* out[2] = {&low, &high};
+    for (std::size_t side = 0; side < 2; ++side) {
+        Path carried;
+        const auto emit = [&](Path& run) {
+            if (run.size() >= 2) {
+                out[side]->push_back(std::move(run));
+            }
+        };
+        for (SplitRange& range : ranges) {
+            if (!range.closed[side]) {
+                carried.insert(carried.end(), range.open[side].begin(), range.open[side].end());
+                continue;
+            }
+            carried.insert(carried.end(), range.head[side].begin(), range.head[side].end());
+            emit(carried);
+            for (Path& run : range.runs[side]) {
+                emit(run);
+            }
+            carried = std::move(range.open[side]);
+        }
+        emit(carried);
+    }
+}
+
+void Split(const Piece& piece, int axis, double at, Piece& low, Piece& high, unsigned workers) {
     for (const Path& ring : piece.rings) {
-        ClipRing(ring, axis, at, low.rings, high.rings);
+        ClipRing(ring, axis, at, low.rings, high.rings, workers);
     }
     for (const Path& line : piece.lines) {
-        SplitLine(line, axis, at, low.lines, high.lines);
+        SplitLine(line, axis, at, low.lines, high.lines, workers);
     }
     for (const Vertex& p : piece.points) {
         (p.v[axis] < at ? low : high).points.push_back(p);
@@ -186,17 +257,18 @@ public:
     }
 
     // The cell's piece in its four quarters, in the order of the plan's quadrants.
-    void Quarter(Cell& cell, std::array<Cell, 4>& quarters) const {
+    // Long paths are cut in ranges on up to workers threads, to the same quarters.
+    void Quarter(Cell& cell, std::array<Cell, 4>& quarters, unsigned workers = 1) const {
         const double size = m_grid.side / std::ldexp(1.0, cell.level + 1);
         const double midX = m_grid.originX + (2.0 * cell.column + 1) * size;
         const double midY = m_grid.originY + (2.0 * cell.row + 1) * size;
         Piece west;
         Piece east;
-        Split(cell.piece, 0, midX, west, east);
+        Split(cell.piece, 0, midX, west, east, workers);
         cell.piece = Piece();
-        Split(west, 1, midY, quarters[0].piece, quarters[2].piece);
+        Split(west, 1, midY, quarters[0].piece, quarters[2].piece, workers);
         west = Piece();
-        Split(east, 1, midY, quarters[1].piece, quarters[3].piece);
+        Split(east, 1, midY, quarters[1].piece, quarters[3].piece, workers);
         for (std::uint32_t q = 0; q < 4; ++q) {
             quarters[q].level = cell.level + 1;
             quarters[q].column = 2 * cell.column + (q & 1u);
@@ -263,8 +335,8 @@ private:
 
 // The cells of the first levels, each to be cut on its own: a cell's pieces follow those of
 // the cells before it, as when the whole is cut depth first. Each level's cells are quartered
-// on the workers, one task a cell, so that only the first cut through the whole shape is one
-// thread's work.
+// on the workers, one task a cell, and each cell's long paths in ranges on its share of them,
+// so that the first cuts through the whole shape run on every worker too.
 std::vector<Cell> FirstCells(const CCutter& cutter, Cell whole, std::size_t wanted,
                              unsigned workers) {
     std::vector<Cell> cells;
@@ -272,10 +344,11 @@ std::vector<Cell> FirstCells(const CCutter& cutter, Cell whole, std::size_t want
     while (cells.size() < wanted) {
         std::vector<std::array<Cell, 4>> quarters(cells.size());
         std::vector<char> split(cells.size(), 0);
+        const unsigned share = std::max<unsigned>(1, workers / static_cast<unsigned>(cells.size()));
         RunTasks(cells.size(), workers, [&](std::size_t c) {
             Cell& cell = cells[c];
             if (!cell.piece.Empty() && !cutter.Final(cell)) {
-                cutter.Quarter(cell, quarters[c]);
+                cutter.Quarter(cell, quarters[c], share);
                 split[c] = 1;
             }
         });
