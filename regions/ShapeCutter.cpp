@@ -61,17 +61,10 @@ Vertex Crossing(Vertex a, Vertex b, int axis, double at) {
 }
 
 void DropRepeats(Path& path, bool closed) {
-    Path kept;
-    kept.reserve(path.size());
-    for (const Vertex& p : path) {
-        if (kept.empty() || !(kept.back() == p)) {
-            kept.push_back(p);
-        }
+    path.erase(std::unique(path.begin(), path.end()), path.end());
+    while (closed && path.size() > 1 && path.front() == path.back()) {
+        path.pop_back();
     }
-    while (closed && kept.size() > 1 && kept.front() == kept.back()) {
-        kept.pop_back();
-    }
-    path = std::move(kept);
 }
 
 double TwiceArea(const Path& ring) {
@@ -101,8 +94,10 @@ std::vector<std::size_t> RangesOf(std::size_t count, unsigned workers) {
 // Sutherland-Hodgman against one half-plane over vertices [from, to) of ring, for both
 // halves at once: low keeps v[axis] <= at, high v[axis] >= at. Each vertex adds to the
 // halves what it alone tells, so that ranges clipped apart join to the whole ring's halves.
+// out(side, vertex) takes each vertex of each half in turn.
+template <typename Out>
 void ClipRange(const Path& ring, std::size_t from, std::size_t to, int axis, double at,
-               std::array<Path, 2>& halves) {
+               const Out& out) {
     for (std::size_t i = from; i < to; ++i) {
         const Vertex& prev = ring[i == 0 ? ring.size() - 1 : i - 1];
         const Vertex& cur = ring[i];
@@ -111,10 +106,10 @@ void ClipRange(const Path& ring, std::size_t from, std::size_t to, int axis, dou
                 return side == 0 ? p.v[axis] <= at : p.v[axis] >= at;
             };
             if (inside(cur) != inside(prev)) {
-                halves[side].push_back(Crossing(prev, cur, axis, at));
+                out(side, Crossing(prev, cur, axis, at));
             }
             if (inside(cur)) {
-                halves[side].push_back(cur);
+                out(side, cur);
             }
         }
     }
@@ -123,17 +118,30 @@ void ClipRange(const Path& ring, std::size_t from, std::size_t to, int axis, dou
 // The ring clipped to both half-planes; a ring reduced to no area is dropped.
 void ClipRing(const Path& ring, int axis, double at, std::vector<Path>& low,
               std::vector<Path>& high, unsigned workers) {
+    // Each range's vertices counted first, then written in their places: the halves are
+    // allocated once, at their size.
     const std::vector<std::size_t> starts = RangesOf(ring.size(), workers);
-    std::vector<std::array<Path, 2>> ranges(starts.size() - 1);
-    RunTasks(ranges.size(), workers, [&](std::size_t r) {
-        ClipRange(ring, starts[r], starts[r + 1], axis, at, ranges[r]);
+    const std::size_t count = starts.size() - 1;
+    std::vector<std::array<std::size_t, 2>> places(count + 1, {0, 0});
+    RunTasks(count, workers, [&](std::size_t r) {
+        std::array<std::size_t, 2>& n = places[r + 1];
+        ClipRange(ring, starts[r], starts[r + 1], axis, at,
+                  [&](std::size_t side, const Vertex&) { ++n[side]; });
     });
-    std::array<Path, 2> halves = std::move(ranges.front());
-    for (std::size_t r = 1; r < ranges.size(); ++r) {
+    for (std::size_t r = 0; r < count; ++r) {
         for (std::size_t side = 0; side < 2; ++side) {
-            halves[side].insert(halves[side].end(), ranges[r][side].begin(), ranges[r][side].end());
+            places[r + 1][side] += places[r][side];
         }
     }
+    std::array<Path, 2> halves;
+    for (std::size_t side = 0; side < 2; ++side) {
+        halves[side].resize(places[count][side]);
+    }
+    RunTasks(count, workers, [&](std::size_t r) {
+        std::array<std::size_t, 2> next = places[r];
+        ClipRange(ring, starts[r], starts[r + 1], axis, at,
+                  [&](std::size_t side, const Vertex& p) { halves[side][next[side]++] = p; });
+    });
     std::vector<Path>* out[2] = {&low, &high};
     for (std::size_t side = 0; side < 2; ++side) {
         DropRepeats(halves[side], true);
@@ -197,6 +205,15 @@ void SplitLineRange(const Path& line, std::size_t from, std::size_t to, int axis
     }
 }
 
+// more after path, taken whole where path is empty.
+void Join(Path& path, Path& more) {
+    if (path.empty()) {
+        path = std::move(more);
+    } else {
+        path.insert(path.end(), more.begin(), more.end());
+    }
+}
+
 void SplitLine(const Path& line, int axis, double at, std::vector<Path>& low,
                std::vector<Path>& high, unsigned workers) {
     const std::vector<std::size_t> starts = RangesOf(line.size(), workers);
@@ -214,10 +231,10 @@ void SplitLine(const Path& line, int axis, double at, std::vector<Path>& low,
         };
         for (SplitRange& range : ranges) {
             if (!range.closed[side]) {
-                carried.insert(carried.end(), range.open[side].begin(), range.open[side].end());
+                Join(carried, range.open[side]);
                 continue;
             }
-            carried.insert(carried.end(), range.head[side].begin(), range.head[side].end());
+            Join(carried, range.head[side]);
             emit(carried);
             for (Path& run : range.runs[side]) {
                 emit(run);
