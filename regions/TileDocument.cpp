@@ -291,7 +291,8 @@ public:
         const int lastRow = GridOf(key.maxY, m_south);
         for (int row = GridOf(key.minY, m_south); row <= lastRow; ++row) {
             for (int column = GridOf(key.minX, m_west); column <= lastColumn; ++column) {
-                const auto cell = static_cast<std::size_t>(row * kFillGrid + column);
+                const std::size_t cell =
+                    static_cast<std::size_t>(row) * kFillGrid + static_cast<std::size_t>(column);
                 m_nFilled += m_filled[cell] ? 0 : 1;
                 m_filled[cell] = true;
             }
@@ -458,15 +459,35 @@ ThinnedOrder ThinnedOf(const TilePlan& plan, const RegionLimits& limits, const T
 // shapes are gone through once, in the leaves.
 using AncestorFills = std::vector<CFillGrid>;
 
-AncestorFills LeafFills(const TilePlan& plan, const Tile& leaf) {
+// Shapes an inner tile's own pass over its shapes looks at for its fill grid before it leaves
+// it to the union of its children's: the data of most tiles meets all the cells well before.
+constexpr std::size_t kFillScan = std::size_t{1} << 14;
+
+// The cells of the tile's fill grid its shapes meet, from a pass over at most kFillScan of
+// them; -1 where they had not met them all by then.
+int ScannedFill(const TilePlan& plan, const Tile& tile) {
+    CFillGrid fill(plan, tile.level, tile.column, tile.row);
+    const std::size_t end = std::min(tile.end, tile.begin + kFillScan);
+    for (std::size_t k = tile.begin; k < end && fill.Filled() < kFillCells; ++k) {
+        fill.Add(plan.keys[k]);
+    }
+    return fill.Filled() == kFillCells || end == tile.end ? fill.Filled() : -1;
+}
+
+// A leaf's shapes on the fill grids of the ancestors whose own pass left them unknown
+// (unknown[level]).
+AncestorFills LeafFills(const TilePlan& plan, const Tile& leaf, const std::vector<bool>& unknown) {
     AncestorFills fills;
     for (int level = 0; level <= leaf.level; ++level) {
         const int up = leaf.level - level;
         fills.emplace_back(plan, level, leaf.column >> up, leaf.row >> up);
     }
-    for (std::size_t k = leaf.begin; k < leaf.end; ++k) {
-        for (CFillGrid& fill : fills) {
-            fill.Add(plan.keys[k]);
+    for (std::size_t level = 0; level < unknown.size(); ++level) {
+        if (!unknown[level]) {
+            continue;
+        }
+        for (std::size_t k = leaf.begin; k < leaf.end; ++k) {
+            fills[level].Add(plan.keys[k]);
         }
     }
     return fills;
@@ -617,6 +638,20 @@ std::vector<ThinnedOrder> PlanThinning(const TilePlan& plan, const RegionLimits&
     std::vector<ThinnedOrder> orders(tiles.size());
     std::vector<AncestorFills> fills(tiles.size());
     std::vector<std::atomic<bool>> done(tiles.size());
+    // Most inner tiles know their fill from a short pass over their shapes; the leaves add
+    // theirs to the fill grids of the others, which their inner tiles merge up.
+    std::vector<int> known(tiles.size(), -1);
+    std::vector<std::size_t> parents(tiles.size(), 0);
+    for (std::size_t t = 0; t < tiles.size(); ++t) {
+        for (const std::size_t child : tiles[t].children) {
+            parents[child] = t;
+        }
+    }
+    RunTasks(tiles.size(), workers, [&](std::size_t t) {
+        if (!tiles[t].leaf) {
+            known[t] = ScannedFill(plan, tiles[t]);
+        }
+    });
     // The tiles lie breadth first: taken from the last, every tile's children are taken
     // before it, so a tile waits at most for children still being made, and never on a level
     // of tiles as a whole.
@@ -624,13 +659,19 @@ std::vector<ThinnedOrder> PlanThinning(const TilePlan& plan, const RegionLimits&
         const std::size_t t = tiles.size() - 1 - i;
         const Tile& tile = tiles[t];
         if (tile.leaf && tile.end > tile.begin) {
-            fills[t] = LeafFills(plan, tile);
+            std::vector<bool> unknown(static_cast<std::size_t>(tile.level) + 1, false);
+            for (std::size_t up = t; up != 0;) {
+                up = parents[up];
+                unknown[static_cast<std::size_t>(tiles[up].level)] = known[up] < 0;
+            }
+            fills[t] = LeafFills(plan, tile, unknown);
         } else if (!tile.leaf) {
             for (const std::size_t child : tile.children) {
                 done[child].wait(false);
             }
             fills[t] = InnerFills(tile, fills);
-            orders[t] = ThinnedOf(plan, limits, tile, fills[t].back().Filled(), orders);
+            const int filled = known[t] >= 0 ? known[t] : fills[t].back().Filled();
+            orders[t] = ThinnedOf(plan, limits, tile, filled, orders);
         }
         done[t].store(true);
         done[t].notify_all();
