@@ -113,4 +113,45 @@ std::int64_t PeakResidentBytes() {
     return std::int64_t{usage.ru_maxrss} * 1024;
 }
 
+const std::string& SixFieldShapefile() {
+    namespace fs = std::filesystem;
+    static const std::string path = [] {
+        const fs::path big = BigPolylineShapefile();
+        const fs::path base = big.parent_path() / "polyline20m-table";
+        for (const char* ext : {".shp", ".shx"}) {
+            fs::path link = base;
+            link += ext;
+            if (!fs::exists(link)) {
+                fs::create_hard_link(fs::path(big).replace_extension(ext), link);
+            }
+        }
+        fs::path dbf = base;
+        dbf += ".dbf";
+        if (!fs::exists(dbf)) {
+            const std::string partial = base.string() + "-partial";
+            DBFHandle hDBF = DBFCreate(partial.c_str());
+            DBFAddField(hDBF, "NAME", FTString, 24, 0);
+            DBFAddField(hDBF, "ID", FTInteger, 9, 0);
+            DBFAddField(hDBF, "LENGTH", FTDouble, 12, 3);
+            DBFAddField(hDBF, "CLASS", FTString, 8, 0);
+            DBFAddNativeFieldType(hDBF, "OPEN", 'L', 1, 0);
+            DBFAddNativeFieldType(hDBF, "SINCE", 'D', 8, 0);
+            for (int r = 0; r < kBigRecords; ++r) {
+                DBFWriteStringAttribute(hDBF, r, 0, ("Road no. " + std::to_string(r)).c_str());
+                DBFWriteIntegerAttribute(hDBF, r, 1, r);
+                DBFWriteDoubleAttribute(hDBF, r, 2, r * 0.125);
+                DBFWriteStringAttribute(hDBF, r, 3, r % 3 == 0 ? "major" : "minor");
+                DBFWriteLogicalAttribute(hDBF, r, 4, r % 2 == 0 ? 'T' : 'F');
+                DBFWriteStringAttribute(hDBF, r, 5, "20240131");
+            }
+            DBFClose(hDBF);
+            fs::rename(partial + ".dbf", dbf);
+        }
+        fs::path shp = base;
+        shp += ".shp";
+        return shp.string();
+    }();
+    return path;
+}
+
 }  // namespace bench

@@ -21,6 +21,11 @@ const std::string& BigPolylineShapefile();
 // ArcGIS writes for that system.
 const std::string& BigKoreaShapefile();
 
+// The big file's .shp and .shx (hard links) with a table of six fields of every common kind:
+// NAME ("Road no. N"), ID (N), LENGTH (N / 8), CLASS ("major" for every third, else "minor"),
+// OPEN (logical), SINCE (the date 2024-01-31).
+const std::string& SixFieldShapefile();
+
 // The .prj ArcGIS writes for Korea 2000 / Central Belt 2010.
 const char* KoreaPrj();
 

@@ -27,7 +27,7 @@ bool ReadClassesAndFolders(const CartographySettings& settings, const engine::So
         fields.push_back(field);
     }
     std::vector<FieldColumn> columns;
-    if (!fields.empty() && !ReadFieldColumns(source.dbfPath, fields, columns)) {
+    if (!fields.empty() && !ReadFieldColumns(source.dbfPath, fields, columns, settings.keepsRow)) {
         reason = "the table cannot be read for the classes and folders";
         return false;
     }
@@ -116,10 +116,12 @@ std::unique_ptr<IPlacemarkStyling> CCartography::Prepare(const engine::SourceInf
     parts.icons = look.icons;
     look.opaqueFill =
         shp::FamilyOf(source.shapeType) == shp::ShapeFamily::Line && m_settings.heightField.empty();
+    look.idPrefix = target.idPrefix;
+    parts.idPrefix = target.idPrefix;
     parts.styles = StyleBlock(parts.colors.classes, look);
     if (m_settings.HasFolders()) {
         parts.layout = LayOutFolders(parts.colors, !m_settings.colorBy.empty(), parts.folders,
-                                     source.recordCount);
+                                     source.recordCount, target.idPrefix);
     }
     auto styling = std::make_unique<CStyledPlacemarks>(std::move(parts));
     m_pLast = styling.get();

@@ -2,8 +2,10 @@
 // What the user asked of the map: colours by a field or one colour for everything, heights,
 // time and folders from the attributes.
 
+#include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "cartography/ClassBreaks.h"
 #include "cartography/Palettes.h"
@@ -30,6 +32,9 @@ struct CartographySettings {
     std::string timeBegin;  // --time-begin and --time-end: TimeSpan
     std::string timeEnd;
     std::string folderBy;  // --folder-by
+    // The rows whose records the document holds (deletion flag first); empty for all of them.
+    // The classes and folders come from those rows only.
+    std::function<bool(std::string_view)> keepsRow;
 
     // The placemarks are put into folders: of classes, of values, or both.
     bool HasFolders() const { return !colorBy.empty() || !folderBy.empty(); }

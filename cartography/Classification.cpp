@@ -167,10 +167,13 @@ Classification Graduated(const FieldColumn& column, const DbfFieldInfo& field,
             low = bounds[c];
         }
     }
-    const std::size_t empty = column.numberOfRow.size() - sorted.size();
+    const std::size_t empty = column.numberOfRow.size() - sorted.size() - column.leftOutRows;
     const bool missingRows = column.numberOfRow.size() < static_cast<std::size_t>(records);
-    result.nullClass = static_cast<std::uint32_t>(result.classes.size());
+    // Without an empty value the rows of no number are only those left out, which are written
+    // nowhere: any class will do for them.
+    result.nullClass = 0;
     if (empty > 0 || missingRows || bounds.empty()) {
+        result.nullClass = static_cast<std::uint32_t>(result.classes.size());
         result.classes.push_back({kNullName, kNullColor});
     }
     result.classOfRow.reserve(column.numberOfRow.size());

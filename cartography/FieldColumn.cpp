@@ -56,13 +56,14 @@ public:
     CColumnReader(const DbfFieldInfo& field, FieldColumn& column)
         : m_field(field), m_column(column) {}
 
-    void Add(std::string_view row) {
+    void Add(std::string_view row, bool kept) {
         const std::string_view text = DbfFieldText(row, m_field);
         // A row the table marks deleted has no record in the document: no value either.
-        if (IsDbfNull(m_field, text) || (!row.empty() && row.front() == '*')) {
+        if (IsDbfNull(m_field, text) || (!row.empty() && row.front() == '*') || !kept) {
             m_column.keyOfRow.push_back(FieldColumn::kNull);
             m_column.numberOfRow.push_back(std::nan(""));
-            ++m_column.nullRows;
+            // A record the filter leaves out is in no class, not even the empty value's.
+            (kept ? m_column.nullRows : m_column.leftOutRows) += 1;
             return;
         }
         m_key.assign(m_field.nativeType == 'L' ? LogicalKey(text) : text);
@@ -87,7 +88,8 @@ private:
 }  // namespace
 
 bool ReadFieldColumns(const std::string& dbfPath, const std::vector<DbfFieldInfo>& fields,
-                      std::vector<FieldColumn>& columns) {
+                      std::vector<FieldColumn>& columns,
+                      const std::function<bool(std::string_view)>& keepsRow) {
     columns.assign(fields.size(), FieldColumn());
     std::vector<CColumnReader> readers;
     for (std::size_t i = 0; i < fields.size(); ++i) {
@@ -97,8 +99,9 @@ bool ReadFieldColumns(const std::string& dbfPath, const std::vector<DbfFieldInfo
     return ForEachTableRow(
         dbfPath,
         [&](std::uint32_t /*row*/, std::string_view row) {
+            const bool kept = !keepsRow || keepsRow(row);
             for (CColumnReader& reader : readers) {
-                reader.Add(row);
+                reader.Add(row, kept);
             }
         },
         rows);

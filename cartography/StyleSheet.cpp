@@ -6,19 +6,19 @@
 
 #include "encoding/XmlText.h"
 
-std::string StyleId(std::size_t styleClass) {
-    return "class" + std::to_string(styleClass + 1);
+std::string StyleId(std::size_t styleClass, std::string_view prefix) {
+    return std::string(prefix) + "class" + std::to_string(styleClass + 1);
 }
 
-std::string StyleUrl(std::size_t styleClass) {
+std::string StyleUrl(std::size_t styleClass, std::string_view prefix) {
     std::string url = "#";
-    url += StyleId(styleClass);
+    url += StyleId(styleClass, prefix);
     return url;
 }
 
-std::string IconEntry(std::size_t styleClass) {
+std::string IconEntry(std::size_t styleClass, std::string_view prefix) {
     std::string entry = "files/";
-    entry += StyleId(styleClass);
+    entry += StyleId(styleClass, prefix);
     entry += ".png";
     return entry;
 }
@@ -30,14 +30,14 @@ namespace {
 // a .kmz for them.
 constexpr char kOnlineIcon[] = "https://maps.google.com/mapfiles/kml/shapes/placemark_circle.png";
 
-void AppendIconStyle(std::size_t styleClass, const std::string& opaque, PointIcons icons,
+void AppendIconStyle(std::size_t styleClass, const std::string& opaque, const StyleLook& look,
                      std::string& out) {
-    switch (icons) {
+    switch (look.icons) {
         case PointIcons::None:
             return;
         case PointIcons::ClassFiles:
             // The icon has the colour: a tint would darken it in the clients that tint.
-            out.append("<IconStyle><Icon><href>").append(IconEntry(styleClass));
+            out.append("<IconStyle><Icon><href>").append(IconEntry(styleClass, look.idPrefix));
             out.append("</href></Icon></IconStyle>");
             return;
         case PointIcons::OnlineTinted:
@@ -60,8 +60,8 @@ std::string StyleBlock(const std::vector<ValueClass>& classes, const StyleLook& 
     std::string out;
     for (std::size_t c = 0; c < classes.size(); ++c) {
         const std::string opaque = KmlColor(classes[c].color, 1);
-        out.append("<Style id=\"").append(StyleId(c)).append("\">");
-        AppendIconStyle(c, opaque, look.icons, out);
+        out.append("<Style id=\"").append(StyleId(c, look.idPrefix)).append("\">");
+        AppendIconStyle(c, opaque, look, out);
         out.append("<LineStyle><color>").append(opaque).append("</color><width>");
         out.append(look.lineWidth).append("</width></LineStyle>");
         out.append("<PolyStyle><color>");
@@ -73,12 +73,12 @@ std::string StyleBlock(const std::vector<ValueClass>& classes, const StyleLook& 
     return out;
 }
 
-std::string FolderHead(std::string_view name, std::size_t styleClass) {
+std::string FolderHead(std::string_view name, std::size_t styleClass, std::string_view idPrefix) {
     std::string out = "<Folder><name>";
     AppendXmlEscaped(name, out);
     out.append("</name>");
     if (styleClass != std::string::npos) {
-        out.append("<styleUrl>").append(StyleUrl(styleClass)).append("</styleUrl>");
+        out.append("<styleUrl>").append(StyleUrl(styleClass, idPrefix)).append("</styleUrl>");
     }
     out.append("\r\n");
     return out;

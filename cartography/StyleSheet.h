@@ -20,13 +20,15 @@ struct StyleLook {
     // The fill at full opacity: for lines on the ground, which Marble strokes inside with the
     // PolyStyle's colour (Google Earth fills only areas and extruded walls with it).
     bool opaqueFill = false;
+    std::string idPrefix;  // of the styles' ids and icons (StyleId)
 };
 
-// The id of class's Style and the styleUrl that points at it.
-std::string StyleId(std::size_t styleClass);
-std::string StyleUrl(std::size_t styleClass);
+// The id of class's Style and the styleUrl that points at it; prefix sets apart the ids of
+// one input of a document of several.
+std::string StyleId(std::size_t styleClass, std::string_view prefix = {});
+std::string StyleUrl(std::size_t styleClass, std::string_view prefix = {});
 // The archive entry of class's icon, which its IconStyle names.
-std::string IconEntry(std::size_t styleClass);
+std::string IconEntry(std::size_t styleClass, std::string_view prefix = {});
 
 // KML's colour notation, aabbggrr.
 std::string KmlColor(const Rgb& color, double opacity);
@@ -36,5 +38,6 @@ std::string StyleBlock(const std::vector<ValueClass>& classes, const StyleLook& 
 
 // The start of a Folder named name (UTF-8, escaped here) with the style of styleClass, or no
 // style when styleClass is npos; and its end.
-std::string FolderHead(std::string_view name, std::size_t styleClass);
+std::string FolderHead(std::string_view name, std::size_t styleClass,
+                       std::string_view idPrefix = {});
 inline constexpr std::string_view kFolderTail = "</Folder>\r\n";

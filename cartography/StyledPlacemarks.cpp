@@ -67,7 +67,8 @@ void CStyledPlacemarks::AppendTime(std::string_view row, std::string& out) const
 void CStyledPlacemarks::AppendPlacemarkStyle(std::int32_t record, std::string_view row,
                                              std::string& out) const {
     AppendTime(row, out);
-    out.append("<styleUrl>").append(StyleUrl(ClassOf(record))).append("</styleUrl>\r\n");
+    out.append("<styleUrl>").append(StyleUrl(ClassOf(record), m_parts.idPrefix));
+    out.append("</styleUrl>\r\n");
 }
 
 PlacemarkHeight CStyledPlacemarks::HeightOf(std::string_view row, bool firstPiece) const {
@@ -124,7 +125,8 @@ std::vector<ArchiveFile> CStyledPlacemarks::IconFiles() const {
     std::vector<ArchiveFile> files;
     if (m_parts.icons == PointIcons::ClassFiles) {
         for (std::size_t c = 0; c < m_parts.colors.classes.size(); ++c) {
-            files.push_back({IconEntry(c), PointIconPng(m_parts.colors.classes[c].color)});
+            files.push_back(
+                {IconEntry(c, m_parts.idPrefix), PointIconPng(m_parts.colors.classes[c].color)});
         }
     }
     return files;
@@ -167,7 +169,7 @@ std::vector<std::uint64_t> GroupCounts(const Classification& colors,
 
 std::vector<FolderItem> LayOutFolders(const Classification& colors, bool colorFolders,
                                       const std::optional<Classification>& folders,
-                                      std::int32_t records) {
+                                      std::int32_t records, std::string_view idPrefix) {
     const std::vector<std::uint64_t> counts = GroupCounts(colors, folders, records);
     const std::size_t classes = colors.classes.size();
     std::vector<FolderItem> layout;
@@ -190,7 +192,7 @@ std::vector<FolderItem> LayOutFolders(const Classification& colors, bool colorFo
                 continue;
             }
             if (colorFolders) {
-                layout.push_back({FolderHead(colors.classes[c].name, c)});
+                layout.push_back({FolderHead(colors.classes[c].name, c, idPrefix)});
             }
             layout.push_back({{}, group});
             if (colorFolders) {

@@ -26,6 +26,7 @@ struct StyledParts {
     Classification colors;                  // one class without --color-by
     std::optional<Classification> folders;  // --folder-by
     std::string styles;                     // the Style elements
+    std::string idPrefix;                   // of their ids (StyleId)
     std::vector<FolderItem> layout;         // empty without folders
     std::optional<DbfFieldInfo> timeField;  // TimeStamp
     std::optional<DbfFieldInfo> timeBegin;  // TimeSpan
@@ -81,4 +82,4 @@ private:
 // in class order.
 std::vector<FolderItem> LayOutFolders(const Classification& colors, bool colorFolders,
                                       const std::optional<Classification>& folders,
-                                      std::int32_t records);
+                                      std::int32_t records, std::string_view idPrefix);

@@ -8,6 +8,7 @@
 #include "cli/DocumentOptions.h"
 #include "cli/MapOptions.h"
 #include "cli/OptionParser.h"
+#include "cli/RecordOptions.h"
 #include "io/PathHelpers.h"
 #include "kmz/KmzOutput.h"
 #include "platform/AsciiCase.h"
@@ -49,15 +50,43 @@ void RegisterProgressOptions(COptionParser& parser, CliOptions& o) {
     });
 }
 
+// --combine OUTPUT: every path is an input, and the output one .kml or .kmz document.
+std::string CheckCombine(const CliOptions& o) {
+    if (o.hasOutputDir) {
+        return "option --combine writes one document, not one per input into -o DIR";
+    }
+    if (o.combine.empty()) {
+        return "option --combine needs an output document, not an empty name";
+    }
+    if (o.inputs.empty()) {
+        return "no input shapefile given";
+    }
+    for (const std::string& input : o.inputs) {
+        if (!HasShapefileExtension(input)) {
+            return "with --combine every path is an input shapefile, and " + input + " is not one";
+        }
+    }
+    if (ascii::Lower(GetFileExtension(o.combine)) != ".kml" && !IsKmzPath(o.combine)) {
+        return "option --combine needs an output ending in .kml or .kmz, not " + o.combine;
+    }
+    return {};
+}
+
 // The input paths, the output path after a single input, and -o DIR.
 void RegisterPathOptions(COptionParser& parser, CliOptions& o) {
     CLI::Option* outputDir =
         parser.AddValueOption("-o,--output-dir", o.outputDir, "-o", "a directory");
+    CLI::Option* combine =
+        parser.AddValueOption("--combine", o.combine, "--combine", "an output document");
     parser.App().add_option("paths", o.inputs);
-    parser.AddCheck([&o, outputDir]() -> std::string {
+    parser.AddCheck([&o, outputDir, combine]() -> std::string {
         o.hasOutputDir = outputDir->count() > 0;
+        o.hasCombine = combine->count() > 0;
         if (o.action != Action::Convert) {
             return {};
+        }
+        if (o.hasCombine) {
+            return CheckCombine(o);
         }
         if (o.hasOutputDir && o.outputDir.empty()) {
             return "option -o needs a directory, not an empty name";
@@ -120,6 +149,14 @@ void RegisterKmzOptions(COptionParser& parser, CliOptions& o) {
         if (o.action == Action::Convert && o.regions && !o.output.empty() && !IsKmzPath(o.output)) {
             return "with --regions the output is an archive of tiles: use .kmz, not " + o.output;
         }
+        if (o.action == Action::Convert && o.hasCombine) {
+            if (o.kmz && !IsKmzPath(o.combine)) {
+                return "with --kmz the output must end in .kmz, and " + o.combine + " does not";
+            }
+            if (o.regions) {
+                return "option --combine does not take --regions yet";
+            }
+        }
         if (o.regions && o.map && !o.map->folderBy.empty()) {
             // A tile holds its placemarks in its Region's folder; folders of values would
             // have to be repeated in every tile.
@@ -165,6 +202,7 @@ ParseResult ParseArguments(const std::vector<std::string>& args) {
     // Before the coordinate-system options, whose checks see what --full turned on, and the
     // KMZ check, which sees --regions and the map options.
     RegisterDocumentOptions(parser, result.options);
+    RegisterRecordOptions(parser, result.options);
     RegisterMapOptions(parser, result.options);
     RegisterKmzOptions(parser, result.options);
     RegisterCrsOptions(parser, result.options);
@@ -177,7 +215,8 @@ namespace {
 // The usage lines of --help, and of every usage error.
 constexpr std::string_view kUsage =
     "Usage: sendaro-convert [options] INPUT.shp [OUTPUT.kml]\n"
-    "       sendaro-convert [options] -o DIR INPUT.shp...\n";
+    "       sendaro-convert [options] -o DIR INPUT.shp...\n"
+    "       sendaro-convert [options] --combine OUTPUT.kml INPUT.shp...\n";
 
 // The text of --help before and after its usage lines.
 const char* HelpHead();
@@ -217,6 +256,8 @@ const char* HelpBody() {
            "\n"
            "Options:\n"
            "  -o, --output-dir DIR  write the documents into DIR\n"
+           "      --combine OUTPUT  write every input into the one document OUTPUT (.kml\n"
+           "                        or .kmz), a Folder per input in the order given\n"
            "  -j, --jobs N          convert with N worker threads (default: one per core)\n"
            "      --kmz             name the outputs .kmz: write KMZ archives\n"
            "      --to-wgs84        with --geometry: transform the coordinates to WGS 84\n"
@@ -260,6 +301,11 @@ const char* HelpBody() {
            "      --line-width PIXELS  width of lines, a positive number (default 3)\n"
            "      --fill-color AABBGGRR  colour of areas (default 7fffaa00, azure half\n"
            "                        transparent so that the map shows through)\n"
+           "options that cut the data down:\n"
+           "      --where EXPR      only the records for which EXPR holds, in the SQL WHERE\n"
+           "                        grammar of ogr2ogr -where (\"POP > 1000 AND NAME LIKE\n"
+           "                        'Seo%'\"), in every document, the default one too\n"
+           "      --fields A,B,...  with the attributes: only these fields, in this order\n"
            "map options of the full document (each gives every class its shared Style,\n"
            "lines 3 pixels wide unless --line-width, points an icon):\n"
            "      --color-by FIELD  colour by FIELD: a class per value for text, logical and\n"

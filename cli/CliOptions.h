@@ -2,11 +2,13 @@
 // The command line of sendaro-convert, parsed into what to do; no environment or settings
 // file takes part.
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "cartography/CartographySettings.h"
+#include "filter/WhereExpression.h"
 #include "fullkml/FullKmlFormat.h"
 
 namespace cli {
@@ -28,6 +30,9 @@ struct CliOptions {
     std::string output;     // the one output path given after the single input, or empty
     std::string outputDir;  // -o DIR: every input goes to DIR/<name>.kml
     bool hasOutputDir = false;
+    // --combine OUTPUT: every input a Folder of this one document.
+    std::string combine;
+    bool hasCombine = false;
     bool quiet = false;
     ProgressMode progress = ProgressMode::Auto;
     // -j N: the workers all conversions share; 0 for one per core.
@@ -47,6 +52,9 @@ struct CliOptions {
     std::optional<CartographySettings> map;
     // --regions: the native document as a KMZ archive of tiles loaded by region.
     bool regions = false;
+    // --where EXPR: only the records it holds for, bound to each input's table before the
+    // conversions; null for every record.
+    std::shared_ptr<const filter::WhereNode> where;
 };
 
 struct ParseResult {

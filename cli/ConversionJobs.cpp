@@ -5,6 +5,7 @@
 #include <set>
 #include <system_error>
 
+#include "cli/CombinedJobs.h"
 #include "cli/EngineJobs.h"
 #include "cli/ReportLines.h"
 #include "io/Companions.h"
@@ -31,7 +32,9 @@ std::string ClashMessage(OutputClash clash, const ConversionJob& job, const CliO
             return "refusing to write " + job.output + ": it is a file of the input " + job.input;
         case OutputClash::ShapefileExtension:
             return "refusing to write " + job.output + ": it is named like a shapefile's file" +
-                   (options.hasOutputDir ? "" : "; use -o DIR to convert several files");
+                   (options.hasOutputDir || options.hasCombine
+                        ? ""
+                        : "; use -o DIR to convert several files");
     }
     return {};
 }
@@ -61,14 +64,16 @@ std::vector<ConversionJob> PlanJobs(const CliOptions& options) {
     const char* const extension = options.kmz || options.regions ? kKmzExtension : ".kml";
     for (const std::string& input : options.inputs) {
         std::string output;
-        if (options.hasOutputDir) {
+        if (options.hasCombine) {
+            output = options.combine;
+        } else if (options.hasOutputDir) {
             output = OutputInDirectory(options.outputDir, input, extension);
         } else if (!options.output.empty()) {
             output = options.output;
         } else {
             output = GetPathWithoutExtension(input) + extension;
         }
-        jobs.push_back(ConversionJob{input, output, options.toWgs84, options.sourceCrs, {}});
+        jobs.push_back(ConversionJob{input, output, options.toWgs84, options.sourceCrs, {}, {}});
     }
     return jobs;
 }
@@ -80,7 +85,7 @@ std::string RefuseJobs(const std::vector<ConversionJob>& jobs, const CliOptions&
             return ClashMessage(clash, job, options);
         }
     }
-    const std::string shared = FindSharedOutput(jobs);
+    const std::string shared = options.hasCombine ? std::string() : FindSharedOutput(jobs);
     if (!shared.empty()) {
         return "two inputs would write the same output " + shared;
     }
@@ -113,12 +118,16 @@ int ExitStatusOf(ConversionOutcome outcome) {
     return kExitOk;
 }
 
-int RunJobs(const std::vector<ConversionJob>& jobs, const CliOptions& options,
+int RunJobs(std::vector<ConversionJob>& jobs, const CliOptions& options,
             CTerminalProgress& progress) {
+    if (options.hasCombine) {
+        return RunCombined(jobs, options, progress);
+    }
     int status = kExitOk;
     std::size_t converted = 0;
     CEngineJobs running(jobs, options.jobs, options.nativeGeometry ? &options.document : nullptr,
-                        options.map ? &*options.map : nullptr, options.regions, progress);
+                        options.map ? &*options.map : nullptr, options.regions,
+                        options.where != nullptr, nullptr, progress);
     const auto print = [&](const ReportLine& line) {
         if (!options.quiet || line.problem) {
             running.PrintLine(line.text);

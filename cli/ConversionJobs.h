@@ -2,12 +2,14 @@
 // Turns parsed options into conversions, runs each on its own and folds their outcomes into
 // one exit status.
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "cli/CliOptions.h"
 #include "cli/TerminalProgress.h"
+#include "filter/RecordFilter.h"
 #include "fullkml/TableDescription.h"
 #include "report/ConversionReport.h"
 
@@ -21,6 +23,8 @@ struct ConversionJob {
     // The input's table as the --name-field check described it, so that the conversion does
     // not read it again; empty when the check did not.
     std::optional<TableDescription> table;
+    // --where bound to the input's table; null without --where, or before the check bound it.
+    std::shared_ptr<const filter::CRecordFilter> filter;
 };
 
 // One job per input: the given output, DIR/<name>.kml with -o DIR, or else the input with its
@@ -48,8 +52,10 @@ int ExitStatusOf(ConversionOutcome outcome);
 // side by side where the worker budget (-j) allows, printing each report's lines through
 // progress in the order of the jobs (all of them, or with --quiet only those that tell of a
 // problem), and with several jobs a last line of how many were converted. Returns the highest
-// exit status of all jobs.
-int RunJobs(const std::vector<ConversionJob>& jobs, const CliOptions& options,
+// exit status of all jobs. With --combine every job writes its Folder of the one output
+// instead (RunCombined). Each job's table, where a document needs it, is described into the
+// job.
+int RunJobs(std::vector<ConversionJob>& jobs, const CliOptions& options,
             CTerminalProgress& progress);
 
 }  // namespace cli

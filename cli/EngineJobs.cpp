@@ -7,12 +7,17 @@
 #include <new>
 #include <system_error>
 
+#include "cli/CombinedOutput.h"
 #include "cli/ConversionJobs.h"
+#include "cli/FolderPartFormat.h"
 #include "cli/MapOutput.h"
 #include "cli/PlacemarkCount.h"
 #include "crs/CrsTransformFactory.h"
 #include "engine/Engine.h"
+#include "engine/KmlLinesFormat.h"
 #include "engine/UsableCores.h"
+#include "filter/FilteredFormat.h"
+#include "io/Companions.h"
 #include "io/InterruptCleanup.h"
 #include "kmz/KmzOutput.h"
 #include "platform/ErrorText.h"
@@ -40,19 +45,43 @@ unsigned Budget(unsigned workers) {
 
 }  // namespace
 
+CartographySettings MapSettingsFor(const CartographySettings& map, const ConversionJob& job) {
+    CartographySettings settings = map;
+    if (job.filter) {
+        auto test = std::make_shared<filter::CRecordTest>(*job.filter);
+        settings.keepsRow = [test, filter = job.filter](std::string_view row) {
+            return test->Keeps(row);
+        };
+    }
+    return settings;
+}
+
+std::string CombinedSchemaId(std::size_t index) {
+    return "attributes" + std::to_string(index + 1);
+}
+
+std::string CombinedIdPrefix(std::size_t index) {
+    return "layer" + std::to_string(index + 1) + "-";
+}
+
 CEngineJobs::CEngineJobs(const std::vector<ConversionJob>& jobs, unsigned workers,
                          const FullKmlSettings* native, const CartographySettings* map,
-                         bool regions, CTerminalProgress& progress)
+                         bool regions, bool filtered, CCombinedOutput* combined,
+                         CTerminalProgress& progress)
     : m_jobs(jobs),
       m_pNative(native),
       m_pMap(map),
       m_bRegions(regions),
+      m_bFiltered(filtered),
+      m_pCombined(combined),
       m_progress(progress),
       m_reports(jobs.size()) {
     const unsigned budget = Budget(workers);
     // Every conversion holds one temporary output that an interruption must be able to remove.
+    // The jobs of one combined output write into it one after the other.
     const std::size_t sideBySide =
-        std::min<std::size_t>({budget, jobs.size(), interrupt::kTemporaryFileSlots});
+        std::min<std::size_t>({budget, jobs.size(), interrupt::kTemporaryFileSlots,
+                               combined != nullptr ? 1 : jobs.size()});
     if (sideBySide == 0) {
         return;
     }
@@ -108,8 +137,23 @@ bool CEngineJobs::ConvertNext() {
     if (IsKmzPath(what.output)) {
         kmz.ApplyTo(plugins);
     }
+    if (m_pCombined != nullptr) {
+        plugins.encoder = &m_pCombined->PartEncoders();
+        plugins.sink = &m_pCombined->PartSinks();
+    }
     JobResult result;
     ConversionReport& report = result.report;
+    if (m_bFiltered && !what.filter) {
+        // The check left the input to the conversion: a table that cannot be read is reported
+        // here, a missing input by the engine.
+        const std::string reason = UnreadableCompanionReason(CompanionPath(what.input, ".dbf"));
+        if (!reason.empty()) {
+            report.outcome = ConversionOutcome::InputNotReadable;
+            report.reason = reason;
+            Finish(job, std::move(result));
+            return true;
+        }
+    }
     try {
         const auto progress = [this, job](std::uint64_t done, std::uint64_t total) {
             Progress(job, done, total);
@@ -122,8 +166,9 @@ bool CEngineJobs::ConvertNext() {
             tiles.native = *m_pNative;
             tiles.table = what.table;
             if (m_pMap != nullptr) {
-                tiles.map = std::make_shared<CCartography>(*m_pMap);
+                tiles.map = std::make_shared<CCartography>(MapSettingsFor(*m_pMap, what));
             }
+            tiles.filter = what.filter.get();
             tiles.transform = &crs;
             tiles.workers = m_nWorkersEach;
             tiles.budget = &m_budget;
@@ -131,9 +176,15 @@ bool CEngineJobs::ConvertNext() {
         } else {
             if (m_pNative != nullptr) {
                 FullKmlSettings document = *m_pNative;
+                if (m_pCombined != nullptr) {
+                    document.folderPart = true;
+                    document.schemaId = CombinedSchemaId(job);
+                    document.target.idPrefix = CombinedIdPrefix(job);
+                }
                 if (m_pMap != nullptr) {
-                    map = std::make_unique<CMapOutput>(*m_pMap, IsKmzPath(what.output), kmz,
-                                                       document, plugins);
+                    map = std::make_unique<CMapOutput>(MapSettingsFor(*m_pMap, what),
+                                                       IsKmzPath(what.output), kmz, document,
+                                                       plugins);
                 }
                 native = std::make_unique<CFullKmlFormat>(std::move(document));
                 if (what.table) {
@@ -141,22 +192,40 @@ bool CEngineJobs::ConvertNext() {
                 }
                 plugins.format = native.get();
             }
+            engine::CKmlLinesFormat lines;
+            std::optional<CFolderPartFormat> folder;
+            if (m_pCombined != nullptr && plugins.format == nullptr) {
+                folder.emplace(lines, DocumentNameForPath(what.input));
+                plugins.format = &*folder;
+            }
+            std::optional<filter::CFilteredFormat> filtered;
+            if (what.filter) {
+                filtered.emplace(plugins.format != nullptr ? *plugins.format : lines, *what.filter);
+                plugins.format = &*filtered;
+            }
             // Outermost, so that it sees the text before any encoder compresses or groups it.
             CPlacemarkCounterFactory counter(plugins.encoder);
             plugins.encoder = &counter;
             report =
                 engine::ConvertWithEngine(what.input, what.output, settings, plugins, progress);
             result.placemarks = counter.Placemarks();
+            if (m_pCombined != nullptr && map != nullptr) {
+                m_pCombined->AddStoredFiles(map->IconFiles());
+            }
         }
     } catch (const std::bad_alloc&) {
         report = NotWritten(what.output, ErrorText(ENOMEM));
     } catch (const std::exception& e) {
         report = NotWritten(what.output, e.what());
     }
+    Finish(job, std::move(result));
+    return true;
+}
+
+void CEngineJobs::Finish(std::size_t job, JobResult result) {
     std::lock_guard lock(m_mutex);
     m_reports[job] = std::move(result);
     m_done.notify_all();
-    return true;
 }
 
 void CEngineJobs::Progress(std::size_t job, std::uint64_t done, std::uint64_t total) {

@@ -23,6 +23,15 @@
 namespace cli {
 
 struct ConversionJob;
+class CCombinedOutput;
+
+// The map's settings for the job's input: its classes from the records its filter keeps.
+CartographySettings MapSettingsFor(const CartographySettings& map, const ConversionJob& job);
+
+// The Schema id of the input at index of a document of several.
+std::string CombinedSchemaId(std::size_t index);
+// What the ids of its styles and the names of its icons start with.
+std::string CombinedIdPrefix(std::size_t index);
 
 // What one job came to.
 struct JobResult {
@@ -35,11 +44,13 @@ class CEngineJobs {
 public:
     // Starts converting at once; workers: the budget, 0 for one per core. native: the native
     // document's settings, or null for the plain document; map: its map styling, or null for
-    // its one default style; regions: the native document as an archive of tiles (map null).
-    // jobs, native, map and progress are borrowed until destruction.
+    // its one default style; regions: the native document as an archive of tiles (map null);
+    // filtered: --where, each job's filter bound; combined: the one output every job writes a
+    // Folder of, one job after the other, or null for an output each. jobs, native, map,
+    // combined and progress are borrowed until destruction.
     CEngineJobs(const std::vector<ConversionJob>& jobs, unsigned workers,
                 const FullKmlSettings* native, const CartographySettings* map, bool regions,
-                CTerminalProgress& progress);
+                bool filtered, CCombinedOutput* combined, CTerminalProgress& progress);
     // Waits for the conversions still running.
     ~CEngineJobs();
     CEngineJobs(const CEngineJobs&) = delete;
@@ -55,11 +66,15 @@ private:
     // Converts the next job not yet taken; false when there was none.
     bool ConvertNext();
     void Progress(std::size_t job, std::uint64_t done, std::uint64_t total);
+    void Finish(std::size_t job, JobResult result);
 
     const std::vector<ConversionJob>& m_jobs;
     const FullKmlSettings* m_pNative;
     const CartographySettings* m_pMap;
     bool m_bRegions;
+    // --where: every job converts only the records its filter keeps.
+    bool m_bFiltered = false;
+    CCombinedOutput* m_pCombined;
     CTerminalProgress& m_progress;
     unsigned m_nWorkersEach = 1;
     // One budget of bytes in flight for every conversion side by side.

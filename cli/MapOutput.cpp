@@ -2,21 +2,31 @@
 
 namespace cli {
 
+namespace {
+
+std::vector<ZipStoredFile> IconsOf(const CCartography& cartography) {
+    std::vector<ZipStoredFile> files;
+    if (const CStyledPlacemarks* styling = cartography.Styling()) {
+        for (ArchiveFile& file : styling->IconFiles()) {
+            files.push_back({std::move(file.name), std::move(file.bytes)});
+        }
+    }
+    return files;
+}
+
+}  // namespace
+
+std::vector<ZipStoredFile> CMapOutput::IconFiles() const {
+    return IconsOf(*m_pCartography);
+}
+
 CMapOutput::CMapOutput(const CartographySettings& settings, bool archive, KmzPlugins& kmz,
                        FullKmlSettings& document, engine::EnginePlugins& plugins)
     : m_pCartography(std::make_shared<CCartography>(settings)) {
     document.styling = m_pCartography;
     document.target.archive = archive;
     if (archive) {
-        kmz.sink.SetStoredFiles([cartography = m_pCartography] {
-            std::vector<ZipStoredFile> files;
-            if (const CStyledPlacemarks* styling = cartography->Styling()) {
-                for (ArchiveFile& file : styling->IconFiles()) {
-                    files.push_back({std::move(file.name), std::move(file.bytes)});
-                }
-            }
-            return files;
-        });
+        kmz.sink.SetStoredFiles([cartography = m_pCartography] { return IconsOf(*cartography); });
     }
     if (!settings.HasFolders()) {
         return;

@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "cartography/Cartography.h"
 #include "cartography/GroupedOutput.h"
@@ -21,6 +22,9 @@ public:
                FullKmlSettings& document, engine::EnginePlugins& plugins);
     CMapOutput(const CMapOutput&) = delete;
     CMapOutput& operator=(const CMapOutput&) = delete;
+
+    // The icons the conversion's styling named, for an archive (none before it is prepared).
+    std::vector<ZipStoredFile> IconFiles() const;
 
 private:
     std::shared_ptr<CCartography> m_pCartography;

@@ -38,8 +38,9 @@ std::string WrittenLine(const std::string& name, const ReportContext& context) {
         what = Counted(*context.placemarks, "placemark", "placemarks");
     }
     std::error_code error;
-    const std::uintmax_t bytes = std::filesystem::file_size(context.output, error);
-    if (!error) {
+    const std::uintmax_t bytes =
+        context.outputComplete ? std::filesystem::file_size(context.output, error) : 0;
+    if (context.outputComplete && !error) {
         what += (what.empty() ? "" : ", ") + ShownSize(bytes);
     }
     return what.empty() ? line : line + ": " + what;

@@ -25,6 +25,9 @@ struct ReportContext {
     std::optional<std::uint64_t> placemarks;
     // The plain document of line strings was asked for (--geometry lines).
     bool linesDocument = false;
+    // The output is complete, and its size worth telling: not so for one input of a document
+    // of several (--combine), which is put in place after the last.
+    bool outputComplete = true;
 };
 
 // The notes, a line for the records skipped, then one line of what was written ("roads.shp ->

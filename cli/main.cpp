@@ -12,6 +12,7 @@
 #include "cli/ConversionJobs.h"
 #include "cli/MapFieldCheck.h"
 #include "cli/NameFieldCheck.h"
+#include "cli/RecordCheck.h"
 #include "cli/ShownText.h"
 #include "cli/TerminalProgress.h"
 #include "io/InterruptCleanup.h"
@@ -34,6 +35,9 @@ int Convert(const cli::CliOptions& options) {
     }
     if (refused.empty()) {
         refused = cli::RefuseMapFields(jobs, options);
+    }
+    if (refused.empty()) {
+        refused = cli::RefuseRecordOptions(jobs, options);
     }
     if (!refused.empty()) {
         std::fprintf(stderr, "sendaro-convert: %s\n%s", cli::ShownText(refused).c_str(),

@@ -9,25 +9,13 @@ namespace engine {
 
 namespace {
 
-// The pieces in their on-disk form, as WriteUtf8 turns the ASCII pieces into it.
-std::string OnDisk(std::string_view text) {
-    std::string disk;
-    for (const char c : text) {
-        if (c == '\n') {
-            disk += '\r';
-        }
-        disk += c;
-    }
-    return disk;
-}
-
 struct DiskPieces {
-    std::string header = OnDisk(kml::kHeader) + OnDisk(kml::kStyle);
-    std::string partHead =
-        OnDisk(kml::kPlacemarkHead) + OnDisk(kml::kLineHead) + OnDisk(kml::kCoordinatesHead);
-    std::string partTail =
-        OnDisk(kml::kCoordinatesTail) + OnDisk(kml::kLineTail) + OnDisk(kml::kPlacemarkTail);
-    std::string closing = OnDisk(kml::kClosing);
+    std::string header = kml::OnDisk(kml::kHeader) + kml::OnDisk(kml::kStyle);
+    std::string partHead = kml::OnDisk(kml::kPlacemarkHead) + kml::OnDisk(kml::kLineHead) +
+                           kml::OnDisk(kml::kCoordinatesHead);
+    std::string partTail = kml::OnDisk(kml::kCoordinatesTail) + kml::OnDisk(kml::kLineTail) +
+                           kml::OnDisk(kml::kPlacemarkTail);
+    std::string closing = kml::OnDisk(kml::kClosing);
 };
 
 const DiskPieces& Pieces() {

@@ -10,10 +10,6 @@
 
 namespace {
 
-// The Schema's id, which ExtendedData refers to; fixed, so that no input name can make it
-// an invalid XML identifier.
-constexpr std::string_view kSchemaId = "attributes";
-
 std::string_view SchemaType(DBFFieldType type) {
     switch (type) {
         case FTInteger:
@@ -42,6 +38,17 @@ CFullDocument::CFullDocument(std::string_view documentName, std::vector<DbfField
         m_headerNotes.forbiddenDropped |= AppendXmlEscaped(decoded, escaped);
         m_escapedNames.push_back(std::move(escaped));
     }
+    for (std::size_t i = 0; i < m_fields.size(); ++i) {
+        m_shown.push_back(i);
+    }
+    if (!m_options.shownFields.empty()) {
+        m_shown.clear();
+        for (const int field : m_options.shownFields) {
+            if (field >= 0 && static_cast<std::size_t>(field) < m_fields.size()) {
+                m_shown.push_back(static_cast<std::size_t>(field));
+            }
+        }
+    }
     BuildHeader(documentName);
 }
 
@@ -49,6 +56,11 @@ void CFullDocument::BuildHeader(std::string_view documentName) {
     std::string name;
     m_headerNotes.forbiddenDropped |= AppendXmlEscaped(documentName, name);
     std::string& out = m_strHeader;
+    if (m_options.folderPart) {
+        out.append("<Folder>\r\n<name>").append(name).append("</name>\r\n");
+        AppendSchema(name);
+        return;
+    }
     out.append("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n");
     out.append("<kml xmlns=\"http://www.opengis.net/kml/2.2\">\r\n");
     out.append("<Document>\r\n");
@@ -58,12 +70,20 @@ void CFullDocument::BuildHeader(std::string_view documentName) {
     } else {
         AppendStyle(m_options.style, out);
     }
-    if (!m_options.attributes || m_fields.empty()) {
+    AppendSchema(name);
+    out.append(m_strSchema);
+}
+
+// The Schema's id is the program's own, so that no input name can make it an invalid XML
+// identifier.
+void CFullDocument::AppendSchema(std::string_view name) {
+    if (!m_options.attributes || m_shown.empty()) {
         return;
     }
-    out.append("<Schema name=\"").append(name).append("\" id=\"").append(kSchemaId);
+    std::string& out = m_strSchema;
+    out.append("<Schema name=\"").append(name).append("\" id=\"").append(m_options.schemaId);
     out.append("\">\r\n");
-    for (std::size_t i = 0; i < m_fields.size(); ++i) {
+    for (const std::size_t i : m_shown) {
         out.append("<SimpleField type=\"").append(SchemaType(m_fields[i].type));
         out.append("\" name=\"").append(m_escapedNames[i]).append("\"/>\r\n");
     }

@@ -15,11 +15,19 @@
 struct FullDocumentOptions {
     bool attributes = false;  // a Schema, and ExtendedData on each placemark
     int nameField = -1;       // the field that names placemarks; -1 for none
-    bool altitude = false;    // Z values as a third coordinate
+    // The fields of the Schema and the ExtendedData, in their order; empty for every field.
+    std::vector<int> shownFields;
+    bool altitude = false;  // Z values as a third coordinate
     CoordinateFormat coordinates;
     KmlStyle style;
     // Styles, time and marks of each placemark in place of the one style; null for none.
     std::shared_ptr<const IPlacemarkStyling> styling;
+    // The Schema's id, which each placemark's ExtendedData names.
+    std::string schemaId = "attributes";
+    // One input of a document of several: its placemarks in a Folder of the document's name,
+    // the styles and the Schema left to the document around it (SchemaBlock), since KML takes
+    // shared styles and Schemas from the Document only.
+    bool folderPart = false;
 };
 
 // What text went wrong on the way into the document, for the notes of the report.
@@ -40,14 +48,20 @@ public:
     CFullDocument(std::string_view documentName, std::vector<DbfFieldInfo> fields,
                   std::string codePage, FullDocumentOptions options);
 
-    // Everything before the first placemark: declaration, Document, name, Style, Schema.
+    // Everything before the first placemark: declaration, Document, name, Style, Schema; of a
+    // folder part, the Folder and its name.
     const std::string& Header() const { return m_strHeader; }
-    std::string_view Footer() const { return kFooter; }
+    std::string_view Footer() const { return m_options.folderPart ? kFolderFooter : kFooter; }
     static constexpr std::string_view kFooter = "</Document>\r\n</kml>\r\n";
+    static constexpr std::string_view kFolderFooter = "</Folder>\r\n";
+    // The Schema of the attributes with its line end; empty when there is none.
+    const std::string& SchemaBlock() const { return m_strSchema; }
     // Notes from the field names and the document name.
     const TextNotes& HeaderNotes() const { return m_headerNotes; }
 
     const std::vector<DbfFieldInfo>& Fields() const { return m_fields; }
+    // The fields the attributes show, in order: every field, or those the options chose.
+    const std::vector<std::size_t>& ShownFields() const { return m_shown; }
     // The field names as they go into SimpleData's name attribute, escaped.
     const std::vector<std::string>& EscapedFieldNames() const { return m_escapedNames; }
     const std::string& CodePage() const { return m_strCodePage; }
@@ -55,12 +69,15 @@ public:
 
 private:
     void BuildHeader(std::string_view documentName);
+    void AppendSchema(std::string_view name);
 
     std::vector<DbfFieldInfo> m_fields;
     std::vector<std::string> m_escapedNames;
+    std::vector<std::size_t> m_shown;
     std::string m_strCodePage;
     FullDocumentOptions m_options;
     std::string m_strHeader;
+    std::string m_strSchema;
     TextNotes m_headerNotes;
 };
 

@@ -224,6 +224,52 @@ private:
 
 }  // namespace
 
+namespace {
+
+// The options of the document of settings over table, but its styling; false, with reason,
+// when the table lacks a field they name.
+bool DocumentOptionsFor(const FullKmlSettings& settings, const TableDescription& table,
+                        FullDocumentOptions& options, std::string& reason) {
+    options.attributes = settings.attributes;
+    options.altitude = settings.altitude;
+    options.coordinates = settings.coordinates;
+    options.style = settings.style;
+    options.schemaId = settings.schemaId;
+    options.folderPart = settings.folderPart;
+    if (!settings.nameField.empty()) {
+        options.nameField = FindField(table, settings.nameField);
+        if (options.nameField < 0) {
+            reason = "the table has no field " + settings.nameField;
+            return false;
+        }
+    } else if (settings.nameFromNameField) {
+        options.nameField = FindField(table, "name");
+    }
+    for (const std::string& name : settings.fields) {
+        const int field = FindField(table, name);
+        if (field < 0) {
+            reason = "the table has no field " + name;
+            return false;
+        }
+        options.shownFields.push_back(field);
+    }
+    return true;
+}
+
+}  // namespace
+
+std::string SchemaBlockFor(const FullKmlSettings& settings, const TableDescription& table,
+                           const std::string& shpPath) {
+    FullDocumentOptions options;
+    std::string reason;
+    if (!table.present || !DocumentOptionsFor(settings, table, options, reason)) {
+        return {};
+    }
+    const CFullDocument document(DocumentNameForPath(shpPath), table.fields,
+                                 table.codePage.codePage, std::move(options));
+    return document.SchemaBlock();
+}
+
 CFullKmlFormat::CFullKmlFormat(FullKmlSettings settings) : m_settings(std::move(settings)) {}
 
 CFullKmlFormat::~CFullKmlFormat() = default;
@@ -266,18 +312,8 @@ bool CFullKmlFormat::Prepare(const engine::SourceInfo& source, std::string& reas
                            ? GetFileName(source.dbfPath)
                            : std::string();
     FullDocumentOptions options;
-    options.attributes = m_settings.attributes;
-    options.altitude = m_settings.altitude;
-    options.coordinates = m_settings.coordinates;
-    options.style = m_settings.style;
-    if (!m_settings.nameField.empty()) {
-        options.nameField = FindField(m_table, m_settings.nameField);
-        if (options.nameField < 0) {
-            reason = "the table has no field " + m_settings.nameField;
-            return false;
-        }
-    } else if (m_settings.nameFromNameField) {
-        options.nameField = FindField(m_table, "name");
+    if (!DocumentOptionsFor(m_settings, m_table, options, reason)) {
+        return false;
     }
     if (m_settings.styling != nullptr) {
         m_pStyling = m_settings.styling->Prepare(source, m_table, m_settings.target, reason);
@@ -336,11 +372,8 @@ void CFullKmlFormat::AddNotes(std::vector<std::string>& notes) const {
     if (m_pStyling != nullptr) {
         m_pStyling->AddNotes(notes);
     }
-    if (m_nDeletedRecords == 1) {
-        notes.push_back("1 record whose row the table (.dbf) marks deleted was left out");
-    } else if (m_nDeletedRecords > 1) {
-        notes.push_back(std::to_string(m_nDeletedRecords) +
-                        " records whose rows the table (.dbf) marks deleted were left out");
+    if (m_nDeletedRecords > 0) {
+        notes.push_back(DeletedRecordsNote(m_nDeletedRecords));
     }
     if (m_notes.undecodable) {
         notes.push_back("table text that is not valid " + m_table.codePage.codePage +
@@ -349,4 +382,10 @@ void CFullKmlFormat::AddNotes(std::vector<std::string>& notes) const {
     if (m_notes.forbiddenDropped) {
         notes.push_back("characters XML 1.0 does not allow were left out of the table's text");
     }
+}
+
+std::string DeletedRecordsNote(std::uint64_t records) {
+    return records == 1 ? "1 record whose row the table (.dbf) marks deleted was left out"
+                        : std::to_string(records) +
+                              " records whose rows the table (.dbf) marks deleted were left out";
 }

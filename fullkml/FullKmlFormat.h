@@ -17,6 +17,8 @@ struct FullKmlSettings {
     bool attributes = false;
     // The field that names placemarks, as the user gave it; empty for none.
     std::string nameField;
+    // --fields: the fields of the attributes, in this order; empty for every field.
+    std::vector<std::string> fields;
     // Without nameField: name placemarks from a field called "name" in any case, if any.
     bool nameFromNameField = false;
     bool altitude = false;
@@ -27,6 +29,10 @@ struct FullKmlSettings {
     // The styling of the placemarks in place of the one style; null for the default document.
     std::shared_ptr<IPlacemarkStylingFactory> styling;
     StylingTarget target;  // what the output is, for the styling
+    // The Schema's id, and whether the document is one input's Folder in a document of several
+    // (see FullDocumentOptions).
+    std::string schemaId = "attributes";
+    bool folderPart = false;
 };
 
 class CFullKmlFormat final : public engine::IDocumentFormat {
@@ -69,3 +75,11 @@ private:
     TextNotes m_notes;
     std::uint64_t m_nDeletedRecords = 0;
 };
+
+// The Schema that the document of settings over the table of shpPath holds, for a document of
+// several inputs to hold in their place; empty when it holds none.
+std::string SchemaBlockFor(const FullKmlSettings& settings, const TableDescription& table,
+                           const std::string& shpPath);
+
+// "2 records whose rows the table (.dbf) marks deleted were left out".
+std::string DeletedRecordsNote(std::uint64_t records);

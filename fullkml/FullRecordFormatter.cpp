@@ -61,12 +61,13 @@ void CFullRecordFormatter::AppendExtendedData(std::string_view row, std::string&
         return;
     }
     bool open = false;
-    for (std::size_t field = 0; field < m_document.Fields().size(); ++field) {
+    for (const std::size_t field : m_document.ShownFields()) {
         if (!EscapedValue(row, field)) {
             continue;
         }
         if (!open) {
-            out.append("<ExtendedData><SchemaData schemaUrl=\"#attributes\">\r\n");
+            out.append("<ExtendedData><SchemaData schemaUrl=\"#");
+            out.append(m_document.Options().schemaId).append("\">\r\n");
             open = true;
         }
         out.append("<SimpleData name=\"").append(m_document.EscapedFieldNames()[field]);

@@ -46,6 +46,9 @@ public:
 // What the output is, as far as the styling cares.
 struct StylingTarget {
     bool archive = false;  // a KMZ archive, which can carry the icon
+    // Before the ids of the styles and the names of the icons: distinct for each input of a
+    // document of several; empty for a document of its own.
+    std::string idPrefix;
 };
 
 // Makes the styling of a conversion; one per conversion.

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstring>
+#include <string>
 #include <string_view>
 
 #include "kml/FixedDecimal.h"
@@ -26,6 +27,18 @@ inline constexpr std::string_view kCoordinatesTail = "</coordinates>\n";
 inline constexpr std::string_view kLineTail = "</LineString>\n";
 inline constexpr std::string_view kPlacemarkTail = "</Placemark>\n";
 inline constexpr std::string_view kClosing = "</Document>\n</kml>";
+
+// A piece in its on-disk form, as WriteUtf8 turns the ASCII pieces into it: CR before LF.
+inline std::string OnDisk(std::string_view text) {
+    std::string disk;
+    for (const char c : text) {
+        if (c == '\n') {
+            disk += '\r';
+        }
+        disk += c;
+    }
+    return disk;
+}
 
 // x, a comma, y, CR and LF.
 inline constexpr std::size_t kMaxCoordinateLine = 2 * kFixed6MaxChars + 3;

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "engine/UsableCores.h"
+#include "filter/FilteredFormat.h"
 #include "io/OutputFile.h"
 #include "regions/GiantShapes.h"
 #include "regions/PieceStyles.h"
@@ -172,6 +173,11 @@ ConversionReport ConvertToRegions(const std::string& shpPath, const std::string&
     CSpillSinkFactory sinks(output);
     engine::EnginePlugins plugins;
     plugins.format = &format;
+    std::optional<filter::CFilteredFormat> filtered;
+    if (settings.filter != nullptr) {
+        filtered.emplace(format, *settings.filter);
+        plugins.format = &*filtered;
+    }
     plugins.transform = settings.transform;
     plugins.sink = &sinks;
     engine::EngineSettings engineSettings;

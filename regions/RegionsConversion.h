@@ -9,6 +9,7 @@
 
 #include "cartography/Cartography.h"
 #include "engine/Engine.h"
+#include "filter/RecordFilter.h"
 #include "fullkml/FullKmlFormat.h"
 #include "regions/RegionArchive.h"
 #include "regions/RegionLimits.h"
@@ -32,6 +33,8 @@ struct RegionsSettings {
     // The map's styling: shared styles in every tile, the icons stored once in the archive,
     // the legend in doc.kml; null for the native document's one style.
     std::shared_ptr<CCartography> map;
+    // Only the records it keeps are tiled; null for every record.
+    const filter::CRecordFilter* filter = nullptr;
     // Transforms the vertices to WGS 84 longitude/latitude and refuses what it cannot.
     engine::IVertexTransformFactory* transform = nullptr;
     unsigned workers = 0;  // 0: one per core this process may run on

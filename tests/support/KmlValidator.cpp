@@ -12,4 +12,17 @@ std::string KmlValidator() {
     return !path.empty() && std::filesystem::is_regular_file(path, error) ? path : std::string();
 }
 
+bool PassesKmlSchema(const std::vector<std::string>& files) {
+    const std::string validator = KmlValidator();
+    if (validator.empty() || files.empty()) {
+        return true;
+    }
+    std::string command = validator;
+    for (const std::string& file : files) {
+        command += " '" + file + "'";
+    }
+    command += " >/dev/null 2>&1";
+    return std::system(command.c_str()) == 0;
+}
+
 }  // namespace testsupport

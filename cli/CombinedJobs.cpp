@@ -1,0 +1,140 @@
+#include "cli/CombinedJobs.h"
+
+#include <algorithm>
+
+#include "cartography/Cartography.h"
+#include "cli/CombinedOutput.h"
+#include "cli/ConversionJobs.h"
+#include "cli/EngineJobs.h"
+#include "cli/FolderPartFormat.h"
+#include "cli/ReportLines.h"
+#include "encoding/XmlText.h"
+#include "engine/FileSink.h"
+#include "engine/ShapefileSource.h"
+#include "fullkml/FullKmlFormat.h"
+#include "io/Companions.h"
+#include "io/PathHelpers.h"
+#include "kmz/KmzOutput.h"
+#include "report/ConversionReasons.h"
+
+namespace cli {
+
+namespace {
+
+class CPlainEncoders final : public engine::IChunkEncoderFactory {
+public:
+    std::unique_ptr<engine::IChunkEncoder> NewEncoder() override {
+        return std::make_unique<engine::CIdentityEncoder>();
+    }
+};
+
+// The shared styles of the job's map, as its conversion will make them: from the classes of
+// its table, with the ids of the input at index. Empty for an input that cannot be read,
+// whose conversion then fails.
+std::string MapStyles(ConversionJob& job, std::size_t index, const CliOptions& options) {
+    engine::CShapefileSource source;
+    if (source.Open(job.input) != engine::SourceOpen::Opened) {
+        return {};
+    }
+    engine::SourceInfo info = source.Info();
+    info.dbfPath = ExistingCompanion(job.input, ".dbf");
+    CCartography cartography(MapSettingsFor(*options.map, job));
+    StylingTarget target;
+    target.archive = IsKmzPath(options.combine);
+    target.idPrefix = CombinedIdPrefix(index);
+    std::string reason;
+    const std::unique_ptr<IPlacemarkStyling> styling =
+        cartography.Prepare(info, DescribedTable(job, options), target, reason);
+    std::string styles;
+    if (styling != nullptr) {
+        styling->AppendStyles(styles);
+    }
+    return styles;
+}
+
+// The native document's head around its inputs' folders: its name, its styles (the one style,
+// or every input's map styles) and every input's Schema, which KML takes from the Document
+// only.
+std::string NativeHead(std::vector<ConversionJob>& jobs, const CliOptions& options,
+                       const std::string& name) {
+    std::string head = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n";
+    head.append("<kml xmlns=\"http://www.opengis.net/kml/2.2\">\r\n<Document>\r\n<name>");
+    AppendXmlEscaped(name, head);
+    head.append("</name>\r\n");
+    if (options.map) {
+        for (std::size_t i = 0; i < jobs.size(); ++i) {
+            head += MapStyles(jobs[i], i, options);
+        }
+    } else {
+        AppendStyle(options.document.style, head);
+    }
+    if (!options.document.attributes) {
+        return head;
+    }
+    for (std::size_t i = 0; i < jobs.size(); ++i) {
+        FullKmlSettings settings = options.document;
+        settings.schemaId = CombinedSchemaId(i);
+        settings.folderPart = true;
+        head += SchemaBlockFor(settings, DescribedTable(jobs[i], options), jobs[i].input);
+    }
+    return head;
+}
+
+}  // namespace
+
+int RunCombined(std::vector<ConversionJob>& jobs, const CliOptions& options,
+                CTerminalProgress& progress) {
+    const bool archive = IsKmzPath(options.combine);
+    KmzPlugins kmz;
+    CPlainEncoders plain;
+    // Asked once the document is complete, by then with every input's icons.
+    const CCombinedOutput* icons = nullptr;
+    kmz.sink.SetStoredFiles([&icons] { return icons->StoredFiles(); });
+    engine::CFileSinkFactory files;
+    CCombinedOutput output(
+        archive ? static_cast<engine::IChunkEncoderFactory&>(kmz.encoder) : plain,
+        archive ? static_cast<engine::IOutputSinkFactory&>(kmz.sink) : files);
+    icons = &output;
+    const std::string name = DocumentNameForPath(options.combine);
+    const std::string head =
+        options.nativeGeometry ? NativeHead(jobs, options, name) : CombinedLinesHead(name);
+    if (!output.Open(options.combine, head)) {
+        progress.PrintLine(NotWrittenReason(options.combine, output.ErrorNumber()));
+        return kExitOutputFailed;
+    }
+    int status = kExitOk;
+    {
+        CEngineJobs running(jobs, options.jobs,
+                            options.nativeGeometry ? &options.document : nullptr,
+                            options.map ? &*options.map : nullptr, false, options.where != nullptr,
+                            &output, progress);
+        for (std::size_t index = 0; index < jobs.size() && status == kExitOk; ++index) {
+            const JobResult result = running.WaitFor(index, GetFileName(jobs[index].input));
+            status = std::max(status, ExitStatusOf(result.report.outcome));
+            ReportContext context{jobs[index].input, jobs[index].output, result.placemarks,
+                                  !options.nativeGeometry};
+            context.outputComplete = false;
+            for (const ReportLine& line : ReportLines(result.report, context)) {
+                if (!options.quiet || line.problem) {
+                    running.PrintLine(line.text);
+                }
+            }
+        }
+    }
+    if (status != kExitOk) {
+        output.Abandon();
+        return status;
+    }
+    const std::string tail =
+        options.nativeGeometry ? std::string(CFullDocument::kFooter) : CombinedLinesTail();
+    if (!output.Commit(tail)) {
+        progress.PrintLine(NotWrittenReason(options.combine, output.ErrorNumber()));
+        return kExitOutputFailed;
+    }
+    if (jobs.size() > 1 && !options.quiet) {
+        progress.PrintLine(BatchLine(jobs.size(), jobs.size()).text);
+    }
+    return kExitOk;
+}
+
+}  // namespace cli

@@ -1,0 +1,85 @@
+#include "cli/RecordCheck.h"
+
+#include <algorithm>
+
+#include "cli/ConversionJobs.h"
+#include "fullkml/TableDescription.h"
+#include "io/Companions.h"
+#include "io/PathHelpers.h"
+
+namespace cli {
+
+namespace {
+
+std::string Joined(const std::vector<std::string>& names) {
+    std::string list;
+    for (const std::string& name : names) {
+        list += (list.empty() ? "" : ", ") + name;
+    }
+    return list;
+}
+
+std::string CheckFields(const TableDescription& table, const std::string& input,
+                        const std::vector<std::string>& fields) {
+    std::vector<int> found;
+    for (const std::string& field : fields) {
+        const int index = FindField(table, field);
+        if (std::find(found.begin(), found.end(), index) != found.end() && index >= 0) {
+            return "option --fields names the field " +
+                   table.names[static_cast<std::size_t>(index)] + " twice";
+        }
+        found.push_back(index);
+        if (index >= 0) {
+            continue;
+        }
+        std::string prefix = "option --fields ";
+        prefix.append(field).append(": the table of ").append(input);
+        const std::vector<std::string> similar = FieldsIgnoringCase(table, field);
+        if (similar.size() > 1) {
+            return prefix + " has several fields of that name in other case (" + Joined(similar) +
+                   "); give one of them exactly";
+        }
+        return table.names.empty()
+                   ? prefix + " has no fields"
+                   : prefix + " has no such field; its fields are " + Joined(table.names);
+    }
+    return {};
+}
+
+std::string CheckInput(ConversionJob& job, const CliOptions& options) {
+    const std::string& input = job.input;
+    if (!IsRegularFile(input) || !UnreadableCompanionReason(CompanionPath(input, ".dbf")).empty()) {
+        return {};
+    }
+    const std::string name = GetFileName(input);
+    const TableDescription& table = DescribedTable(job, options);
+    if (!table.present) {
+        return std::string(options.where ? "option --where" : "option --fields") + ": " + name +
+               " has no table (.dbf)";
+    }
+    if (std::string error = CheckFields(table, name, options.document.fields); !error.empty()) {
+        return error;
+    }
+    if (!options.where) {
+        return {};
+    }
+    std::string error;
+    job.filter = filter::CRecordFilter::Bind(*options.where, table, error);
+    return job.filter ? std::string() : "--where: " + name + ": " + error;
+}
+
+}  // namespace
+
+std::string RefuseRecordOptions(std::vector<ConversionJob>& jobs, const CliOptions& options) {
+    if (!options.where && options.document.fields.empty()) {
+        return {};
+    }
+    for (ConversionJob& job : jobs) {
+        if (std::string error = CheckInput(job, options); !error.empty()) {
+            return error;
+        }
+    }
+    return {};
+}
+
+}  // namespace cli
