@@ -139,6 +139,11 @@ MeasuredRun RunMeasured(const std::vector<std::string>& args) {
     return run;
 }
 
+std::string BuiltConverter() {
+    return (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "sendaro-convert")
+        .string();
+}
+
 double SecondsOf(const std::function<void()>& work) {
     const auto start = std::chrono::steady_clock::now();
     work();

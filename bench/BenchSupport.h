@@ -31,6 +31,8 @@ bool OnPath(const char* program);
 // when it could not run or did not exit.
 int RunQuietly(const std::vector<std::string>& args);
 double SecondsOf(const std::function<void()>& work);
+// The sendaro-convert built beside the running benchmark.
+std::string BuiltConverter();
 
 // A program run to its end, as RunQuietly runs it: its exit status (-1 when it could not run
 // or did not exit), wall-clock seconds and the peak resident bytes of the child.

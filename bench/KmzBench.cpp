@@ -1,8 +1,9 @@
 // KMZ against plain KML through the engine on the 20-million-vertex polyline file, on every
 // core and on two workers, with the chunks deflated by zlib (level 1) and by ISA-L (levels 0
 // to 3), and GDAL's LIBKML driver against the engine on a 100,000-vertex file (when ogr2ogr
-// is on PATH). The .kmz should be at least 3.1 x smaller than the .kml and take at most 2 x
-// its time, also on two CPUs (taskset -c 0,1); ogr2ogr should be at least 50 x slower.
+// is on PATH). The .kmz should be at least 3.1 x smaller than the .kml and take at most 1.1 x
+// its time at the default workers, 1.5 x on two CPUs (taskset -c 0,1); ogr2ogr should be at
+// least 50 x slower.
 // BM_DeflateChunks compresses the .kml's bytes in chunks of the engine's size on one thread
 // with zlib, ISA-L and libdeflate; libdeflate compresses whole buffers only, each ending in a
 // final block, so its chunks could not join into one stream: it is measured, not used.
@@ -230,8 +231,9 @@ void PrintSummary(const std::map<std::string, double>& medians,
     const char* names[] = {"zlib level 1", "ISA-L level 0", "ISA-L level 1", "ISA-L level 2",
                            "ISA-L level 3"};
     std::printf(
-        "\nKMZ against KML of the 20-million-vertex file (goal: at most 2 x the time, at "
-        "least 3.1:1; default deflater: %s level %d)\n",
+        "\nKMZ against KML of the 20-million-vertex file (goal: at most 1.1 x the time at "
+        "the default workers, 1.5 x on two CPUs, at least 3.1:1; default deflater: %s level "
+        "%d)\n",
         kKmzDeflateLibrary == DeflateLibrary::Isal ? "ISA-L" : "zlib", kKmzDeflateLevel);
     for (const int workers : {0, 2}) {
         const std::string kml = "BM_BigKml/" + std::to_string(workers) + "/-1";

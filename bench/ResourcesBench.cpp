@@ -33,10 +33,6 @@ fs::path DataDir() {
     return dir;
 }
 
-std::string Converter() {
-    return (fs::read_symlink("/proc/self/exe").parent_path() / "sendaro-convert").string();
-}
-
 // Writes base.shp/.shx with write(shp) unless base.shp is there already.
 void WriteShapes(const fs::path& base, int type, const std::function<void(SHPHandle)>& write) {
     if (fs::exists(base.string() + ".shp")) {
@@ -251,7 +247,7 @@ void WriteInputs() {
 
 int main() {
     WriteInputs();
-    const std::string convert = Converter();
+    const std::string convert = bench::BuiltConverter();
     const std::string claimed = ClaimedRowsInput();
     const std::string wide = WideTableInput();
     const std::string large = LargePolygonsInput();

@@ -28,7 +28,16 @@ struct Frame {
     std::uint64_t rawSize;
     std::uint64_t length;
     bool hasCrc;
+    bool plain;  // left as they are for the sink to encode, with its neighbours in the output
 };
+
+// A group's bytes in a chunk are compressed on the worker from this size; smaller ones (a
+// folder of a few placemarks, when a field of many values makes the folders) would compress
+// poorly on their own, and go plain to the sink, which compresses them together with the
+// folders' text in the order of the output.
+constexpr std::size_t kSmallestEncodedPiece = std::size_t{32} << 10;
+// The plain bytes the sink gathers before it compresses them, as one piece.
+constexpr std::size_t kPlainBatch = std::size_t{256} << 10;
 
 // Calls keep with each frame of chunk and the encoded bytes after it. False when a frame is
 // cut short or keep refuses one.
@@ -69,12 +78,23 @@ public:
         out.hasCrc32 = true;
         for (const std::uint32_t group : m_order) {
             engine::CByteBuffer& bytes = m_buffers[m_index[group]];
+            if (bytes.Size() < kSmallestEncodedPiece) {
+                const Frame frame{group, 0, bytes.Size(), bytes.Size(), true, true};
+                out.bytes.Append(
+                    std::string_view(reinterpret_cast<const char*>(&frame), sizeof frame));
+                out.bytes.Append(bytes.View());
+                continue;
+            }
             engine::ChunkPlace piece;
             piece.first = place.first && group == kHeaderGroup;
             piece.last = place.last && group == kFooterGroup;
             m_pInner->Encode(bytes, piece, m_encoded);
-            const Frame frame{group, m_encoded.rawCrc32, m_encoded.rawSize, m_encoded.bytes.Size(),
-                              m_encoded.hasCrc32};
+            const Frame frame{group,
+                              m_encoded.rawCrc32,
+                              m_encoded.rawSize,
+                              m_encoded.bytes.Size(),
+                              m_encoded.hasCrc32,
+                              false};
             out.bytes.Append(std::string_view(reinterpret_cast<const char*>(&frame), sizeof frame));
             out.bytes.Append(m_encoded.bytes.View());
         }
@@ -110,7 +130,7 @@ private:
         out.bytes.Clear();
         char* bytes = out.bytes.Reserve(total);
         for (std::size_t i = 0; i < m_order.size(); ++i) {
-            const Frame frame{m_order[i], 0, m_sizes[i], m_sizes[i], false};
+            const Frame frame{m_order[i], 0, m_sizes[i], m_sizes[i], false, true};
             std::memcpy(bytes + m_places[i] - sizeof frame, &frame, sizeof frame);
         }
         for (const Run& run : m_runs) {
@@ -253,7 +273,7 @@ public:
                 return Fail();
             }
         }
-        if (!WriteGroup(kFooterGroup)) {
+        if (!WriteGroup(kFooterGroup) || !EncodeGathered()) {
             return Fail();
         }
         CloseSpool();
@@ -303,6 +323,12 @@ private:
     }
 
     bool Pass(const Frame& frame, std::string_view encoded) {
+        if (frame.plain) {
+            return Gather(encoded);
+        }
+        if (!EncodeGathered()) {
+            return false;
+        }
         m_chunk.bytes.Clear();
         m_chunk.bytes.Append(encoded);
         m_chunk.rawSize = frame.rawSize;
@@ -311,10 +337,20 @@ private:
         return m_pInner->Write(m_chunk);
     }
 
-    bool WriteText(const std::string& text) {
-        m_text.Clear();
-        m_text.Append(text);
+    bool WriteText(const std::string& text) { return Gather(text); }
+
+    // Plain bytes wait for their neighbours in the output, to be compressed with them.
+    bool Gather(std::string_view bytes) {
+        m_text.Append(bytes);
+        return m_text.Size() < kPlainBatch || EncodeGathered();
+    }
+
+    bool EncodeGathered() {
+        if (m_text.Size() == 0) {
+            return true;
+        }
         m_pTextEncoder->Encode(m_text, {}, m_chunk);
+        m_text.Clear();
         return m_pInner->Write(m_chunk);
     }
 
@@ -361,7 +397,7 @@ private:
     std::unordered_map<std::uint32_t, std::vector<Segment>> m_segments;
     std::vector<std::uint32_t> m_order;  // groups in the order first seen
     engine::EncodedChunk m_chunk;
-    engine::CByteBuffer m_text;
+    engine::CByteBuffer m_text;  // plain bytes gathered, in the order of the output
     std::vector<char> m_read;
     int m_nError = 0;
 };

@@ -2,7 +2,8 @@
 // The output of a document with folders: the formatters write placemarks, each after a group
 // mark, in the order the records come (folder by folder where the engine can read them so,
 // in file order otherwise); the encoder splits every chunk by group and encodes each group's
-// bytes on the worker (compressed for KMZ, as ever). Both sinks write each folder as it comes
+// bytes on the worker (compressed for KMZ), but for small ones, which the archive's sink
+// compresses together with their neighbours in the output. Both sinks write each folder as it comes
 // while the records come folder by folder, the archive's deflated pieces as much as the plain
 // file's bytes; the folders that come out of their order wait in a temporary file until the
 // end, when they are written in their place.
@@ -44,8 +45,9 @@ private:
 
 // The sink of a document with folders over another output (a KMZ archive): the header and
 // each folder's encoded pieces pass into it as they come, as the plain file's sink writes
-// them, the folders' text encoded on the way; any folder out of its order is passed from the
-// spool at the end.
+// them; the folders' text and the small pieces are gathered in the output's order and
+// encoded together on the way; any folder out of its order is passed from the spool at the
+// end.
 class CGroupedSinkFactory final : public engine::IOutputSinkFactory {
 public:
     // inner: the output's sink; cartography: whose styling tells the folders once prepared;

@@ -5,10 +5,12 @@
 #include <memory>
 #include <string_view>
 
+#include "archive/ArchiveInputs.h"
 #include "cli/DocumentOptions.h"
 #include "cli/MapOptions.h"
 #include "cli/OptionParser.h"
 #include "cli/RecordOptions.h"
+#include "io/OutputFile.h"
 #include "io/PathHelpers.h"
 #include "kmz/KmzOutput.h"
 #include "platform/AsciiCase.h"
@@ -17,8 +19,8 @@ namespace cli {
 
 namespace {
 
-bool HasShapefileExtension(const std::string& path) {
-    return ascii::Lower(GetFileExtension(path)) == ".shp";
+bool IsInputName(const std::string& path) {
+    return ascii::Lower(GetFileExtension(path)) == ".shp" || archive::IsArchiveInput(path);
 }
 
 // --help, --version and --quiet.
@@ -62,8 +64,9 @@ std::string CheckCombine(const CliOptions& o) {
         return "no input shapefile given";
     }
     for (const std::string& input : o.inputs) {
-        if (!HasShapefileExtension(input)) {
-            return "with --combine every path is an input shapefile, and " + input + " is not one";
+        if (!IsInputName(input)) {
+            return "with --combine every path is an input shapefile or zip archive, and " + input +
+                   " is not one";
         }
     }
     if (ascii::Lower(GetFileExtension(o.combine)) != ".kml" && !IsKmzPath(o.combine)) {
@@ -88,8 +91,8 @@ void RegisterPathOptions(COptionParser& parser, CliOptions& o) {
         if (o.hasCombine) {
             return CheckCombine(o);
         }
-        if (o.hasOutputDir && o.outputDir.empty()) {
-            return "option -o needs a directory, not an empty name";
+        if (o.hasOutputDir && o.outputDir == kStandardOutput) {
+            return "option -o needs a directory; the standard output (-) takes one document";
         }
         if (o.inputs.empty()) {
             return "no input shapefile given";
@@ -104,9 +107,9 @@ void RegisterPathOptions(COptionParser& parser, CliOptions& o) {
         }
         // With -o every path is an input: an output path given out of habit is no shapefile.
         for (std::size_t i = 1; i < o.inputs.size(); ++i) {
-            if (!HasShapefileExtension(o.inputs[i])) {
-                return "with -o DIR every path is an input shapefile, and " + o.inputs[i] +
-                       " is not one";
+            if (!IsInputName(o.inputs[i])) {
+                return "with -o DIR every path is an input shapefile or zip archive, and " +
+                       o.inputs[i] + " is not one";
             }
         }
         return {};
@@ -143,6 +146,12 @@ void RegisterJobOptions(COptionParser& parser, CliOptions& o) {
 void RegisterKmzOptions(COptionParser& parser, CliOptions& o) {
     parser.App().add_flag("--kmz", o.kmz);
     parser.AddCheck([&o]() -> std::string {
+        // An archive's directory is written once its entries are, at offsets a pipe cannot
+        // seek back to.
+        if (o.action == Action::Convert && (o.kmz || o.regions) && o.output == kStandardOutput) {
+            return "the standard output (-) takes a .kml document, not a KMZ archive (--kmz, "
+                   "--regions)";
+        }
         if (o.action == Action::Convert && o.kmz && !o.output.empty() && !IsKmzPath(o.output)) {
             return "with --kmz the output must end in .kmz, and " + o.output + " does not";
         }
@@ -178,9 +187,6 @@ void RegisterCrsOptions(COptionParser& parser, CliOptions& o) {
     parser.AddCheck([&o, sourceCrs, text]() -> std::string {
         if (sourceCrs->count() == 0 || o.action != Action::Convert) {
             return {};
-        }
-        if (text->empty()) {
-            return "option --source-crs needs a coordinate system, not an empty text";
         }
         if (!o.toWgs84) {
             return "option --source-crs needs --to-wgs84 with --geometry lines or native";
@@ -347,7 +353,13 @@ const char* HelpBody() {
            "side), and a failed one does not stop the others. An output that is the input,\n"
            "one of its companion files or any file ending in .shp, .shx, .dbf, .prj or .cpg\n"
            "is refused before anything is written. An output ending in .kmz (in any case)\n"
-           "is a KMZ archive, compressed on every worker.\n"
+           "is a KMZ archive, compressed on every worker. The output - writes the .kml\n"
+           "document to standard output.\n"
+           "\n"
+           "An input may be a .zip archive, read in place: its one shapefile is converted\n"
+           "into a document named after the archive; several need -o DIR (a document\n"
+           "each, named after the member), --combine OUTPUT (one document, a Folder\n"
+           "each) or one named as ARCHIVE.zip/folder/name.shp.\n"
            "\n"
            "Messages go to standard error, one line each, each starting with the input's\n"
            "name: notes that are no problem (the code page chosen, characters left out or\n"

@@ -2,6 +2,7 @@
 // The command line of sendaro-convert, parsed into what to do; no environment or settings
 // file takes part.
 
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -24,10 +25,19 @@ inline constexpr unsigned kMaxJobs = 1024;
 enum class Action { Convert, Help, Version };
 enum class ProgressMode { Auto, Always, Never };
 
+// An input found in a zip archive: its output goes beside the archive, or into -o DIR, under
+// the name chosen for it.
+struct ArchivedInput {
+    std::string archive;     // as the command line names it
+    std::string member;      // the .shp's name inside it
+    std::string outputName;  // without the extension
+};
+
 struct CliOptions {
     Action action = Action::Convert;
     std::vector<std::string> inputs;
-    std::string output;     // the one output path given after the single input, or empty
+    std::string output;     // the one output path given after the single input, or empty; "-"
+                            // for the standard output
     std::string outputDir;  // -o DIR: every input goes to DIR/<name>.kml
     bool hasOutputDir = false;
     // --combine OUTPUT: every input a Folder of this one document.
@@ -55,6 +65,8 @@ struct CliOptions {
     // --where EXPR: only the records it holds for, bound to each input's table before the
     // conversions; null for every record.
     std::shared_ptr<const filter::WhereNode> where;
+    // The inputs that came from zip archives, by their mounted paths; filled in after parsing.
+    std::map<std::string, ArchivedInput> archived;
 };
 
 struct ParseResult {

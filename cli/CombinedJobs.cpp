@@ -109,11 +109,14 @@ int RunCombined(std::vector<ConversionJob>& jobs, const CliOptions& options,
                             options.map ? &*options.map : nullptr, false, options.where != nullptr,
                             &output, progress);
         for (std::size_t index = 0; index < jobs.size() && status == kExitOk; ++index) {
-            const JobResult result = running.WaitFor(index, GetFileName(jobs[index].input));
+            const std::string archived = ArchivedInputName(jobs[index].input, options);
+            const JobResult result = running.WaitFor(
+                index, archived.empty() ? GetFileName(jobs[index].input) : archived);
             status = std::max(status, ExitStatusOf(result.report.outcome));
             ReportContext context{jobs[index].input, jobs[index].output, result.placemarks,
                                   !options.nativeGeometry};
             context.outputComplete = false;
+            context.name = archived;
             for (const ReportLine& line : ReportLines(result.report, context)) {
                 if (!options.quiet || line.problem) {
                     running.PrintLine(line.text);

@@ -9,6 +9,7 @@
 #include "cli/EngineJobs.h"
 #include "cli/ReportLines.h"
 #include "io/Companions.h"
+#include "io/OutputFile.h"
 #include "io/PathHelpers.h"
 #include "kmz/KmzOutput.h"
 #include "shp/OutputClash.h"
@@ -17,9 +18,14 @@ namespace cli {
 
 namespace {
 
-std::string OutputInDirectory(const std::string& dir, const std::string& input,
-                              const char* extension) {
-    return JoinPath(dir, GetPathWithoutExtension(GetFileName(input)) + extension);
+// The output's path without the extension where the program names it: beside the input, or
+// for one from an archive beside the archive, under the name chosen for it.
+std::string DefaultOutputStem(const std::string& input, const CliOptions& options) {
+    const auto archived = options.archived.find(input);
+    if (archived == options.archived.end()) {
+        return GetPathWithoutExtension(input);
+    }
+    return GetFolderPrefix(archived->second.archive) + archived->second.outputName;
 }
 
 std::string ClashMessage(OutputClash clash, const ConversionJob& job, const CliOptions& options) {
@@ -51,6 +57,14 @@ std::string FindSharedOutput(const std::vector<ConversionJob>& jobs) {
 
 }  // namespace
 
+std::string ArchivedInputName(const std::string& input, const CliOptions& options) {
+    const auto archived = options.archived.find(input);
+    if (archived == options.archived.end()) {
+        return {};
+    }
+    return GetFileName(archived->second.archive) + "/" + archived->second.member;
+}
+
 const TableDescription& DescribedTable(ConversionJob& job, const CliOptions& options) {
     if (!job.table) {
         job.table = DescribeTable(ExistingCompanion(job.input, ".dbf"),
@@ -64,14 +78,15 @@ std::vector<ConversionJob> PlanJobs(const CliOptions& options) {
     const char* const extension = options.kmz || options.regions ? kKmzExtension : ".kml";
     for (const std::string& input : options.inputs) {
         std::string output;
+        const std::string stem = DefaultOutputStem(input, options);
         if (options.hasCombine) {
             output = options.combine;
         } else if (options.hasOutputDir) {
-            output = OutputInDirectory(options.outputDir, input, extension);
+            output = JoinPath(options.outputDir, GetFileName(stem) + extension);
         } else if (!options.output.empty()) {
             output = options.output;
         } else {
-            output = GetPathWithoutExtension(input) + extension;
+            output = stem + extension;
         }
         jobs.push_back(ConversionJob{input, output, options.toWgs84, options.sourceCrs, {}, {}});
     }
@@ -80,6 +95,15 @@ std::vector<ConversionJob> PlanJobs(const CliOptions& options) {
 
 std::string RefuseJobs(const std::vector<ConversionJob>& jobs, const CliOptions& options) {
     for (const ConversionJob& job : jobs) {
+        if (job.output == kStandardOutput) {
+            continue;
+        }
+        const auto archived = options.archived.find(job.input);
+        if (archived != options.archived.end() &&
+            FindOutputClash(archived->second.archive, job.output) == OutputClash::Input) {
+            return "refusing to write " + job.output + ": it is the archive " +
+                   archived->second.archive + " that holds the input";
+        }
         const OutputClash clash = FindOutputClash(job.input, job.output);
         if (clash != OutputClash::None) {
             return ClashMessage(clash, job, options);
@@ -134,12 +158,15 @@ int RunJobs(std::vector<ConversionJob>& jobs, const CliOptions& options,
         }
     };
     for (std::size_t index = 0; index < jobs.size(); ++index) {
-        const JobResult result = running.WaitFor(index, GetFileName(jobs[index].input));
+        const std::string archived = ArchivedInputName(jobs[index].input, options);
+        const JobResult result =
+            running.WaitFor(index, archived.empty() ? GetFileName(jobs[index].input) : archived);
         const int jobStatus = ExitStatusOf(result.report.outcome);
         status = std::max(status, jobStatus);
         converted += jobStatus == kExitOk ? 1 : 0;
-        const ReportContext context{jobs[index].input, jobs[index].output, result.placemarks,
-                                    !options.nativeGeometry};
+        ReportContext context{jobs[index].input, jobs[index].output, result.placemarks,
+                              !options.nativeGeometry};
+        context.name = archived;
         for (const ReportLine& line : ReportLines(result.report, context)) {
             print(line);
         }

@@ -45,6 +45,10 @@ std::string RefuseJobs(const std::vector<ConversionJob>& jobs, const CliOptions&
 // in one line, or empty when DIR is there.
 std::string MakeOutputFolder(const CliOptions& options);
 
+// How the lines name an input from an archive: the archive's file name with the member's path
+// inside it ("roads.zip/data/roads.shp"); empty for any other input.
+std::string ArchivedInputName(const std::string& input, const CliOptions& options);
+
 // The exit status that one conversion's outcome stands for.
 int ExitStatusOf(ConversionOutcome outcome);
 

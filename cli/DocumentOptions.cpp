@@ -109,9 +109,6 @@ void RegisterDocumentOptions(COptionParser& parser, CliOptions& o) {
                 return NeedsNativeGeometry(option->get_name());
             }
         }
-        if (nameField->count() > 0 && o.document.nameField.empty()) {
-            return "option --name-field needs a field name, not an empty one";
-        }
         if (encodingOption->count() > 0) {
             if (!CodePageFromName(*encoding)) {
                 return "option --encoding needs a code page that iconv knows, not " + *encoding;

@@ -5,7 +5,6 @@
 #include <exception>
 #include <memory>
 #include <new>
-#include <system_error>
 
 #include "cli/CombinedOutput.h"
 #include "cli/ConversionJobs.h"
@@ -74,8 +73,7 @@ CEngineJobs::CEngineJobs(const std::vector<ConversionJob>& jobs, unsigned worker
       m_bRegions(regions),
       m_bFiltered(filtered),
       m_pCombined(combined),
-      m_progress(progress),
-      m_reports(jobs.size()) {
+      m_progress(progress) {
     const unsigned budget = Budget(workers);
     // Every conversion holds one temporary output that an interruption must be able to remove.
     // The jobs of one combined output write into it one after the other.
@@ -86,40 +84,22 @@ CEngineJobs::CEngineJobs(const std::vector<ConversionJob>& jobs, unsigned worker
         return;
     }
     m_nWorkersEach = std::max(1u, budget / static_cast<unsigned>(sideBySide));
-    for (std::size_t i = 0; i < sideBySide; ++i) {
-        // Where no more threads may be started (a limit on processes or tasks), the ones
-        // running take every job; without any, WaitFor converts each job itself.
-        try {
-            m_threads.emplace_back([this] {
-                while (ConvertNext()) {
-                }
-            });
-        } catch (const std::system_error&) {
-            break;
-        }
-    }
+    // Where no more threads may be started (a limit on processes or tasks), the ones running
+    // take every job; without any, WaitFor converts each job itself. A result is small: every
+    // job may be done before it is waited for.
+    pool::OrderedSteps<JobResult> steps;
+    steps.work = [this](JobResult& result, std::uint64_t job, unsigned) {
+        result = Convert(static_cast<std::size_t>(job));
+    };
+    m_pool = std::make_unique<pool::COrderedPool<JobResult>>(
+        pool::PoolShape{jobs.size(), static_cast<unsigned>(sideBySide), jobs.size()},
+        std::move(steps));
 }
 
-CEngineJobs::~CEngineJobs() {
-    {
-        // Jobs not started yet are not started any more.
-        std::lock_guard lock(m_mutex);
-        m_nNextJob = m_jobs.size();
-    }
-    for (std::thread& thread : m_threads) {
-        thread.join();
-    }
-}
+// Jobs not started yet are not started any more; those running are waited for.
+CEngineJobs::~CEngineJobs() = default;
 
-bool CEngineJobs::ConvertNext() {
-    std::size_t job = 0;
-    {
-        std::lock_guard lock(m_mutex);
-        if (m_nNextJob >= m_jobs.size()) {
-            return false;
-        }
-        job = m_nNextJob++;
-    }
+JobResult CEngineJobs::Convert(std::size_t job) {
     const ConversionJob& what = m_jobs[job];
     engine::EngineSettings settings;
     settings.workers = m_nWorkersEach;
@@ -150,8 +130,7 @@ bool CEngineJobs::ConvertNext() {
         if (!reason.empty()) {
             report.outcome = ConversionOutcome::InputNotReadable;
             report.reason = reason;
-            Finish(job, std::move(result));
-            return true;
+            return result;
         }
     }
     try {
@@ -218,14 +197,7 @@ bool CEngineJobs::ConvertNext() {
     } catch (const std::exception& e) {
         report = NotWritten(what.output, e.what());
     }
-    Finish(job, std::move(result));
-    return true;
-}
-
-void CEngineJobs::Finish(std::size_t job, JobResult result) {
-    std::lock_guard lock(m_mutex);
-    m_reports[job] = std::move(result);
-    m_done.notify_all();
+    return result;
 }
 
 void CEngineJobs::Progress(std::size_t job, std::uint64_t done, std::uint64_t total) {
@@ -237,18 +209,22 @@ void CEngineJobs::Progress(std::size_t job, std::uint64_t done, std::uint64_t to
 }
 
 JobResult CEngineJobs::WaitFor(std::size_t index, const std::string& name) {
-    std::unique_lock lock(m_mutex);
-    m_nShownJob = index;
-    m_progress.Begin(name);
-    if (m_threads.empty()) {
-        lock.unlock();
-        ConvertNext();  // jobs are waited for in order, so the next one is this one
-        lock.lock();
+    {
+        std::lock_guard lock(m_mutex);
+        m_nShownJob = index;
+        m_progress.Begin(name);
     }
-    m_done.wait(lock, [&] { return m_reports[index].has_value(); });
+    // Jobs are waited for in order, so the next result is this one's.
+    JobResult* done = m_pool->Next();
+    JobResult result;
+    if (done != nullptr) {
+        result = std::move(*done);
+        m_pool->Done();
+    } else {
+        result.report = NotWritten(m_jobs[index].output, "not converted");
+    }
+    std::lock_guard lock(m_mutex);
     m_progress.End();
-    JobResult result = std::move(*m_reports[index]);
-    m_reports[index].reset();
     return result;
 }
 

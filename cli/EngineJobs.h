@@ -3,13 +3,12 @@
 // budget has room for them, several side by side, and handed back one at a time in the order
 // of the jobs, with the progress bar showing the one that is waited for.
 
-#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "cartography/CartographySettings.h"
@@ -18,6 +17,7 @@
 #include "engine/ByteBudget.h"
 #include "engine/Engine.h"
 #include "fullkml/FullKmlFormat.h"
+#include "pool/OrderedPool.h"
 #include "report/ConversionReport.h"
 
 namespace cli {
@@ -63,10 +63,8 @@ public:
     void PrintLine(const std::string& text);
 
 private:
-    // Converts the next job not yet taken; false when there was none.
-    bool ConvertNext();
+    JobResult Convert(std::size_t job);
     void Progress(std::size_t job, std::uint64_t done, std::uint64_t total);
-    void Finish(std::size_t job, JobResult result);
 
     const std::vector<ConversionJob>& m_jobs;
     const FullKmlSettings* m_pNative;
@@ -81,12 +79,10 @@ private:
     engine::CByteBudget m_budget{engine::kBytesInFlight};
     // What PROJ made of each system the inputs name, for all of them.
     CCrsCatalog m_crs;
-    std::mutex m_mutex;
-    std::condition_variable m_done;
-    std::vector<std::optional<JobResult>> m_reports;
-    std::size_t m_nNextJob = 0;
+    std::mutex m_mutex;           // of the progress bar
     std::size_t m_nShownJob = 0;  // the job whose progress the bar shows
-    std::vector<std::thread> m_threads;
+    // Last: its threads stop before what they use goes.
+    std::unique_ptr<pool::COrderedPool<JobResult>> m_pool;
 };
 
 }  // namespace cli

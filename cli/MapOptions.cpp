@@ -148,8 +148,6 @@ void RegisterMapOptions(COptionParser& parser, CliOptions& o) {
     const std::vector<CLI::Option*> all = {colorBy,   classes,   breaks,      palette,
                                            color,     opacity,   heightField, heightScale,
                                            timeField, timeBegin, timeEnd,     folderBy};
-    const std::vector<CLI::Option*> fields = {colorBy,   heightField, timeField,
-                                              timeBegin, timeEnd,     folderBy};
     parser.AddCheck([=, &app, &o]() -> std::string {
         bool given = false;
         for (const CLI::Option* option : all) {
@@ -163,11 +161,6 @@ void RegisterMapOptions(COptionParser& parser, CliOptions& o) {
         }
         if (!given) {
             return {};
-        }
-        for (const CLI::Option* option : fields) {
-            if (option->count() > 0 && option->as<std::string>().empty()) {
-                return "option " + option->get_name() + " needs a field name, not an empty one";
-            }
         }
         for (const char* single : {"--line-color", "--fill-color"}) {
             if (app.get_option(single)->count() > 0) {

@@ -55,7 +55,8 @@ public:
     // A check of the parsed options: returns a one-line error, or empty when they are fine.
     void AddCheck(std::function<std::string()> check) { m_checks.push_back(std::move(check)); }
 
-    // Parses args (without the program name); returns the first error, or empty.
+    // Parses args (without the program name); returns the first error, or empty. No option
+    // takes an empty value.
     std::string Parse(std::vector<std::string> args);
 
 private:
@@ -69,8 +70,9 @@ private:
 
     std::string MessageFor(const CLI::ArgumentMismatch& error) const;
     std::string MessageFor(const CLI::ValidationError& error) const;
-    // A flag given a value ("--full=false"): one line saying so, or empty.
-    std::string RefuseFlagValues(const std::vector<std::string>& args) const;
+    // A flag given a value ("--full=false") or an option given an empty one ("--color-by="):
+    // one line saying so, or empty.
+    std::string RefuseEqualsForms(const std::vector<std::string>& args) const;
 
     CLI::App m_app;
     std::vector<ValueOption> m_valueOptions;

@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "cli/FailureReasons.h"
+#include "io/OutputFile.h"
 #include "io/PathHelpers.h"
 
 namespace cli {
@@ -32,15 +33,17 @@ std::string SkippedLine(const ConversionReport& report) {
 }
 
 std::string WrittenLine(const std::string& name, const ReportContext& context) {
-    std::string line = name + " -> " + context.output;
+    const bool standardOutput = context.output == kStandardOutput;
+    std::string line = name + " -> " + (standardOutput ? "standard output" : context.output);
     std::string what;
     if (context.placemarks) {
         what = Counted(*context.placemarks, "placemark", "placemarks");
     }
     std::error_code error;
-    const std::uintmax_t bytes =
-        context.outputComplete ? std::filesystem::file_size(context.output, error) : 0;
-    if (context.outputComplete && !error) {
+    const std::uintmax_t bytes = context.outputComplete && !standardOutput
+                                     ? std::filesystem::file_size(context.output, error)
+                                     : 0;
+    if (context.outputComplete && !standardOutput && !error) {
         what += (what.empty() ? "" : ", ") + ShownSize(bytes);
     }
     return what.empty() ? line : line + ": " + what;
@@ -49,7 +52,7 @@ std::string WrittenLine(const std::string& name, const ReportContext& context) {
 }  // namespace
 
 std::vector<ReportLine> ReportLines(const ConversionReport& report, const ReportContext& context) {
-    const std::string name = InputName(context.input);
+    const std::string name = context.name.empty() ? InputName(context.input) : context.name;
     const std::string prefix = name + ": ";
     std::vector<ReportLine> lines;
     for (const std::string& note : report.notes) {

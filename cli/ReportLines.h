@@ -28,6 +28,9 @@ struct ReportContext {
     // The output is complete, and its size worth telling: not so for one input of a document
     // of several (--combine), which is put in place after the last.
     bool outputComplete = true;
+    // How the lines name the input where its file name would not tell it ("roads.zip/a/roads.shp"
+    // for a member of an archive); empty for its file name.
+    std::string name{};
 };
 
 // The notes, a line for the records skipped, then one line of what was written ("roads.shp ->

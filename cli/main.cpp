@@ -15,6 +15,7 @@
 #include "cli/RecordCheck.h"
 #include "cli/ShownText.h"
 #include "cli/TerminalProgress.h"
+#include "cli/ZipInputs.h"
 #include "io/InterruptCleanup.h"
 
 namespace {
@@ -22,7 +23,17 @@ namespace {
 // Quick conversions finish before this and never show a bar.
 constexpr std::chrono::milliseconds kProgressDelay{400};
 
-int Convert(const cli::CliOptions& options) {
+int Convert(cli::CliOptions& options) {
+    const cli::ZipInputsResult zipped = cli::ExpandZipInputs(options);
+    if (zipped.status == cli::kExitUsage) {
+        std::fprintf(stderr, "sendaro-convert: %s\n%s", cli::ShownText(zipped.error).c_str(),
+                     cli::UsageLine());
+        return zipped.status;
+    }
+    if (zipped.status != cli::kExitOk) {
+        std::fprintf(stderr, "%s\n", cli::ShownText(zipped.error).c_str());
+        return zipped.status;
+    }
     const bool onTerminal = isatty(fileno(stderr)) == 1;
     const bool shown = options.progress == cli::ProgressMode::Always ||
                        (options.progress == cli::ProgressMode::Auto && onTerminal);
@@ -58,8 +69,7 @@ int Convert(const cli::CliOptions& options) {
 int main(int argc, char** argv) {
     interrupt::InstallHandlers();
     interrupt::IgnoreWriteSignals();
-    const cli::ParseResult parsed =
-        cli::ParseArguments(std::vector<std::string>(argv + 1, argv + argc));
+    cli::ParseResult parsed = cli::ParseArguments(std::vector<std::string>(argv + 1, argv + argc));
     if (!parsed.error.empty()) {
         std::fprintf(stderr, "sendaro-convert: %s\n%s", cli::ShownText(parsed.error).c_str(),
                      cli::UsageLine());

@@ -21,6 +21,8 @@ public:
     // than the whole budget then goes alone), taking turns in the order of asking. False,
     // having taken nothing, once stop is raised (see Wake).
     bool Acquire(std::uint64_t bytes, const std::atomic<bool>& stop);
+    // Adds bytes without waiting: what a chunk grew to once formatted.
+    void Charge(std::uint64_t bytes) { m_nInFlight.fetch_add(bytes); }
     void Release(std::uint64_t bytes);
     // After raising a stop flag that a waiter watches.
     void Wake();
@@ -29,9 +31,11 @@ public:
 
 private:
     const std::uint64_t m_nLimit;
+    // Without a waiter a chunk takes and gives back its bytes on the atomic alone.
+    std::atomic<std::uint64_t> m_nInFlight{0};
+    std::atomic<std::uint64_t> m_nWaiters{0};
     std::mutex m_mutex;
     std::condition_variable m_changed;
-    std::uint64_t m_nInFlight = 0;
     std::uint64_t m_nNextTicket = 0;
     std::deque<std::uint64_t> m_waiting;  // tickets, oldest first
 };

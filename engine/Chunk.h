@@ -57,8 +57,10 @@ struct Chunk {
     EncodedChunk encoded;
     std::uint64_t failedVertices = 0;
     std::uint64_t untransformedRecords = 0;  // left out for a vertex that did not transform
-    // What the chunk holds of the byte budget while it is in flight.
+    // What the chunk holds of the byte budget while it is in flight, and of that, what was
+    // held for its text before it was formatted (then what it formatted to).
     std::uint64_t budgetBytes = 0;
+    std::uint64_t formattedEstimate = 0;
 
     // Input and rows are needed no more once the chunk is formatted: an extreme chunk (a large
     // polygon whole) gives their memory back at once rather than while it waits to be written.
@@ -77,6 +79,7 @@ struct Chunk {
     void Reset() {
         progressBytes = 0;
         budgetBytes = 0;
+        formattedEstimate = 0;
         ReleaseLargeInput();
         input.clear();
         pieces.clear();

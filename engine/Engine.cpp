@@ -19,9 +19,12 @@ namespace engine {
 namespace {
 
 // A chunk of 64 KiB of vertices formats to about 90 KiB, and to 2.6 MiB at most (coordinates
-// of 300 digits): this many in flight stay well below 100 MiB even then. More would not be
+// of 300 digits). The writer hands the sink a megabyte or more at once from half the window, so
+// the window holds at least 24; what the chunks formatted to counts towards the byte budget,
+// so that extreme ones hold up the reader rather than fill the whole window. More would not be
 // faster: fewer, larger chunks cost the reader and the writer less than more in flight.
-constexpr std::size_t kMaxChunksInFlight = 16;
+constexpr std::size_t kMinChunksInFlight = 24;
+constexpr std::size_t kMaxChunksInFlight = 32;
 
 unsigned WorkerCount(const EngineSettings& settings) {
     if (settings.workers > 0) {
@@ -34,7 +37,8 @@ std::size_t ChunksInFlight(const EngineSettings& settings, unsigned workers) {
     if (settings.chunksInFlight > 0) {
         return settings.chunksInFlight;
     }
-    return std::clamp<std::size_t>(2 * std::size_t{workers} + 2, 4, kMaxChunksInFlight);
+    return std::clamp<std::size_t>(2 * std::size_t{workers} + 2, kMinChunksInFlight,
+                                   kMaxChunksInFlight);
 }
 
 class CIdentityEncoderFactory final : public IChunkEncoderFactory {

@@ -26,7 +26,8 @@ struct EngineSettings {
     // about this many bytes, each a chunk of its own. 64 KiB hold at most 4096 vertices, which
     // format to 2.6 MiB even with the longest coordinates.
     std::size_t chunkBytes = std::size_t{64} << 10;
-    // Chunks read but not yet written, at most; 0 means twice the workers plus two, up to 16.
+    // Chunks read but not yet written, at most; 0 means twice the workers plus two, from 24
+    // up to 32.
     std::size_t chunksInFlight = 0;
     // Input and row bytes of the chunks in flight, shared with the other conversions that
     // are given the same budget (side by side under -o DIR); null gives this conversion a

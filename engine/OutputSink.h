@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/ChunkEncoder.h"
 
@@ -17,6 +18,15 @@ public:
     virtual bool Open(const std::string& path) = 0;
     // False once anything failed; the writer then stops and abandons the output.
     virtual bool Write(const EncodedChunk& chunk) = 0;
+    // Consecutive chunks, as Write takes them one by one; a sink may put them out at once.
+    virtual bool WriteBatch(const std::vector<const EncodedChunk*>& chunks) {
+        for (const EncodedChunk* chunk : chunks) {
+            if (!Write(*chunk)) {
+                return false;
+            }
+        }
+        return true;
+    }
     // After the last chunk: completes the document (a container's directory, say) and puts
     // it in place. False on any failure, after which nothing is left.
     virtual bool Commit() = 0;

@@ -1,55 +1,49 @@
 #include "engine/Pipeline.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
-#include <condition_variable>
-#include <deque>
 #include <exception>
-#include <map>
 #include <mutex>
 #include <new>
-#include <system_error>
-#include <thread>
+#include <vector>
 
 #include "platform/ErrorText.h"
+#include "pool/OrderedPool.h"
 
 namespace engine {
 
 namespace {
 
+// The writer gathers chunks until it can hand the sink this many bytes at once: a write call
+// costs the one thread that cannot be shared, and so does waking it.
+constexpr std::size_t kWriteBytes = std::size_t{1} << 20;
+
 class CPipeline {
 public:
-    CPipeline(CChunkReader& reader, IOutputSink& sink, std::size_t chunksInFlight,
-              CByteBudget& budget)
-        : m_reader(reader), m_sink(sink), m_budget(budget) {
-        for (std::size_t i = 0; i < std::max<std::size_t>(chunksInFlight, 2); ++i) {
-            m_chunks.push_back(std::make_unique<Chunk>());
-            m_free.push_back(m_chunks.back().get());
-        }
-    }
+    CPipeline(CChunkReader& reader, std::vector<std::unique_ptr<CChunkWorker>>& workers,
+              IOutputSink& sink, CByteBudget& budget)
+        : m_reader(reader), m_workers(workers), m_sink(sink), m_budget(budget) {}
 
-    // A thread that cannot be started (a limit on processes or tasks) leaves its work to the
-    // others: without a reader everything runs on the calling thread, without a worker the
-    // writer formats each chunk itself.
-    PipelineRun Run(std::vector<std::unique_ptr<CChunkWorker>>& workers,
-                    const ChunkWrittenFn& written) {
-        std::vector<std::thread> threads;
-        if (!TryStart(threads, [this] { Guarded([this] { ReadAll(); }); })) {
-            Guarded([this, &workers, &written] { RunAlone(*workers.front(), written); });
-            return m_run;
-        }
-        for (auto& worker : workers) {
-            if (!TryStart(threads,
-                          [this, w = worker.get()] { Guarded([this, w] { WorkOn(*w); }); })) {
-                break;
-            }
-        }
-        CChunkWorker* formatsItself = threads.size() == 1 ? workers.front().get() : nullptr;
-        Guarded([this, &written, formatsItself] { WriteAll(written, formatsItself); });
-        Stop();
-        for (std::thread& thread : threads) {
-            thread.join();
-        }
+    // The pool runs the reader on a thread of its own and the workers on theirs; where they
+    // cannot be started it runs on those that could, down to the calling thread.
+    PipelineRun Run(std::size_t chunksInFlight, const ChunkWrittenFn& written) {
+        pool::OrderedSteps<Chunk> steps;
+        steps.read = [this](Chunk& chunk, std::uint64_t index) { return Read(chunk, index); };
+        steps.work = [this](Chunk& chunk, std::uint64_t, unsigned worker) {
+            Process(*m_workers[worker], chunk);
+            Settle(chunk);
+        };
+        steps.interrupt = [this] {
+            m_stop.store(true);
+            m_budget.Wake();
+        };
+        const std::size_t window = std::max<std::size_t>(chunksInFlight, 2);
+        Guarded([&] {
+            pool::COrderedPool<Chunk> chunks({window, static_cast<unsigned>(m_workers.size())},
+                                             std::move(steps));
+            WriteAll(chunks, window / 2, written);
+        });
         // The budget may be shared with other conversions: what chunks left unwritten held
         // goes back.
         m_budget.Release(m_nBudgetHeld.load());
@@ -57,17 +51,7 @@ public:
     }
 
 private:
-    template <typename Body>
-    static bool TryStart(std::vector<std::thread>& threads, Body body) {
-        try {
-            threads.emplace_back(std::move(body));
-            return true;
-        } catch (const std::system_error&) {
-            return false;
-        }
-    }
-
-    // Any failure in a thread, an allocation say, ends the whole run instead of the process.
+    // Any failure, an allocation say, ends the whole run instead of the process.
     template <typename Body>
     void Guarded(Body body) {
         try {
@@ -87,131 +71,65 @@ private:
             m_run.result = result;
             m_run.reason = reason;
         }
-        StopLocked();
     }
 
-    void Stop() {
-        std::lock_guard lock(m_mutex);
-        StopLocked();
-    }
-
-    void StopLocked() {
-        m_bStopped = true;
-        m_stop.store(true);
-        m_budget.Wake();
-        m_freed.notify_all();
-        m_queued.notify_all();
-        m_finished.notify_all();
-    }
-
-    // Null once the run is stopping.
-    Chunk* TakeFree() {
-        std::unique_lock lock(m_mutex);
-        m_freed.wait(lock, [this] { return m_bStopped || !m_free.empty(); });
-        if (m_bStopped) {
-            return nullptr;
+    // Item 0 is the header, then the records' chunks, then the footer: the chunk the reader
+    // found nothing for carries it. False after the footer, once reading failed, or stopped.
+    bool Read(Chunk& chunk, std::uint64_t index) {
+        if (m_bFooterRead) {
+            return false;
         }
-        Chunk* chunk = m_free.front();
-        m_free.pop_front();
-        return chunk;
-    }
-
-    void Queue(Chunk* chunk) {
-        std::lock_guard lock(m_mutex);
-        m_queue.push_back(chunk);
-        m_queued.notify_one();
-    }
-
-    void ReadAll() {
-        std::uint64_t sequence = 0;
-        auto next = [&](ChunkKind kind) {
-            Chunk* chunk = TakeFree();
-            if (chunk != nullptr) {
-                chunk->Reset();
-                chunk->kind = kind;
-                chunk->sequence = sequence++;
+        chunk.Reset();
+        chunk.sequence = index;
+        if (index == 0) {
+            chunk.kind = ChunkKind::Header;
+            chunk.progressBytes = m_reader.ProgressBytes();
+            return true;
+        }
+        chunk.kind = ChunkKind::Records;
+        if (!m_reader.Next(chunk)) {
+            if (m_reader.Failed()) {
+                Fail(PipelineResult::ReadFailed, m_reader.Error());
+                return false;
             }
-            return chunk;
-        };
-        Chunk* chunk = next(ChunkKind::Header);
-        if (chunk == nullptr) {
-            return;
+            chunk.kind = ChunkKind::Footer;
+            chunk.progressBytes = m_reader.ProgressBytes();
+            m_bFooterRead = true;
+            return true;
         }
-        Queue(chunk);
-        while ((chunk = next(ChunkKind::Records)) != nullptr) {
-            if (!m_reader.Next(*chunk)) {
-                break;
-            }
-            chunk->progressBytes = m_reader.ProgressBytes();
-            chunk->budgetBytes = chunk->input.size() + chunk->dbf.size();
-            if (!m_budget.Acquire(chunk->budgetBytes, m_stop)) {
-                return;
-            }
-            m_nBudgetHeld += chunk->budgetBytes;
-            Queue(chunk);
+        chunk.progressBytes = m_reader.ProgressBytes();
+        const std::uint64_t read = chunk.input.size() + chunk.dbf.size();
+        chunk.formattedEstimate = read * m_nExpansion.load(std::memory_order_relaxed) / kPerRead;
+        chunk.budgetBytes = read + chunk.formattedEstimate;
+        if (!m_budget.Acquire(chunk.budgetBytes, m_stop)) {
+            chunk.budgetBytes = 0;
+            chunk.formattedEstimate = 0;
+            return false;
         }
-        if (chunk == nullptr) {
-            return;
-        }
-        if (m_reader.Failed()) {
-            Fail(PipelineResult::ReadFailed, m_reader.Error());
-            return;
-        }
-        // The chunk the reader found nothing for carries the footer.
-        chunk->kind = ChunkKind::Footer;
-        chunk->progressBytes = m_reader.ProgressBytes();
-        std::lock_guard lock(m_mutex);
-        m_nChunkCount = sequence;
-        m_queue.push_back(chunk);
-        m_queued.notify_one();
+        m_nBudgetHeld += chunk.budgetBytes;
+        return true;
     }
 
-    void WorkOn(CChunkWorker& worker) {
-        while (true) {
-            Chunk* chunk = nullptr;
-            {
-                std::unique_lock lock(m_mutex);
-                m_queued.wait(lock, [this] { return m_bStopped || !m_queue.empty(); });
-                if (m_bStopped) {
-                    return;
-                }
-                chunk = m_queue.front();
-                m_queue.pop_front();
-            }
-            Process(worker, *chunk);
-            std::lock_guard lock(m_mutex);
-            m_done.emplace(chunk->sequence, chunk);
-            // Only the chunk the writer waits for wakes it: the others it finds when it comes
-            // to them, and waking it for each would cost the one thread that cannot be shared.
-            if (chunk->sequence == m_nAwaited) {
-                m_finished.notify_one();
-            }
+    // What the chunk formatted to counts too, in place of what the reader held for it: chunks
+    // of extreme text (300-digit coordinates) then hold up the reader rather than pile up. The
+    // next chunks are read with room held for as much again.
+    void Settle(Chunk& chunk) {
+        // The text, and what it was encoded to where that is another buffer (a KMZ's).
+        const std::uint64_t formatted = chunk.formatted.Size() + chunk.encoded.bytes.Size();
+        const std::uint64_t held = chunk.formattedEstimate;
+        if (formatted > held) {
+            m_budget.Charge(formatted - held);
+            m_nBudgetHeld += formatted - held;
+        } else {
+            m_budget.Release(held - formatted);
+            m_nBudgetHeld -= held - formatted;
         }
-    }
-
-    // The reader queues the chunks in sequence, so a writer that formats them itself takes
-    // them from the queue in the order it writes them.
-    Chunk* NextToWrite(std::uint64_t sequence, CChunkWorker* formatsItself) {
-        std::unique_lock lock(m_mutex);
-        if (formatsItself != nullptr) {
-            m_queued.wait(lock, [this] { return m_bStopped || !m_queue.empty(); });
-            if (m_bStopped) {
-                return nullptr;
-            }
-            Chunk* chunk = m_queue.front();
-            m_queue.pop_front();
-            lock.unlock();
-            Process(*formatsItself, *chunk);
-            return chunk;
+        const std::uint64_t read = chunk.budgetBytes - held;
+        chunk.budgetBytes = read + formatted;
+        chunk.formattedEstimate = formatted;
+        if (read > 0) {
+            m_nExpansion.store(formatted * kPerRead / read, std::memory_order_relaxed);
         }
-        m_nAwaited = sequence;
-        m_finished.wait(lock, [&] {
-            return m_bStopped || m_done.count(sequence) != 0 || sequence == m_nChunkCount;
-        });
-        if (m_bStopped || sequence == m_nChunkCount) {
-            return nullptr;
-        }
-        return m_done.extract(sequence).mapped();
     }
 
     static void Process(CChunkWorker& worker, Chunk& chunk) {
@@ -220,88 +138,72 @@ private:
     }
 
     // False once the run has failed.
-    bool Put(const Chunk& chunk, const ChunkWrittenFn& written) {
-        if (!m_sink.Write(chunk.encoded)) {
+    bool Put(const std::vector<const EncodedChunk*>& batch, const std::vector<Chunk*>& chunks,
+             const ChunkWrittenFn& written) {
+        if (!m_sink.WriteBatch(batch)) {
             Fail(PipelineResult::WriteFailed, {});
             return false;
         }
-        m_run.failedVertices += chunk.failedVertices;
-        m_run.untransformedRecords += chunk.untransformedRecords;
-        if (written) {
-            written(chunk.progressBytes);
+        for (const Chunk* chunk : chunks) {
+            m_run.failedVertices += chunk->failedVertices;
+            m_run.untransformedRecords += chunk->untransformedRecords;
+            if (written) {
+                written(chunk->progressBytes);
+            }
         }
         return true;
     }
 
-    void WriteAll(const ChunkWrittenFn& written, CChunkWorker* formatsItself) {
-        for (std::uint64_t sequence = 0;; ++sequence) {
-            Chunk* chunk = NextToWrite(sequence, formatsItself);
-            if (chunk == nullptr || !Put(*chunk, written)) {
+    // Hands the chunks to the sink in order, as many at once as make kWriteBytes (at most
+    // maxBatch, so that the reader and the workers keep half the window). A chunk gives its
+    // budget back as it joins the batch: the reader must never wait for what the writer holds
+    // while the writer waits for the reader, and the batch itself is bounded.
+    void WriteAll(pool::COrderedPool<Chunk>& chunks, std::size_t maxBatch,
+                  const ChunkWrittenFn& written) {
+        std::vector<Chunk*> batch;
+        std::vector<const EncodedChunk*> encoded;
+        bool last = false;
+        while (!last) {
+            batch.clear();
+            encoded.clear();
+            std::size_t bytes = 0;
+            while (Chunk* chunk = chunks.Next()) {
+                m_nBudgetHeld -= chunk->budgetBytes;
+                m_budget.Release(chunk->budgetBytes);
+                chunk->budgetBytes = 0;
+                batch.push_back(chunk);
+                encoded.push_back(&chunk->encoded);
+                bytes += chunk->encoded.bytes.Size();
+                last = chunk->kind == ChunkKind::Footer;
+                if (last || bytes >= kWriteBytes || batch.size() >= maxBatch) {
+                    break;
+                }
+            }
+            if (batch.empty() || !Put(encoded, batch, written)) {
                 return;
             }
-            const bool last = chunk->kind == ChunkKind::Footer;
-            m_nBudgetHeld -= chunk->budgetBytes;
-            m_budget.Release(chunk->budgetBytes);
-            chunk->budgetBytes = 0;
-            // A written chunk gives back what an extreme one grew now, not when it is next
-            // read into: in a pool of many, that may be never.
-            chunk->Reset();
-            std::lock_guard lock(m_mutex);
-            m_free.push_back(chunk);
-            m_freed.notify_one();
-            if (last) {
-                return;
+            for (Chunk* chunk : batch) {
+                // A written chunk gives back what an extreme one grew now, not when it is
+                // next read into: in a pool of many, that may be never.
+                chunk->Reset();
+                chunks.Done();
             }
         }
-    }
-
-    // Reads, formats and writes one chunk after the other, as the threads would.
-    void RunAlone(CChunkWorker& worker, const ChunkWrittenFn& written) {
-        Chunk& chunk = *m_chunks.front();
-        auto pass = [&](ChunkKind kind) {
-            chunk.kind = kind;
-            chunk.progressBytes = m_reader.ProgressBytes();
-            Process(worker, chunk);
-            return Put(chunk, written);
-        };
-        chunk.Reset();
-        if (!pass(ChunkKind::Header)) {
-            return;
-        }
-        while (true) {
-            chunk.Reset();
-            chunk.kind = ChunkKind::Records;
-            if (!m_reader.Next(chunk)) {
-                break;
-            }
-            if (!pass(ChunkKind::Records)) {
-                return;
-            }
-        }
-        if (m_reader.Failed()) {
-            Fail(PipelineResult::ReadFailed, m_reader.Error());
-            return;
-        }
-        pass(ChunkKind::Footer);
     }
 
     CChunkReader& m_reader;
+    std::vector<std::unique_ptr<CChunkWorker>>& m_workers;
     IOutputSink& m_sink;
     CByteBudget& m_budget;
-    std::atomic<bool> m_stop{false};  // m_bStopped, for the budget's waiter
+    std::atomic<bool> m_stop{false};  // raised when the pool stops, for the budget's waiter
     std::atomic<std::uint64_t> m_nBudgetHeld{0};
-    std::vector<std::unique_ptr<Chunk>> m_chunks;
-
+    // What the last chunk formatted to per byte read, in 1/kPerRead: a guess at the next, to
+    // hold budget for. Until a chunk is formatted, the most any text grows to (a coordinate of
+    // 16 bytes to 310 characters): the first chunks cannot together outgrow the budget.
+    static constexpr std::uint64_t kPerRead = 16;
+    std::atomic<std::uint64_t> m_nExpansion{40 * kPerRead};
+    bool m_bFooterRead = false;  // the reader's own
     std::mutex m_mutex;
-    std::condition_variable m_freed;
-    std::condition_variable m_queued;
-    std::condition_variable m_finished;
-    std::deque<Chunk*> m_free;
-    std::deque<Chunk*> m_queue;
-    std::map<std::uint64_t, Chunk*> m_done;
-    std::uint64_t m_nChunkCount = UINT64_MAX;  // known once the reader is done
-    std::uint64_t m_nAwaited = 0;              // the chunk the writer waits for
-    bool m_bStopped = false;
     PipelineRun m_run;
 };
 
@@ -310,8 +212,8 @@ private:
 PipelineRun RunPipeline(CChunkReader& reader, std::vector<std::unique_ptr<CChunkWorker>>& workers,
                         IOutputSink& sink, std::size_t chunksInFlight, CByteBudget& budget,
                         const ChunkWrittenFn& written) {
-    CPipeline pipeline(reader, sink, chunksInFlight, budget);
-    return pipeline.Run(workers, written);
+    CPipeline pipeline(reader, workers, sink, budget);
+    return pipeline.Run(chunksInFlight, written);
 }
 
 }  // namespace engine

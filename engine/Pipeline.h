@@ -1,7 +1,8 @@
 #pragma once
-// The threads of one conversion: a reader thread that cuts chunks, a pool of workers that
-// format and encode them, and the ordered writer (the calling thread) that hands them to the
-// sink in sequence. A fixed pool of chunks circulates between them, which bounds memory.
+// The threads of one conversion, on the work pool: a reader thread that cuts chunks, workers
+// that format and encode them, and the ordered writer (the calling thread) that hands them to
+// the sink in sequence, a megabyte or more at a time. A fixed window of chunks circulates
+// between them, and the byte budget holds what they read and formatted: both bound memory.
 
 #include <cstddef>
 #include <cstdint>
@@ -33,7 +34,8 @@ using ChunkWrittenFn = std::function<void(std::uint64_t progressBytes)>;
 
 // Runs reader and workers (one per element of workers) until the footer is written or
 // something failed. sink is open; the caller commits or abandons it. Each chunk holds its
-// input and row bytes of budget from when it is read until it is written.
+// input and row bytes of budget from when it is read until it is written, and its formatted
+// bytes from when it is formatted.
 PipelineRun RunPipeline(CChunkReader& reader, std::vector<std::unique_ptr<CChunkWorker>>& workers,
                         IOutputSink& sink, std::size_t chunksInFlight, CByteBudget& budget,
                         const ChunkWrittenFn& written);

@@ -7,26 +7,16 @@
 #include <cstdint>
 #include <cstring>
 
+#include <fmt/format.h>
+
+#include "kml/DigitWords.h"
+
 namespace {
 
 // x, y and z with their commas, CR and LF.
 constexpr std::size_t kMaxLine = 3 * kCoordinateMaxChars + 4;
 // Lines gather in a buffer of this size before they join the output: one append per batch.
 constexpr std::size_t kBatch = 16384;
-
-constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                   1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
-                                   1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-// Every power above is exact in a double.
-constexpr int kMaxExactPower = 22;
-// Scaled values stay below 2^51: there an integer is exact and has at most one neighbour
-// within half an ulp of the value, so the rounding below finds the only candidate.
-constexpr int kScaledBits = 51;
-
-constexpr char kDigitPairs[] =
-    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-    "8081828384858687888990919293949596979899";
 
 // Writes the digits digits of value (leading zeros included) ending at end.
 void WriteDigitsBackwards(std::uint64_t value, int digits, char* end) {
@@ -69,28 +59,7 @@ int DigitCount(std::uint64_t value) {
     return estimate - (nonZero < kIntegerPowersOfTen[estimate - 1]);
 }
 
-std::uint64_t DigitPair(std::uint32_t value) {
-    std::uint16_t pair = 0;
-    std::memcpy(&pair, kDigitPairs + std::size_t{2} * value, 2);
-    return pair;
-}
-
-// The eight digit characters of value (below 10^8) as the bytes of a word in memory order,
-// built in a register: the digits are stored once, and the search for trailing zeros below
-// reads the word instead of loading what was just stored.
-std::uint64_t EightDigits(std::uint32_t value) {
-    const std::uint32_t high = value / 10000;
-    const std::uint32_t low = value % 10000;
-    const std::uint64_t pairs[4] = {DigitPair(high / 100), DigitPair(high % 100),
-                                    DigitPair(low / 100), DigitPair(low % 100)};
-    if constexpr (std::endian::native == std::endian::little) {
-        return pairs[0] | pairs[1] << 16 | pairs[2] << 32 | pairs[3] << 48;
-    } else {
-        return pairs[0] << 48 | pairs[1] << 32 | pairs[2] << 16 | pairs[3];
-    }
-}
-
-// How many of the 8 digits in word (as EightDigits gives them) remain without their trailing
+// How many of the 8 digits in word (as EightDigitWord gives them) remain without their trailing
 // zeros; 0 when all are zeros. Without a loop: how many zeros follow varies from one
 // coordinate to the next, and a branch on it would be mispredicted.
 int SignificantDigits(std::uint64_t word) {
@@ -108,9 +77,15 @@ int SignificantDigits(std::uint64_t word) {
 // with more than 16 decimals it is 0 and scaled below 10^16.
 char* WriteScaled(std::uint64_t integer, std::uint64_t scaled, int decimals, char* out) {
     const std::uint64_t fraction = scaled - integer * kIntegerPowersOfTen[std::min(decimals, 16)];
-    const int integerDigits = DigitCount(integer);
-    out += integerDigits;
-    WriteDigitsBackwards(integer, integerDigits, out);
+    if (integer < 10000) {
+        out = WriteShortLeadingDigits(static_cast<std::uint32_t>(integer), out);
+    } else if (integer < 100000000) {
+        out = WriteLeadingDigits(static_cast<std::uint32_t>(integer), out);
+    } else {
+        const int integerDigits = DigitCount(integer);
+        out += integerDigits;
+        WriteDigitsBackwards(integer, integerDigits, out);
+    }
     if (fraction == 0) {
         return out;
     }
@@ -124,25 +99,18 @@ char* WriteScaled(std::uint64_t integer, std::uint64_t scaled, int decimals, cha
     }
     const std::uint64_t aligned =
         decimals < 16 ? fraction * kIntegerPowersOfTen[16 - decimals] : fraction;
-    const std::uint64_t first = EightDigits(static_cast<std::uint32_t>(aligned / 100000000));
+    const std::uint64_t first = EightDigitWord(static_cast<std::uint32_t>(aligned / 100000000));
     std::memcpy(digits, &first, 8);
     const auto low = static_cast<std::uint32_t>(aligned % 100000000);
     if (low == 0) {
         return digits + SignificantDigits(first);  // most stored coordinates end here
     }
-    const std::uint64_t second = EightDigits(low);
+    const std::uint64_t second = EightDigitWord(low);
     std::memcpy(digits + 8, &second, 8);
     return digits + 8 + SignificantDigits(second);
 }
 
 __extension__ typedef unsigned __int128 Uint128;
-
-// The exact arithmetic below holds for decimals up to 10^19 (a 64-bit power) and binary
-// exponents whose products stay within 128 bits.
-constexpr int kMaxExactDecimals = 19;
-constexpr int kMaxExactShift = 69;
-// 17 significant digits read back as any double.
-constexpr std::uint64_t kSeventeenDigits = 100000000000000000;
 
 // mantissa * 10^decimals / 2^shift rounded to an integer, ties to even: the value with that
 // many decimals, rounded as printf rounds the exact binary value. The product must fit.
@@ -154,56 +122,55 @@ Uint128 RoundScaled(std::uint64_t mantissa, int shift, std::uint64_t power) {
     return scaled + ((remainder > half) | ((remainder == half) & ((scaled & 1) != 0)));
 }
 
-// The shortest text of a magnitude of 16 or 17 significant digits, with at least
-// firstDecimals decimals, in exact integer arithmetic: for each number of decimals, the value
-// rounded to them (ties to even, the closest such decimal), taken if it reads back as the
-// value. Null when the numbers would not fit (or the value is a power of two, whose interval
-// is lopsided and may take a decimal other than the closest).
-char* FormatLongExactly(double magnitude, int firstDecimals, char* out) {
-    const std::uint64_t bits = std::bit_cast<std::uint64_t>(magnitude);
-    const std::uint64_t fraction = bits & ((std::uint64_t{1} << 52) - 1);
-    const std::uint64_t mantissa = fraction | (std::uint64_t{1} << 52);
-    const int shift = 1075 - static_cast<int>(bits >> 52);  // magnitude = mantissa / 2^shift
-    if (fraction == 0 || shift < 1 || shift > kMaxExactShift) {
-        return nullptr;
+// Below 2^53 every double's shortest digits, written in fixed notation, are the shortest fixed
+// text: its integer digits are all significant. Above, the standard library writes a large
+// integer's exact digits rather than the shortest digits followed by zeros.
+constexpr double kShortestDigitsLimit = 9007199254740992.0;  // 2^53
+
+// A magnitude below 1 whose shortest digits (significand, below 10^17) have more than 16
+// decimals: "0.", the zeros and the digits, without trailing zeros.
+char* WriteSmallDecimal(std::uint64_t significand, int decimals, char* out) {
+    while (significand % 10 == 0) {  // the digits may come with a trailing zero
+        significand /= 10;
+        --decimals;
     }
-    for (int decimals = firstDecimals; decimals <= kMaxExactDecimals; ++decimals) {
-        const std::uint64_t power = kIntegerPowersOfTen[decimals];
-        const Uint128 scaled = RoundScaled(mantissa, shift, power);
-        if (scaled >= kSeventeenDigits) {
-            return nullptr;
-        }
-        // scaled / 10^decimals against mantissa / 2^shift, both times 2^(shift + 1) * 10^d:
-        // within half an ulp, the boundary itself only for an even mantissa (ties to even).
-        const Uint128 candidate = scaled << (shift + 1);
-        const Uint128 value = Uint128{mantissa} * power * 2;
-        const Uint128 distance = candidate > value ? candidate - value : value - candidate;
-        if (distance < power || (distance == power && (mantissa & 1) == 0)) {
-            // The integer part is the value's: another integer between them would be a
-            // shorter text that reads back, found before.
-            const auto integer = static_cast<std::uint64_t>(magnitude);
-            if (decimals <= 16) {
-                return WriteScaled(integer, static_cast<std::uint64_t>(scaled), decimals, out);
-            }
-            const std::uint64_t decimalsValue =
-                static_cast<std::uint64_t>(scaled) - integer * power;
-            const int integerDigits = DigitCount(integer);
-            out += integerDigits;
-            WriteDigitsBackwards(integer, integerDigits, out);
-            *out++ = '.';
-            WriteDigitsBackwards(decimalsValue, decimals, out + decimals);
-            char* end = out + decimals;
-            while (end[-1] == '0') {
-                --end;
-            }
-            return end;
-        }
-    }
-    return nullptr;
+    const int digits = DigitCount(significand);
+    out[0] = '0';
+    out[1] = '.';
+    std::memset(out + 2, '0', static_cast<std::size_t>(decimals - digits));
+    WriteDigitsBackwards(significand, digits, out + 2 + decimals);
+    return out + 2 + decimals;
 }
 
+// The shortest text of a positive finite magnitude below 2^53: the shortest digits that read
+// back, and of those the closest to the value, from fmt's Dragonbox.
+char* FormatShortestDigits(double magnitude, char* out) {
+    const auto decimal = fmt::detail::dragonbox::to_decimal(magnitude);
+    const auto integer = static_cast<std::uint64_t>(magnitude);
+    if (decimal.exponent >= 0) {
+        // Below 2^53 an integer has no other within half an ulp: its digits are its own.
+        return WriteScaled(integer, integer, 0, out);
+    }
+    if (decimal.exponent >= -16) {
+        // The integer part is the value's: an integer between them would be a shorter text
+        // that reads back.
+        return WriteScaled(integer, decimal.significand, -decimal.exponent, out);
+    }
+    return WriteSmallDecimal(decimal.significand, -decimal.exponent, out);
+}
+
+constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                   1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                   1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+// Every power above is exact in a double.
+constexpr int kMaxExactPower = 22;
+// Scaled values stay below 2^51: there an integer is exact and has at most one neighbour
+// within half an ulp of the value, so the rounding below finds the only candidate.
+constexpr int kScaledBits = 51;
+
 // The shortest text of a finite magnitude: quickly in doubles when it has few enough digits
-// (about 15 significant), else exactly in integers; null when neither applies. A decimal with
+// (about 15 significant, as most stored coordinates), else from its shortest digits; null for
+// subnormals and magnitudes of 2^51 and more. A decimal with
 // d decimals reads back as the value exactly when n / 10^d, both exact, divides to it; the
 // candidate with the most decimals that keep n below 2^51 holds every shorter one, followed by
 // zeros, so one division decides.
@@ -225,7 +192,7 @@ char* FormatShortestQuickly(double magnitude, char* out) {
     constexpr double kTwo52 = 4503599627370496.0;
     const double rounded = (product + kTwo52) - kTwo52;
     if (rounded / power != magnitude) {
-        return FormatLongExactly(magnitude, decimals + 1, out);
+        return FormatShortestDigits(magnitude, out);
     }
     // Truncation is exact: the value is a decimal of these many decimals, below 2^51.
     return WriteScaled(static_cast<std::uint64_t>(magnitude), static_cast<std::uint64_t>(rounded),
@@ -233,18 +200,25 @@ char* FormatShortestQuickly(double magnitude, char* out) {
 }
 
 char* FormatShortest(double value, char* out) {
-    if (std::signbit(value) && !std::isnan(value)) {
-        *out++ = '-';
-        value = -value;
-    }
-    if (value == 0.0) {
+    const bool negative = std::signbit(value) && !std::isnan(value);
+    // Without a branch: the signs of coordinates come in no order a branch could predict.
+    *out = '-';
+    out += static_cast<int>(negative);
+    const double magnitude = std::fabs(value);
+    if (magnitude == 0.0) {
         *out = '0';
         return out + 1;
     }
-    if (char* end = FormatShortestQuickly(value, out)) {
+    if (char* end = FormatShortestQuickly(magnitude, out)) {
         return end;
     }
-    return std::to_chars(out, out + kCoordinateMaxChars - 1, value, std::chars_format::fixed).ptr;
+    if (magnitude < kShortestDigitsLimit) {
+        return FormatShortestDigits(magnitude, out);
+    }
+    // Large integers, and the non-finite values as the standard library spells them.
+    return std::to_chars(out, out + kCoordinateMaxChars - 1, negative ? magnitude : value,
+                         std::chars_format::fixed)
+        .ptr;
 }
 
 int DecimalsIn(const char* begin, const char* end) {
@@ -255,25 +229,35 @@ int DecimalsIn(const char* begin, const char* end) {
 // The value rounded to decimals as printf rounds it (the exact binary value), trailing zeros
 // and a bare full stop dropped. In integers where the numbers fit (normal magnitudes below
 // 2^52 that keep below 2^64 with their decimals), else through the standard library.
-char* FormatRounded(double value, int decimals, char* out) {
+// value * 10^decimals rounded to an integer, in integers; 2^64 or more when it does not fit in
+// 64 bits or the arithmetic does not hold (subnormals, large magnitudes, more than 16 decimals).
+Uint128 ScaledInIntegers(double value, int decimals) {
     const std::uint64_t bits = std::bit_cast<std::uint64_t>(value);
     const int shift = 1075 - static_cast<int>((bits >> 52) & 0x7FF);
     constexpr int kMaxRoundingShift = 120;  // the product of up to 107 bits, shifted in 128
-    if ((bits >> 52 & 0x7FF) != 0 && shift >= 1 && shift <= kMaxRoundingShift && decimals <= 16) {
-        const std::uint64_t mantissa =
-            (bits & ((std::uint64_t{1} << 52) - 1)) | (std::uint64_t{1} << 52);
-        const std::uint64_t power = kIntegerPowersOfTen[decimals];
-        const Uint128 scaled = RoundScaled(mantissa, shift, power);
-        if (scaled <= ~std::uint64_t{0}) {
-            if ((bits >> 63) != 0) {
-                *out++ = '-';
-            }
-            // Rounding up may carry into the integer part.
-            auto integer = static_cast<std::uint64_t>(std::fabs(value));
-            const auto whole = static_cast<std::uint64_t>(scaled);
-            integer += whole - integer * power >= power;
-            return WriteScaled(integer, whole, decimals, out);
-        }
+    if ((bits >> 52 & 0x7FF) == 0 || shift < 1 || shift > kMaxRoundingShift || decimals > 16) {
+        return Uint128{1} << 64;
+    }
+    const std::uint64_t mantissa =
+        (bits & ((std::uint64_t{1} << 52) - 1)) | (std::uint64_t{1} << 52);
+    return RoundScaled(mantissa, shift, kIntegerPowersOfTen[decimals]);
+}
+
+// The text of scaled / 10^decimals with the value's sign, trailing zeros dropped.
+char* WriteRounded(double value, std::uint64_t scaled, int decimals, char* out) {
+    *out = '-';
+    out += static_cast<int>(std::signbit(value));
+    // Rounding up may carry into the integer part.
+    const std::uint64_t power = kIntegerPowersOfTen[decimals];
+    auto integer = static_cast<std::uint64_t>(std::fabs(value));
+    integer += scaled - integer * power >= power;
+    return WriteScaled(integer, scaled, decimals, out);
+}
+
+char* FormatRounded(double value, int decimals, char* out) {
+    const Uint128 scaled = ScaledInIntegers(value, decimals);
+    if (scaled <= ~std::uint64_t{0}) {
+        return WriteRounded(value, static_cast<std::uint64_t>(scaled), decimals, out);
     }
     char* end =
         std::to_chars(out, out + kCoordinateMaxChars, value, std::chars_format::fixed, decimals)
@@ -302,9 +286,48 @@ char* FormatLine(CoordinateFormat format, double x, double y, const double* z, c
     return out + 2;
 }
 
+// The text of at most so many decimals without the shortest text, where the numbers tell it
+// alone; null elsewhere. r, the value rounded to them, is the text when the shortest has more
+// decimals. When an ulp of the value is below a unit of the last decimal, r is also the
+// shortest text whenever that has at most so many decimals: no other decimal of so many is as
+// close, or within half an ulp. Otherwise r still is the text when it does not read back as
+// the value, as then none of so many decimals does, but for a power of two, whose interval is
+// lopsided: a decimal farther on its long side may read back where r on its short side fails.
+char* FormatAtMost(double value, int decimals, char* out) {
+    constexpr std::uint64_t kExactInteger = std::uint64_t{1} << 53;
+    const std::uint64_t bits = std::bit_cast<std::uint64_t>(value);
+    const Uint128 scaled = ScaledInIntegers(value, decimals);
+    if (scaled > ~std::uint64_t{0}) {
+        return nullptr;
+    }
+    const auto whole = static_cast<std::uint64_t>(scaled);
+    const bool powerOfTwo = (bits & ((std::uint64_t{1} << 52) - 1)) == 0;
+    const int shift = 1075 - static_cast<int>((bits >> 52) & 0x7FF);  // the ulp is 2^-shift
+    const std::uint64_t power = kIntegerPowersOfTen[decimals];
+    const bool unique = shift >= 64 || power < (std::uint64_t{1} << shift);
+    if (unique && !powerOfTwo) {
+        return WriteRounded(value, whole, decimals, out);
+    }
+    if (whole >= kExactInteger) {
+        return nullptr;
+    }
+    // Both exact: the division rounds r / 10^decimals as reading its text would.
+    const bool readsBack =
+        static_cast<double>(whole) / static_cast<double>(power) == std::fabs(value);
+    if (unique ? readsBack : !readsBack && !powerOfTwo) {
+        return WriteRounded(value, whole, decimals, out);
+    }
+    return nullptr;
+}
+
 }  // namespace
 
 char* FormatCoordinate(double value, CoordinateFormat format, char* out) noexcept {
+    if (format.maxDecimals != CoordinateFormat::kShortest && std::isfinite(value)) {
+        if (char* rounded = FormatAtMost(value, format.maxDecimals, out)) {
+            return rounded;
+        }
+    }
     char* const end = FormatShortest(value, out);
     if (format.maxDecimals == CoordinateFormat::kShortest || !std::isfinite(value) ||
         DecimalsIn(out, end) <= format.maxDecimals) {

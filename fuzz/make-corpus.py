@@ -6,7 +6,8 @@ corpus/shapefile/ holds bundles for the shapefile harness: three little-endian 3
 (.shp, .shx, .dbf), then the three files; a size with its top bit set marks the file as
 absent. corpus/native/ holds a byte of document options and one of coordinate-system options
 (see fuzz/NativeHarness.cpp), then a bundle, for a selection of the shapefile seeds and records only the native document reads. corpus/dbf/ holds plain .dbf files, corpus/fixeddecimal/ runs of little-endian
-doubles for the coordinate formatter. Every file this script writes is overwritten on
+doubles for the coordinate formatter, corpus/regions/ the descriptions of shapefiles that
+fuzz/RegionsHarness.cpp writes and converts. Every file this script writes is overwritten on
 the next run; files of other names (found-* and regress-*, kept from fuzzing) are left alone.
 
 Usage: fuzz/make-corpus.py [corpus folder]   (default: corpus/ beside this script)
@@ -163,6 +164,7 @@ SHAPEFILE_SEEDS = {}
 NATIVE_SEEDS = {}
 DBF_SEEDS = {}
 FIXED_DECIMAL_SEEDS = {}
+REGIONS_SEEDS = {}
 
 
 def shapefile_seed(name, shp, shx, dbf_bytes=None, **kwargs):
@@ -550,6 +552,38 @@ def add_fixed_decimal_seeds():
                                                        18446744073709.5517)
 
 
+# --- regionated archive seeds -----------------------------------------------------------
+
+def add_regions_seeds():
+    """A byte of shape type, one of extent and options, one of fields (see
+    fuzz/RegionsHarness.cpp), then 4 bytes a record: kind and parts, vertices, seed."""
+    def record(kind, parts, vertices, seed, single=False):
+        return bytes([kind | ((parts - 1) << 2) | (0x40 if single else 0), vertices,
+                      seed >> 8, seed & 0xFF])
+
+    type_names = ["point", "line", "polygon", "multipoint", "pointz", "linez", "polygonz",
+                  "multipointz", "pointm", "linem", "polygonm", "multipointm", "multipatch"]
+    extents = ["tiny", "city", "country", "world", "across-180", "beyond-180-by-rounding",
+               "one-place", "far-beyond-180"]
+    for t, type_name in enumerate(type_names):
+        for e, extent in enumerate(extents):
+            if (t + e) % 3 != 0 and e not in (4, 5):
+                continue
+            options = e | ((t % 4) << 3) | (0x20 if t % 2 else 0) | (0x40 if t % 3 == 0 else 0)
+            options |= 0x80 if e % 2 else 0
+            fields = 0x1F if t % 2 else 0x07 | ((t % 4) << 5)
+            body = b"".join(record(i % 3, 1 + i % 3, 5 + 7 * i, 100 * t + 11 * i + e)
+                            for i in range(12))
+            body += record(1, 2, 40, 7 + t) + record(3, 1, 0, 1)
+            REGIONS_SEEDS["%s-%s" % (type_name, extent)] = bytes([t, options, fields]) + body
+    # A long line with a second part of one vertex (as the cutter must keep it).
+    REGIONS_SEEDS["line-giant-with-one-vertex-part"] = (
+        bytes([1, 1 | (0 << 3), 0x01]) + record(1, 2, 200, 99, single=True))
+    REGIONS_SEEDS["many-records-no-table-fields"] = (
+        bytes([2, 2, 0x00]) + b"".join(record(i % 4, 1, i, i) for i in range(40)))
+    REGIONS_SEEDS["empty"] = bytes([0, 0, 0])
+
+
 def write_all(root):
     add_well_formed()
     add_truncations()
@@ -561,15 +595,18 @@ def write_all(root):
     add_dbf_seeds()
     add_fixed_decimal_seeds()
     add_native_seeds()
+    add_regions_seeds()
     for folder, seeds in (("shapefile", SHAPEFILE_SEEDS), ("dbf", DBF_SEEDS),
-                          ("fixeddecimal", FIXED_DECIMAL_SEEDS), ("native", NATIVE_SEEDS)):
+                          ("fixeddecimal", FIXED_DECIMAL_SEEDS), ("native", NATIVE_SEEDS),
+                          ("regions", REGIONS_SEEDS)):
         path = os.path.join(root, folder)
         os.makedirs(path, exist_ok=True)
         for name, data in seeds.items():
             with open(os.path.join(path, name), "wb") as out:
                 out.write(data)
-    print("%d shapefile seeds, %d dbf seeds, %d formatting seeds, %d native seeds" %
-          (len(SHAPEFILE_SEEDS), len(DBF_SEEDS), len(FIXED_DECIMAL_SEEDS), len(NATIVE_SEEDS)))
+    print("%d shapefile seeds, %d dbf seeds, %d formatting seeds, %d native seeds, "
+          "%d regions seeds" % (len(SHAPEFILE_SEEDS), len(DBF_SEEDS), len(FIXED_DECIMAL_SEEDS),
+                                len(NATIVE_SEEDS), len(REGIONS_SEEDS)))
 
 
 if __name__ == "__main__":

@@ -8,6 +8,7 @@
 #include <cctype>
 #include <cerrno>
 
+#include "io/MountedFiles.h"
 #include "io/PathHelpers.h"
 #include "platform/AsciiCase.h"
 #include "platform/ErrorText.h"
@@ -28,7 +29,7 @@ std::string InCase(std::string_view extension, bool upper) {
 
 bool Exists(const std::string& path) {
     struct stat status {};
-    return stat(path.c_str(), &status) == 0 || errno != ENOENT;
+    return stat(io::SystemPath(path).c_str(), &status) == 0 || errno != ENOENT;
 }
 
 }  // namespace
@@ -51,13 +52,13 @@ std::string ExistingCompanion(const std::string& path, std::string_view lowerExt
 
 bool IsRegularFile(const std::string& path) {
     struct stat status {};
-    return stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
+    return stat(io::SystemPath(path).c_str(), &status) == 0 && S_ISREG(status.st_mode);
 }
 
 int OpenRegularFile(const std::string& path) {
     // O_NONBLOCK keeps the open of a FIFO from waiting for a writer; the type is then checked
     // on the open descriptor, so nothing can be swapped in between.
-    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    const int fd = open(io::SystemPath(path).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) {
         return -1;
     }

@@ -9,6 +9,7 @@
 #include <memory>
 #include <random>
 
+#include "io/DeferredClose.h"
 #include "io/InterruptCleanup.h"
 #include "io/PathHelpers.h"
 
@@ -80,6 +81,9 @@ bool COutputFile::Open(const std::string& path) {
         m_nError = ENOENT;
         return false;
     }
+    if (path == kStandardOutput) {
+        return OpenStandardOutput();
+    }
     struct stat status {};
     if (stat(path.c_str(), &status) == 0) {
         if (!S_ISREG(status.st_mode)) {
@@ -96,6 +100,22 @@ bool COutputFile::Open(const std::string& path) {
         }
     }
     return OpenInPlace(path);
+}
+
+// A descriptor of its own, so that closing the document leaves the process's standard
+// output open; what was written cannot be taken back, so nothing is kept for a failure.
+bool COutputFile::OpenStandardOutput() {
+    const int fd = fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 0);
+    m_pFile = fd >= 0 ? fdopen(fd, "wb") : nullptr;
+    if (m_pFile == nullptr) {
+        Fail();
+        if (fd >= 0) {
+            close(fd);
+        }
+        return false;
+    }
+    m_nError = 0;
+    return true;
 }
 
 bool COutputFile::OpenExisting(const std::string& path, unsigned mode) {
@@ -198,8 +218,10 @@ void COutputFile::KeepForEmptying(int fd) {
 bool COutputFile::CloseFile() {
     // Flushed while an interruption still empties the target, which it must not do once the
     // descriptor it would point at the null device is closed (and may be reused).
-    const bool flushed = std::fflush(m_pFile) == 0;
-    const int error = errno;
+    // A write that failed earlier (a full disk, a closed pipe) leaves the stream's error set
+    // even where the flush itself has nothing left to write.
+    const bool flushed = std::fflush(m_pFile) == 0 && std::ferror(m_pFile) == 0;
+    const int error = errno != 0 ? errno : EIO;
     interrupt::Release(m_nInPlaceSlot);
     m_nInPlaceSlot = -1;
     const bool closed = std::fclose(m_pFile) == 0;
@@ -222,8 +244,7 @@ bool COutputFile::Commit() {
         m_nError = EBADF;
         return false;
     }
-    if (!CloseFile() || (!m_strTemporary.empty() &&
-                         std::rename(m_strTemporary.c_str(), m_strTarget.c_str()) != 0)) {
+    if (!CloseFile() || (!m_strTemporary.empty() && !Replace())) {
         Fail();
         Discard();
         return false;
@@ -233,6 +254,24 @@ bool COutputFile::Commit() {
     m_nCleanupSlot = -1;
     ReleaseInPlace();
     m_nError = 0;
+    return true;
+}
+
+// The old file stays whole until the new one is in place, and then is not freed inside the
+// rename: a descriptor of it keeps its blocks until a thread of its own closes it.
+bool COutputFile::Replace() {
+    const int old = open(m_strTarget.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (std::rename(m_strTemporary.c_str(), m_strTarget.c_str()) != 0) {
+        const int error = errno;
+        if (old >= 0) {
+            close(old);
+        }
+        errno = error;
+        return false;
+    }
+    if (old >= 0) {
+        io::CloseLater(old);
+    }
     return true;
 }
 

@@ -1,10 +1,14 @@
 #pragma once
 // The file a document is written to: a new file beside the target that replaces it only once
 // complete, or the target itself where the folder refuses new files or the replacement, or the
-// target is no regular file. Every other failure leaves the target exactly as it was.
+// target is no regular file. Every other failure leaves the target exactly as it was. The
+// path "-" is the standard output, written as it comes.
 
 #include <cstdio>
 #include <string>
+
+// The output path that means the standard output.
+inline constexpr char kStandardOutput[] = "-";
 
 class COutputFile {
 public:
@@ -27,12 +31,14 @@ public:
     int GetError() const { return m_nError; }
 
 private:
+    bool OpenStandardOutput();
     bool OpenExisting(const std::string& path, unsigned mode);
     bool OpenBeside(const std::string& target, bool keepMode, unsigned mode);
     bool OpenInPlace(const std::string& path);
     bool AdoptInPlace(int fd);
     void KeepForEmptying(int fd);
     bool CloseFile();
+    bool Replace();
     void ReleaseInPlace();
     void Discard();
     bool Fail();

@@ -2,10 +2,11 @@
 
 #include <filesystem>
 
+#include "io/MountedFiles.h"
 #include "platform/CrtPath.h"
 
 bool FileExists(const std::string& path) {
-    return crt::_access(path.c_str(), 0) != -1;
+    return crt::_access(io::SystemPath(path).c_str(), 0) != -1;
 }
 
 std::string GetFileName(const std::string& path) {

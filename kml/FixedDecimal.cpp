@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "kml/DigitWords.h"
+
 namespace {
 
 __extension__ typedef unsigned __int128 Uint128;
@@ -15,11 +17,6 @@ constexpr std::uint64_t kHiddenBit = std::uint64_t{1} << 52;
 constexpr std::uint64_t kMillion = 1000000;
 // Values below 2^40 have a millionfold of at most 2^60, which the fast path keeps in 64 bits.
 constexpr int kFastPathMaxBiasedExponent = 1023 + 39;
-
-constexpr char kDigitPairs[] =
-    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-    "8081828384858687888990919293949596979899";
 
 char* CopyText(const char* text, std::size_t length, char* out) {
     std::memcpy(out, text, length);
@@ -86,43 +83,30 @@ Rounded RoundToMillionths(int biasedExponent, std::uint64_t fraction) {
     return {integer + carry, carry ? 0 : millionths};
 }
 
-constexpr std::uint64_t kPowersOfTen[] = {
-    1,        10,        100,        1000,        10000,        100000,        1000000,
-    10000000, 100000000, 1000000000, 10000000000, 100000000000, 1000000000000, 10000000000000};
+constexpr std::uint32_t kHundredMillion = 100000000;
 
-// From the bit length: 1233 / 4096 is just above log10(2), so the estimate is exact or one
-// too many. value is below 2^40.
-int DigitCount(std::uint64_t value) {
-    // Zero counts as one, which has the same digit count; the powers above 1 are even, so
-    // setting the lowest bit changes no other comparison.
-    const std::uint64_t nonZero = value | 1;
-    const int estimate = ((64 - std::countl_zero(nonZero)) * 1233 >> 12) + 1;
-    return estimate - (nonZero < kPowersOfTen[estimate - 1]);
-}
+constexpr std::uint32_t kTenThousand = 10000;
 
-char* WriteUnsigned(std::uint64_t value, char* out) {
-    char* const end = out + DigitCount(value);
-    char* cursor = end;
-    while (value >= 100) {
-        cursor -= 2;
-        std::memcpy(cursor, kDigitPairs + 2 * (value % 100), 2);
-        value /= 100;
-    }
-    if (value >= 10) {
-        std::memcpy(cursor - 2, kDigitPairs + 2 * value, 2);
+// The integer (below 2^40), a full stop and the six decimals, each group of digits stored as
+// one word: no loop, and no branch on the number of digits.
+char* WriteFixedSix(std::uint64_t integer, std::uint64_t millionths, char* out) {
+    if (integer < kTenThousand) {
+        out = WriteShortLeadingDigits(static_cast<std::uint32_t>(integer), out);
+    } else if (integer < kHundredMillion) {
+        out = WriteLeadingDigits(static_cast<std::uint32_t>(integer), out);
     } else {
-        cursor[-1] = static_cast<char>('0' + value);
+        out = WriteLeadingDigits(static_cast<std::uint32_t>(integer / kHundredMillion), out);
+        const std::uint64_t low =
+            EightDigitWord(static_cast<std::uint32_t>(integer % kHundredMillion));
+        std::memcpy(out, &low, 8);
+        out += 8;
     }
-    return end;
-}
-
-char* WriteSixDecimals(std::uint64_t millionths, char* out) {
-    const auto m = static_cast<std::uint32_t>(millionths);
-    *out++ = '.';
-    std::memcpy(out, kDigitPairs + std::size_t{2} * (m / 10000), 2);
-    std::memcpy(out + 2, kDigitPairs + std::size_t{2} * (m / 100 % 100), 2);
-    std::memcpy(out + 4, kDigitPairs + std::size_t{2} * (m % 100), 2);
-    return out + 6;
+    *out = '.';
+    // Six decimals and two zero bytes after them, which the next text overwrites (the caller's
+    // room holds them).
+    const std::uint64_t decimals = SixDigitWord(static_cast<std::uint32_t>(millionths));
+    std::memcpy(out + 1, &decimals, 8);
+    return out + 7;
 }
 
 }  // namespace
@@ -139,10 +123,10 @@ char* FormatFixed6(double value, char* out) noexcept {
         // Exact in libstdc++ and independent of the locale; only rare huge values come here.
         return std::to_chars(out, out + kFixed6MaxChars, value, std::chars_format::fixed, 6).ptr;
     }
-    if (negative) {
-        *out++ = '-';  // also for -0.0 and for values that round to zero, as printf writes it
-    }
+    // Also for -0.0 and for values that round to zero, as printf writes it; without a branch,
+    // as the signs of coordinates come in no order a branch could predict.
+    *out = '-';
+    out += static_cast<int>(negative);
     const Rounded rounded = RoundToMillionths(biasedExponent, fraction);
-    out = WriteUnsigned(rounded.integer, out);
-    return WriteSixDecimals(rounded.millionths, out);
+    return WriteFixedSix(rounded.integer, rounded.millionths, out);
 }

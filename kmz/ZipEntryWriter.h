@@ -1,6 +1,7 @@
 #pragma once
-// A zip archive of deflated entries, written into a stream as each entry's pieces arrive:
-// minizip's raw mode takes the pieces as they are and fills in the sizes and CRC at the end.
+// A zip archive of deflated entries, written into a stream as each entry's pieces arrive: the
+// pieces go to the stream as they are, without a copy, and the sizes and CRC (combined from
+// the pieces' own) are filled in when the entry ends.
 
 #include <cstdint>
 #include <cstdio>
@@ -17,11 +18,10 @@ struct ZipStoredFile {
 
 class CZipEntryWriter {
 public:
-    // Borrows file, which must be open for writing at its start and able to seek back; the
-    // owner closes it after Finish.
+    // Borrows file, which must be open for writing at its start; the archive is written
+    // through its descriptor, fields filled in at their offsets. The owner closes it after
+    // Finish.
     explicit CZipEntryWriter(std::FILE* file);
-    // Drops an archive that was not finished without writing anything more.
-    ~CZipEntryWriter();
     CZipEntryWriter(const CZipEntryWriter&) = delete;
     CZipEntryWriter& operator=(const CZipEntryWriter&) = delete;
 
@@ -39,26 +39,38 @@ public:
     bool Finish(const std::vector<ZipStoredFile>& stored = {});
 
     // Why a write to the stream failed, as an errno value; 0 when none did.
-    int Error() const { return m_io.error; }
+    int Error() const { return m_nError; }
 
-    // The I/O that minizip sees: the borrowed stream, or nothing once the archive is dropped.
-    struct Io {
-        std::FILE* file = nullptr;
-        bool discard = false;
-        int error = 0;  // the first failure's errno
+    // What the central directory records of an entry.
+    struct Entry {
+        std::string name;
+        std::uint64_t offset = 0;  // of its local header
+        std::uint64_t compressed = 0;
+        std::uint64_t size = 0;
+        std::uint32_t crc = 0;
+        std::uint16_t method = 0;
+        std::uint16_t flags = 0;
     };
 
 private:
-    bool WriteRaw(std::string_view bytes);
+    bool Write(std::string_view bytes);
+    bool WriteAt(std::uint64_t offset, std::string_view bytes);
+    void Fail(int error);
     bool OpenEntry(const std::string& name);
+    bool CloseEntry();
     bool WriteStored(const ZipStoredFile& file);
-    void Drop();
+    bool WriteCentralDirectory();
 
-    Io m_io;
-    void* m_pZip = nullptr;  // minizip's zipFile
-    std::uint64_t m_nLength = 0;
-    std::uint32_t m_nCrc = 0;
-    int m_nLevel = 0;
-    std::time_t m_nModified = 0;
+    std::FILE* m_pFile;
+    int m_nDescriptor = -1;  // the stream's, written directly once the archive is begun
+    std::vector<Entry> m_entries;
+    std::uint64_t m_nPosition = 0;   // where the next byte goes
+    std::uint64_t m_nDataStart = 0;  // of the open entry's deflate stream
+    std::uint16_t m_nFlags = 0;
+    std::uint16_t m_nDosTime = 0;
+    std::uint16_t m_nDosDate = 0;
+    bool m_bOpen = false;  // an entry is open for pieces
+    bool m_bStarted = false;
     bool m_bGood = true;
+    int m_nError = 0;
 };

@@ -1,9 +1,9 @@
 # bash completion for sendaro-convert                        -*- shell-script -*-
 #
 # The options, and which of them take a value, are read from the --help of the program being
-# completed, so every option that version has is offered. Inputs complete to .shp files, the
-# value of an option whose placeholder names a directory (-o DIR) to folders, that of
-# --geometry to its two kinds.
+# completed, so every option that version has is offered. Inputs complete to .shp files and
+# .zip archives, the value of an option whose placeholder names a directory (-o DIR) to
+# folders, that of --geometry to its two kinds.
 
 # Prints one line per option name of the --help text: the name, then the placeholder of its
 # value in capitals (DIR) when it takes one. Option lines are the ones that start, after blanks, with a
@@ -89,7 +89,7 @@ _sendaro_convert()
     if ! $to_dir && ((paths == 1)); then
         _filedir '@(kml|kmz)'
     else
-        _filedir shp
+        _filedir '@(shp|zip)'
     fi
 } &&
     complete -F _sendaro_convert sendaro-convert

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
+#include <unordered_map>
 
 #include "regions/PieceStyles.h"
 #include "regions/ShapeCutter.h"
@@ -14,6 +16,11 @@
 namespace regions {
 
 namespace {
+
+// A piled shape is cut into pieces of at most this part of a tile's vertices.
+constexpr std::size_t kPiledPieceParts = 8;
+// What the plan reckons a vertex costs in a tile's KML.
+constexpr std::uint64_t kSpilledBytesPerVertex = 40;
 
 bool WriteAt(int fd, const std::string& bytes, std::uint64_t offset, int& error) {
     std::size_t done = 0;
@@ -47,6 +54,53 @@ ShapeEntry EntryOf(const ShapePiece& piece, const SpilledShape& shape, std::size
     return entry;
 }
 
+// The shapes a plan would pile up: each lies whole in the deepest cell that holds its centre,
+// so shapes of many cells' extent centred in one cell (concentric contours around a summit)
+// all land in that cell's leaf, which no split can share out. Where the shapes centred in a
+// deepest cell add up to more than a tile holds, those that reach out of the cell are
+// marked, to be cut into pieces that each land where they lie.
+std::vector<bool> PiledShapes(const std::vector<ShapeEntry>& entries, const PlanGrid& plan,
+                              const RegionLimits& limits) {
+    const double cells = std::ldexp(1.0, plan.deepest);
+    const double cell = plan.side / cells;
+    const auto cellOf = [&](double v, double origin) {
+        return static_cast<std::uint64_t>(
+            std::clamp(std::floor((v - origin) / cell), 0.0, cells - 1));
+    };
+    const auto keyOf = [&](const ShapeEntry& e) {
+        return cellOf(e.CentreX(), plan.originX) << 32 | cellOf(e.CentreY(), plan.originY);
+    };
+    struct Load {
+        std::uint64_t vertices = 0;
+        std::uint64_t bytes = 0;
+    };
+    std::unordered_map<std::uint64_t, Load> loads;
+    for (const ShapeEntry& e : entries) {
+        if (e.HasGeometry()) {
+            Load& load = loads[keyOf(e)];
+            load.vertices += static_cast<std::uint64_t>(e.vertices);
+            load.bytes +=
+                e.headBytes + kSpilledBytesPerVertex * static_cast<std::uint64_t>(e.vertices);
+        }
+    }
+    std::vector<bool> piled(entries.size(), false);
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const ShapeEntry& e = entries[i];
+        if (!e.HasGeometry()) {
+            continue;
+        }
+        const std::uint64_t key = keyOf(e);
+        const Load& load = loads[key];
+        if (load.vertices <= limits.tileVertices && load.bytes <= limits.tileBytes) {
+            continue;
+        }
+        const double west = plan.originX + static_cast<double>(key >> 32) * cell;
+        const double south = plan.originY + static_cast<double>(key & 0xFFFFFFFFu) * cell;
+        piled[i] = e.minX < west || e.maxX > west + cell || e.minY < south || e.maxY > south + cell;
+    }
+    return piled;
+}
+
 }  // namespace
 
 CutOutcome CutGiantShapes(int fd, std::vector<ShapeEntry>& entries, const RegionLimits& limits,
@@ -57,13 +111,18 @@ CutOutcome CutGiantShapes(int fd, std::vector<ShapeEntry>& entries, const Region
         return outcome;  // one tile: nothing to share out
     }
     const CutGrid grid{plan.originX, plan.originY, plan.side, plan.deepest, limits.tileVertices};
+    // A piled shape's pieces are smaller, so that the pile spreads over the cells around it.
+    const CutGrid piledGrid{plan.originX, plan.originY, plan.side, plan.deepest,
+                            std::max<std::size_t>(limits.tileVertices / kPiledPieceParts, 1)};
+    const std::vector<bool> piled = PiledShapes(entries, plan, limits);
     std::uint64_t end = entries.empty() ? 0 : entries.back().offset + entries.back().length;
     const std::size_t count = entries.size();
     std::string bytes;
     std::string record;
     SpilledShape shape;
     for (std::size_t i = 0; i < count; ++i) {
-        if (static_cast<std::size_t>(entries[i].vertices) <= limits.tileVertices) {
+        const bool giant = static_cast<std::size_t>(entries[i].vertices) > limits.tileVertices;
+        if (!giant && !piled[i]) {
             continue;
         }
         if (!ReadSpill(fd, entries[i].offset, entries[i].length, bytes) ||
@@ -72,9 +131,10 @@ CutOutcome CutGiantShapes(int fd, std::vector<ShapeEntry>& entries, const Region
             outcome.error = errno;
             return outcome;
         }
-        const std::vector<ShapePiece> pieces = CutShape(shape.Arrays(), grid, workers);
-        if (pieces.empty()) {
-            continue;
+        const std::vector<ShapePiece> pieces =
+            CutShape(shape.Arrays(), giant ? grid : piledGrid, workers);
+        if (pieces.size() < (giant ? 1u : 2u)) {
+            continue;  // nothing to cut, or a piled shape too small to share out
         }
         const bool polygon = shp::FamilyOf(shape.shapeType) == shp::ShapeFamily::Polygon;
         const std::string head = polygon ? PieceHead(shape.head) : std::string(shape.head);

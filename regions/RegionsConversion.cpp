@@ -10,6 +10,7 @@
 
 #include "engine/UsableCores.h"
 #include "filter/FilteredFormat.h"
+#include "io/MountedFiles.h"
 #include "io/OutputFile.h"
 #include "regions/GiantShapes.h"
 #include "regions/PieceStyles.h"
@@ -35,7 +36,7 @@ ConversionReport Failed(ConversionOutcome outcome, std::string reason) {
 // bytes on every run.
 std::time_t InputTime(const std::string& shpPath) {
     struct stat info {};
-    return stat(shpPath.c_str(), &info) == 0 ? info.st_mtime : 0;
+    return stat(io::SystemPath(shpPath).c_str(), &info) == 0 ? info.st_mtime : 0;
 }
 
 // The spill mapped read-only for the index and the tiles to read; nothing when it cannot be.

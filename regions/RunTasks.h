@@ -1,34 +1,28 @@
 #pragma once
-// Runs a number of tasks that each stand alone on a few threads of their own.
+// Runs a number of tasks that each stand alone on the work pool.
 
 #include <algorithm>
-#include <atomic>
 #include <cstddef>
-#include <thread>
-#include <vector>
+#include <cstdint>
+
+#include "pool/OrderedPool.h"
 
 namespace regions {
 
-// Runs task(i) for every i below count, on up to workers threads (the caller's alone for one).
+// Runs task(i) for every i below count, on up to workers threads of the pool (down to this
+// one where no others can start); each task stands alone. The tasks are started in the order
+// of i, so a task may wait for one of a lower i.
 template <typename Task>
 void RunTasks(std::size_t count, unsigned workers, const Task& task) {
-    if (workers <= 1 || count <= 1) {
-        for (std::size_t c = 0; c < count; ++c) {
-            task(c);
-        }
-        return;
-    }
-    std::atomic<std::size_t> next{0};
-    std::vector<std::thread> threads;
-    for (unsigned i = 0; i < std::min<std::size_t>(workers, count); ++i) {
-        threads.emplace_back([&] {
-            for (std::size_t c = next++; c < count; c = next++) {
-                task(c);
-            }
-        });
-    }
-    for (std::thread& thread : threads) {
-        thread.join();
+    pool::OrderedSteps<char> steps;  // the slots carry nothing: each task keeps its own result
+    steps.work = [&](char&, std::uint64_t index, unsigned) {
+        task(static_cast<std::size_t>(index));
+    };
+    pool::COrderedPool<char> tasks(
+        {count, static_cast<unsigned>(std::min<std::size_t>(workers, count)), count},
+        std::move(steps));
+    for (std::size_t i = 0; i < count && tasks.Next() != nullptr; ++i) {
+        tasks.Done();
     }
 }
 

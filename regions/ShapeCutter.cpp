@@ -250,6 +250,12 @@ void Split(const Piece& piece, int axis, double at, Piece& low, Piece& high, uns
         ClipRing(ring, axis, at, low.rings, high.rings, workers);
     }
     for (const Path& line : piece.lines) {
+        if (line.size() == 1) {
+            // A part of one vertex has no segment to split: it goes whole to one side, as a
+            // point does.
+            (line.front().v[axis] < at ? low : high).lines.push_back(line);
+            continue;
+        }
         SplitLine(line, axis, at, low.lines, high.lines, workers);
     }
     for (const Vertex& p : piece.points) {
@@ -420,8 +426,12 @@ std::vector<ShapePiece> CutShape(const ShapeArrays& shape, const CutGrid& grid, 
             }
             Path path = PathOf(shape, start, end);
             if (family == shp::ShapeFamily::Polygon) {
-                // The ring's own boundary, drawn as lines where the cells cut the ring.
+                // The ring's own boundary, drawn as lines where the cells cut the ring: closed,
+                // as the ring is drawn, where the file leaves it open.
                 whole.lines.push_back(path);
+                if (!(path.front() == path.back())) {
+                    whole.lines.back().push_back(path.front());
+                }
                 DropRepeats(path, true);
                 if (path.size() >= 3 && TwiceArea(path) != 0) {
                     whole.rings.push_back(std::move(path));

@@ -6,6 +6,8 @@ BUILD_PACKAGES=(
     libxml2-dev
     # ISA-L deflates the chunks of a KMZ; libdeflate is measured beside it by kmz_bench
     libisal-dev libdeflate-dev
+    # fmt's Dragonbox gives the shortest digits of the native document's coordinates
+    libfmt-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     # libxml2 reads regionated archives back in their tests and benchmark
     libxml2-dev

@@ -187,8 +187,8 @@ TEST_F(Combine, UsageErrors) {
         {{"--combine", File("a.kml"), "-o", File("d"), File("roads.shp")},
          "option --combine writes one document, not one per input into -o DIR"},
         {{"--combine", File("a.kml"), File("roads.shp"), File("roads.dbf")},
-         "with --combine every path is an input shapefile, and " + File("roads.dbf") +
-             " is not one"},
+         "with --combine every path is an input shapefile or zip archive, and " +
+             File("roads.dbf") + " is not one"},
         {{"--combine", File("a.kml")}, "no input shapefile given"},
         {{"--kmz", "--combine", File("a.kml"), File("roads.shp")},
          "with --kmz the output must end in .kmz, and " + File("a.kml") + " does not"},

@@ -235,7 +235,7 @@ TEST_F(CrsOptions, SourceCrsNeedsToWgs84AndASystem) {
          "option --source-crs needs --to-wgs84 with --geometry lines or native"},
         {{"--to-wgs84", roads, "--source-crs"}, "option --source-crs needs a coordinate system"},
         {{"--to-wgs84", "--source-crs", "", roads},
-         "option --source-crs needs a coordinate system, not an empty text"},
+         "option --source-crs needs a coordinate system, not an empty value"},
         {{"--to-wgs84", "--source-crs", "EPSG:5186", "--source-crs", "EPSG:5179", roads},
          "option --source-crs is given more than once"},
     };
@@ -248,7 +248,8 @@ TEST_F(CrsOptions, SourceCrsNeedsToWgs84AndASystem) {
 }
 
 // KML takes longitudes in [-180, 180] and latitudes in [-90, 90]: longitude/latitude output
-// wraps the one and skips shapes beyond the other; the default document keeps what is stored.
+// wraps the one (a rounding error beyond 180 stays at 180) and skips shapes beyond the other;
+// the default document keeps what is stored.
 TEST_F(CrsOptions, LongitudeLatitudeOutputWrapsLongitudesAndSkipsShapesBeyondAPole) {
     const std::string kSkipped =
         "edge.shp: 1 shape skipped: 1 shape has points outside the coordinate transformation's "
@@ -267,18 +268,25 @@ TEST_F(CrsOptions, LongitudeLatitudeOutputWrapsLongitudesAndSkipsShapesBeyondAPo
         {{kLines, "--to-wgs84"},
          kSkipped,
          {"\r\n179.990000,10.000000\r\n-179.996687,10.500000\r\n",
-          "\r\n179.000000,5.000000\r\n-179.000000,5.000000\r\n"},
-         {"91.000000", "180.003313"}},
+          "\r\n179.000000,5.000000\r\n-179.000000,5.000000\r\n",
+          "\r\n179.500000,20.000000\r\n180.000000,20.500000\r\n"},
+         {"91.000000", "180.003313", "-180.000000"}},
         {{"--full"},
          "edge.shp: no table (.dbf) beside the shapefile: the placemarks have no attributes\n" +
              kSkipped,
-         {"\r\n179.99,10\r\n-179.996687,10.5\r\n", "\r\n179,5\r\n-179,5\r\n"},
-         {",91", "180.003313"}},
-        {{"--geometry", "native"}, "", {"\r\n180.003313,10.5\r\n", "\r\n10,91\r\n"}, {}},
+         {"\r\n179.99,10\r\n-179.996687,10.5\r\n", "\r\n179,5\r\n-179,5\r\n",
+          "\r\n179.5,20\r\n180,20.5\r\n"},
+         {",91", "180.003313", "-179.99999999999997"}},
+        {{"--geometry", "native"},
+         "",
+         {"\r\n180.003313,10.5\r\n", "\r\n10,91\r\n", "\r\n180.00000000000003,20.5\r\n"},
+         {}},
     };
-    const std::string shp = Roads(
-        "edge", "wgs84.prj",
-        {{{{179.99, 10}, {180.003313, 10.5}}}, {{{10, 89}, {10, 91}}}, {{{-181, 5}, {-179, 5}}}});
+    const std::string shp = Roads("edge", "wgs84.prj",
+                                  {{{{179.99, 10}, {180.003313, 10.5}}},
+                                   {{{10, 89}, {10, 91}}},
+                                   {{{-181, 5}, {-179, 5}}},
+                                   {{{179.5, 20}, {180.00000000000003, 20.5}}}});
     for (const auto& c : cases) {
         Args args = c.options;
         args.insert(args.end(), {shp, File("edge.kml")});

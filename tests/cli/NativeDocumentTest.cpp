@@ -213,7 +213,7 @@ TEST_F(NativeDocument, OptionsOfTheNativeDocumentRefuseBadValuesAndThePlainDocum
         {{"--full", "--encoding", "KLINGON", in},
          "option --encoding needs a code page that iconv knows, not KLINGON"},
         {{"--full", "--name-field", "", in},
-         "option --name-field needs a field name, not an empty one"},
+         "option --name-field needs a field name, not an empty value"},
         {{"--full", in, "--encoding"}, "option --encoding needs a code page"},
         {{"--precision", "6", "--geometry=lines", in},
          "option --precision shapes the full document, not --geometry lines"},

@@ -124,7 +124,7 @@ TEST_F(SendaroConvertSafety, OutputsThatWouldLoseAFileAreRefusedAndNamedInputsAr
         {"an empty folder name",
          {"-o", "", "a.shp"},
          64,
-         "sendaro-convert: option -o needs a directory, not an empty name\n" + UsageLines(),
+         "sendaro-convert: option -o needs a directory, not an empty value\n" + UsageLines(),
          "",
          ""},
         {"a repeated -o",
@@ -136,7 +136,8 @@ TEST_F(SendaroConvertSafety, OutputsThatWouldLoseAFileAreRefusedAndNamedInputsAr
         {"an output path among the inputs of -o",
          {"-o", "out", "a.shp", "a.kml"},
          64,
-         "sendaro-convert: with -o DIR every path is an input shapefile, and a.kml is not one\n" +
+         "sendaro-convert: with -o DIR every path is an input shapefile or zip archive, and "
+         "a.kml is not one\n" +
              UsageLines(),
          "",
          ""},

@@ -373,6 +373,57 @@ TEST_F(SendaroConvert, AFlagGivenAValueIsAUsageError) {
     EXPECT_EQ(Run({"--", "--full=0"}).err, "--full=0: not converted: there is no file --full=0\n");
 }
 
+// An empty value is refused, whether given after = (which must not take the next argument
+// for the value) or as an argument of its own.
+TEST_F(SendaroConvert, AnEmptyValueIsAUsageError) {
+    const struct {
+        std::string option;
+        std::string needs;
+    } cases[] = {
+        {"--output-dir", "a directory"},
+        {"--jobs", "a number of workers from 1 to 1024"},
+        {"--source-crs", "a coordinate system"},
+        {"--geometry", "native or lines"},
+        {"--name-field", "a field name"},
+        {"--encoding", "a code page"},
+        {"--precision", "a number of decimals"},
+        {"--line-color", "a colour"},
+        {"--line-width", "a width in pixels"},
+        {"--fill-color", "a colour"},
+        {"--color-by", "a field name"},
+        {"--classes", "a number of classes"},
+        {"--breaks", "quantile, equal or jenks"},
+        {"--palette", "a palette name"},
+        {"--color", "a colour"},
+        {"--opacity", "a number from 0 to 1"},
+        {"--height-field", "a field name"},
+        {"--height-scale", "a number"},
+        {"--time-field", "a field name"},
+        {"--time-begin", "a field name"},
+        {"--time-end", "a field name"},
+        {"--folder-by", "a field name"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.option);
+        const auto joined =
+            Run({"--full", c.option + "=", File("seoul-bridges.shp"), File("out.kml")});
+        EXPECT_EQ(joined.status, 64);
+        EXPECT_EQ(joined.err, "sendaro-convert: option " + c.option + " needs " + c.needs +
+                                  ", not an empty value (given " + c.option + "=)\n" +
+                                  clitest::UsageLines());
+        const auto apart =
+            Run({"--full", c.option, "", File("seoul-bridges.shp"), File("out.kml")});
+        EXPECT_EQ(apart.status, 64);
+        EXPECT_EQ(apart.err.substr(0, apart.err.find('\n')),
+                  "sendaro-convert: option " +
+                      std::string(c.option == "--output-dir" ? "-o"
+                                  : c.option == "--jobs"     ? "-j"
+                                                             : c.option) +
+                      " needs " + c.needs + ", not an empty value");
+        EXPECT_FALSE(fs::exists(File("out.kml")));
+    }
+}
+
 TEST_F(SendaroConvert, InputsThatWouldShareAnOutputAreRefusedBeforeAnyConversion) {
     fs::create_directories(File("a"));
     fs::create_directories(File("b"));

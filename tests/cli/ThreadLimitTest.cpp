@@ -69,6 +69,17 @@ TEST_F(ThreadLimit, ConversionsRunOnTheThreadsThatCouldBeStarted) {
     const std::string palaces = File("seoul-palaces.shp");
     const auto unlimited = Run({"--full", bridges, File("full.kml")});
     const std::string full = ReadFileBytes(File("full.kml"));
+    const auto unlimitedTiles = Run({"-j", "4", "--regions", palaces, File("tiles.kmz")});
+    ASSERT_EQ(unlimitedTiles.status, 0);
+    const std::string tiles = ReadFileBytes(File("tiles.kmz"));
+    const std::size_t entries = FolderEntries(m_dir.Path()).size();
+    // The unlimited archive's messages, for the archive written into out/.
+    const auto inOut = [&](std::string text) {
+        const std::string from = File("tiles.kmz");
+        const std::size_t at = text.find(from);
+        return at == std::string::npos ? text
+                                       : text.replace(at, from.size(), File("out/tiles.kmz"));
+    };
     const struct {
         const char* what;
         rlim_t tasks;
@@ -85,10 +96,20 @@ TEST_F(ThreadLimit, ConversionsRunOnTheThreadsThatCouldBeStarted) {
          2,
          {"--geometry=lines", "-j", "4", "-o", File("out"), bridges, palaces}},
         {"the native document on the calling thread", 1, {"--full", bridges, File("out/full.kml")}},
+        {"the archive of tiles on the calling thread",
+         1,
+         {"-j", "4", "--regions", palaces, File("out/tiles.kmz")}},
+        {"the archive of tiles on one thread",
+         2,
+         {"-j", "4", "--regions", palaces, File("out/tiles.kmz")}},
+        {"the archive of tiles on some of its threads",
+         4,
+         {"-j", "4", "--regions", palaces, File("out/tiles.kmz")}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        const bool several = c.args.size() > 5;
+        const bool regions = c.args.size() > 2 && c.args[2] == "--regions";
+        const bool several = !regions && c.args.size() > 5;
         const auto run = clitest::RunProgramWith(SENDARO_CONVERT_BIN, c.args, RunDir(),
                                                  [&c] { LimitTasks(c.tasks); });
         EXPECT_EQ(run.status, 0);
@@ -102,8 +123,12 @@ TEST_F(ThreadLimit, ConversionsRunOnTheThreadsThatCouldBeStarted) {
                            : native ? unlimited.err.substr(0, unlimited.err.find(" -> ")) + " -> " +
                                           File("out/full.kml") +
                                           unlimited.err.substr(unlimited.err.rfind(':'))
-                                    : alone);
-        if (native) {
+                           : regions ? inOut(unlimitedTiles.err)
+                                     : alone);
+        if (regions) {
+            EXPECT_EQ(ReadFileBytes(File("out/tiles.kmz")), tiles);
+            EXPECT_EQ(FolderEntries(File("out")), std::vector<std::string>{"tiles.kmz"});
+        } else if (native) {
             EXPECT_EQ(ReadFileBytes(File("out/full.kml")), full);
             EXPECT_EQ(FolderEntries(File("out")), std::vector<std::string>{"full.kml"});
         } else if (several) {
@@ -120,7 +145,7 @@ TEST_F(ThreadLimit, ConversionsRunOnTheThreadsThatCouldBeStarted) {
             fs::remove(File("out/" + entry));
         }
         fs::remove(File("seoul-bridges.kml"));
-        EXPECT_EQ(FolderEntries(m_dir.Path()).size(), 8u) << "a temporary file was left";
+        EXPECT_EQ(FolderEntries(m_dir.Path()).size(), entries) << "a temporary file was left";
     }
 }
 

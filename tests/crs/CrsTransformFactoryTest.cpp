@@ -77,6 +77,14 @@ TEST(CrsTransformFactory, ToWgs84OnLongitudeLatitudeWrapsLongitudesAndChecksLati
         {180, 90, 180},
         {-180, -90, -180},
         {180.003313, 1, 180.003313 - 360},
+        // A rounding error beyond 180 stays on its side (Natural Earth's vertices); a
+        // billionth of a degree is the most taken for one.
+        {180.00000000000003, 1, 180},
+        {180.00000000000006, 1, 180},
+        {-180.00000000000003, 1, -180},
+        {180 + 1e-9, 1, 180},
+        {180 + 2e-9, 1, 180 + 2e-9 - 360},
+        {-180 - 2e-9, 1, -180 - 2e-9 + 360},
         {-180.5, 1, 179.5},
         {540.25, 1, -179.75},
         {10, 90.000001, nan},

@@ -7,9 +7,11 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <limits>
 #include <random>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -127,6 +129,56 @@ TEST(CoordinateText, ExtremesFitTheLongestText) {
         EXPECT_LE(Format(value).size(), kCoordinateMaxChars) << value;
         EXPECT_EQ(Format(value), Shortest(value));
     }
+}
+
+// Against the standard library on the values where a shortest-digits algorithm goes wrong if
+// it does: every power of two (a lopsided interval) and of ten with its neighbours, subnormals,
+// the ends of each path (2^53), values one ulp around the ties of the seventh decimal, and
+// degrees and projected metres of every length; each also at most 0, 6, 7 and 17 decimals.
+TEST(CoordinateText, HardValuesMatchTheStandardLibrary) {
+    std::mt19937_64 random(20270102);
+    std::vector<double> values;
+    const auto withNeighbours = [&](double value) {
+        for (const double v : {value, std::nextafter(value, 0.0), std::nextafter(value, DBL_MAX)}) {
+            values.push_back(v);
+            values.push_back(-v);
+        }
+    };
+    for (int exponent = -1074; exponent <= 1023; ++exponent) {
+        withNeighbours(std::ldexp(1.0, exponent));
+    }
+    for (int exponent = -323; exponent <= 308; ++exponent) {
+        withNeighbours(std::strtod(("1e" + std::to_string(exponent)).c_str(), nullptr));
+    }
+    withNeighbours(9007199254740992.0);
+    withNeighbours(4503599627370496.0);
+    std::uniform_int_distribution<std::uint64_t> subnormal(1, (std::uint64_t{1} << 52) - 1);
+    std::uniform_int_distribution<std::int64_t> tenMillionths(-1800000000, 1800000000);
+    std::uniform_real_distribution<double> metres(-2e7, 2e7);
+    std::uniform_int_distribution<int> scale(0, 60);
+    for (int i = 0; i < 40000; ++i) {
+        values.push_back(std::bit_cast<double>(subnormal(random)));
+        // A seventh decimal of 5: a tie of six decimals in decimal, not in binary.
+        withNeighbours((static_cast<double>(tenMillionths(random)) * 10 + 5) / 1e8 * 10);
+        values.push_back(std::round(metres(random) * 100) / 100);
+        values.push_back(metres(random));
+        values.push_back(std::ldexp(static_cast<double>(random() >> 11), scale(random) - 50));
+    }
+    int failures = 0;
+    for (const double value : values) {
+        for (const int maxDecimals : {CoordinateFormat::kShortest, 0, 6, 7, 17}) {
+            const std::string expected = maxDecimals == CoordinateFormat::kShortest
+                                             ? Shortest(value)
+                                             : AtMost(value, maxDecimals);
+            const std::string actual = Format(value, maxDecimals);
+            if (actual != expected && ++failures <= 10) {
+                ADD_FAILURE() << "bits 0x" << std::hex << std::bit_cast<std::uint64_t>(value)
+                              << std::dec << " at most " << maxDecimals << ": " << actual
+                              << ", the standard library gives " << expected;
+            }
+        }
+    }
+    EXPECT_EQ(failures, 0);
 }
 
 }  // namespace

@@ -105,4 +105,19 @@ TEST(FixedDecimal, RandomCoordinatesAndRoundingBoundariesMatchPrintf) {
     });
 }
 
+// Six-decimal fractions after integer parts of each length the writer takes apart (every one
+// after 37, a third of them after the others), with either sign.
+TEST(FixedDecimal, EveryMillionthAfterIntegersOfEachLengthMatchesPrintf) {
+    for (const double integer :
+         {37.0, 0.0, 179.0, 9999.0, 10000.0, 99999999.0, 100000000.0, 1099511627775.0}) {
+        const int step = integer == 37.0 ? 1 : 3;
+        std::int64_t millionths = 0;
+        ExpectSameAsPrintf(1'000'000 / step, [&] {
+            const double value = integer + static_cast<double>(millionths) / 1e6;
+            millionths += step;
+            return (millionths & 1) != 0 ? value : -value;
+        });
+    }
+}
+
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <utility>
@@ -67,7 +68,31 @@ bool WriteKmz(const std::string& path, const std::vector<std::string>& pieces) {
     return sink->Commit();
 }
 
+std::uint32_t Le32(const std::string& bytes, std::size_t at) {
+    std::uint32_t value = 0;
+    for (int i = 3; i >= 0; --i) {
+        value = value << 8 | static_cast<unsigned char>(bytes.at(at + static_cast<std::size_t>(i)));
+    }
+    return value;
+}
+
+// Readers without Zip64 (libkml's) compare the first entry's local header with its central
+// directory record: its CRC and its two 32-bit sizes must be the same there.
+void ExpectLocalHeaderAgrees(const std::string& path) {
+    const std::string bytes = ReadFileBytes(path);
+    ASSERT_GE(bytes.size(), 22u);
+    const std::size_t end = bytes.size() - 22;  // the end record, which has no comment
+    ASSERT_EQ(Le32(bytes, end), 0x06054b50u);
+    const std::size_t central = Le32(bytes, end + 16);
+    ASSERT_EQ(Le32(bytes, central), 0x02014b50u);
+    ASSERT_EQ(Le32(bytes, 0), 0x04034b50u);
+    for (const std::size_t field : {0u, 4u, 8u}) {
+        EXPECT_EQ(Le32(bytes, 14 + field), Le32(bytes, central + 16 + field)) << field;
+    }
+}
+
 void ExpectArchiveHolds(const std::string& path, const std::string& document) {
+    ExpectLocalHeaderAgrees(path);
     TempDir scratch;
     const std::string extracted = scratch.File("doc.kml");
     const ZipReport report = ReadWithPython(path, extracted);

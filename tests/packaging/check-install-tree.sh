@@ -111,6 +111,7 @@ complete_words() {
 folder=$work/files
 mkdir -p "$folder/roads" "$folder/rivers"
 touch "$folder"/{bridges.shp,PALACES.SHP,bridges.shx,bridges.dbf,notes.txt,old.kml,old.kmz,-dash.shp}
+touch "$folder"/{download.zip,OTHER.ZIP}
 cd "$folder"
 
 help_options=$("$converter" --help | option_names | grep -vx -- -- | sort)
@@ -121,9 +122,9 @@ same "completing --qu" "--quiet" "$(complete_words --qu)"
 same "completing -" "$help_options" "$(complete_words -)"
 cases=(
     # words...                   | expected, one per line as %s\n of the fields after |
-    "''                           | -dash.shp PALACES.SHP bridges.shp rivers roads"
+    "''                           | -dash.shp OTHER.ZIP PALACES.SHP bridges.shp download.zip rivers roads"
     "bridges.shp ''               | old.kml old.kmz rivers roads"
-    "-o roads bridges.shp ''      | -dash.shp PALACES.SHP bridges.shp rivers roads"
+    "-o roads bridges.shp ''      | -dash.shp OTHER.ZIP PALACES.SHP bridges.shp download.zip rivers roads"
     "-o ''                        | rivers roads"
     "-o r                         | rivers roads"
     "--output-dir=ri              | rivers"

@@ -584,9 +584,10 @@ TEST_F(RegionsArchive, EqualDensityReadsTheSameAcrossTiles) {
     }
 }
 
-// Shapes far above a tile's budget, at the real limits: cut along the cells, every tile stays
-// within its size and every view within its budget, each level shows the whole shape, and
-// the leaves hold every vertex exactly, with the added ones on cell edges.
+// Shapes far above a tile's budget, or many around one place, at the real limits: cut along
+// the cells, every tile stays within its size and every view within its budget, each level
+// shows the whole shape, and the leaves hold every vertex exactly, with the added ones on
+// cell edges.
 TEST_F(RegionsArchive, GiantShapesAreCutIntoTilesThatCarryThem) {
     Lcg random;
     std::vector<Input> inputs;
@@ -621,6 +622,21 @@ TEST_F(RegionsArchive, GiantShapesAreCutIntoTilesThatCarryThem) {
     }
     line.shapes.push_back({sweep});
     inputs.push_back(line);
+    // Each under a tile's limit, but all centred on one summit: placed whole in the tile of
+    // their centre they would pile into one leaf far over any view's budget.
+    Input contours{"100 concentric contours of 6,000 vertices, 0.5 to 55 km across", SHPT_ARC, {}};
+    for (int c = 0; c < 100; ++c) {
+        const double radius = (0.25 + c * 0.275) * 1000 / kMetresPerDegree;
+        Part contour;
+        for (int v = 0; v <= 6000; ++v) {
+            const double a = v * 2 * 3.14159265358979 / 6000;
+            const double r = radius * (1 + 0.03 * std::sin(a * 7 + c));
+            contour.push_back({128.5 + r * std::cos(a) / std::cos(35.5 * 3.14159265358979 / 180),
+                               35.5 + r * std::sin(a)});
+        }
+        contours.shapes.push_back({contour});
+    }
+    inputs.push_back(contours);
 
     const regions::RegionLimits limits;
     for (const Input& input : inputs) {

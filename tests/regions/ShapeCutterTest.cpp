@@ -136,6 +136,25 @@ TEST(ShapeCutter, ConcaveRingWithAHoleIsClippedToEachCell) {
                   {2, 0.5}, {2, 0.8}, {2, 1.2}, {2, 1.5}, {2, 2.5}, {2, 3.5}, {0.5, 2}, {1.5, 2}}));
 }
 
+// A ring the file leaves open is drawn closed: its outline pieces take in the closing edge.
+TEST(ShapeCutter, AnOpenRingsOutlineIsClosed) {
+    Input polygon;
+    polygon.Add({{0.5, 0.5}, {0.5, 3.5}, {3.5, 3.5}, {3.5, 0.5}});
+    double outline = 0;
+    std::set<std::pair<double, double>> vertices;
+    for (const ShapePiece& piece : CutShape(polygon.Arrays(SHPT_POLYGON), kGrid)) {
+        for (int line = piece.outlineFrom; line < static_cast<int>(piece.partStarts.size());
+             ++line) {
+            outline += Length(piece, line);
+        }
+        for (std::size_t i = 0; i < piece.x.size(); ++i) {
+            vertices.insert({piece.x[i], piece.y[i]});
+        }
+    }
+    EXPECT_NEAR(outline, 12, 1e-12);
+    EXPECT_TRUE(vertices.count({2, 0.5})) << "the closing edge crosses the cut x = 2";
+}
+
 struct LineCase {
     const char* name;
     std::vector<std::pair<double, double>> line;
@@ -145,8 +164,8 @@ struct LineCase {
 
 // Lines split where they cross the cuts; through the corner of four cells, a line touches
 // two of them only; a vertex on a cut ends one piece and starts the next with no point
-// added; a segment along a cut goes to one side only; and a line read backwards meets the
-// cuts at the very same points.
+// added; a segment along a cut goes to one side only; a part of one vertex is kept, in one
+// cell; and a line read backwards meets the cuts at the very same points.
 TEST(ShapeCutter, LinesAreSplitAtTheCellEdges) {
     const std::vector<LineCase> cases = {
         {"across the cut",
@@ -186,6 +205,24 @@ TEST(ShapeCutter, LinesAreSplitAtTheCellEdges) {
         std::sort(expected.begin(), expected.end());
         std::sort(got.begin(), got.end());
         EXPECT_EQ(got, expected);
+    }
+    // A line's second part of one vertex, off the cut and on it, lands in one cell.
+    for (const double x : {3.0, 2.0}) {
+        Input parts;
+        parts.Add({{1, 1}, {1, 3}});
+        parts.Add({{x, 1}});
+        std::vector<std::pair<double, double>> alone;
+        for (const ShapePiece& piece : CutShape(parts.Arrays(SHPT_ARC), kGrid)) {
+            ExpectInCell(piece, parts);
+            for (int part = 0; part < static_cast<int>(piece.partStarts.size()); ++part) {
+                const auto [start, end] = PartRange(piece, part);
+                if (end - start == 1) {
+                    alone.emplace_back(piece.x[start], piece.y[start]);
+                    EXPECT_EQ(piece.column, 1u);
+                }
+            }
+        }
+        EXPECT_EQ(alone, (std::vector<std::pair<double, double>>{{x, 1}}));
     }
     // An awkward slope: the crossing of the segment is the same bits read either way.
     Input forward;

@@ -1,0 +1,21 @@
+#pragma once
+// The zip archives among the inputs, replaced by the shapefiles inside them before any job is
+// planned, so that every later step takes them as plain inputs.
+
+#include <string>
+
+#include "cli/CliOptions.h"
+
+namespace cli {
+
+struct ZipInputsResult {
+    int status = kExitOk;  // kExitInputFailed for a bad archive, kExitUsage for a choice to make
+    std::string error;     // one line; empty on success
+};
+
+// Puts in place of each archive input its shapefiles (mounted where every reader finds them),
+// in the archive's order, and records in options.archived where their outputs go. Several
+// shapefiles of one archive need -o DIR or --combine.
+ZipInputsResult ExpandZipInputs(CliOptions& options);
+
+}  // namespace cli
