@@ -27,7 +27,8 @@ bool ReadClassesAndFolders(const CartographySettings& settings, const engine::So
         fields.push_back(field);
     }
     std::vector<FieldColumn> columns;
-    if (!fields.empty() && !ReadFieldColumns(source.dbfPath, fields, columns, settings.keepsRow)) {
+    if (!fields.empty() &&
+        !ReadFieldColumns(source.dbfPath, fields, source.recordCount, columns, settings.keepsRow)) {
         reason = "the table cannot be read for the classes and folders";
         return false;
     }
@@ -41,6 +42,7 @@ bool ReadClassesAndFolders(const CartographySettings& settings, const engine::So
         options.breaks = settings.breaks;
         options.palette = settings.palette;
         options.graduate = settings.graduate;
+        options.areas = shp::FamilyOf(source.shapeType) == shp::ShapeFamily::Polygon;
         parts.colors = ClassifyColumn(columns[next], fields[next], settings.colorBy,
                                       table.codePage.codePage, options, source.recordCount);
         ++next;

@@ -1,6 +1,7 @@
 #include "cartography/ClassBreaks.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 namespace {
@@ -21,7 +22,8 @@ std::vector<double> EqualBounds(const std::vector<double>& sorted, int classes) 
     const double low = sorted.front();
     const double high = sorted.back();
     for (int i = 1; i < classes; ++i) {
-        bounds.push_back(low + (high - low) * i / classes);
+        // lerp never forms high - low, which overflows between the ends of the doubles.
+        bounds.push_back(std::lerp(low, high, static_cast<double>(i) / classes));
     }
     bounds.push_back(high);
     return bounds;
@@ -35,9 +37,13 @@ std::vector<double> NaturalBounds(const std::vector<double>& values, int classes
     // Prefix sums give the squared deviation of any run in constant time.
     std::vector<double> sum(n + 1, 0);
     std::vector<double> squares(n + 1, 0);
-    const double shift = values[n / 2];  // keeps the sums small, for precision
+    // Values scaled by a power of two to at most 1 in size, so that no sum of squares
+    // overflows, and shifted by the median, which keeps the sums small, for precision.
+    int exponent = 0;
+    std::frexp(std::max(std::fabs(values.front()), std::fabs(values.back())), &exponent);
+    const double shift = std::ldexp(values[n / 2], -exponent);
     for (std::size_t i = 0; i < n; ++i) {
-        const double v = values[i] - shift;
+        const double v = std::ldexp(values[i], -exponent) - shift;
         sum[i + 1] = sum[i] + v;
         squares[i + 1] = squares[i] + v * v;
     }

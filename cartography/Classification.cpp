@@ -2,24 +2,29 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
+#include <cstdlib>
 #include <numeric>
 
+#include "cartography/RangeNames.h"
 #include "encoding/TextDecoder.h"
 
 namespace {
 
-// Empty values and the rarest values beyond the palette are greys that no palette here uses
-// for a class of its own in the same place: ColorBrewer's mid grey and dark grey.
+// Empty values and the rarest values beyond the palette are greys that no palette here has,
+// so that neither looks like a class of its own: a mid grey and a dark grey.
 constexpr Rgb kNullColor{0x99, 0x99, 0x99};
-constexpr Rgb kOtherColor{0x66, 0x66, 0x66};
+constexpr Rgb kOtherColor{0x40, 0x40, 0x40};
 constexpr char kNullName[] = "(no value)";
 constexpr char kOtherName[] = "other";
-// The en dash between the ends of a range.
-constexpr char kRangeDash[] = " \xE2\x80\x93 ";
 
+bool IsDigits(const std::string& text) {
+    return std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// A date as the legend shows it; any other text decoded as the document decodes text fields,
+// a date field's stored bytes too.
 std::string DisplayName(const DbfFieldInfo& field, const std::string& key, CTextDecoder& decoder) {
-    if (field.nativeType == 'D' && key.size() == 8) {
+    if (field.nativeType == 'D' && key.size() == 8 && IsDigits(key)) {
         return key.substr(0, 4) + "-" + key.substr(4, 2) + "-" + key.substr(6, 2);
     }
     std::string name;
@@ -48,22 +53,26 @@ std::vector<std::uint32_t> KeysInValueOrder(const FieldColumn& column, const Dbf
 }
 
 void AssignRows(const FieldColumn& column, const std::vector<std::uint32_t>& classOfKey,
-                std::uint32_t nullClass, std::int32_t records, Classification& result) {
+                std::uint32_t nullClass, Classification& result) {
     result.nullClass = nullClass;
     result.classOfRow.reserve(column.keyOfRow.size());
     for (const std::uint32_t key : column.keyOfRow) {
-        result.classOfRow.push_back(key == FieldColumn::kNull ? nullClass : classOfKey[key]);
+        result.classOfRow.push_back(key == FieldColumn::kNull      ? nullClass
+                                    : key == FieldColumn::kDeleted ? Classification::kUnwritten
+                                                                   : classOfKey[key]);
     }
-    (void)records;
 }
 
+// Records with an empty value: a row with none, or no row at all.
 bool HasEmptyRecords(const FieldColumn& column, std::int32_t records) {
-    return column.nullRows > 0 || column.keyOfRow.size() < static_cast<std::size_t>(records);
+    return column.nullRows > 0 ||
+           column.keyOfRow.size() < static_cast<std::size_t>(std::max(records, 0));
 }
 
 Classification Categories(const FieldColumn& column, const DbfFieldInfo& field,
                           const std::string& fieldName, const std::string& codePage,
-                          const PaletteInfo& palette, std::int32_t records, bool colored) {
+                          const PaletteInfo& palette, std::int32_t records, bool colored,
+                          bool areas) {
     CTextDecoder decoder(codePage);
     std::vector<std::string> names;
     for (const std::string& key : column.keys) {
@@ -72,7 +81,7 @@ Classification Categories(const FieldColumn& column, const DbfFieldInfo& field,
     const std::vector<std::uint32_t> order = KeysInValueOrder(column, field, names);
     // The most frequent values keep a colour of their own, the rest share "other".
     std::vector<bool> kept(column.keys.size(), true);
-    const auto largest = static_cast<std::size_t>(palette.largest);
+    const auto largest = static_cast<std::size_t>(UsableColors(palette, areas));
     if (colored && column.keys.size() > largest) {
         std::vector<std::uint32_t> byCount = order;
         std::stable_sort(byCount.begin(), byCount.end(), [&](std::uint32_t a, std::uint32_t b) {
@@ -93,7 +102,7 @@ Classification Categories(const FieldColumn& column, const DbfFieldInfo& field,
     }
     if (colored) {
         const std::vector<Rgb> colors = PaletteColors(
-            palette, static_cast<int>(std::max<std::size_t>(result.classes.size(), 1)));
+            palette, static_cast<int>(std::clamp<std::size_t>(result.classes.size(), 1, largest)));
         for (std::size_t c = 0; c < result.classes.size(); ++c) {
             result.classes[c].color = colors[c % colors.size()];
         }
@@ -118,27 +127,8 @@ Classification Categories(const FieldColumn& column, const DbfFieldInfo& field,
         nullClass = static_cast<std::uint32_t>(result.classes.size());
         result.classes.push_back({kNullName, kNullColor});
     }
-    AssignRows(column, classOfKey, nullClass, records, result);
+    AssignRows(column, classOfKey, nullClass, result);
     return result;
-}
-
-// The fewest decimals that show every bound exactly, up to the field's own (a table that
-// declares 15 decimals for whole counts gets "248 – 797"), or up to two more where a bound
-// needs them (equal intervals of whole numbers, say); at most 6 where none is exact.
-int RangeDecimals(const std::vector<double>& bounds, int decimals) {
-    decimals = std::max(decimals, 0);
-    const int most = std::max(decimals, std::min(decimals + 2, 6));
-    for (int d = 0; d <= most; ++d) {
-        const double scale = std::pow(10.0, d);
-        const bool exact = std::all_of(bounds.begin(), bounds.end(), [&](double b) {
-            return std::fabs(std::round(b * scale) / scale - b) <=
-                   1e-9 * std::max(1.0, std::fabs(b));
-        });
-        if (exact) {
-            return d;
-        }
-    }
-    return std::min(most, 6);
 }
 
 Classification Graduated(const FieldColumn& column, const DbfFieldInfo& field,
@@ -156,31 +146,23 @@ Classification Graduated(const FieldColumn& column, const DbfFieldInfo& field,
     Classification result;
     if (!bounds.empty()) {
         const std::vector<Rgb> colors = PaletteColors(palette, static_cast<int>(bounds.size()));
-        std::vector<double> shown = bounds;
-        shown.push_back(sorted.front());
-        const int decimals = RangeDecimals(shown, field.decimals);
-        double low = sorted.front();
+        const std::vector<std::string> names = RangeNames(sorted.front(), bounds, field.decimals,
+                                                          options.breaks == BreakMethod::Equal);
         for (std::size_t c = 0; c < bounds.size(); ++c) {
-            result.classes.push_back(
-                {RangeNumber(low, decimals) + kRangeDash + RangeNumber(bounds[c], decimals),
-                 colors[c]});
-            low = bounds[c];
+            result.classes.push_back({names[c], colors[c]});
         }
     }
-    const std::size_t empty = column.numberOfRow.size() - sorted.size() - column.leftOutRows;
-    const bool missingRows = column.numberOfRow.size() < static_cast<std::size_t>(records);
-    // Without an empty value the rows of no number are only those left out, which are written
-    // nowhere: any class will do for them.
-    result.nullClass = 0;
-    if (empty > 0 || missingRows || bounds.empty()) {
-        result.nullClass = static_cast<std::uint32_t>(result.classes.size());
+    result.nullClass = static_cast<std::uint32_t>(result.classes.size());
+    if (HasEmptyRecords(column, records) || bounds.empty()) {
         result.classes.push_back({kNullName, kNullColor});
     }
     result.classOfRow.reserve(column.numberOfRow.size());
-    for (const double value : column.numberOfRow) {
-        result.classOfRow.push_back(std::isnan(value)
-                                        ? result.nullClass
-                                        : static_cast<std::uint32_t>(ClassOf(bounds, value)));
+    for (std::size_t row = 0; row < column.numberOfRow.size(); ++row) {
+        const double value = column.numberOfRow[row];
+        result.classOfRow.push_back(
+            column.keyOfRow[row] == FieldColumn::kDeleted ? Classification::kUnwritten
+            : std::isnan(value)                           ? result.nullClass
+                                : static_cast<std::uint32_t>(ClassOf(bounds, value)));
     }
     return result;
 }
@@ -200,7 +182,8 @@ Classification ClassifyColumn(const FieldColumn& column, const DbfFieldInfo& fie
     if (IsCategorised(field, column, options.graduate)) {
         const PaletteInfo* palette =
             options.palette != nullptr ? options.palette : FindPalette(kDefaultQualitative);
-        return Categories(column, field, fieldName, codePage, *palette, records, true);
+        return Categories(column, field, fieldName, codePage, *palette, records, true,
+                          options.areas);
     }
     const PaletteInfo* palette =
         options.palette != nullptr ? options.palette : FindPalette(kDefaultSequential);
@@ -210,22 +193,5 @@ Classification ClassifyColumn(const FieldColumn& column, const DbfFieldInfo& fie
 Classification FolderClasses(const FieldColumn& column, const DbfFieldInfo& field,
                              const std::string& codePage, std::int32_t records) {
     return Categories(column, field, {}, codePage, *FindPalette(kDefaultQualitative), records,
-                      false);
-}
-
-std::string RangeNumber(double value, int decimals) {
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%.*f", decimals, std::fabs(value));
-    std::string digits = buffer;
-    const std::size_t point = std::min(digits.find('.'), digits.size());
-    std::string grouped;
-    for (std::size_t i = 0; i < point; ++i) {
-        if (i > 0 && (point - i) % 3 == 0) {
-            grouped += ',';
-        }
-        grouped += digits[i];
-    }
-    grouped += digits.substr(point);
-    const bool negative = value < 0 && std::strtod(buffer, nullptr) != 0;
-    return negative ? "-" + grouped : grouped;
+                      false, false);
 }

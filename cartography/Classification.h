@@ -10,6 +10,7 @@
 #include "cartography/ClassBreaks.h"
 #include "cartography/FieldColumn.h"
 #include "cartography/Palettes.h"
+#include "cartography/RangeNames.h"
 #include "fullkml/DbfRow.h"
 
 // Integer fields with at most this many distinct values are categorised, others graduated.
@@ -21,6 +22,9 @@ struct ValueClass {
 };
 
 struct Classification {
+    // The class of a deleted row's record, which the document leaves out.
+    static constexpr std::uint32_t kUnwritten = 0xffffffffu;
+
     std::vector<ValueClass> classes;
     std::vector<std::uint32_t> classOfRow;
     // The class of records beyond the table's last row and of empty values.
@@ -42,6 +46,9 @@ struct ClassOptions {
     // --classes or --breaks was given: a number field is graduated even when it holds few
     // whole values (the population of a dozen municipalities is a quantity, not a category).
     bool graduate = false;
+    // The shapes are areas, filled at part opacity: categories take no black (see
+    // UsableColors).
+    bool areas = false;
 };
 
 // Whether the field's values are categorised rather than graduated.
@@ -57,7 +64,3 @@ Classification ClassifyColumn(const FieldColumn& column, const DbfFieldInfo& fie
 // folders of --folder-by.
 Classification FolderClasses(const FieldColumn& column, const DbfFieldInfo& field,
                              const std::string& codePage, std::int32_t records);
-
-// A number as a class range shows it: decimals digits after the point, thousands grouped
-// with commas ("1,234.50").
-std::string RangeNumber(double value, int decimals);

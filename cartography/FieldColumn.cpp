@@ -26,19 +26,20 @@ std::string_view LogicalKey(std::string_view text) {
     }
 }
 
-double NumberOf(std::string_view text) {
-    double value = 0;
+}  // namespace
+
+std::optional<double> FieldNumber(std::string_view text) {
     if (!text.empty() && text.front() == '+') {
         text.remove_prefix(1);
     }
+    double value = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size() || !std::isfinite(value)) {
-        return std::nan("");
+    if (text.empty() || error != std::errc() || end != text.data() + text.size() ||
+        !std::isfinite(value)) {
+        return std::nullopt;
     }
     return value;
 }
-
-}  // namespace
 
 bool IsNumberField(const DbfFieldInfo& field) {
     return field.nativeType == 'N' || field.nativeType == 'F';
@@ -57,16 +58,30 @@ public:
         : m_field(field), m_column(column) {}
 
     void Add(std::string_view row, bool kept) {
-        const std::string_view text = DbfFieldText(row, m_field);
-        // A row the table marks deleted has no record in the document: no value either.
-        if (IsDbfNull(m_field, text) || (!row.empty() && row.front() == '*') || !kept) {
-            m_column.keyOfRow.push_back(FieldColumn::kNull);
+        // A row the table marks deleted, or one the filter leaves out, has no placemark in the
+        // document: no class either.
+        if (IsDeletedRow(row) || !kept) {
+            m_column.keyOfRow.push_back(FieldColumn::kDeleted);
             m_column.numberOfRow.push_back(std::nan(""));
-            // A record the filter leaves out is in no class, not even the empty value's.
-            (kept ? m_column.nullRows : m_column.leftOutRows) += 1;
+            ++m_column.leftOutRows;
             return;
         }
-        m_key.assign(m_field.nativeType == 'L' ? LogicalKey(text) : text);
+        const std::string_view text = DbfFieldText(row, m_field);
+        const double number =
+            IsNumberField(m_field) ? FieldNumber(text).value_or(std::nan("")) : std::nan("");
+        // Text in a number field that is no number is as empty as the graduated classes
+        // take it, so that categories and ranges agree.
+        if (IsDbfNull(m_field, text) || (IsNumberField(m_field) && std::isnan(number))) {
+            m_column.keyOfRow.push_back(FieldColumn::kNull);
+            m_column.numberOfRow.push_back(std::nan(""));
+            ++m_column.nullRows;
+            return;
+        }
+        // A number is its stored digits without the zeros that pad them, as ExtendedData
+        // shows it: "007" and "7" are one value, named "7".
+        m_key.assign(m_field.nativeType == 'L' ? LogicalKey(text)
+                     : IsNumberField(m_field)  ? TrimmedNumberText(text, m_scratch)
+                                               : text);
         const auto [at, added] =
             m_index.try_emplace(m_key, static_cast<std::uint32_t>(m_index.size()));
         if (added) {
@@ -75,7 +90,7 @@ public:
         }
         ++m_column.counts[at->second];
         m_column.keyOfRow.push_back(at->second);
-        m_column.numberOfRow.push_back(IsNumberField(m_field) ? NumberOf(text) : std::nan(""));
+        m_column.numberOfRow.push_back(number);
     }
 
 private:
@@ -83,12 +98,13 @@ private:
     FieldColumn& m_column;
     std::unordered_map<std::string, std::uint32_t> m_index;
     std::string m_key;
+    std::string m_scratch;
 };
 
 }  // namespace
 
 bool ReadFieldColumns(const std::string& dbfPath, const std::vector<DbfFieldInfo>& fields,
-                      std::vector<FieldColumn>& columns,
+                      std::int32_t records, std::vector<FieldColumn>& columns,
                       const std::function<bool(std::string_view)>& keepsRow) {
     columns.assign(fields.size(), FieldColumn());
     std::vector<CColumnReader> readers;
@@ -98,7 +114,10 @@ bool ReadFieldColumns(const std::string& dbfPath, const std::vector<DbfFieldInfo
     std::uint32_t rows = 0;
     return ForEachTableRow(
         dbfPath,
-        [&](std::uint32_t /*row*/, std::string_view row) {
+        [&](std::uint32_t index, std::string_view row) {
+            if (static_cast<std::int64_t>(index) >= records) {
+                return;  // a row of no record
+            }
             const bool kept = !keepsRow || keepsRow(row);
             for (CColumnReader& reader : readers) {
                 reader.Add(row, kept);

@@ -179,3 +179,11 @@ std::vector<Rgb> PaletteColors(const PaletteInfo& palette, int count) {
     }
     return colors;
 }
+
+int UsableColors(const PaletteInfo& palette, bool areas) {
+    if (!areas || palette.kind != PaletteKind::Qualitative) {
+        return palette.largest;
+    }
+    const PaletteData& data = *FindData(palette.name);
+    return Published(data.schemes.front().back()) == Rgb{} ? palette.largest - 1 : palette.largest;
+}

@@ -42,3 +42,9 @@ inline constexpr std::string_view kDefaultSequential = "ylorrd";
 // scheme per number of classes give that scheme (fewer than three: the ends of the
 // three-class one); the others give their first count colours.
 std::vector<Rgb> PaletteColors(const PaletteInfo& palette, int count);
+
+// The colours a class may take of palette: all of them, except for areas the black that ends
+// Okabe-Ito's order. Filled at half opacity, black reads as a hole in the map (or missing
+// data) rather than as a class, and darkens whatever lies beneath; as a line or an icon it
+// stays a clear colour of its own.
+int UsableColors(const PaletteInfo& palette, bool areas);

@@ -1,9 +1,9 @@
 #include "cartography/StyledPlacemarks.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 
+#include "cartography/FieldColumn.h"
 #include "cartography/GroupMarks.h"
 #include "cartography/PointIcon.h"
 #include "cartography/StyleSheet.h"
@@ -24,7 +24,11 @@ void CStyledPlacemarks::AppendFooterMark(std::string& out) const {
 std::uint32_t CStyledPlacemarks::GroupOf(std::int32_t record) const {
     const auto classes = static_cast<std::uint32_t>(m_parts.colors.classes.size());
     const std::uint32_t folder = m_parts.folders ? m_parts.folders->ClassOfRecord(record) : 0;
-    return folder * classes + ClassOf(record);
+    const std::uint32_t color = ClassOf(record);
+    if (folder == Classification::kUnwritten || color == Classification::kUnwritten) {
+        return Classification::kUnwritten;
+    }
+    return folder * classes + color;
 }
 
 void CStyledPlacemarks::AppendTime(std::string_view row, std::string& out) const {
@@ -75,17 +79,19 @@ PlacemarkHeight CStyledPlacemarks::HeightOf(std::string_view row, bool firstPiec
     if (!m_parts.heightField) {
         return {};
     }
-    std::string_view text = DbfFieldText(row, *m_parts.heightField);
-    double value = 0;
-    if (!text.empty() && text.front() == '+') {
-        text.remove_prefix(1);
-    }
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    const double height = value * m_parts.heightScale;
-    if (IsDbfNull(*m_parts.heightField, text) || error != std::errc() ||
-        end != text.data() + text.size() || !std::isfinite(height)) {
+    const std::string_view text = DbfFieldText(row, *m_parts.heightField);
+    const std::optional<double> value =
+        IsDbfNull(*m_parts.heightField, text) ? std::nullopt : FieldNumber(text);
+    if (!value) {
         if (firstPiece) {
             m_nFlat.fetch_add(1, std::memory_order_relaxed);
+        }
+        return {};
+    }
+    const double height = *value * m_parts.heightScale;
+    if (!std::isfinite(height)) {
+        if (firstPiece) {
+            m_nOverflowing.fetch_add(1, std::memory_order_relaxed);
         }
         return {};
     }
@@ -147,6 +153,11 @@ void CStyledPlacemarks::AddNotes(std::vector<std::string>& notes) const {
         notes.push_back(std::to_string(flat) + (flat == 1 ? " shape" : " shapes") +
                         " without a number in " + m_parts.heightFieldName + ": not extruded");
     }
+    if (const std::uint64_t beyond = m_nOverflowing.load()) {
+        notes.push_back(std::to_string(beyond) + (beyond == 1 ? " shape" : " shapes") +
+                        " whose height in " + m_parts.heightFieldName +
+                        " times the height scale is beyond any number: not extruded");
+    }
 }
 
 namespace {
@@ -160,7 +171,11 @@ std::vector<std::uint64_t> GroupCounts(const Classification& colors,
     std::vector<std::uint64_t> counts(classes * folderCount, 0);
     for (std::int32_t r = 0; r < records; ++r) {
         const std::uint32_t folder = folders ? folders->ClassOfRecord(r) : 0;
-        ++counts[folder * classes + colors.ClassOfRecord(r)];
+        const std::uint32_t color = colors.ClassOfRecord(r);
+        // A deleted row's record has no placemark to count.
+        if (folder != Classification::kUnwritten && color != Classification::kUnwritten) {
+            ++counts[folder * classes + color];
+        }
     }
     return counts;
 }
@@ -187,8 +202,9 @@ std::vector<FolderItem> LayOutFolders(const Classification& colors, bool colorFo
         }
         for (std::size_t c = 0; c < classes; ++c) {
             const auto group = static_cast<std::uint32_t>(f * classes + c);
-            // The legend lists every class; inside a folder of values only those it has.
-            if (folders && counts[group] == 0) {
+            // The legend lists every class (but an empty value no record has: there are no
+            // records); inside a folder of values only those it has.
+            if ((folders || c == colors.nullClass) && counts[group] == 0) {
                 continue;
             }
             if (colorFolders) {

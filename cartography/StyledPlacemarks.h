@@ -75,6 +75,7 @@ private:
     StyledParts m_parts;
     mutable std::atomic<std::uint64_t> m_nBadTimes{0};
     mutable std::atomic<std::uint64_t> m_nFlat{0};
+    mutable std::atomic<std::uint64_t> m_nOverflowing{0};  // a number, times the scale too large
 };
 
 // The document order of the groups: each folder of values (with --folder-by) holding the

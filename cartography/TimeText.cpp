@@ -24,7 +24,8 @@ int DaysIn(int year, int month) {
     return month == 2 && leap ? 29 : kDays[month - 1];
 }
 
-// "Z", "+hh:mm" or "-hh:mm" from at to the end, or nothing at all.
+// "Z", "+hh:mm" or "-hh:mm" from at to the end, or nothing at all: XML Schema's zones go
+// from -14:00 to +14:00.
 bool ZoneOk(std::string_view text, std::size_t at) {
     if (at == text.size()) {
         return true;
@@ -36,7 +37,8 @@ bool ZoneOk(std::string_view text, std::size_t at) {
     int minutes = 0;
     return (text[at] == '+' || text[at] == '-') && text.size() == at + 6 &&
            Digits(text, at + 1, 2, hours) && text[at + 3] == ':' &&
-           Digits(text, at + 4, 2, minutes) && hours <= 14 && minutes <= 59;
+           Digits(text, at + 4, 2, minutes) && minutes <= 59 &&
+           (hours < 14 || (hours == 14 && minutes == 0));
 }
 
 // hh:mm[:ss[.s...]] at at; where it ends into end.
@@ -72,15 +74,16 @@ std::optional<std::string> KmlTimeOfText(std::string_view text, bool dbaseDate) 
     int month = 0;
     int day = 0;
     if (dbaseDate) {
-        if (text.size() != 8 || !Digits(text, 0, 4, year) || !Digits(text, 4, 2, month) ||
-            !Digits(text, 6, 2, day) || month < 1 || month > 12 || day < 1 ||
-            day > DaysIn(year, month)) {
+        if (text.size() != 8 || !Digits(text, 0, 4, year) || year == 0 ||
+            !Digits(text, 4, 2, month) || !Digits(text, 6, 2, day) || month < 1 || month > 12 ||
+            day < 1 || day > DaysIn(year, month)) {
             return std::nullopt;
         }
         return std::string(text.substr(0, 4)) + "-" + std::string(text.substr(4, 2)) + "-" +
                std::string(text.substr(6, 2));
     }
-    if (!Digits(text, 0, 4, year)) {
+    // XML Schema's years have no year 0000.
+    if (!Digits(text, 0, 4, year) || year == 0) {
         return std::nullopt;
     }
     if (text.size() == 4) {

@@ -4,6 +4,7 @@
 
 #include "cartography/FieldColumn.h"
 #include "cli/ConversionJobs.h"
+#include "cli/MissingField.h"
 #include "fullkml/TableDescription.h"
 #include "io/Companions.h"
 #include "io/PathHelpers.h"
@@ -12,7 +13,8 @@ namespace cli {
 
 namespace {
 
-enum class FieldUse { Any, Number, Time };
+// Ranges: --color-by with --classes or --breaks, which graduate numbers only.
+enum class FieldUse { Any, Number, Time, Ranges };
 
 struct NamedField {
     const char* option;
@@ -20,12 +22,16 @@ struct NamedField {
     FieldUse use;
 };
 
-std::string FieldList(const TableDescription& table) {
-    std::string list;
-    for (const std::string& name : table.names) {
-        list += (list.empty() ? "" : ", ") + name;
+// What a field holds, as the usage errors name it.
+std::string Holding(const DbfFieldInfo& field) {
+    switch (field.nativeType) {
+        case 'D':
+            return "dates";
+        case 'L':
+            return "logical values";
+        default:
+            return IsNumberField(field) ? "numbers" : "text";
     }
-    return list;
 }
 
 std::string CheckField(const TableDescription& table, const std::string& input,
@@ -33,14 +39,15 @@ std::string CheckField(const TableDescription& table, const std::string& input,
     const std::string prefix = "option " + std::string(named.option) + " " + *named.name + ": ";
     const int index = FindField(table, *named.name);
     if (index < 0) {
-        return table.names.empty() ? prefix + "the table of " + input + " has no fields"
-                                   : prefix + "the table of " + input +
-                                         " has no such field; its fields are " + FieldList(table);
+        return prefix + MissingFieldReason(table, *named.name, input);
     }
     const DbfFieldInfo& field = table.fields[static_cast<std::size_t>(index)];
     if (named.use == FieldUse::Number && !IsNumberField(field)) {
-        return prefix + "the field holds no numbers but " +
-               (field.nativeType == 'D' ? "dates" : "text");
+        return prefix + "the field holds no numbers but " + Holding(field);
+    }
+    if (named.use == FieldUse::Ranges && !IsNumberField(field)) {
+        return "options --classes and --breaks make ranges of numbers, and --color-by " +
+               *named.name + " holds " + Holding(field);
     }
     if (named.use == FieldUse::Time && field.nativeType != 'D' && field.nativeType != 'C') {
         return prefix + "the field holds neither dates nor text";
@@ -75,7 +82,8 @@ std::string RefuseMapFields(std::vector<ConversionJob>& jobs, const CliOptions& 
     }
     const CartographySettings& map = *options.map;
     std::vector<NamedField> fields;
-    for (NamedField named : {NamedField{"--color-by", &map.colorBy, FieldUse::Any},
+    const FieldUse colorUse = map.graduate ? FieldUse::Ranges : FieldUse::Any;
+    for (NamedField named : {NamedField{"--color-by", &map.colorBy, colorUse},
                              NamedField{"--folder-by", &map.folderBy, FieldUse::Any},
                              NamedField{"--height-field", &map.heightField, FieldUse::Number},
                              NamedField{"--time-field", &map.timeField, FieldUse::Time},

@@ -51,6 +51,20 @@ std::string CheckClasses(const CLI::Option* classes, const MapTexts& texts,
     return {};
 }
 
+// Options that only shape the classes of --color-by.
+std::string CheckNeedsColorBy(const std::vector<const CLI::Option*>& classing,
+                              const CartographySettings& map) {
+    if (!map.colorBy.empty()) {
+        return {};
+    }
+    for (const CLI::Option* option : classing) {
+        if (option->count() > 0) {
+            return "option " + option->get_name() + " needs --color-by";
+        }
+    }
+    return {};
+}
+
 std::string CheckChoices(const CLI::Option* breaks, const CLI::Option* palette,
                          const MapTexts& texts, CartographySettings& map) {
     if (breaks->count() > 0) {
@@ -83,7 +97,7 @@ std::string CheckLook(const CLI::Option* color, const CLI::Option* opacity,
     if (color->count() > 0) {
         map.color = ParseRgb(texts.color);
         if (!map.color) {
-            return "option --color needs a colour #RRGGBB, not " + texts.color;
+            return "option --color needs a colour #RRGGBB or RRGGBB, not " + texts.color;
         }
         if (!map.colorBy.empty()) {
             return "option --color gives every shape one colour, not with --color-by";
@@ -173,6 +187,7 @@ void RegisterMapOptions(COptionParser& parser, CliOptions& o) {
         }
         for (const std::string& error :
              {CheckChoices(breaks, palette, *texts, *map), CheckClasses(classes, *texts, *map),
+              CheckNeedsColorBy({classes, breaks, palette}, *map),
               CheckLook(color, opacity, heightScale, *texts, *map), CheckTime(*map)}) {
             if (!error.empty()) {
                 return error;

@@ -1,6 +1,7 @@
 #include "cli/NameFieldCheck.h"
 
 #include "cli/ConversionJobs.h"
+#include "cli/MissingField.h"
 #include "fullkml/TableDescription.h"
 #include "io/Companions.h"
 #include "io/PathHelpers.h"
@@ -8,14 +9,6 @@
 namespace cli {
 
 namespace {
-
-std::string Joined(const std::vector<std::string>& names) {
-    std::string list;
-    for (const std::string& name : names) {
-        list += (list.empty() ? "" : ", ") + name;
-    }
-    return list;
-}
 
 std::string CheckInput(ConversionJob& job, const CliOptions& options) {
     const std::string& input = job.input;
@@ -33,18 +26,8 @@ std::string CheckInput(ConversionJob& job, const CliOptions& options) {
     if (FindField(table, document.nameField) >= 0) {
         return {};
     }
-    const std::vector<std::string> similar = FieldsIgnoringCase(table, document.nameField);
-    if (similar.size() > 1) {
-        return "option --name-field " + document.nameField + ": the table of " + name +
-               " has several fields of that name in other case (" + Joined(similar) +
-               "); give one of them exactly";
-    }
-    if (table.names.empty()) {
-        return "option --name-field " + document.nameField + ": the table of " + name +
-               " has no fields";
-    }
-    return "option --name-field " + document.nameField + ": the table of " + name +
-           " has no such field; its fields are " + Joined(table.names);
+    return "option --name-field " + document.nameField + ": " +
+           MissingFieldReason(table, document.nameField, name);
 }
 
 }  // namespace

@@ -7,7 +7,8 @@ corpus/shapefile/ holds bundles for the shapefile harness: three little-endian 3
 absent. corpus/native/ holds a byte of document options and one of coordinate-system options
 (see fuzz/NativeHarness.cpp), then a bundle, for a selection of the shapefile seeds and records only the native document reads. corpus/dbf/ holds plain .dbf files, corpus/fixeddecimal/ runs of little-endian
 doubles for the coordinate formatter, corpus/regions/ the descriptions of shapefiles that
-fuzz/RegionsHarness.cpp writes and converts. Every file this script writes is overwritten on
+fuzz/RegionsHarness.cpp writes and converts, corpus/map/ four bytes of map options (see
+fuzz/MapHarness.cpp) and a bundle with a table of every kind of field. Every file this script writes is overwritten on
 the next run; files of other names (found-* and regress-*, kept from fuzzing) are left alone.
 
 Usage: fuzz/make-corpus.py [corpus folder]   (default: corpus/ beside this script)
@@ -165,6 +166,7 @@ NATIVE_SEEDS = {}
 DBF_SEEDS = {}
 FIXED_DECIMAL_SEEDS = {}
 REGIONS_SEEDS = {}
+MAP_SEEDS = {}
 
 
 def shapefile_seed(name, shp, shx, dbf_bytes=None, **kwargs):
@@ -464,6 +466,57 @@ def add_native_seeds():
                 named_table(names[:3]))
 
 
+# A table of every kind of field for the map seeds: text, whole and decimal numbers, floats,
+# dates, logicals and ISO times, with empty values.
+MAP_FIELDS = [(b"KIND", b"C", 8, 0), (b"COUNT", b"N", 6, 0), (b"SHARE", b"N", 10, 3),
+              (b"RATE", b"F", 12, 4), (b"OPENED", b"D", 8, 0), (b"OK", b"L", 1, 0),
+              (b"WHEN", b"C", 25, 0)]
+MAP_ROWS = [
+    [b"park", b"5", b"0.125", b"1.5", b"20240101", b"T", b"2024-07-15T08:30:00Z"],
+    [b"cafe", b"3", b"12.000", b"-2.25", b"19991231", b"F", b"2024-07"],
+    [b"", b"", b"", b"", b"", b"?", b""],
+    [b"park", b"1", b"7.5", b"1e3", b"00000000", b"Y", b"2024-07-15 08:30+09:00"],
+    [b"caf\xc3\xa9", b"4", b"3.25", b"0", b"20000229", b"n", b"1999"],
+    [b"school", b"2", b"-4.000", b"100", b"20240101", b"T", b"not a time"],
+    [b"park", b"-1", b"0.000", b"7", b"20101010", b"F", b"2010-10-10"],
+    [b"road", b"14", b"99.999", b"3.5", b"19700101", b"T", b"2023-01-01T00:00:00.5-03:00"],
+    # Stored texts no typed writer makes: a byte that is no digit in a date, text and huge
+    # numbers in number fields, times the schema refuses.
+    [b"park", b"nan", b"1e70", b"-1.7e308", b"\xe90240101", b"T", b"0000"],
+    [b"road", b"7", b"-1e-9", b"1.7e308", b"00000101", b"N", b"2024-07-15T08:30:00+14:30"],
+]
+# Option bytes of the map seeds (fuzz/MapHarness.cpp): categories, ranges of each method,
+# folders, palettes, one colour, time stamps and spans, heights, a .kmz.
+MAP_OPTIONS = [
+    (0x01, 0x00, 0x00, 0x00), (0x02, 0x00, 0x50, 0x00), (0x03, 0x0D, 0x05, 0x02),
+    (0x04, 0x0A, 0x03, 0x03), (0x14, 0x13, 0x00, 0x04), (0x51, 0x40, 0x67, 0x12),
+    (0x06, 0x00, 0x02, 0x00), (0x20, 0x80, 0x70, 0x23), (0x05, 0x0F, 0x09, 0x00),
+    (0x62, 0x4B, 0x18, 0x13),
+]
+
+
+def map_seed(name, options, shp, shx, dbf_bytes):
+    MAP_SEEDS[name] = bytes(options) + bundle(shp, shx, dbf_bytes)
+
+
+def add_map_seeds():
+    points = [point(127.0 + i / 10, 37.5) for i in range(len(MAP_ROWS))]
+    shp, shx, _ = Shapefile(POINT, points).build()
+    table = dbf(MAP_FIELDS, MAP_ROWS, deleted={6})
+    for i, options in enumerate(MAP_OPTIONS):
+        map_seed("ok-points-%d" % i, options, shp, shx, table)
+    squares = [multipart(POLYGON, [0], ring(i * 10.0, 0, 5)) for i in range(len(MAP_ROWS))]
+    shp, shx, _ = Shapefile(POLYGON, squares).build()
+    map_seed("ok-areas-ranges", (0x23, 0x0E, 0x00, 0x03), shp, shx, table)
+    map_seed("ok-areas-folders", (0x31, 0x09, 0x04, 0x02), shp, shx, table)
+    # A table of more rows than the shapefile has records.
+    shp, shx, _ = Shapefile(POLYGON, squares[:3]).build()
+    map_seed("ok-fewer-records-than-rows", (0x22, 0x0E, 0x00, 0x00), shp, shx, table)
+    lines = [multipart(ARC, [0], line(3, i, 0)) for i in range(len(MAP_ROWS))]
+    shp, shx, _ = Shapefile(ARC, lines).build()
+    map_seed("ok-lines-heights", (0x04, 0x05, 0x00, 0x03), shp, shx, table)
+
+
 def add_dbf_seeds():
     good = dbf(MIXED_FIELDS, MIXED_RECORDS, deleted={3})
     DBF_SEEDS["ok-mixed-fields"] = good
@@ -596,17 +649,19 @@ def write_all(root):
     add_fixed_decimal_seeds()
     add_native_seeds()
     add_regions_seeds()
+    add_map_seeds()
     for folder, seeds in (("shapefile", SHAPEFILE_SEEDS), ("dbf", DBF_SEEDS),
                           ("fixeddecimal", FIXED_DECIMAL_SEEDS), ("native", NATIVE_SEEDS),
-                          ("regions", REGIONS_SEEDS)):
+                          ("regions", REGIONS_SEEDS), ("map", MAP_SEEDS)):
         path = os.path.join(root, folder)
         os.makedirs(path, exist_ok=True)
         for name, data in seeds.items():
             with open(os.path.join(path, name), "wb") as out:
                 out.write(data)
     print("%d shapefile seeds, %d dbf seeds, %d formatting seeds, %d native seeds, "
-          "%d regions seeds" % (len(SHAPEFILE_SEEDS), len(DBF_SEEDS), len(FIXED_DECIMAL_SEEDS),
-                                len(NATIVE_SEEDS), len(REGIONS_SEEDS)))
+          "%d regions seeds, %d map seeds" % (len(SHAPEFILE_SEEDS), len(DBF_SEEDS),
+                                              len(FIXED_DECIMAL_SEEDS), len(NATIVE_SEEDS),
+                                              len(REGIONS_SEEDS), len(MAP_SEEDS)))
 
 
 if __name__ == "__main__":

@@ -7,7 +7,7 @@ listed=$("$1" --test-dir "$2" -N -L '^threads$')
 missing=0
 for test in Engine. EngineDifferential. FullKmlFormatTest. KmzEngine. CrsEngine. \
     SendaroConvert. NativeDocument. KmzConvert. ConcurrentEngine. fuzz_replay_engine \
-    fuzz_replay_native; do
+    fuzz_replay_native fuzz_replay_regions fuzz_replay_map; do
     if ! grep -q -- ": $test" <<<"$listed"; then
         echo "not labelled threads: $test" >&2
         missing=1

@@ -46,6 +46,17 @@ TEST(ClassBreaks, KnownAnswers) {
          BreakMethod::Jenks,
          {180, 1100, 5200}},
         {"no values", {}, 5, BreakMethod::Jenks, {}},
+        // high - low overflows between the ends of the doubles; no step may.
+        {"equal, the ends of the doubles",
+         {-1.5e308, 1.5e308},
+         2,
+         BreakMethod::Equal,
+         {0, 1.5e308}},
+        {"jenks, the ends of the doubles",
+         {-1.7e308, -1.6e308, 1.6e308, 1.7e308},
+         2,
+         BreakMethod::Jenks,
+         {-1.6e308, 1.7e308}},
     };
     for (const BoundsCase& c : cases) {
         EXPECT_EQ(ClassBounds(c.sorted, c.classes, c.method), c.bounds) << c.what;

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -30,7 +31,8 @@ Column ReadColumn(const testsupport::DbfField& field, const std::vector<std::str
     Column column{ReadDbfFields(hDBF).front(), {}};
     DBFClose(hDBF);
     std::vector<FieldColumn> columns;
-    EXPECT_TRUE(ReadFieldColumns(path, {column.field}, columns));
+    EXPECT_TRUE(
+        ReadFieldColumns(path, {column.field}, static_cast<std::int32_t>(values.size()), columns));
     column.values = std::move(columns.front());
     return column;
 }
@@ -119,6 +121,100 @@ TEST(Classification, IntegersWithFewValuesAreCategoriesOthersRanges) {
         (std::vector<std::string>{"0.50 \xE2\x80\x93 248.00", "248.00 \xE2\x80\x93 1,500.25"}));
     // YlOrRd's three-class scheme.
     EXPECT_EQ(classes.classes[2].color, (Rgb{0xf0, 0x3b, 0x20}));
+}
+
+// Names of ranges tell their bounds apart, in plain digits where they are readable and in
+// scientific notation where plain digits would be absurd.
+TEST(Classification, RangeNamesOfAnyFiniteNumber) {
+    const std::string dash = " \xE2\x80\x93 ";
+    const struct {
+        const char* what;
+        testsupport::DbfField field;
+        std::vector<std::string> values;
+        int classes;
+        BreakMethod breaks;
+        std::vector<std::string> names;
+    } cases[] = {
+        {"whole numbers stored with 15 decimals, equal intervals",
+         {"N", 'N', 24, 15},
+         {"0.000000000000000", "44.000000000000000"},
+         3,
+         BreakMethod::Equal,
+         {"0.00" + dash + "14.67", "14.67" + dash + "29.33", "29.33" + dash + "44.00"}},
+        {"a huge value",
+         {"N", 'N', 24, 0},
+         {"1", "1e70"},
+         2,
+         BreakMethod::Quantile,
+         {"1" + dash + "1", "1" + dash + "1e+70"}},
+        {"the ends of the doubles, equal intervals",
+         {"N", 'N', 24, 0},
+         {"-1.7e308", "1.7e308"},
+         3,
+         BreakMethod::Equal,
+         {"-1.70e+308" + dash + "-5.67e+307", "-5.67e+307" + dash + "5.67e+307",
+          "5.67e+307" + dash + "1.70e+308"}},
+        {"tiny values",
+         {"N", 'N', 24, 12},
+         {"0.000000001000", "0.000000003000"},
+         2,
+         BreakMethod::Quantile,
+         {"1e-09" + dash + "1e-09", "1e-09" + dash + "3e-09"}},
+    };
+    for (const auto& c : cases) {
+        // Written as text: shapelib's number writer cannot hold 1e70 in 24 characters.
+        const Column column = ReadColumn({c.field.name, 'C', c.field.width, 0}, c.values);
+        DbfFieldInfo field = column.field;
+        field.nativeType = c.field.type;
+        field.decimals = c.field.decimals;
+        ClassOptions options;
+        options.classes = c.classes;
+        options.breaks = c.breaks;
+        options.graduate = true;
+        const std::vector<double> numbers = column.values.numberOfRow;
+        FieldColumn numeric = column.values;
+        for (std::size_t i = 0; i < numbers.size(); ++i) {
+            numeric.numberOfRow[i] = std::stod(c.values[i]);
+        }
+        const Classification classes = ClassifyColumn(numeric, field, "N", "UTF-8", options,
+                                                      static_cast<std::int32_t>(c.values.size()));
+        EXPECT_EQ(Names(classes), c.names) << c.what;
+    }
+}
+
+// "other" and "(no value)" look like no class of any palette; areas take no black.
+TEST(Classification, GreysOfNoPaletteAndNoBlackAreas) {
+    std::vector<std::string> values;
+    for (int kind = 0; kind < 14; ++kind) {
+        for (int copy = 0; copy <= kind; ++copy) {
+            values.push_back("kind" + std::to_string(kind));
+        }
+    }
+    values.push_back("");
+    const Column column = ReadColumn({"KIND", 'C', 8, 0}, values);
+    for (const PaletteInfo& palette : Palettes()) {
+        const std::vector<Rgb> colors = PaletteColors(palette, palette.largest);
+        ClassOptions options;
+        options.palette = &palette;
+        const Classification classes =
+            ClassifyColumn(column.values, column.field, "KIND", "UTF-8", options,
+                           static_cast<std::int32_t>(values.size()));
+        ASSERT_EQ(classes.classes[classes.classes.size() - 2].name, "other");
+        for (const std::size_t grey : {classes.classes.size() - 2, classes.classes.size() - 1}) {
+            EXPECT_EQ(std::count(colors.begin(), colors.end(), classes.classes[grey].color), 0)
+                << palette.name << ": " << classes.classes[grey].name;
+        }
+    }
+    ClassOptions areas;
+    areas.areas = true;
+    const Classification filled = ClassifyColumn(column.values, column.field, "KIND", "UTF-8",
+                                                 areas, static_cast<std::int32_t>(values.size()));
+    // Okabe-Ito's seven colours, then "other" and "(no value)".
+    ASSERT_EQ(filled.classes.size(), 9u);
+    for (const ValueClass& c : filled.classes) {
+        EXPECT_NE(c.color, (Rgb{0, 0, 0})) << c.name;
+    }
+    EXPECT_NE(filled.notes.front().find("more than the 7 colours of okabe-ito"), std::string::npos);
 }
 
 TEST(Classification, RangeNumbers) {

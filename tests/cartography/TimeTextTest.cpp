@@ -31,6 +31,14 @@ TEST(TimeText, IsoFormsAndDbaseDates) {
         {"15/07/2024", false, std::nullopt},
         {"2024-07-15T08:30+9", false, std::nullopt},
         {"soon", false, std::nullopt},
+        // What XML Schema refuses: the year 0000, zones beyond 14 hours.
+        {"0000", false, std::nullopt},
+        {"0000-01-01", false, std::nullopt},
+        {"00000101", true, std::nullopt},
+        {"2024-07-15T08:30:00+14:30", false, std::nullopt},
+        {"2024-07-15T08:30:00-14:59", false, std::nullopt},
+        {"2024-07-15T08:30:00+14:00", false, "2024-07-15T08:30:00+14:00"},
+        {"2024-07-15T08:30:00-13:59", false, "2024-07-15T08:30:00-13:59"},
     };
     for (const TimeCase& c : cases) {
         EXPECT_EQ(KmlTimeOfText(c.text, c.dbaseDate), c.time) << c.text;

@@ -176,8 +176,8 @@ TEST_F(MapOptions, GraduatedClassesOfEachMethod) {
          {"1,000" + kDash + "2,000", "2,000" + kDash + "10,000", "10,000" + kDash + "11,000",
           "(no value)"}},
         {"equal",
-         {"1,000.000" + kDash + "4,333.333", "4,333.333" + kDash + "7,666.667",
-          "7,666.667" + kDash + "11,000.000", "(no value)"}},
+         {"1,000.00" + kDash + "4,333.33", "4,333.33" + kDash + "7,666.67",
+          "7,666.67" + kDash + "11,000.00", "(no value)"}},
         // The least squared deviation: {1000}, {2000, 3000}, {10000, 11000}.
         {"jenks",
          {"1,000" + kDash + "1,000", "1,000" + kDash + "3,000", "3,000" + kDash + "11,000",
@@ -211,6 +211,9 @@ TEST_F(MapOptions, OneColourForEverythingWithoutFolders) {
     EXPECT_EQ(Count(kml, "<Style id="), 1u);
     EXPECT_EQ(kml.find("<Folder>"), std::string::npos);
     EXPECT_EQ(Count(kml, "<styleUrl>#class1</styleUrl>"), 6u);
+    // The # may be left out: a shell takes an unquoted one for a comment.
+    const std::string bare = Convert({"--full", "--color", "00aaff", File("pois.shp")}, "bare.kml");
+    EXPECT_NE(bare.find("<IconStyle><color>ffffaa00</color>"), std::string::npos);
 }
 
 TEST_F(MapOptions, PointsOfAKmzHaveAnIconPerClassInTheArchive) {
@@ -240,6 +243,15 @@ TEST_F(MapOptions, HeightsExtrudeEveryShapeWithANumber) {
               5u);
     EXPECT_NE(kml.find("\r\n127,37,25\r\n"), std::string::npos);
     EXPECT_NE(kml.find("\r\n127.02,37\r\n"), std::string::npos);  // d3 lies flat
+    // A number times the scale beyond any double is no missing number.
+    const auto huge = Run({"--full", "--height-field", "HEIGHT", "--height-scale", "1e308",
+                           File("districts.shp"), File("huge.kml")});
+    EXPECT_EQ(huge.err,
+              "districts.shp: 1 shape without a number in HEIGHT: not extruded\n"
+              "districts.shp: 5 shapes whose height in HEIGHT times the height scale is beyond "
+              "any number: not extruded\n" +
+                  clitest::Written("districts.shp", File("huge.kml")) + "\n");
+    m_outputs.push_back(File("huge.kml"));
 }
 
 TEST_F(MapOptions, TimeStampsAndSpansFromDatesAndIsoText) {
@@ -286,9 +298,94 @@ TEST_F(MapOptions, FoldersOfValuesHoldTheirClassFolders) {
     EXPECT_EQ(alone[3], (Placed{{"south"}, "d3", "#class1"}));
 }
 
+// Stored values no typed writer would write, and rows that are no placemark: every value that
+// names a class or folder is decoded text, no time the schema refuses is written, text in a
+// number field is "(no value)" and a number is named as ExtendedData shows it ("005" is "5"),
+// and the classes come from the placemarks' rows alone.
+TEST_F(MapOptions, OddValuesAndRowsMakeSoundClassesFoldersAndTimes) {
+    std::vector<testsupport::Shape> points;
+    for (int i = 0; i < 7; ++i) {
+        points.push_back({{{127.0 + i * 0.01, 37.5}}});
+    }
+    testsupport::WriteShapefile(File("odd.shp"), SHPT_POINT, points);
+    testsupport::WriteDbf(File("odd.dbf"), {{"D", 'C', 8, 0}, {"T", 'C', 30, 0}, {"W", 'C', 4, 0}},
+                          {{"\xE9"
+                            "0240101",
+                            "0000", "005"},
+                           {"20240101", "0000-01-01", "nan"},
+                           {"00000101", "2024-07-15T08:30:00+14:30", "3"},
+                           {"20240101", "2024-07-15T08:30:00-14:59", "1"},
+                           {"19991231", "2024-07-15T08:30:00+14:00", "4"},
+                           {"19991231", "2024-07-15T08:30:00-13:59", "2"},
+                           {"20240101", "2024", "-1"}});
+    testsupport::SetDbfFieldType(File("odd.dbf"), 0, 'D');
+    testsupport::SetDbfFieldType(File("odd.dbf"), 2, 'N');
+    // Three records, five rows, the second deleted.
+    testsupport::WriteShapefile(File("rows.shp"), SHPT_POINT,
+                                {{{{127.0, 37.5}}}, {{{127.1, 37.5}}}, {{{127.2, 37.5}}}});
+    testsupport::WriteDbf(File("rows.dbf"), {{"K", 'C', 4, 0}, {"V", 'N', 6, 0}},
+                          {{"a", "1"}, {"b", "2"}, {"c", "3"}, {"x", "2000"}, {"y", "3000"}});
+    testsupport::MarkDbfRowDeleted(File("rows.dbf"), 1);
+    const std::string odd = File("odd.shp");
+    const std::string rows = File("rows.shp");
+    const std::string replaced =
+        "\xEF\xBF\xBD"
+        "0240101";  // U+FFFD for the byte E9
+    const struct {
+        Args args;
+        std::vector<std::string> folders;  // every folder's name, in document order
+        std::size_t times;
+        std::string note;
+    } cases[] = {
+        {{"--folder-by", "D", odd}, {"0000-01-01", "1999-12-31", "2024-01-01", replaced}, 0, ""},
+        {{"--color-by", "D", odd}, {"0000-01-01", "1999-12-31", "2024-01-01", replaced}, 0, ""},
+        {{"--time-field", "T", odd},
+         {},
+         3,
+         "4 values of T not a date or ISO 8601 time: left without time"},
+        {{"--time-field", "D", odd},
+         {},
+         5,
+         "2 values of D not a date or ISO 8601 time: left without time"},
+        {{"--color-by", "W", odd}, {"-1", "1", "2", "3", "4", "5", "(no value)"}, 0, ""},
+        {{"--folder-by", "W", odd}, {"-1", "1", "2", "3", "4", "5", "(no value)"}, 0, ""},
+        {{"--color-by", "V", "--breaks", "equal", "--classes", "2", rows},
+         {"1" + kDash + "2", "2" + kDash + "3"},
+         0,
+         ""},
+        {{"--color-by", "K", rows}, {"a", "c"}, 0, ""},
+        {{"--folder-by", "K", rows}, {"a", "c"}, 0, ""},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        Args args = {"--full"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const std::string out = "odd" + std::to_string(++n) + ".kml";
+        args.push_back(File(out));
+        const clitest::RunResult run = Run(args);
+        ASSERT_EQ(run.status, 0) << run.err;
+        m_outputs.push_back(File(out));
+        const std::string kml = ReadFileBytes(File(out));
+        std::vector<std::string> folders;
+        for (std::size_t at = kml.find("<Folder><name>"); at != std::string::npos;
+             at = kml.find("<Folder><name>", at + 1)) {
+            folders.push_back(Between(kml.substr(at), "<name>", "</name>"));
+        }
+        EXPECT_EQ(folders, c.folders) << out;
+        EXPECT_EQ(Count(kml, "<TimeStamp>"), c.times) << out;
+        EXPECT_NE(run.err.find(c.note), std::string::npos) << out << ": " << run.err;
+    }
+}
+
 TEST_F(MapOptions, BadInputIsAUsageErrorThatWritesNothing) {
     const std::string pois = File("pois.shp");
     const std::string districts = File("districts.shp");
+    // Two fields alike but for case, and a logical one.
+    const std::string twice = File("twice.shp");
+    testsupport::WriteShapefile(twice, SHPT_POINT, {{{{127.0, 37.5}}}});
+    testsupport::WriteDbf(File("twice.dbf"),
+                          {{"Kind", 'C', 8, 0}, {"KIND", 'C', 8, 0}, {"OK", 'L', 1, 0}},
+                          {{"a", "b", "T"}});
     const struct {
         Args args;
         std::string error;
@@ -304,7 +401,7 @@ TEST_F(MapOptions, BadInputIsAUsageErrorThatWritesNothing) {
          "option --palette needs one of okabe-ito, set2, dark2, paired, ylorrd, blues, greens, "
          "rdbu, rdylbu, not rainbow"},
         {{"--full", "--color", "notacolor", districts},
-         "option --color needs a colour #RRGGBB, not notacolor"},
+         "option --color needs a colour #RRGGBB or RRGGBB, not notacolor"},
         {{"--full", "--opacity", "1.5", districts},
          "option --opacity needs a number from 0 to 1, not 1.5"},
         {{"--full", "--height-field", "NAME", districts},
@@ -317,6 +414,22 @@ TEST_F(MapOptions, BadInputIsAUsageErrorThatWritesNothing) {
          "option --color gives every shape one colour, not with --color-by"},
         {{"--full", "--height-scale", "3", districts},
          "option --height-scale needs --height-field"},
+        // Every map option that cannot apply is refused as --height-scale is.
+        {{"--full", "--classes", "3", districts}, "option --classes needs --color-by"},
+        {{"--full", "--breaks", "equal", districts}, "option --breaks needs --color-by"},
+        {{"--full", "--color", "#00ff00", "--palette", "blues", districts},
+         "option --palette needs --color-by"},
+        {{"--full", "--color-by", "REGION", "--classes", "3", districts},
+         "options --classes and --breaks make ranges of numbers, and --color-by REGION holds "
+         "text"},
+        {{"--full", "--color-by", "OPENED", "--breaks", "jenks", pois},
+         "options --classes and --breaks make ranges of numbers, and --color-by OPENED holds "
+         "dates"},
+        {{"--full", "--color-by", "kind", twice},
+         "option --color-by kind: the table of twice.shp has several fields of that name in "
+         "other case (Kind, KIND); give one of them exactly"},
+        {{"--full", "--height-field", "OK", twice},
+         "option --height-field OK: the field holds no numbers but logical values"},
         {{"--full", "--time-field", "OPENED", "--time-end", "END", pois},
          "option --time-field gives a time stamp, not with --time-begin or --time-end"},
         {{"--full", "--color-by", "DENSITY", "--line-color", "ff0000ff", districts},

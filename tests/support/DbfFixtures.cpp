@@ -88,4 +88,26 @@ void SetDbfRecordCount(const std::string& path, std::uint32_t count) {
     WriteFileBytes(path, bytes);
 }
 
+void SetDbfFieldType(const std::string& path, int field, char type) {
+    std::string bytes = ReadFileBytes(path);
+    // Field descriptors of 32 bytes follow the 32-byte header; the type letter is at 11.
+    const std::size_t at = 32 + 32 * static_cast<std::size_t>(field) + 11;
+    if (bytes.size() <= at) {
+        throw std::runtime_error("no such field in " + path);
+    }
+    bytes[at] = type;
+    WriteFileBytes(path, bytes);
+}
+
+void MarkDbfRowDeleted(const std::string& path, int row) {
+    DBFHandle hDBF = DBFOpen(path.c_str(), "r+b");
+    const bool ok = hDBF != nullptr && DBFMarkRecordDeleted(hDBF, row, 1) != 0;
+    if (hDBF != nullptr) {
+        DBFClose(hDBF);
+    }
+    if (!ok) {
+        throw std::runtime_error("cannot mark a row deleted in " + path);
+    }
+}
+
 }  // namespace testsupport

@@ -29,4 +29,12 @@ void WriteFieldlessDbf(const std::string& path, int recordCount);
 // Overwrites the record count in the header of the .dbf at path, leaving the data as it is.
 void SetDbfRecordCount(const std::string& path, std::uint32_t count);
 
+// Changes the type letter of the field-th field (from 0) of the .dbf at path, leaving the stored
+// texts as written: values the typed writer would refuse (text in a number field, a byte that
+// is no digit in a date), written as text first.
+void SetDbfFieldType(const std::string& path, int field, char type);
+
+// Marks the row (from 0) of the .dbf at path deleted, as shapelib does.
+void MarkDbfRowDeleted(const std::string& path, int row);
+
 }  // namespace testsupport
