@@ -217,6 +217,7 @@ ConversionReport ConvertTiles(const std::string& shpPath, const std::string& kmz
     const std::string_view spilled = grown ? grown->Bytes() : mapped.Bytes();
     timings.cut = clock.Lap();
     const TilePlan plan = PlanTiles(entries, settings.limits);
+    const std::vector<ThinnedOrder> thinning = PlanThinning(plan, settings.limits, workers);
     timings.plan = clock.Lap();
     const CStyledPlacemarks* styling = settings.map != nullptr ? settings.map->Styling() : nullptr;
     const std::string rootHeader = cut.polygonPieces ? WithPieceStyles(format.Document().Header())
@@ -226,6 +227,7 @@ ConversionReport ConvertTiles(const std::string& shpPath, const std::string& kmz
     const std::string legend = styling != nullptr ? LegendText(*styling) : std::string();
     // A tree of several has its root in its folder too.
     const TileSources sources{plan,
+                              thinning,
                               entries,
                               format.Document(),
                               settings.limits,

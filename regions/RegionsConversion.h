@@ -22,7 +22,7 @@ struct RegionTimings {
     double read = 0;     // the engine's pass over the input, spilling its shapes
     double index = 0;    // the shapes' bounds and places in the spill
     double cut = 0;      // shapes of more vertices than a tile holds cut into pieces
-    double plan = 0;     // the quadtree
+    double plan = 0;     // the quadtree and its inner tiles' thinning orders
     double archive = 0;  // the tiles made and written
 };
 

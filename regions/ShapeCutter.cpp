@@ -6,7 +6,7 @@
 #include <iterator>
 #include <utility>
 
-#include "pool/OrderedPool.h"
+#include "regions/RunTasks.h"
 #include "regions/VertexArrays.h"
 #include "shp/ShapeTypes.h"
 
@@ -61,17 +61,10 @@ Vertex Crossing(Vertex a, Vertex b, int axis, double at) {
 }
 
 void DropRepeats(Path& path, bool closed) {
-    Path kept;
-    kept.reserve(path.size());
-    for (const Vertex& p : path) {
-        if (kept.empty() || !(kept.back() == p)) {
-            kept.push_back(p);
-        }
+    path.erase(std::unique(path.begin(), path.end()), path.end());
+    while (closed && path.size() > 1 && path.front() == path.back()) {
+        path.pop_back();
     }
-    while (closed && kept.size() > 1 && kept.front() == kept.back()) {
-        kept.pop_back();
-    }
-    path = std::move(kept);
 }
 
 double TwiceArea(const Path& ring) {
@@ -84,28 +77,73 @@ double TwiceArea(const Path& ring) {
     return sum;
 }
 
-// Sutherland-Hodgman against one half-plane, for both halves at once: low keeps
-// v[axis] <= at, high v[axis] >= at. A ring reduced to no area is dropped.
-void ClipRing(const Path& ring, int axis, double at, std::vector<Path>& low,
-              std::vector<Path>& high) {
-    Path halves[2];
-    for (std::size_t i = 0; i < ring.size(); ++i) {
+// A path this long or longer is cut in ranges on the workers, each range's output joined in
+// order to what the whole path in one pass gives.
+constexpr std::size_t kLongPath = std::size_t{1} << 16;
+
+// The ranges [starts[r], starts[r + 1]) of a path of count vertices cut on workers threads.
+std::vector<std::size_t> RangesOf(std::size_t count, unsigned workers) {
+    const std::size_t ranges = count >= kLongPath ? std::max(1u, workers) : 1;
+    std::vector<std::size_t> starts;
+    for (std::size_t r = 0; r <= ranges; ++r) {
+        starts.push_back(count * r / ranges);
+    }
+    return starts;
+}
+
+// Sutherland-Hodgman against one half-plane over vertices [from, to) of ring, for both
+// halves at once: low keeps v[axis] <= at, high v[axis] >= at. Each vertex adds to the
+// halves what it alone tells, so that ranges clipped apart join to the whole ring's halves.
+// out(side, vertex) takes each vertex of each half in turn.
+template <typename Out>
+void ClipRange(const Path& ring, std::size_t from, std::size_t to, int axis, double at,
+               const Out& out) {
+    for (std::size_t i = from; i < to; ++i) {
         const Vertex& prev = ring[i == 0 ? ring.size() - 1 : i - 1];
         const Vertex& cur = ring[i];
-        for (int side = 0; side < 2; ++side) {
+        for (std::size_t side = 0; side < 2; ++side) {
             const auto inside = [&](const Vertex& p) {
                 return side == 0 ? p.v[axis] <= at : p.v[axis] >= at;
             };
             if (inside(cur) != inside(prev)) {
-                halves[side].push_back(Crossing(prev, cur, axis, at));
+                out(side, Crossing(prev, cur, axis, at));
             }
             if (inside(cur)) {
-                halves[side].push_back(cur);
+                out(side, cur);
             }
         }
     }
+}
+
+// The ring clipped to both half-planes; a ring reduced to no area is dropped.
+void ClipRing(const Path& ring, int axis, double at, std::vector<Path>& low,
+              std::vector<Path>& high, unsigned workers) {
+    // Each range's vertices counted first, then written in their places: the halves are
+    // allocated once, at their size.
+    const std::vector<std::size_t> starts = RangesOf(ring.size(), workers);
+    const std::size_t count = starts.size() - 1;
+    std::vector<std::array<std::size_t, 2>> places(count + 1, {0, 0});
+    RunTasks(count, workers, [&](std::size_t r) {
+        std::array<std::size_t, 2>& n = places[r + 1];
+        ClipRange(ring, starts[r], starts[r + 1], axis, at,
+                  [&](std::size_t side, const Vertex&) { ++n[side]; });
+    });
+    for (std::size_t r = 0; r < count; ++r) {
+        for (std::size_t side = 0; side < 2; ++side) {
+            places[r + 1][side] += places[r][side];
+        }
+    }
+    std::array<Path, 2> halves;
+    for (std::size_t side = 0; side < 2; ++side) {
+        halves[side].resize(places[count][side]);
+    }
+    RunTasks(count, workers, [&](std::size_t r) {
+        std::array<std::size_t, 2> next = places[r];
+        ClipRange(ring, starts[r], starts[r + 1], axis, at,
+                  [&](std::size_t side, const Vertex& p) { halves[side][next[side]++] = p; });
+    });
     std::vector<Path>* out[2] = {&low, &high};
-    for (int side = 0; side < 2; ++side) {
+    for (std::size_t side = 0; side < 2; ++side) {
         DropRepeats(halves[side], true);
         if (halves[side].size() >= 3 && TwiceArea(halves[side]) != 0) {
             out[side]->push_back(std::move(halves[side]));
@@ -113,19 +151,31 @@ void ClipRing(const Path& ring, int axis, double at, std::vector<Path>& low,
     }
 }
 
+// What splitting vertices [from, to) of a line gives each side: the run the first end closes
+// (which continues the run open before from), the runs begun and ended in the range, and the
+// run still open at to.
+struct SplitRange {
+    std::array<Path, 2> head;
+    std::array<bool, 2> closed{false, false};  // whether head was closed in the range
+    std::array<std::vector<Path>, 2> runs;
+    std::array<Path, 2> open;
+};
+
 // A line split where it crosses v[axis] == at. A segment lying on the cut goes to the high
 // side alone, so that it is drawn once.
-void SplitLine(const Path& line, int axis, double at, std::vector<Path>& low,
-               std::vector<Path>& high) {
-    Path runs[2];
-    std::vector<Path>* out[2] = {&low, &high};
-    const auto end = [&](int side) {
-        if (runs[side].size() >= 2) {
-            out[side]->push_back(std::move(runs[side]));
+void SplitLineRange(const Path& line, std::size_t from, std::size_t to, int axis, double at,
+                    SplitRange& split) {
+    std::array<Path, 2>& runs = split.open;
+    const auto end = [&](std::size_t side) {
+        if (!split.closed[side]) {
+            split.head[side] = std::move(runs[side]);
+            split.closed[side] = true;
+        } else if (runs[side].size() >= 2) {
+            split.runs[side].push_back(std::move(runs[side]));
         }
         runs[side].clear();
     };
-    for (std::size_t i = 0; i < line.size(); ++i) {
+    for (std::size_t i = from; i < to; ++i) {
         const Vertex& cur = line[i];
         const double c = cur.v[axis];
         if (i > 0) {
@@ -133,10 +183,10 @@ void SplitLine(const Path& line, int axis, double at, std::vector<Path>& low,
             const double p = prev.v[axis];
             if ((p < at && c > at) || (p > at && c < at)) {
                 const Vertex x = Crossing(prev, cur, axis, at);
-                const int from = p < at ? 0 : 1;
-                runs[from].push_back(x);
-                end(from);
-                runs[1 - from].push_back(x);
+                const std::size_t side = p < at ? 0 : 1;
+                runs[side].push_back(x);
+                end(side);
+                runs[1 - side].push_back(x);
             }
             if (p == at && c == at) {
                 end(0);  // the segment along the cut is the high side's
@@ -153,13 +203,51 @@ void SplitLine(const Path& line, int axis, double at, std::vector<Path>& low,
             end(1);
         }
     }
-    end(0);
-    end(1);
 }
 
-void Split(const Piece& piece, int axis, double at, Piece& low, Piece& high) {
+// more after path, taken whole where path is empty.
+void Join(Path& path, Path& more) {
+    if (path.empty()) {
+        path = std::move(more);
+    } else {
+        path.insert(path.end(), more.begin(), more.end());
+    }
+}
+
+void SplitLine(const Path& line, int axis, double at, std::vector<Path>& low,
+               std::vector<Path>& high, unsigned workers) {
+    const std::vector<std::size_t> starts = RangesOf(line.size(), workers);
+    std::vector<SplitRange> ranges(starts.size() - 1);
+    RunTasks(ranges.size(), workers, [&](std::size_t r) {
+        SplitLineRange(line, starts[r], starts[r + 1], axis, at, ranges[r]);
+    });
+    std::vector<Path>* out[2] = {&low, &high};
+    for (std::size_t side = 0; side < 2; ++side) {
+        Path carried;
+        const auto emit = [&](Path& run) {
+            if (run.size() >= 2) {
+                out[side]->push_back(std::move(run));
+            }
+        };
+        for (SplitRange& range : ranges) {
+            if (!range.closed[side]) {
+                Join(carried, range.open[side]);
+                continue;
+            }
+            Join(carried, range.head[side]);
+            emit(carried);
+            for (Path& run : range.runs[side]) {
+                emit(run);
+            }
+            carried = std::move(range.open[side]);
+        }
+        emit(carried);
+    }
+}
+
+void Split(const Piece& piece, int axis, double at, Piece& low, Piece& high, unsigned workers) {
     for (const Path& ring : piece.rings) {
-        ClipRing(ring, axis, at, low.rings, high.rings);
+        ClipRing(ring, axis, at, low.rings, high.rings, workers);
     }
     for (const Path& line : piece.lines) {
         if (line.size() == 1) {
@@ -168,7 +256,7 @@ void Split(const Piece& piece, int axis, double at, Piece& low, Piece& high) {
             (line.front().v[axis] < at ? low : high).lines.push_back(line);
             continue;
         }
-        SplitLine(line, axis, at, low.lines, high.lines);
+        SplitLine(line, axis, at, low.lines, high.lines, workers);
     }
     for (const Vertex& p : piece.points) {
         (p.v[axis] < at ? low : high).points.push_back(p);
@@ -192,17 +280,18 @@ public:
     }
 
     // The cell's piece in its four quarters, in the order of the plan's quadrants.
-    void Quarter(Cell& cell, std::array<Cell, 4>& quarters) const {
+    // Long paths are cut in ranges on up to workers threads, to the same quarters.
+    void Quarter(Cell& cell, std::array<Cell, 4>& quarters, unsigned workers = 1) const {
         const double size = m_grid.side / std::ldexp(1.0, cell.level + 1);
         const double midX = m_grid.originX + (2.0 * cell.column + 1) * size;
         const double midY = m_grid.originY + (2.0 * cell.row + 1) * size;
         Piece west;
         Piece east;
-        Split(cell.piece, 0, midX, west, east);
+        Split(cell.piece, 0, midX, west, east, workers);
         cell.piece = Piece();
-        Split(west, 1, midY, quarters[0].piece, quarters[2].piece);
+        Split(west, 1, midY, quarters[0].piece, quarters[2].piece, workers);
         west = Piece();
-        Split(east, 1, midY, quarters[1].piece, quarters[3].piece);
+        Split(east, 1, midY, quarters[1].piece, quarters[3].piece, workers);
         for (std::uint32_t q = 0; q < 4; ++q) {
             quarters[q].level = cell.level + 1;
             quarters[q].column = 2 * cell.column + (q & 1u);
@@ -267,26 +356,10 @@ private:
     bool m_bAltitude;
 };
 
-// Runs task(i) for every i below count, on up to workers threads of the pool (down to this
-// one where no others can start); each task stands alone.
-template <typename Task>
-void RunTasks(std::size_t count, unsigned workers, const Task& task) {
-    pool::OrderedSteps<char> steps;  // the slots carry nothing: each task keeps its own result
-    steps.work = [&](char&, std::uint64_t index, unsigned) {
-        task(static_cast<std::size_t>(index));
-    };
-    pool::COrderedPool<char> tasks(
-        {count, static_cast<unsigned>(std::min<std::size_t>(workers, count)), count},
-        std::move(steps));
-    for (std::size_t i = 0; i < count && tasks.Next() != nullptr; ++i) {
-        tasks.Done();
-    }
-}
-
 // The cells of the first levels, each to be cut on its own: a cell's pieces follow those of
 // the cells before it, as when the whole is cut depth first. Each level's cells are quartered
-// on the workers, one task a cell, so that only the first cut through the whole shape is one
-// thread's work.
+// on the workers, one task a cell, and each cell's long paths in ranges on its share of them,
+// so that the first cuts through the whole shape run on every worker too.
 std::vector<Cell> FirstCells(const CCutter& cutter, Cell whole, std::size_t wanted,
                              unsigned workers) {
     std::vector<Cell> cells;
@@ -294,10 +367,11 @@ std::vector<Cell> FirstCells(const CCutter& cutter, Cell whole, std::size_t want
     while (cells.size() < wanted) {
         std::vector<std::array<Cell, 4>> quarters(cells.size());
         std::vector<char> split(cells.size(), 0);
+        const unsigned share = std::max<unsigned>(1, workers / static_cast<unsigned>(cells.size()));
         RunTasks(cells.size(), workers, [&](std::size_t c) {
             Cell& cell = cells[c];
             if (!cell.piece.Empty() && !cutter.Final(cell)) {
-                cutter.Quarter(cell, quarters[c]);
+                cutter.Quarter(cell, quarters[c], share);
                 split[c] = 1;
             }
         });

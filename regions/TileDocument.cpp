@@ -2,11 +2,15 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <bit>
+#include <bitset>
 #include <charconv>
 #include <cmath>
 
 #include "fullkml/FullRecordFormatter.h"
 #include "fullkml/GeometryKml.h"
+#include "regions/RunTasks.h"
 #include "regions/ShapeSpill.h"
 #include "regions/Simplify.h"
 
@@ -274,10 +278,10 @@ constexpr int kLeastFillCells = kFillGrid;
 // The cells of the fill grid over a tile's cell that its shapes' bounds meet.
 class CFillGrid {
 public:
-    CFillGrid(const TilePlan& plan, const Tile& tile)
-        : m_cell(plan.CellSize(tile.level)),
-          m_west(plan.originX + m_cell * tile.column),
-          m_south(plan.originY + m_cell * tile.row) {}
+    CFillGrid(const TilePlan& plan, int level, std::uint32_t column, std::uint32_t row)
+        : m_cell(plan.CellSize(level)),
+          m_west(plan.originX + m_cell * column),
+          m_south(plan.originY + m_cell * row) {}
 
     void Add(const ShapeKey& key) {
         if (m_nFilled == kFillCells) {
@@ -287,12 +291,17 @@ public:
         const int lastRow = GridOf(key.maxY, m_south);
         for (int row = GridOf(key.minY, m_south); row <= lastRow; ++row) {
             for (int column = GridOf(key.minX, m_west); column <= lastColumn; ++column) {
-                const int cell = row * kFillGrid + column;
-                bool& at = m_filled[static_cast<std::size_t>(cell)];
-                m_nFilled += at ? 0 : 1;
-                at = true;
+                const std::size_t cell =
+                    static_cast<std::size_t>(row) * kFillGrid + static_cast<std::size_t>(column);
+                m_nFilled += m_filled[cell] ? 0 : 1;
+                m_filled[cell] = true;
             }
         }
+    }
+    // The cells that other's shapes meet too, other being over the same cell.
+    void Merge(const CFillGrid& other) {
+        m_filled |= other.m_filled;
+        m_nFilled = static_cast<int>(m_filled.count());
     }
     int Filled() const { return m_nFilled; }
 
@@ -305,7 +314,7 @@ private:
     double m_cell;
     double m_west;
     double m_south;
-    std::array<bool, kFillCells> m_filled{};
+    std::bitset<kFillCells> m_filled;
     int m_nFilled = 0;
 };
 
@@ -330,12 +339,13 @@ Budget BudgetOf(const RegionLimits& limits, int filled, bool pieces) {
             static_cast<std::size_t>(static_cast<double>(limits.tileBytes) * bytes)};
 }
 
-// fill takes the bounds of every shape of the tile on the way.
-std::vector<std::uint32_t> ThinningOrder(const TileSources& sources, const Tile& tile,
-                                         CFillGrid& fill) {
-    const TilePlan& plan = sources.plan;
+// The order among from (positions in the plan, ascending) of an inner tile whose data meets
+// filled cells of its fill grid, as positions in the plan.
+std::vector<std::uint32_t> ThinningOrder(const TilePlan& plan, const RegionLimits& limits,
+                                         const Tile& tile, const std::vector<std::uint32_t>& from,
+                                         int filled) {
     const double cell = plan.CellSize(tile.level);
-    const int finest = sources.limits.thinningGrid << (kThinningGrids - 1);
+    const int finest = limits.thinningGrid << (kThinningGrids - 1);
     const double west = plan.originX + cell * tile.column;
     const double south = plan.originY + cell * tile.row;
     const double perGridCell = finest / cell;
@@ -354,18 +364,16 @@ std::vector<std::uint32_t> ThinningOrder(const TileSources& sources, const Tile&
     // Kept by each worker from tile to tile, up to a size, as the cells are.
     thread_local std::vector<Candidate> candidates;
     candidates.clear();
-    candidates.reserve(tile.end - tile.begin);
-    for (std::size_t k = tile.begin; k < tile.end; ++k) {
+    candidates.reserve(from.size());
+    for (const std::uint32_t k : from) {
         const ShapeKey& key = plan.keys[k];
-        fill.Add(key);
-        candidates.push_back({key.size, key.index, static_cast<std::uint32_t>(k),
-                              gridOf(key.CentreX(), west), gridOf(key.CentreY(), south),
-                              kLastRound});
+        candidates.push_back({key.size, key.index, k, gridOf(key.CentreX(), west),
+                              gridOf(key.CentreY(), south), kLastRound});
     }
     // Every shape kept has a vertex at least, so no more than these are ever looked at, and
     // no finer grid need be gone through once the rounds hold that many.
-    const std::size_t budgetVertices = std::max(
-        BudgetOf(sources.limits, fill.Filled(), false).vertices, sources.limits.tileVertices);
+    const std::size_t budgetVertices =
+        std::max(BudgetOf(limits, filled, false).vertices, limits.tileVertices);
     const std::size_t reach = std::min(candidates.size(), budgetVertices + kRefusalsBeforeFull + 1);
     // The cells of the finest grid, kept by each worker from tile to tile: a round clears the
     // cells it took, so a tile clears no more of them than its shapes take.
@@ -374,7 +382,7 @@ std::vector<std::uint32_t> ThinningOrder(const TileSources& sources, const Tile&
     std::size_t picked = 0;
     for (int g = 0; g < kThinningGrids && picked < reach; ++g) {
         const int shift = kThinningGrids - 1 - g;
-        const int grid = sources.limits.thinningGrid << g;
+        const int grid = limits.thinningGrid << g;
         const auto cellOf = [&](const Candidate& c) {
             return static_cast<std::size_t>(c.row >> shift) * static_cast<std::size_t>(grid) +
                    static_cast<std::size_t>(c.column >> shift);
@@ -403,9 +411,99 @@ std::vector<std::uint32_t> ThinningOrder(const TileSources& sources, const Tile&
     std::vector<std::uint32_t> order;
     order.reserve(candidates.size());
     for (const Candidate& c : candidates) {
-        order.push_back(plan.order[c.position]);
+        order.push_back(c.position);
     }
     return order;
+}
+
+// The thinning of tile, whose data meets filled cells of its fill grid: its order among what
+// its children chose (a leaf child's shapes all), given in orders.
+ThinnedOrder ThinnedOf(const TilePlan& plan, const RegionLimits& limits, const Tile& tile,
+                       int filled, const std::vector<ThinnedOrder>& orders) {
+    ThinnedOrder thinned;
+    thinned.filled = filled;
+    // Kept by each worker from tile to tile, up to a size, as the candidates are.
+    thread_local std::vector<std::uint32_t> from;
+    thread_local std::vector<std::uint64_t> marks;
+    from.clear();
+    const CReleaseLarge releaseFrom(from, kKeptScratchBytes);
+    const CReleaseLarge releaseMarks(marks, kKeptScratchBytes);
+    for (const std::size_t index : tile.children) {
+        const Tile& child = plan.tiles[index];
+        if (child.leaf) {
+            for (std::size_t k = child.begin; k < child.end; ++k) {
+                from.push_back(static_cast<std::uint32_t>(k));
+            }
+            continue;
+        }
+        // What the child chose, in the plan's order: marked over its range, then read off.
+        constexpr std::size_t kBits = 64;
+        marks.assign((child.end - child.begin + kBits - 1) / kBits, 0);
+        for (const std::uint32_t k : orders[index].positions) {
+            const std::size_t at = k - child.begin;
+            marks[at / kBits] |= std::uint64_t{1} << (at % kBits);
+        }
+        for (std::size_t word = 0; word < marks.size(); ++word) {
+            for (std::uint64_t bits = marks[word]; bits != 0; bits &= bits - 1) {
+                const auto bit = static_cast<std::size_t>(std::countr_zero(bits));
+                from.push_back(static_cast<std::uint32_t>(child.begin + word * kBits + bit));
+            }
+        }
+    }
+    thinned.positions = ThinningOrder(plan, limits, tile, from, thinned.filled);
+    return thinned;
+}
+
+// The fill grids of a tile over its own cell and those of its ancestors, at [level] the one
+// over its ancestor's of that level: a tile's is the union of its children's, so that the
+// shapes are gone through once, in the leaves.
+using AncestorFills = std::vector<CFillGrid>;
+
+// Shapes an inner tile's own pass over its shapes looks at for its fill grid before it leaves
+// it to the union of its children's: the data of most tiles meets all the cells well before.
+constexpr std::size_t kFillScan = std::size_t{1} << 14;
+
+// The cells of the tile's fill grid its shapes meet, from a pass over at most kFillScan of
+// them; -1 where they had not met them all by then.
+int ScannedFill(const TilePlan& plan, const Tile& tile) {
+    CFillGrid fill(plan, tile.level, tile.column, tile.row);
+    const std::size_t end = std::min(tile.end, tile.begin + kFillScan);
+    for (std::size_t k = tile.begin; k < end && fill.Filled() < kFillCells; ++k) {
+        fill.Add(plan.keys[k]);
+    }
+    return fill.Filled() == kFillCells || end == tile.end ? fill.Filled() : -1;
+}
+
+// A leaf's shapes on the fill grids of the ancestors whose own pass left them unknown
+// (unknown[level]).
+AncestorFills LeafFills(const TilePlan& plan, const Tile& leaf, const std::vector<bool>& unknown) {
+    AncestorFills fills;
+    for (int level = 0; level <= leaf.level; ++level) {
+        const int up = leaf.level - level;
+        fills.emplace_back(plan, level, leaf.column >> up, leaf.row >> up);
+    }
+    for (std::size_t level = 0; level < unknown.size(); ++level) {
+        if (!unknown[level]) {
+            continue;
+        }
+        for (std::size_t k = leaf.begin; k < leaf.end; ++k) {
+            fills[level].Add(plan.keys[k]);
+        }
+    }
+    return fills;
+}
+
+AncestorFills InnerFills(const Tile& tile, std::vector<AncestorFills>& fills) {
+    AncestorFills merged = std::move(fills[tile.children.front()]);
+    merged.resize(static_cast<std::size_t>(tile.level) + 1, merged.front());
+    for (std::size_t c = 1; c < tile.children.size(); ++c) {
+        const AncestorFills& child = fills[tile.children[c]];
+        for (std::size_t level = 0; level < merged.size(); ++level) {
+            merged[level].Merge(child[level]);
+        }
+        fills[tile.children[c]] = AncestorFills();
+    }
+    return merged;
 }
 
 // Each kept placemark is formatted at once into one text; they go out in record order.
@@ -488,17 +586,22 @@ bool ThinAt(const TileSources& sources, const std::vector<std::uint32_t>& order,
 // The shapes simplified to the tile's pixel, as many as the budget holds. The pieces of a
 // cut shape are not given up: where the budget cannot hold them all, the tile is simplified
 // again at twice the tolerance, so that the shape shows whole if coarser.
-bool AppendThinned(const TileSources& sources, const Tile& tile, std::string& out,
+bool AppendThinned(const TileSources& sources, std::size_t index, std::string& out,
                    std::uint64_t& written) {
+    const Tile& tile = sources.plan.tiles[index];
     // Half the pixel of the tile's nearest view: the error stays below a pixel at every view
     // the tile shows at.
     double tolerance = sources.plan.CellSize(tile.level) / (2 * sources.limits.lodPixels);
     // The pieces in the order and the part of the cell the data fills tell the tile's budget.
-    CFillGrid fill(sources.plan, tile);
-    const std::vector<std::uint32_t> order = ThinningOrder(sources, tile, fill);
+    const ThinnedOrder& thinning = sources.thinning[index];
+    std::vector<std::uint32_t> order;
+    order.reserve(thinning.positions.size());
+    for (const std::uint32_t k : thinning.positions) {
+        order.push_back(sources.plan.order[k]);
+    }
     const std::size_t pieces = static_cast<std::size_t>(std::count_if(
         order.begin(), order.end(), [&](std::uint32_t e) { return sources.entries[e].piece; }));
-    const Budget budget = BudgetOf(sources.limits, fill.Filled(), pieces > 0);
+    const Budget budget = BudgetOf(sources.limits, thinning.filled, pieces > 0);
     const CoordinateFormat format = InnerFormat(sources, tile);
     // Kept by each worker, as the thinning's scratch is: a tile's text would otherwise grow
     // through mapped blocks of 1, 2 and 4 MiB on every tile.
@@ -528,6 +631,53 @@ bool AppendThinned(const TileSources& sources, const Tile& tile, std::string& ou
 }
 
 }  // namespace
+
+std::vector<ThinnedOrder> PlanThinning(const TilePlan& plan, const RegionLimits& limits,
+                                       unsigned workers) {
+    const std::vector<Tile>& tiles = plan.tiles;
+    std::vector<ThinnedOrder> orders(tiles.size());
+    std::vector<AncestorFills> fills(tiles.size());
+    std::vector<std::atomic<bool>> done(tiles.size());
+    // Most inner tiles know their fill from a short pass over their shapes; the leaves add
+    // theirs to the fill grids of the others, which their inner tiles merge up.
+    std::vector<int> known(tiles.size(), -1);
+    std::vector<std::size_t> parents(tiles.size(), 0);
+    for (std::size_t t = 0; t < tiles.size(); ++t) {
+        for (const std::size_t child : tiles[t].children) {
+            parents[child] = t;
+        }
+    }
+    RunTasks(tiles.size(), workers, [&](std::size_t t) {
+        if (!tiles[t].leaf) {
+            known[t] = ScannedFill(plan, tiles[t]);
+        }
+    });
+    // The tiles lie breadth first: taken from the last, every tile's children are taken
+    // before it, so a tile waits at most for children still being made, and never on a level
+    // of tiles as a whole.
+    RunTasks(tiles.size(), workers, [&](std::size_t i) {
+        const std::size_t t = tiles.size() - 1 - i;
+        const Tile& tile = tiles[t];
+        if (tile.leaf && tile.end > tile.begin) {
+            std::vector<bool> unknown(static_cast<std::size_t>(tile.level) + 1, false);
+            for (std::size_t up = t; up != 0;) {
+                up = parents[up];
+                unknown[static_cast<std::size_t>(tiles[up].level)] = known[up] < 0;
+            }
+            fills[t] = LeafFills(plan, tile, unknown);
+        } else if (!tile.leaf) {
+            for (const std::size_t child : tile.children) {
+                done[child].wait(false);
+            }
+            fills[t] = InnerFills(tile, fills);
+            const int filled = known[t] >= 0 ? known[t] : fills[t].back().Filled();
+            orders[t] = ThinnedOf(plan, limits, tile, filled, orders);
+        }
+        done[t].store(true);
+        done[t].notify_all();
+    });
+    return orders;
+}
 
 bool AppendTileDocument(const TileSources& sources, std::size_t index, std::string& out,
                         std::uint64_t& vertices) {
@@ -568,7 +718,7 @@ bool AppendTilePlacemarks(const TileSources& sources, std::size_t index, std::st
     out.append(sources.tileHeader);
     out.append("<Folder>\r\n");
     AppendRegion(tile, tile.minLodPixels, tile.maxLodPixels, out);
-    if (!AppendThinned(sources, tile, out, vertices)) {
+    if (!AppendThinned(sources, index, out, vertices)) {
         return false;
     }
     out.append("</Folder>\r\n");

@@ -16,9 +16,24 @@
 
 namespace regions {
 
+// The shapes an inner tile takes in turn, most visible first, as positions in the plan's
+// order, and the cells of its fill grid (16 x 16 over its cell) that its shapes' bounds meet.
+struct ThinnedOrder {
+    std::vector<std::uint32_t> positions;
+    int filled = 0;
+};
+
+// The thinning order of every inner tile (nothing for the leaves), on up to workers threads,
+// from the deepest level up: a tile chooses among what its children chose (all the shapes of
+// a leaf child), since what a coarser grid keeps is what a finer one kept, and so never goes
+// through all the shapes below it again.
+std::vector<ThinnedOrder> PlanThinning(const TilePlan& plan, const RegionLimits& limits,
+                                       unsigned workers);
+
 // What every tile of one archive reads; shared by the workers, read-only.
 struct TileSources {
     const TilePlan& plan;
+    const std::vector<ThinnedOrder>& thinning;  // of plan.tiles[t] at t
     const std::vector<ShapeEntry>& entries;
     const CFullDocument& document;
     const RegionLimits& limits;

@@ -252,3 +252,42 @@ TEST(ShapeCutter, CutsOnlyWhatIsAboveTheLimit) {
 }
 
 }  // namespace
+
+// Paths long enough to be cut in ranges on the workers: a zigzag of 80,001 vertices across
+// the whole grid, with vertices on the cuts and segments along them, as a line and as the
+// top of a polygon's ring, cut to the same pieces whatever the workers.
+TEST(ShapeCutter, LongPathsCutOnWorkersGiveTheSamePieces) {
+    constexpr int kSteps = 80000;
+    constexpr double kHeights[] = {1.0, 3.0, 2.0, 2.0, 0.5};
+    std::vector<std::pair<double, double>> zigzag;
+    for (int i = 0; i <= kSteps; ++i) {
+        zigzag.emplace_back(4.0 * i / kSteps, kHeights[i % 5]);
+    }
+    Input line;
+    line.Add(zigzag);
+    Input polygon;
+    std::vector<std::pair<double, double>> ring(zigzag.rbegin(), zigzag.rend());
+    ring.emplace_back(0.0, 0.1);
+    ring.emplace_back(4.0, 0.1);
+    ring.push_back(ring.front());
+    polygon.Add(ring);
+    constexpr CutGrid kDeep{0, 0, 4, 3, 1000};
+    for (const auto& [input, type] :
+         {std::pair{&line, SHPT_ARC}, std::pair{&polygon, SHPT_POLYGON}}) {
+        const std::vector<ShapePiece> alone = CutShape(input->Arrays(type), kDeep, 1);
+        ASSERT_GT(alone.size(), 4u);
+        for (const unsigned workers : {2u, 3u, 8u}) {
+            const std::vector<ShapePiece> shared = CutShape(input->Arrays(type), kDeep, workers);
+            ASSERT_EQ(shared.size(), alone.size()) << type << " on " << workers;
+            for (std::size_t p = 0; p < alone.size(); ++p) {
+                EXPECT_EQ(shared[p].level, alone[p].level);
+                EXPECT_EQ(shared[p].column, alone[p].column);
+                EXPECT_EQ(shared[p].row, alone[p].row);
+                EXPECT_EQ(shared[p].partStarts, alone[p].partStarts) << type << " piece " << p;
+                EXPECT_EQ(shared[p].x, alone[p].x) << type << " piece " << p;
+                EXPECT_EQ(shared[p].y, alone[p].y) << type << " piece " << p;
+                EXPECT_EQ(shared[p].outlineFrom, alone[p].outlineFrom);
+            }
+        }
+    }
+}
