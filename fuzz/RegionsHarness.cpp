@@ -307,8 +307,13 @@ private:
         int vertices = family == SHPT_POINT ? 1 : 1 + perPart % 24;
         if (kind == 1 && family != SHPT_POINT) {
             // One to four times a tile's limit over its parts: giant, yet quick to convert.
+            // Across 180 a polygon's ring wraps into a comb of edges about 360 degrees long,
+            // each cut into every column of tiles it crosses, so that the tiles' vertices grow
+            // with the square of the ring's: there, once the limit alone.
             const int limit = static_cast<int>(m_limits.tileVertices);
-            vertices = (limit * (1 + perPart % 4) + perPart) / parts + 1;
+            const bool comb = extent.acrossTheAntimeridian && family == SHPT_POLYGON;
+            const int times = comb ? 1 : 1 + perPart % 4;
+            vertices = (limit * times + perPart) / parts + 1;
         }
         // Scattered vertices make long segments across the extent: only in small shapes.
         const bool scattered = (head & 0x80) != 0 && kind != 1;
