@@ -146,7 +146,11 @@ void AddPart(Record& record, const Extent& extent, int family, int vertices, boo
             w = random.Next();
         } else if (family == SHPT_POLYGON) {
             const double a = -v * 2 * 3.14159265358979 / vertices;
-            const double k = r * (0.6 + 0.4 * random.Next());
+            // Across 180 the ring is round: a jagged one that crosses 180 again and again
+            // wraps into a comb of edges about 360 degrees long, each cut into every column of
+            // tiles it crosses, so that the tiles' vertices grow with the square of the ring's.
+            const double jag = 0.4 * random.Next();
+            const double k = r * (extent.acrossTheAntimeridian ? 1.0 : 0.6 + jag);
             u = cx + k * std::cos(a);
             w = cy + k * std::sin(a);
         } else {
@@ -219,6 +223,11 @@ public:
         m_bColors = (options & 0x20) != 0 && !m_table.colorBy.empty();
         m_bHeights = (options & 0x40) != 0 && m_table.value;
         const Extent extent = ExtentOf(options & 7);
+        if (extent.acrossTheAntimeridian) {
+            // Shapes across 180 wrap into shapes about 360 degrees wide, cut into every column
+            // of the deepest level: views 640 km wide give that level 32 times fewer columns.
+            m_limits.exactViewMetres = 640000;
+        }
         std::vector<Record> records;
         while (!bytes.AtEnd() && records.size() < kRecords) {
             records.push_back(MakeRecord(bytes, extent));
@@ -307,13 +316,8 @@ private:
         int vertices = family == SHPT_POINT ? 1 : 1 + perPart % 24;
         if (kind == 1 && family != SHPT_POINT) {
             // One to four times a tile's limit over its parts: giant, yet quick to convert.
-            // Across 180 a polygon's ring wraps into a comb of edges about 360 degrees long,
-            // each cut into every column of tiles it crosses, so that the tiles' vertices grow
-            // with the square of the ring's: there, once the limit alone.
             const int limit = static_cast<int>(m_limits.tileVertices);
-            const bool comb = extent.acrossTheAntimeridian && family == SHPT_POLYGON;
-            const int times = comb ? 1 : 1 + perPart % 4;
-            vertices = (limit * times + perPart) / parts + 1;
+            vertices = (limit * (1 + perPart % 4) + perPart) / parts + 1;
         }
         // Scattered vertices make long segments across the extent: only in small shapes.
         const bool scattered = (head & 0x80) != 0 && kind != 1;
