@@ -162,8 +162,9 @@ void RegisterKmzOptions(COptionParser& parser, CliOptions& o) {
             if (o.kmz && !IsKmzPath(o.combine)) {
                 return "with --kmz the output must end in .kmz, and " + o.combine + " does not";
             }
-            if (o.regions) {
-                return "option --combine does not take --regions yet";
+            if (o.regions && !IsKmzPath(o.combine)) {
+                return "with --regions the output is an archive of tiles: use .kmz, not " +
+                       o.combine;
             }
         }
         if (o.regions && o.map && !o.map->folderBy.empty()) {
@@ -263,7 +264,8 @@ const char* HelpBody() {
            "Options:\n"
            "  -o, --output-dir DIR  write the documents into DIR\n"
            "      --combine OUTPUT  write every input into the one document OUTPUT (.kml\n"
-           "                        or .kmz), a Folder per input in the order given\n"
+           "                        or .kmz), a Folder per input in the order given;\n"
+           "                        with --regions a .kmz with a tree of tiles per input\n"
            "  -j, --jobs N          convert with N worker threads (default: one per core)\n"
            "      --kmz             name the outputs .kmz: write KMZ archives\n"
            "      --to-wgs84        with --geometry: transform the coordinates to WGS 84\n"

@@ -15,6 +15,7 @@
 #include "io/Companions.h"
 #include "io/PathHelpers.h"
 #include "kmz/KmzOutput.h"
+#include "regions/RegionTrees.h"
 #include "report/ConversionReasons.h"
 
 namespace cli {
@@ -80,10 +81,75 @@ std::string NativeHead(std::vector<ConversionJob>& jobs, const CliOptions& optio
     return head;
 }
 
+// Waits for every job in order, printing each report's lines, until one fails; the status of
+// that failure, or kExitOk.
+int ReportInputs(CEngineJobs& running, const std::vector<ConversionJob>& jobs,
+                 const CliOptions& options) {
+    int status = kExitOk;
+    for (std::size_t index = 0; index < jobs.size() && status == kExitOk; ++index) {
+        const std::string archived = ArchivedInputName(jobs[index].input, options);
+        const JobResult result =
+            running.WaitFor(index, archived.empty() ? GetFileName(jobs[index].input) : archived);
+        status = std::max(status, ExitStatusOf(result.report.outcome));
+        ReportContext context{jobs[index].input, jobs[index].output, result.placemarks,
+                              !options.nativeGeometry};
+        context.outputComplete = false;
+        context.name = archived;
+        for (const ReportLine& line : ReportLines(result.report, context)) {
+            if (!options.quiet || line.problem) {
+                running.PrintLine(line.text);
+            }
+        }
+    }
+    return status;
+}
+
+void PrintBatchLine(const std::vector<ConversionJob>& jobs, const CliOptions& options,
+                    CTerminalProgress& progress) {
+    if (jobs.size() > 1 && !options.quiet) {
+        progress.PrintLine(BatchLine(jobs.size(), jobs.size()).text);
+    }
+}
+
+// --combine with --regions: every input a tree of tiles in the one archive.
+int RunCombinedRegions(std::vector<ConversionJob>& jobs, const CliOptions& options,
+                       CTerminalProgress& progress) {
+    std::vector<std::string> inputs;
+    inputs.reserve(jobs.size());
+    for (const ConversionJob& job : jobs) {
+        inputs.push_back(job.input);
+    }
+    regions::CRegionTrees trees;
+    if (!trees.Open(options.combine, inputs)) {
+        progress.PrintLine(NotWrittenReason(options.combine, trees.ErrorNumber()));
+        return kExitOutputFailed;
+    }
+    int status = kExitOk;
+    {
+        CEngineJobs running(jobs, options.jobs, &options.document,
+                            options.map ? &*options.map : nullptr, true, options.where != nullptr,
+                            nullptr, progress, &trees);
+        status = ReportInputs(running, jobs, options);
+    }
+    if (status != kExitOk) {
+        trees.Abandon();
+        return status;
+    }
+    if (!trees.Commit()) {
+        progress.PrintLine(NotWrittenReason(options.combine, trees.ErrorNumber()));
+        return kExitOutputFailed;
+    }
+    PrintBatchLine(jobs, options, progress);
+    return kExitOk;
+}
+
 }  // namespace
 
 int RunCombined(std::vector<ConversionJob>& jobs, const CliOptions& options,
                 CTerminalProgress& progress) {
+    if (options.regions) {
+        return RunCombinedRegions(jobs, options, progress);
+    }
     const bool archive = IsKmzPath(options.combine);
     KmzPlugins kmz;
     CPlainEncoders plain;
@@ -108,21 +174,7 @@ int RunCombined(std::vector<ConversionJob>& jobs, const CliOptions& options,
                             options.nativeGeometry ? &options.document : nullptr,
                             options.map ? &*options.map : nullptr, false, options.where != nullptr,
                             &output, progress);
-        for (std::size_t index = 0; index < jobs.size() && status == kExitOk; ++index) {
-            const std::string archived = ArchivedInputName(jobs[index].input, options);
-            const JobResult result = running.WaitFor(
-                index, archived.empty() ? GetFileName(jobs[index].input) : archived);
-            status = std::max(status, ExitStatusOf(result.report.outcome));
-            ReportContext context{jobs[index].input, jobs[index].output, result.placemarks,
-                                  !options.nativeGeometry};
-            context.outputComplete = false;
-            context.name = archived;
-            for (const ReportLine& line : ReportLines(result.report, context)) {
-                if (!options.quiet || line.problem) {
-                    running.PrintLine(line.text);
-                }
-            }
-        }
+        status = ReportInputs(running, jobs, options);
     }
     if (status != kExitOk) {
         output.Abandon();
@@ -134,9 +186,7 @@ int RunCombined(std::vector<ConversionJob>& jobs, const CliOptions& options,
         progress.PrintLine(NotWrittenReason(options.combine, output.ErrorNumber()));
         return kExitOutputFailed;
     }
-    if (jobs.size() > 1 && !options.quiet) {
-        progress.PrintLine(BatchLine(jobs.size(), jobs.size()).text);
-    }
+    PrintBatchLine(jobs, options, progress);
     return kExitOk;
 }
 

@@ -20,6 +20,7 @@
 #include "io/InterruptCleanup.h"
 #include "kmz/KmzOutput.h"
 #include "platform/ErrorText.h"
+#include "regions/RegionTrees.h"
 #include "regions/RegionsConversion.h"
 #include "report/ConversionMessages.h"
 
@@ -66,20 +67,21 @@ std::string CombinedIdPrefix(std::size_t index) {
 CEngineJobs::CEngineJobs(const std::vector<ConversionJob>& jobs, unsigned workers,
                          const FullKmlSettings* native, const CartographySettings* map,
                          bool regions, bool filtered, CCombinedOutput* combined,
-                         CTerminalProgress& progress)
+                         CTerminalProgress& progress, regions::CRegionTrees* trees)
     : m_jobs(jobs),
       m_pNative(native),
       m_pMap(map),
       m_bRegions(regions),
       m_bFiltered(filtered),
       m_pCombined(combined),
+      m_pTrees(trees),
       m_progress(progress) {
     const unsigned budget = Budget(workers);
     // Every conversion holds one temporary output that an interruption must be able to remove.
     // The jobs of one combined output write into it one after the other.
     const std::size_t sideBySide =
         std::min<std::size_t>({budget, jobs.size(), interrupt::kTemporaryFileSlots,
-                               combined != nullptr ? 1 : jobs.size()});
+                               combined != nullptr || trees != nullptr ? 1 : jobs.size()});
     if (sideBySide == 0) {
         return;
     }
@@ -151,7 +153,13 @@ JobResult CEngineJobs::Convert(std::size_t job) {
             tiles.transform = &crs;
             tiles.workers = m_nWorkersEach;
             tiles.budget = &m_budget;
-            report = regions::ConvertToRegions(what.input, what.output, tiles, progress);
+            if (m_pTrees != nullptr) {
+                tiles.native.schemaId = CombinedSchemaId(job);
+                tiles.native.target.idPrefix = CombinedIdPrefix(job);
+                report = m_pTrees->AddTree(job, tiles, progress);
+            } else {
+                report = regions::ConvertToRegions(what.input, what.output, tiles, progress);
+            }
         } else {
             if (m_pNative != nullptr) {
                 FullKmlSettings document = *m_pNative;

@@ -25,6 +25,14 @@ namespace cli {
 struct ConversionJob;
 class CCombinedOutput;
 
+}  // namespace cli
+
+namespace regions {
+class CRegionTrees;
+}  // namespace regions
+
+namespace cli {
+
 // The map's settings for the job's input: its classes from the records its filter keeps.
 CartographySettings MapSettingsFor(const CartographySettings& map, const ConversionJob& job);
 
@@ -46,11 +54,13 @@ public:
     // document's settings, or null for the plain document; map: its map styling, or null for
     // its one default style; regions: the native document as an archive of tiles (map null);
     // filtered: --where, each job's filter bound; combined: the one output every job writes a
-    // Folder of, one job after the other, or null for an output each. jobs, native, map,
-    // combined and progress are borrowed until destruction.
+    // Folder of, one job after the other, or null for an output each; trees: with regions, the
+    // one archive every job writes a tree of, one job after the other, or null. jobs, native,
+    // map, combined, trees and progress are borrowed until destruction.
     CEngineJobs(const std::vector<ConversionJob>& jobs, unsigned workers,
                 const FullKmlSettings* native, const CartographySettings* map, bool regions,
-                bool filtered, CCombinedOutput* combined, CTerminalProgress& progress);
+                bool filtered, CCombinedOutput* combined, CTerminalProgress& progress,
+                regions::CRegionTrees* trees = nullptr);
     // Waits for the conversions still running.
     ~CEngineJobs();
     CEngineJobs(const CEngineJobs&) = delete;
@@ -73,6 +83,7 @@ private:
     // --where: every job converts only the records its filter keeps.
     bool m_bFiltered = false;
     CCombinedOutput* m_pCombined;
+    regions::CRegionTrees* m_pTrees;
     CTerminalProgress& m_progress;
     unsigned m_nWorkersEach = 1;
     // One budget of bytes in flight for every conversion side by side.

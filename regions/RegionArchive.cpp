@@ -74,9 +74,9 @@ void KeepSpare(engine::EncodedChunk& chunk) {
 
 }  // namespace
 
-ArchiveResult WriteRegionArchive(const TileSources& sources, std::FILE* file, unsigned workers,
-                                 std::time_t modified, const std::vector<ZipStoredFile>& stored,
-                                 const TileProgressFn& progress) {
+ArchiveResult WriteTileEntries(const TileSources& sources, CZipEntryWriter& zip, bool first,
+                               unsigned workers, std::time_t modified,
+                               const TileProgressFn& progress) {
     const std::vector<Tile>& tiles = sources.plan.tiles;
     workers = std::max(1u, workers);
     // Each worker's maker, made on its first tile.
@@ -92,7 +92,6 @@ ArchiveResult WriteRegionArchive(const TileSources& sources, std::FILE* file, un
     pool::COrderedPool<DeflatedTile> queue({2 * std::size_t{workers} + 2, workers, tiles.size()},
                                            std::move(steps));
     ArchiveResult result;
-    CZipEntryWriter zip(file);
     bool good = true;
     for (std::size_t i = 0; i < tiles.size() && good; ++i) {
         DeflatedTile* made = queue.Next();
@@ -107,13 +106,13 @@ ArchiveResult WriteRegionArchive(const TileSources& sources, std::FILE* file, un
         const DeflatedTile& tile = *made;
         result.levels[level].vertices += tile.vertices;
         result.levels[level].kmlBytes += tile.chunk.rawSize;
-        const std::string name = tiles[i].EntryName();
-        good = (i == 0 ? zip.Begin(name, kKmzDeflateLevel, modified) : zip.Next(name)) &&
+        const std::string name = sources.names.Document(tiles[i]);
+        good = (i == 0 && first ? zip.Begin(name, kKmzDeflateLevel, modified) : zip.Next(name)) &&
                zip.Append(tile.chunk.bytes.View(), tile.chunk.rawCrc32, tile.chunk.rawSize);
         if (good && tile.hasPlacemarks) {
             const engine::EncodedChunk& placemarks = tile.placemarks;
             result.levels[level].kmlBytes += placemarks.rawSize;
-            good = zip.Next(tiles[i].PlacemarksEntryName()) &&
+            good = zip.Next(sources.names.Placemarks(tiles[i])) &&
                    zip.Append(placemarks.bytes.View(), placemarks.rawCrc32, placemarks.rawSize);
         }
         KeepSpare(made->chunk);
@@ -124,8 +123,17 @@ ArchiveResult WriteRegionArchive(const TileSources& sources, std::FILE* file, un
         }
     }
     queue.Stop();
-    good = good && zip.Finish(stored);
     result.written = good;
+    result.error = zip.Error();
+    return result;
+}
+
+ArchiveResult WriteRegionArchive(const TileSources& sources, std::FILE* file, unsigned workers,
+                                 std::time_t modified, const std::vector<ZipStoredFile>& stored,
+                                 const TileProgressFn& progress) {
+    CZipEntryWriter zip(file);
+    ArchiveResult result = WriteTileEntries(sources, zip, true, workers, modified, progress);
+    result.written = result.written && zip.Finish(stored);
     result.error = zip.Error();
     return result;
 }

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <iterator>
 #include <optional>
 #include <string_view>
 
@@ -30,13 +31,6 @@ ConversionReport Failed(ConversionOutcome outcome, std::string reason) {
     report.outcome = outcome;
     report.reason = std::move(reason);
     return report;
-}
-
-// The input's own time: the archive's entries carry it, so that the same input gives the same
-// bytes on every run.
-std::time_t InputTime(const std::string& shpPath) {
-    struct stat info {};
-    return stat(io::SystemPath(shpPath).c_str(), &info) == 0 ? info.st_mtime : 0;
 }
 
 // The spill mapped read-only for the index and the tiles to read; nothing when it cannot be.
@@ -78,14 +72,15 @@ FullKmlSettings NativeSettings(const RegionsSettings& settings) {
     return native;
 }
 
-// doc.kml's header for a tile in tiles/: the icons lie in files/ beside doc.kml. Attribute
-// text never holds a raw '<', so only the styles' icons match.
-std::string TileFolderHeader(std::string header) {
+// doc.kml's header for a tile in the folder of the tiles, top the way up from there: the icons
+// lie in files/ beside doc.kml. Attribute text never holds a raw '<', so only the styles'
+// icons match.
+std::string TileFolderHeader(std::string header, const std::string& top) {
     constexpr std::string_view kIcon = "<Icon><href>files/";
-    constexpr std::string_view kTileIcon = "<Icon><href>../files/";
+    const std::string tileIcon = "<Icon><href>" + top + "files/";
     for (std::size_t at = header.find(kIcon); at != std::string::npos;
-         at = header.find(kIcon, at + kTileIcon.size())) {
-        header.replace(at, kIcon.size(), kTileIcon);
+         at = header.find(kIcon, at + tileIcon.size())) {
+        header.replace(at, kIcon.size(), tileIcon);
     }
     return header;
 }
@@ -158,20 +153,21 @@ private:
     std::uint64_t m_nInput = 0;
 };
 
-}  // namespace
-
-ConversionReport ConvertToRegions(const std::string& shpPath, const std::string& kmzPath,
-                                  const RegionsSettings& settings,
-                                  const engine::EngineProgressFn& progress) {
+// Converts the input into an archive of its own at kmzPath, or with tree into one tree of a
+// shared archive.
+ConversionReport ConvertTiles(const std::string& shpPath, const std::string& kmzPath,
+                              const RegionsSettings& settings, SharedTree* tree,
+                              const engine::EngineProgressFn& progress) {
     CRegionsProgress shown(progress);
     RegionTimings timings;
     CStepClock clock;
+    // Of an archive of its own only.
     COutputFile output;
     CShapeSpillFormat format(NativeSettings(settings));
     if (settings.table) {
         format.UseTable(*settings.table);
     }
-    CSpillSinkFactory sinks(output);
+    CSpillSinkFactory sinks(tree == nullptr ? &output : nullptr);
     engine::EnginePlugins plugins;
     plugins.format = &format;
     std::optional<filter::CFilteredFormat> filtered;
@@ -225,14 +221,31 @@ ConversionReport ConvertToRegions(const std::string& shpPath, const std::string&
     const CStyledPlacemarks* styling = settings.map != nullptr ? settings.map->Styling() : nullptr;
     const std::string rootHeader = cut.polygonPieces ? WithPieceStyles(format.Document().Header())
                                                      : format.Document().Header();
-    const std::string tileHeader = TileFolderHeader(rootHeader);
+    const TileNames names = tree != nullptr ? tree->names : TileNames();
+    const std::string tileHeader = TileFolderHeader(rootHeader, names.Top());
     const std::string legend = styling != nullptr ? LegendText(*styling) : std::string();
-    const TileSources sources{
-        plan,    entries,    format.Document(), settings.limits, spill->Descriptor(),
-        spilled, rootHeader, tileHeader,        legend};
-    const ArchiveResult written = WriteRegionArchive(
-        sources, output.GetFile(), workers, InputTime(shpPath),
-        styling != nullptr ? StoredIcons(*styling) : std::vector<ZipStoredFile>(), shown.Tiles());
+    // A tree of several has its root in its folder too.
+    const TileSources sources{plan,
+                              entries,
+                              format.Document(),
+                              settings.limits,
+                              spill->Descriptor(),
+                              spilled,
+                              names.rootIsDocument ? rootHeader : tileHeader,
+                              tileHeader,
+                              legend,
+                              names};
+    std::vector<ZipStoredFile> icons =
+        styling != nullptr ? StoredIcons(*styling) : std::vector<ZipStoredFile>();
+    ArchiveResult written;
+    if (tree != nullptr) {
+        written =
+            WriteTileEntries(sources, tree->zip, false, workers, tree->modified, shown.Tiles());
+        std::move(icons.begin(), icons.end(), std::back_inserter(tree->icons));
+    } else {
+        written = WriteRegionArchive(sources, output.GetFile(), workers, InputTime(shpPath), icons,
+                                     shown.Tiles());
+    }
     timings.archive = clock.Lap();
     if (settings.figures != nullptr) {
         *settings.figures = written.levels;
@@ -245,11 +258,30 @@ ConversionReport ConvertToRegions(const std::string& shpPath, const std::string&
         return Failed(ConversionOutcome::OutputNotWritten,
                       NotWrittenReason(kmzPath, written.error));
     }
-    if (!output.Commit()) {
+    if (tree == nullptr && !output.Commit()) {
         return Failed(ConversionOutcome::OutputNotWritten,
                       NotWrittenReason(kmzPath, output.GetError()));
     }
     return report;
+}
+
+}  // namespace
+
+std::time_t InputTime(const std::string& shpPath) {
+    struct stat info {};
+    return stat(io::SystemPath(shpPath).c_str(), &info) == 0 ? info.st_mtime : 0;
+}
+
+ConversionReport ConvertToRegions(const std::string& shpPath, const std::string& kmzPath,
+                                  const RegionsSettings& settings,
+                                  const engine::EngineProgressFn& progress) {
+    return ConvertTiles(shpPath, kmzPath, settings, nullptr, progress);
+}
+
+ConversionReport ConvertIntoTree(const std::string& shpPath, const std::string& archivePath,
+                                 const RegionsSettings& settings, SharedTree& tree,
+                                 const engine::EngineProgressFn& progress) {
+    return ConvertTiles(shpPath, archivePath, settings, &tree, progress);
 }
 
 }  // namespace regions

@@ -54,4 +54,23 @@ ConversionReport ConvertToRegions(const std::string& shpPath, const std::string&
                                   const RegionsSettings& settings,
                                   const engine::EngineProgressFn& progress = {});
 
+// The input's own time: the archive's entries carry it, so that the same input gives the same
+// bytes on every run.
+std::time_t InputTime(const std::string& shpPath);
+
+// One tree of an archive that several inputs share: its tiles go into zip after the entries
+// it holds, named by names, and its icons are added to icons for the archive's end.
+struct SharedTree {
+    CZipEntryWriter& zip;
+    TileNames names;
+    std::time_t modified = 0;
+    std::vector<ZipStoredFile>& icons;
+};
+
+// As ConvertToRegions, into tree's archive, which is neither opened nor finished here:
+// archivePath names it in messages and tells where the spill may lie.
+ConversionReport ConvertIntoTree(const std::string& shpPath, const std::string& archivePath,
+                                 const RegionsSettings& settings, SharedTree& tree,
+                                 const engine::EngineProgressFn& progress = {});
+
 }  // namespace regions

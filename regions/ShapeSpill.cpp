@@ -143,8 +143,8 @@ CSpillSink::~CSpillSink() {
 }
 
 bool CSpillSink::Open(const std::string& path) {
-    if (!m_output.Open(path)) {
-        m_nError = m_output.GetError();
+    if (m_pOutput != nullptr && !m_pOutput->Open(path)) {
+        m_nError = m_pOutput->GetError();
         return false;
     }
     // Unnamed, so that nothing is left of it whatever ends the program; beside the output,
@@ -156,7 +156,9 @@ bool CSpillSink::Open(const std::string& path) {
         if (fd >= 0) {
             close(fd);
         }
-        m_output.Abandon();
+        if (m_pOutput != nullptr) {
+            m_pOutput->Abandon();
+        }
         return false;
     }
     return true;
@@ -188,7 +190,9 @@ void CSpillSink::Abandon() {
         std::fclose(m_pSpill);
         m_pSpill = nullptr;
     }
-    m_output.Abandon();
+    if (m_pOutput != nullptr) {
+        m_pOutput->Abandon();
+    }
 }
 
 int CSpillSink::Descriptor() const {
@@ -209,7 +213,7 @@ std::unique_ptr<engine::IOutputSink> CSpillSinkFactory::NewSink() {
     private:
         CSpillSink& m_sink;
     };
-    m_owned.push_back(std::make_unique<CSpillSink>(m_output));
+    m_owned.push_back(std::make_unique<CSpillSink>(m_pOutput));
     m_pSink = m_owned.back().get();
     return std::make_unique<CProxy>(*m_pSink);
 }

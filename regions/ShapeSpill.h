@@ -57,10 +57,10 @@ private:
 
 // The engine's sink for the spill stream: an unnamed temporary file beside the output, and
 // the output file itself opened (through its temporary-and-replace rules) for the archive
-// written afterwards.
+// written afterwards; with no output file, an archive opened by whoever writes into it.
 class CSpillSink final : public engine::IOutputSink {
 public:
-    CSpillSink(COutputFile& output) : m_output(output) {}
+    explicit CSpillSink(COutputFile* output) : m_pOutput(output) {}
     ~CSpillSink() override;
 
     bool Open(const std::string& path) override;
@@ -74,20 +74,21 @@ public:
     int Descriptor() const;
 
 private:
-    COutputFile& m_output;
+    COutputFile* m_pOutput;
     std::FILE* m_pSpill = nullptr;
     int m_nError = 0;
 };
 
 class CSpillSinkFactory final : public engine::IOutputSinkFactory {
 public:
-    explicit CSpillSinkFactory(COutputFile& output) : m_output(output) {}
+    // output: as CSpillSink takes it.
+    explicit CSpillSinkFactory(COutputFile* output) : m_pOutput(output) {}
     std::unique_ptr<engine::IOutputSink> NewSink() override;
     // The sink the engine used, kept alive for reading the spill back.
     CSpillSink* Sink() const { return m_pSink; }
 
 private:
-    COutputFile& m_output;
+    COutputFile* m_pOutput;
     CSpillSink* m_pSink = nullptr;
     std::vector<std::unique_ptr<CSpillSink>> m_owned;
 };

@@ -48,11 +48,11 @@ void AppendRegion(const Tile& tile, double minLod, double maxLod, std::string& o
     out.append("</maxLodPixels>\r\n</Lod>\r\n</Region>\r\n");
 }
 
-void AppendNetworkLink(const Tile& from, const Tile& to, const std::string& entry, double maxLod,
-                       std::string& out) {
+void AppendNetworkLink(const TileNames& names, const Tile& from, const Tile& to,
+                       const std::string& entry, double maxLod, std::string& out) {
     out.append("<NetworkLink>\r\n");
     AppendRegion(to, to.minLodPixels, maxLod, out);
-    out.append("<Link>\r\n<href>").append(TileHref(from, entry));
+    out.append("<Link>\r\n<href>").append(names.Href(from, entry));
     out.append("</href>\r\n<viewRefreshMode>onRegion</viewRefreshMode>\r\n</Link>\r\n");
     out.append("</NetworkLink>\r\n");
 }
@@ -550,12 +550,13 @@ bool AppendTileDocument(const TileSources& sources, std::size_t index, std::stri
         out.append("</Folder>\r\n");
     } else if (tile.end > tile.begin) {
         // Loaded while they show and no longer.
-        AppendNetworkLink(tile, tile, tile.PlacemarksEntryName(), tile.maxLodPixels, out);
+        AppendNetworkLink(sources.names, tile, tile, sources.names.Placemarks(tile),
+                          tile.maxLodPixels, out);
     }
     for (const std::size_t child : tile.children) {
         // Loaded from the child's first view on, for every deeper level behind it.
         const Tile& to = sources.plan.tiles[child];
-        AppendNetworkLink(tile, to, to.EntryName(), -1, out);
+        AppendNetworkLink(sources.names, tile, to, sources.names.Document(to), -1, out);
     }
     out.append(sources.document.Footer());
     return true;

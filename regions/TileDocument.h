@@ -34,6 +34,8 @@ struct TileSources {
     std::string_view tileHeader;
     // Text doc.kml holds after its header: the legend of a styled map, empty without one.
     std::string_view legend;
+    // The tiles' entries in the archive.
+    const TileNames& names;
 };
 
 // Appends the document of plan.tiles[index] to out and adds the vertices it holds to
@@ -43,7 +45,7 @@ bool AppendTileDocument(const TileSources& sources, std::size_t index, std::stri
                         std::uint64_t& vertices);
 
 // Appends the placemarks of the inner tile plan.tiles[index] to out, as a document of their
-// own (the tile's PlacemarksEntryName), and adds the vertices they hold to vertices. False
+// own (named by sources.names.Placemarks), and adds the vertices they hold to vertices. False
 // when the spill cannot be read.
 bool AppendTilePlacemarks(const TileSources& sources, std::size_t index, std::string& out,
                           std::uint64_t& vertices);

@@ -90,21 +90,48 @@ double ProjectedSide(const TileBox& box) {
 }  // namespace
 
 std::string Tile::EntryName() const {
-    if (level == 0) {
-        return "doc.kml";
-    }
-    return "tiles/" + std::to_string(level) + "-" + std::to_string(column) + "-" +
-           std::to_string(row) + ".kml";
+    return TileNames().Document(*this);
 }
 
 std::string Tile::PlacemarksEntryName() const {
-    return "tiles/" + std::to_string(level) + "-" + std::to_string(column) + "-" +
-           std::to_string(row) + "-placemarks.kml";
+    return TileNames().Placemarks(*this);
 }
 
 std::string TileHref(const Tile& from, const std::string& entry) {
-    // Tiles lie side by side in tiles/, the root above them.
-    return from.level == 0 ? entry : entry.substr(entry.find('/') + 1);
+    return TileNames().Href(from, entry);
+}
+
+namespace {
+
+std::string CellName(const Tile& tile) {
+    return std::to_string(tile.level) + "-" + std::to_string(tile.column) + "-" +
+           std::to_string(tile.row);
+}
+
+}  // namespace
+
+std::string TileNames::Document(const Tile& tile) const {
+    if (tile.level == 0 && rootIsDocument) {
+        return "doc.kml";
+    }
+    return folder + CellName(tile) + ".kml";
+}
+
+std::string TileNames::Placemarks(const Tile& tile) const {
+    return folder + CellName(tile) + "-placemarks.kml";
+}
+
+std::string TileNames::Href(const Tile& from, const std::string& entry) const {
+    // Tiles lie side by side in the folder; doc.kml, where it is a tile, above them.
+    return from.level == 0 && rootIsDocument ? entry : entry.substr(folder.size());
+}
+
+std::string TileNames::Top() const {
+    std::string up;
+    for (const char c : folder) {
+        up.append(c == '/' ? "../" : "");
+    }
+    return up;
 }
 
 double TilePlan::CellSize(int level) const {

@@ -88,4 +88,19 @@ TilePlan PlanTiles(const std::vector<ShapeEntry>& entries, const RegionLimits& l
 // of the tile from.
 std::string TileHref(const Tile& from, const std::string& entry);
 
+// The names of one tree's entries in its archive. A tree alone in its archive has its root in
+// doc.kml and every other tile in tiles/; one tree of several has every tile, the root too,
+// in a folder of its own (doc.kml then links each tree's root).
+struct TileNames {
+    std::string folder = "tiles/";
+    bool rootIsDocument = true;
+
+    std::string Document(const Tile& tile) const;
+    std::string Placemarks(const Tile& tile) const;
+    // The href of entry from the document of the tile from.
+    std::string Href(const Tile& from, const std::string& entry) const;
+    // The href of the archive's top from the folder of the tiles.
+    std::string Top() const;
+};
+
 }  // namespace regions

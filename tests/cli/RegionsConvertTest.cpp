@@ -33,16 +33,7 @@ protected:
         clitest::CopySample("seoul-bridges", m_dir.Path());
         clitest::CopySample("seoul-palaces", m_dir.Path());
         // Enough lines in longitude/latitude for a tree of several levels.
-        std::vector<testsupport::Shape> lines;
-        for (int i = 0; i < 3000; ++i) {
-            testsupport::Part part;
-            for (int k = 0; k < 9; ++k) {
-                part.push_back({126.9 + (i % 60) * 0.003 + k * 0.0002,
-                                37.5 + (i / 60) * 0.002 + (k % 2) * 0.0001});
-            }
-            lines.push_back({part});
-        }
-        testsupport::WriteShapefile(File("lines.shp"), SHPT_ARC, lines);
+        testsupport::WriteShapefile(File("lines.shp"), SHPT_ARC, testsupport::MakeLineGrid(3000));
         // Points of three kinds with heights, enough for several tiles.
         std::vector<testsupport::Shape> points;
         std::vector<testsupport::DbfRow> rows;

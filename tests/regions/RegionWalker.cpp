@@ -141,6 +141,20 @@ std::string Resolve(const std::string& from, const std::string& href) {
     return (base / href).lexically_normal().string();
 }
 
+// A link with a Region is loaded on region; one without is loaded once, at every view.
+Link ReadLink(const std::string& name, const xmlNode* networkLink) {
+    Link link;
+    const xmlNode* region = Child(networkLink, "Region");
+    link.region = region != nullptr ? ReadRegion(region) : Region{{90, -90, 180, -180}, 0, -1};
+    const xmlNode* l = Child(networkLink, "Link");
+    link.target = Resolve(name, Text(l != nullptr ? Child(l, "href") : nullptr));
+    const std::string refresh = Text(l != nullptr ? Child(l, "viewRefreshMode") : nullptr);
+    if (l == nullptr || (region != nullptr ? refresh != "onRegion" : !refresh.empty())) {
+        link.target += " (not loaded on region)";
+    }
+    return link;
+}
+
 bool ParseDoc(const std::string& name, const std::string& bytes, Keep keep, TileDoc& doc) {
     xmlDoc* xml =
         xmlReadMemory(bytes.data(), static_cast<int>(bytes.size()), name.c_str(), nullptr,
@@ -172,14 +186,15 @@ bool ParseDoc(const std::string& name, const std::string& bytes, Keep keep, Tile
             doc.content = ReadRegion(Child(c, "Region"));
         }
         if (Is(c, "NetworkLink")) {
-            Link link;
-            link.region = ReadRegion(Child(c, "Region"));
-            const xmlNode* l = Child(c, "Link");
-            link.target = Resolve(name, Text(l != nullptr ? Child(l, "href") : nullptr));
-            if (l == nullptr || Text(Child(l, "viewRefreshMode")) != "onRegion") {
-                link.target += " (not loaded on region)";
+            doc.links.push_back(ReadLink(name, c));
+        }
+        // The folders of a document of several trees, each linking the root of one.
+        if (Is(c, "Folder") && Child(c, "Region") == nullptr) {
+            for (const xmlNode* f = c->children; f != nullptr; f = f->next) {
+                if (Is(f, "NetworkLink")) {
+                    doc.links.push_back(ReadLink(name, f));
+                }
             }
-            doc.links.push_back(link);
         }
     }
     Collect(document, keep, doc);

@@ -81,4 +81,20 @@ std::vector<Shape> MakeLineShapes(int count, int pointsPerRecord) {
     return shapes;
 }
 
+std::vector<Shape> MakeLineGrid(int count) {
+    std::vector<Shape> shapes;
+    shapes.reserve(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        Part part;
+        for (int k = 0; k < 9; ++k) {
+            const int column = i % 60;
+            const int row = i / 60;
+            part.push_back(
+                Point{126.9 + column * 0.003 + k * 0.0002, 37.5 + row * 0.002 + (k % 2) * 0.0001});
+        }
+        shapes.push_back(Shape{part});
+    }
+    return shapes;
+}
+
 }  // namespace testsupport

@@ -32,4 +32,8 @@ void WriteShapefile(const std::string& path, int shapeType, const std::vector<Sh
 // count records of one part each, with pointsPerRecord vertices.
 std::vector<Shape> MakeLineShapes(int count, int pointsPerRecord = 2);
 
+// count lines of nine vertices in longitude/latitude near Seoul, in rows of 60: 3,000 of them
+// are enough for a regionated tree of several levels.
+std::vector<Shape> MakeLineGrid(int count);
+
 }  // namespace testsupport
