@@ -146,7 +146,11 @@ void AddPart(Record& record, const Extent& extent, int family, int vertices, boo
             w = random.Next();
         } else if (family == SHPT_POLYGON) {
             const double a = -v * 2 * 3.14159265358979 / vertices;
-            const double k = r * (0.6 + 0.4 * random.Next());
+            // Across 180 the ring is round: a jagged one that crosses 180 again and again
+            // wraps into a comb of edges about 360 degrees long, each cut into every column of
+            // tiles it crosses, so that the tiles' vertices grow with the square of the ring's.
+            const double jag = 0.4 * random.Next();
+            const double k = r * (extent.acrossTheAntimeridian ? 1.0 : 0.6 + jag);
             u = cx + k * std::cos(a);
             w = cy + k * std::sin(a);
         } else {
@@ -219,6 +223,11 @@ public:
         m_bColors = (options & 0x20) != 0 && !m_table.colorBy.empty();
         m_bHeights = (options & 0x40) != 0 && m_table.value;
         const Extent extent = ExtentOf(options & 7);
+        if (extent.acrossTheAntimeridian) {
+            // Shapes across 180 wrap into shapes about 360 degrees wide, cut into every column
+            // of the deepest level: views 640 km wide give that level 32 times fewer columns.
+            m_limits.exactViewMetres = 640000;
+        }
         std::vector<Record> records;
         while (!bytes.AtEnd() && records.size() < kRecords) {
             records.push_back(MakeRecord(bytes, extent));
