@@ -133,8 +133,10 @@ CutOutcome CutGiantShapes(int fd, std::vector<ShapeEntry>& entries, const Region
         }
         const std::vector<ShapePiece> pieces =
             CutShape(shape.Arrays(), giant ? grid : piledGrid, workers);
-        if (pieces.size() < (giant ? 1u : 2u)) {
-            continue;  // nothing to cut, or a piled shape too small to share out
+        // One piece is the shape itself, already inside one deepest cell: it stays whole, so
+        // that no outline is written beside its own rings.
+        if (pieces.size() < 2u) {
+            continue;
         }
         const bool polygon = shp::FamilyOf(shape.shapeType) == shp::ShapeFamily::Polygon;
         const std::string head = polygon ? PieceHead(shape.head) : std::string(shape.head);
