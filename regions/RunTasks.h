@@ -14,6 +14,13 @@ namespace regions {
 // of i, so a task may wait for one of a lower i.
 template <typename Task>
 void RunTasks(std::size_t count, unsigned workers, const Task& task) {
+    if (count <= 1 || workers <= 1) {
+        // A thread of its own would only cost its start: the cutter runs many such small calls.
+        for (std::size_t i = 0; i < count; ++i) {
+            task(i);
+        }
+        return;
+    }
     pool::OrderedSteps<char> steps;  // the slots carry nothing: each task keeps its own result
     steps.work = [&](char&, std::uint64_t index, unsigned) {
         task(static_cast<std::size_t>(index));
