@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "cli/ConversionJobs.h"
+#include "cli/MissingField.h"
 #include "fullkml/TableDescription.h"
 #include "io/Companions.h"
 #include "io/PathHelpers.h"
@@ -10,14 +11,6 @@
 namespace cli {
 
 namespace {
-
-std::string Joined(const std::vector<std::string>& names) {
-    std::string list;
-    for (const std::string& name : names) {
-        list += (list.empty() ? "" : ", ") + name;
-    }
-    return list;
-}
 
 std::string CheckFields(const TableDescription& table, const std::string& input,
                         const std::vector<std::string>& fields) {
@@ -32,16 +25,7 @@ std::string CheckFields(const TableDescription& table, const std::string& input,
         if (index >= 0) {
             continue;
         }
-        std::string prefix = "option --fields ";
-        prefix.append(field).append(": the table of ").append(input);
-        const std::vector<std::string> similar = FieldsIgnoringCase(table, field);
-        if (similar.size() > 1) {
-            return prefix + " has several fields of that name in other case (" + Joined(similar) +
-                   "); give one of them exactly";
-        }
-        return table.names.empty()
-                   ? prefix + " has no fields"
-                   : prefix + " has no such field; its fields are " + Joined(table.names);
+        return "option --fields " + field + ": " + MissingFieldReason(table, field, input);
     }
     return {};
 }
