@@ -4,6 +4,7 @@
 
 #include "cartography/FieldColumn.h"
 #include "cli/ConversionJobs.h"
+#include "cli/FirstRefusal.h"
 #include "cli/MissingField.h"
 #include "fullkml/TableDescription.h"
 #include "io/Companions.h"
@@ -96,12 +97,7 @@ std::string RefuseMapFields(std::vector<ConversionJob>& jobs, const CliOptions& 
     if (fields.empty()) {
         return {};
     }
-    for (ConversionJob& job : jobs) {
-        if (std::string error = CheckInput(job, fields, options); !error.empty()) {
-            return error;
-        }
-    }
-    return {};
+    return FirstRefusal(jobs, [&](ConversionJob& job) { return CheckInput(job, fields, options); });
 }
 
 }  // namespace cli

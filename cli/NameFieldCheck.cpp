@@ -1,6 +1,7 @@
 #include "cli/NameFieldCheck.h"
 
 #include "cli/ConversionJobs.h"
+#include "cli/FirstRefusal.h"
 #include "cli/MissingField.h"
 #include "fullkml/TableDescription.h"
 #include "io/Companions.h"
@@ -36,12 +37,7 @@ std::string RefuseNameField(std::vector<ConversionJob>& jobs, const CliOptions& 
     if (!options.nativeGeometry || options.document.nameField.empty()) {
         return {};
     }
-    for (ConversionJob& job : jobs) {
-        if (std::string error = CheckInput(job, options); !error.empty()) {
-            return error;
-        }
-    }
-    return {};
+    return FirstRefusal(jobs, [&](ConversionJob& job) { return CheckInput(job, options); });
 }
 
 }  // namespace cli

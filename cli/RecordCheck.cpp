@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "cli/ConversionJobs.h"
+#include "cli/FirstRefusal.h"
 #include "cli/MissingField.h"
 #include "fullkml/TableDescription.h"
 #include "io/Companions.h"
@@ -58,12 +59,7 @@ std::string RefuseRecordOptions(std::vector<ConversionJob>& jobs, const CliOptio
     if (!options.where && options.document.fields.empty()) {
         return {};
     }
-    for (ConversionJob& job : jobs) {
-        if (std::string error = CheckInput(job, options); !error.empty()) {
-            return error;
-        }
-    }
-    return {};
+    return FirstRefusal(jobs, [&](ConversionJob& job) { return CheckInput(job, options); });
 }
 
 }  // namespace cli
