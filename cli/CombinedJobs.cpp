@@ -38,7 +38,7 @@ std::string MapStyles(ConversionJob& job, std::size_t index, const CliOptions& o
         return {};
     }
     engine::SourceInfo info = source.Info();
-    info.dbfPath = ExistingCompanion(job.input, ".dbf");
+    info.dbfPath = io::ExistingCompanion(job.input, ".dbf");
     CCartography cartography(MapSettingsFor(*options.map, job));
     StylingTarget target;
     target.archive = IsKmzPath(options.combine);
@@ -88,8 +88,8 @@ int ReportInputs(CEngineJobs& running, const std::vector<ConversionJob>& jobs,
     int status = kExitOk;
     for (std::size_t index = 0; index < jobs.size() && status == kExitOk; ++index) {
         const std::string archived = ArchivedInputName(jobs[index].input, options);
-        const JobResult result =
-            running.WaitFor(index, archived.empty() ? GetFileName(jobs[index].input) : archived);
+        const JobResult result = running.WaitFor(
+            index, archived.empty() ? io::GetFileName(jobs[index].input) : archived);
         status = std::max(status, ExitStatusOf(result.report.outcome));
         ReportContext context{jobs[index].input, jobs[index].output, result.placemarks,
                               !options.nativeGeometry};

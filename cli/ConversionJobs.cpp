@@ -23,9 +23,9 @@ namespace {
 std::string DefaultOutputStem(const std::string& input, const CliOptions& options) {
     const auto archived = options.archived.find(input);
     if (archived == options.archived.end()) {
-        return GetPathWithoutExtension(input);
+        return io::GetPathWithoutExtension(input);
     }
-    return GetFolderPrefix(archived->second.archive) + archived->second.outputName;
+    return io::GetFolderPrefix(archived->second.archive) + archived->second.outputName;
 }
 
 std::string ClashMessage(OutputClash clash, const ConversionJob& job, const CliOptions& options) {
@@ -48,7 +48,7 @@ std::string ClashMessage(OutputClash clash, const ConversionJob& job, const CliO
 std::string FindSharedOutput(const std::vector<ConversionJob>& jobs) {
     std::set<std::string> outputs;
     for (const ConversionJob& job : jobs) {
-        if (!outputs.insert(LexicallyNormal(job.output)).second) {
+        if (!outputs.insert(io::LexicallyNormal(job.output)).second) {
             return job.output;
         }
     }
@@ -62,13 +62,13 @@ std::string ArchivedInputName(const std::string& input, const CliOptions& option
     if (archived == options.archived.end()) {
         return {};
     }
-    return GetFileName(archived->second.archive) + "/" + archived->second.member;
+    return io::GetFileName(archived->second.archive) + "/" + archived->second.member;
 }
 
 const TableDescription& DescribedTable(ConversionJob& job, const CliOptions& options) {
     if (!job.table) {
-        job.table = DescribeTable(ExistingCompanion(job.input, ".dbf"),
-                                  CompanionPath(job.input, ".cpg"), options.document.encoding);
+        job.table = DescribeTable(io::ExistingCompanion(job.input, ".dbf"),
+                                  io::CompanionPath(job.input, ".cpg"), options.document.encoding);
     }
     return *job.table;
 }
@@ -82,7 +82,7 @@ std::vector<ConversionJob> PlanJobs(const CliOptions& options) {
         if (options.hasCombine) {
             output = options.combine;
         } else if (options.hasOutputDir) {
-            output = JoinPath(options.outputDir, GetFileName(stem) + extension);
+            output = io::JoinPath(options.outputDir, io::GetFileName(stem) + extension);
         } else if (!options.output.empty()) {
             output = options.output;
         } else {
@@ -95,7 +95,7 @@ std::vector<ConversionJob> PlanJobs(const CliOptions& options) {
 
 std::string RefuseJobs(const std::vector<ConversionJob>& jobs, const CliOptions& options) {
     for (const ConversionJob& job : jobs) {
-        if (job.output == kStandardOutput) {
+        if (job.output == io::kStandardOutput) {
             continue;
         }
         const auto archived = options.archived.find(job.input);
@@ -159,8 +159,8 @@ int RunJobs(std::vector<ConversionJob>& jobs, const CliOptions& options,
     };
     for (std::size_t index = 0; index < jobs.size(); ++index) {
         const std::string archived = ArchivedInputName(jobs[index].input, options);
-        const JobResult result =
-            running.WaitFor(index, archived.empty() ? GetFileName(jobs[index].input) : archived);
+        const JobResult result = running.WaitFor(
+            index, archived.empty() ? io::GetFileName(jobs[index].input) : archived);
         const int jobStatus = ExitStatusOf(result.report.outcome);
         status = std::max(status, jobStatus);
         converted += jobStatus == kExitOk ? 1 : 0;

@@ -80,7 +80,7 @@ CEngineJobs::CEngineJobs(const std::vector<ConversionJob>& jobs, unsigned worker
     // Every conversion holds one temporary output that an interruption must be able to remove.
     // The jobs of one combined output write into it one after the other.
     const std::size_t sideBySide =
-        std::min<std::size_t>({budget, jobs.size(), interrupt::kTemporaryFileSlots,
+        std::min<std::size_t>({budget, jobs.size(), io::interrupt::kTemporaryFileSlots,
                                combined != nullptr || trees != nullptr ? 1 : jobs.size()});
     if (sideBySide == 0) {
         return;
@@ -128,7 +128,8 @@ JobResult CEngineJobs::Convert(std::size_t job) {
     if (m_bFiltered && !what.filter) {
         // The check left the input to the conversion: a table that cannot be read is reported
         // here, a missing input by the engine.
-        const std::string reason = UnreadableCompanionReason(CompanionPath(what.input, ".dbf"));
+        const std::string reason =
+            io::UnreadableCompanionReason(io::CompanionPath(what.input, ".dbf"));
         if (!reason.empty()) {
             report.outcome = ConversionOutcome::InputNotReadable;
             report.reason = reason;

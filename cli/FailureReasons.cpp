@@ -14,17 +14,17 @@ std::string UnreadableInputReason(const std::string& input, bool linesDocument) 
     std::error_code error;
     if (std::filesystem::is_directory(input, error)) {
         return input + " is a folder: name its shapefiles, as in -o OUT " +
-               JoinPath(input, "*.shp");
+               io::JoinPath(input, "*.shp");
     }
-    if (!HasExactExtension(input, ".shp", ".SHP")) {
+    if (!io::HasExactExtension(input, ".shp", ".SHP")) {
         return input + " is not named as a shapefile's .shp (or .SHP) file";
     }
-    if (linesDocument && !IsRegularFile(CompanionPath(input, ".shx"))) {
-        return "its index " + GetFileStem(input) +
+    if (linesDocument && !io::IsRegularFile(io::CompanionPath(input, ".shx"))) {
+        return "its index " + io::GetFileStem(input) +
                ".shx is missing; the full document reads the .shp without it (leave out "
                "--geometry lines)";
     }
-    return GetFileName(input) +
+    return io::GetFileName(input) +
            " is not a shapefile, or its header or its index (.shx) is "
            "damaged";
 }

@@ -58,10 +58,10 @@ std::string CheckField(const TableDescription& table, const std::string& input,
 
 std::string CheckInput(ConversionJob& job, const std::vector<NamedField>& fields,
                        const CliOptions& options) {
-    if (!IsRegularFile(job.input)) {
+    if (!io::IsRegularFile(job.input)) {
         return {};
     }
-    const std::string name = GetFileName(job.input);
+    const std::string name = io::GetFileName(job.input);
     const TableDescription& table = DescribedTable(job, options);
     for (const NamedField& named : fields) {
         if (!table.present) {

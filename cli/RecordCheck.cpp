@@ -33,10 +33,11 @@ std::string CheckFields(const TableDescription& table, const std::string& input,
 
 std::string CheckInput(ConversionJob& job, const CliOptions& options) {
     const std::string& input = job.input;
-    if (!IsRegularFile(input) || !UnreadableCompanionReason(CompanionPath(input, ".dbf")).empty()) {
+    if (!io::IsRegularFile(input) ||
+        !io::UnreadableCompanionReason(io::CompanionPath(input, ".dbf")).empty()) {
         return {};
     }
-    const std::string name = GetFileName(input);
+    const std::string name = io::GetFileName(input);
     const TableDescription& table = DescribedTable(job, options);
     if (!table.present) {
         return std::string(options.where ? "option --where" : "option --fields") + ": " + name +

@@ -15,7 +15,7 @@ namespace {
 // The input as the lines name it: its file name, or the path as given when that has none
 // (a folder given with a trailing slash).
 std::string InputName(const std::string& input) {
-    std::string name = GetFileName(input);
+    std::string name = io::GetFileName(input);
     return name.empty() ? input : name;
 }
 
@@ -33,7 +33,7 @@ std::string SkippedLine(const ConversionReport& report) {
 }
 
 std::string WrittenLine(const std::string& name, const ReportContext& context) {
-    const bool standardOutput = context.output == kStandardOutput;
+    const bool standardOutput = context.output == io::kStandardOutput;
     std::string line = name + " -> " + (standardOutput ? "standard output" : context.output);
     std::string what;
     if (context.placemarks) {

@@ -23,7 +23,7 @@ ConversionReport Report(ConversionOutcome outcome, std::string reason = {}) {
 
 ConversionReport ConvertShapefile(const std::string& shpPath, const std::string& kmlPath,
                                   HWND progressWindow) {
-    if (!FileExists(shpPath)) {
+    if (!io::FileExists(shpPath)) {
         return Report(ConversionOutcome::InputNotFound);
     }
     auto layer = std::make_unique<CShpFileLayer>("shp", shpPath);
@@ -34,7 +34,7 @@ ConversionReport ConvertShapefile(const std::string& shpPath, const std::string&
         std::string reason = RefusedShapeTypeReason(layer->GetShapeType());
         for (const char* extension : {".shp", ".shx"}) {
             if (reason.empty()) {
-                reason = UnreadableCompanionReason(CompanionPath(shpPath, extension));
+                reason = io::UnreadableCompanionReason(io::CompanionPath(shpPath, extension));
             }
         }
         return Report(ConversionOutcome::InputNotReadable, std::move(reason));
@@ -45,7 +45,8 @@ ConversionReport ConvertShapefile(const std::string& shpPath, const std::string&
     Extent area{0.0, 0.0, 0.0, 0.0};
     layer->Load(&area, &cancel, progressWindow, 1);
 
-    auto table = std::make_unique<CDbfAttributeTable>("map_attr", CompanionPath(shpPath, ".dbf"));
+    auto table =
+        std::make_unique<CDbfAttributeTable>("map_attr", io::CompanionPath(shpPath, ".dbf"));
     // A missing or broken table does not stop the run: the document carries geometry only.
     table->Open(&cancel, nullptr);
     layer->SetAttributeTable(table.get());

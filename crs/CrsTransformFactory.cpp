@@ -63,7 +63,7 @@ bool CCrsTransformFactory::Prepare(const engine::SourceInfo& source, std::string
         // Coordinates written as stored do not need the .prj, but the user is told that it
         // could not be read, since the note naming a projected system would be missing.
         const std::string unreadable =
-            UnreadableCompanionReason(CompanionPath(source.shpPath, ".prj"));
+            io::UnreadableCompanionReason(io::CompanionPath(source.shpPath, ".prj"));
         if (!unreadable.empty()) {
             m_strNote = unreadable + "; the coordinates' system is not known";
             return true;
@@ -77,7 +77,7 @@ bool CCrsTransformFactory::Prepare(const engine::SourceInfo& source, std::string
     }
     m_plan = m_pCatalog->Plan(CrsSources{source.prjPath, m_strSourceCrs, source.extent});
     if (IsRefusal(m_plan.outcome)) {
-        reason = RefusalMessage(m_plan.outcome, m_plan.reason, GetFileName(source.prjPath));
+        reason = RefusalMessage(m_plan.outcome, m_plan.reason, io::GetFileName(source.prjPath));
         return false;
     }
     if (m_plan.outcome == Wgs84PlanOutcome::AssumedWgs84) {

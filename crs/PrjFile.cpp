@@ -39,7 +39,7 @@ private:
 }  // namespace
 
 PrjText ReadPrjFile(const std::string& path) {
-    CFd fd(OpenRegularFile(path));
+    CFd fd(io::OpenRegularFile(path));
     if (fd.Get() < 0) {
         // Missing, or no regular file (a FIFO must not hang the conversion): as if there were
         // no .prj.

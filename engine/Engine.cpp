@@ -125,8 +125,8 @@ EngineReport ConvertWithEngine(const std::string& shpPath, const std::string& ou
             break;
     }
     SourceInfo info = source.Info();
-    info.dbfPath = ExistingCompanion(shpPath, ".dbf");
-    info.prjPath = ExistingCompanion(shpPath, ".prj");
+    info.dbfPath = io::ExistingCompanion(shpPath, ".dbf");
+    info.prjPath = io::ExistingCompanion(shpPath, ".prj");
     if (WouldOverwriteInput(shpPath, outputPath)) {
         return Refused(EngineOutcome::OutputNotWritten, OverwriteRefusedReason(outputPath));
     }

@@ -91,7 +91,7 @@ void CFullDocument::AppendSchema(std::string_view name) {
 }
 
 std::string DocumentNameForPath(const std::string& shpPath) {
-    std::string stem = GetFileStem(shpPath);
+    std::string stem = io::GetFileStem(shpPath);
     if (IsValidUtf8(stem)) {
         return stem;
     }

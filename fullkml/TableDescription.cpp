@@ -33,7 +33,7 @@ std::optional<std::string> ReadCpgText(const std::string& cpgPath) {
     if (cpgPath.empty()) {
         return std::nullopt;
     }
-    const int descriptor = OpenRegularFile(cpgPath);
+    const int descriptor = io::OpenRegularFile(cpgPath);
     if (descriptor < 0) {
         return std::nullopt;
     }
@@ -98,8 +98,8 @@ TableDescription DescribeTable(const std::string& dbfPath, const std::string& cp
     CodePageEvidence evidence;
     evidence.option = encoding;
     evidence.cpgText = ReadCpgText(cpgPath);
-    evidence.cpgName = GetFileName(cpgPath);
-    evidence.dbfName = GetFileName(dbfPath);
+    evidence.cpgName = io::GetFileName(cpgPath);
+    evidence.dbfName = io::GetFileName(dbfPath);
     const DbfPtr hDBF(dbfPath.empty() ? nullptr : OpenDbfExactly(dbfPath));
     if (hDBF == nullptr) {
         table.codePage = ChooseCodePage(evidence, [] { return DetectedText::utf8; });

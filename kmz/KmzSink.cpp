@@ -66,7 +66,7 @@ private:
     int m_nLevel;
     std::time_t m_nModified;
     CKmzSinkFactory::StoredFiles m_stored;
-    COutputFile m_output;
+    io::COutputFile m_output;
     std::unique_ptr<CZipEntryWriter> m_pZip;
     int m_nError = 0;
 };

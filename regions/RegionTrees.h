@@ -44,7 +44,7 @@ private:
 
     std::string m_strPath;
     std::vector<std::string> m_inputs;
-    COutputFile m_output;
+    io::COutputFile m_output;
     std::unique_ptr<CZipEntryWriter> m_pZip;
     std::vector<ZipStoredFile> m_icons;
     std::time_t m_modified = 0;

@@ -162,7 +162,7 @@ ConversionReport ConvertTiles(const std::string& shpPath, const std::string& kmz
     RegionTimings timings;
     CStepClock clock;
     // Of an archive of its own only.
-    COutputFile output;
+    io::COutputFile output;
     CShapeSpillFormat format(NativeSettings(settings));
     if (settings.table) {
         format.UseTable(*settings.table);

@@ -149,7 +149,7 @@ bool CSpillSink::Open(const std::string& path) {
     }
     // Unnamed, so that nothing is left of it whatever ends the program; beside the output,
     // where there is room for the archive, else in the system's temporary folder.
-    const int fd = open(GetFolder(path).c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    const int fd = open(io::GetFolder(path).c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
     m_pSpill = fd >= 0 ? fdopen(fd, "w+b") : std::tmpfile();
     if (m_pSpill == nullptr) {
         m_nError = errno;

@@ -60,7 +60,7 @@ private:
 // written afterwards; with no output file, an archive opened by whoever writes into it.
 class CSpillSink final : public engine::IOutputSink {
 public:
-    explicit CSpillSink(COutputFile* output) : m_pOutput(output) {}
+    explicit CSpillSink(io::COutputFile* output) : m_pOutput(output) {}
     ~CSpillSink() override;
 
     bool Open(const std::string& path) override;
@@ -74,7 +74,7 @@ public:
     int Descriptor() const;
 
 private:
-    COutputFile* m_pOutput;
+    io::COutputFile* m_pOutput;
     std::FILE* m_pSpill = nullptr;
     int m_nError = 0;
 };
@@ -82,13 +82,13 @@ private:
 class CSpillSinkFactory final : public engine::IOutputSinkFactory {
 public:
     // output: as CSpillSink takes it.
-    explicit CSpillSinkFactory(COutputFile* output) : m_pOutput(output) {}
+    explicit CSpillSinkFactory(io::COutputFile* output) : m_pOutput(output) {}
     std::unique_ptr<engine::IOutputSink> NewSink() override;
     // The sink the engine used, kept alive for reading the spill back.
     CSpillSink* Sink() const { return m_pSink; }
 
 private:
-    COutputFile* m_pOutput;
+    io::COutputFile* m_pOutput;
     CSpillSink* m_pSink = nullptr;
     std::vector<std::unique_ptr<CSpillSink>> m_owned;
 };

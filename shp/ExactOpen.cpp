@@ -32,7 +32,7 @@ SAFile OpenCompanion(const char* filename, const char* access) {
     if (t_pNamedPath == nullptr || std::strpbrk(access, "wa+") != nullptr) {
         return nullptr;
     }
-    std::string extension = GetFileExtension(filename);
+    std::string extension = io::GetFileExtension(filename);
     if (extension.empty()) {
         return nullptr;
     }
@@ -44,7 +44,7 @@ SAFile OpenCompanion(const char* filename, const char* access) {
     if (!lowerCase) {
         return nullptr;
     }
-    const int fd = OpenRegularFile(CompanionPath(*t_pNamedPath, extension));
+    const int fd = io::OpenRegularFile(io::CompanionPath(*t_pNamedPath, extension));
     if (fd < 0) {
         return nullptr;
     }

@@ -76,7 +76,7 @@ void CShpFileLayer::Close() {
 
 bool CShpFileLayer::Open(const bool* /*cancel*/, HWND /*progressWindow*/, int /*option*/) {
     Close();
-    if (!FileExists(m_strPath) || !HasExactExtension(m_strPath, ".shp", ".SHP")) {
+    if (!io::FileExists(m_strPath) || !io::HasExactExtension(m_strPath, ".shp", ".SHP")) {
         return false;
     }
     m_hSHP = OpenShapefileExactly(m_strPath);
