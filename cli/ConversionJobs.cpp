@@ -28,15 +28,16 @@ std::string DefaultOutputStem(const std::string& input, const CliOptions& option
     return io::GetFolderPrefix(archived->second.archive) + archived->second.outputName;
 }
 
-std::string ClashMessage(OutputClash clash, const ConversionJob& job, const CliOptions& options) {
+std::string ClashMessage(shp::OutputClash clash, const ConversionJob& job,
+                         const CliOptions& options) {
     switch (clash) {
-        case OutputClash::None:
+        case shp::OutputClash::None:
             break;
-        case OutputClash::Input:
+        case shp::OutputClash::Input:
             return "refusing to write " + job.output + ": it is the input itself";
-        case OutputClash::Companion:
+        case shp::OutputClash::Companion:
             return "refusing to write " + job.output + ": it is a file of the input " + job.input;
-        case OutputClash::ShapefileExtension:
+        case shp::OutputClash::ShapefileExtension:
             return "refusing to write " + job.output + ": it is named like a shapefile's file" +
                    (options.hasOutputDir || options.hasCombine
                         ? ""
@@ -100,12 +101,12 @@ std::string RefuseJobs(const std::vector<ConversionJob>& jobs, const CliOptions&
         }
         const auto archived = options.archived.find(job.input);
         if (archived != options.archived.end() &&
-            FindOutputClash(archived->second.archive, job.output) == OutputClash::Input) {
+            shp::FindOutputClash(archived->second.archive, job.output) == shp::OutputClash::Input) {
             return "refusing to write " + job.output + ": it is the archive " +
                    archived->second.archive + " that holds the input";
         }
-        const OutputClash clash = FindOutputClash(job.input, job.output);
-        if (clash != OutputClash::None) {
+        const shp::OutputClash clash = shp::FindOutputClash(job.input, job.output);
+        if (clash != shp::OutputClash::None) {
             return ClashMessage(clash, job, options);
         }
     }

@@ -68,10 +68,11 @@ std::string ForeignRecordsLine(const std::vector<CChunkReader::ForeignTypeCount>
         if (i > 0) {
             line += i + 1 == foreign.size() ? " and " : ", ";
         }
-        line += std::to_string(foreign[i].records) + " " + ShapeTypeName(foreign[i].shapeType) +
+        line += std::to_string(foreign[i].records) + " " +
+                shp::ShapeTypeName(foreign[i].shapeType) +
                 (foreign[i].records == 1 ? " record" : " records");
     }
-    return line + " in a " + ShapeTypeName(fileType) + " file left out";
+    return line + " in a " + shp::ShapeTypeName(fileType) + " file left out";
 }
 
 // The plug-ins of one conversion, with the plain defaults for those not given.

@@ -100,7 +100,7 @@ TableDescription DescribeTable(const std::string& dbfPath, const std::string& cp
     evidence.cpgText = ReadCpgText(cpgPath);
     evidence.cpgName = io::GetFileName(cpgPath);
     evidence.dbfName = io::GetFileName(dbfPath);
-    const DbfPtr hDBF(dbfPath.empty() ? nullptr : OpenDbfExactly(dbfPath));
+    const DbfPtr hDBF(dbfPath.empty() ? nullptr : shp::OpenDbfExactly(dbfPath));
     if (hDBF == nullptr) {
         table.codePage = ChooseCodePage(evidence, [] { return DetectedText::utf8; });
         return table;

@@ -11,7 +11,7 @@ std::string RefusedShapeTypeReason(int shapeType) {
     if (shapeType < 0 || shp::IsPlainType(shapeType)) {
         return {};
     }
-    return ShapeTypeName(shapeType) + " shapes are not written in this document";
+    return shp::ShapeTypeName(shapeType) + " shapes are not written in this document";
 }
 
 std::string NotWrittenReason(const std::string& kmlPath, int error) {
@@ -20,8 +20,8 @@ std::string NotWrittenReason(const std::string& kmlPath, int error) {
 
 // Only the input and its companions: the command line refuses more before it converts.
 bool WouldOverwriteInput(const std::string& shpPath, const std::string& kmlPath) {
-    const OutputClash clash = FindOutputClash(shpPath, kmlPath);
-    return clash == OutputClash::Input || clash == OutputClash::Companion;
+    const shp::OutputClash clash = shp::FindOutputClash(shpPath, kmlPath);
+    return clash == shp::OutputClash::Input || clash == shp::OutputClash::Companion;
 }
 
 std::string OverwriteRefusedReason(const std::string& kmlPath) {

@@ -12,6 +12,8 @@
 #include "platform/AsciiCase.h"
 #include "shp/QuietHooks.h"
 
+namespace shp {
+
 namespace {
 
 // The file named for the duration of one open: shapelib's hooks carry no context of their
@@ -74,3 +76,5 @@ DBFHandle OpenDbfExactly(const std::string& dbfPath) {
     SAHooks hooks = ExactHooks();
     return DBFOpenLL(dbfPath.c_str(), "rb", &hooks);
 }
+
+}  // namespace shp

@@ -13,6 +13,8 @@
 #include "platform/AsciiCase.h"
 #include "shp/ShapefileFormat.h"
 
+namespace shp {
+
 namespace {
 
 std::filesystem::path Normalised(const std::string& path) {
@@ -89,3 +91,5 @@ OutputClash FindOutputClash(const std::string& shpPath, const std::string& kmlPa
     }
     return OutputClash::None;
 }
+
+}  // namespace shp

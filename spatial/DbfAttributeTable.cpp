@@ -72,7 +72,7 @@ bool CDbfAttributeTable::Open(const bool* /*cancel*/, HWND /*progressWindow*/) {
     if (!io::FileExists(m_strPath) || !io::HasExactExtension(m_strPath, ".dbf", ".DBF")) {
         return false;
     }
-    m_hDBF = OpenDbfExactly(m_strPath);
+    m_hDBF = shp::OpenDbfExactly(m_strPath);
     if (m_hDBF == nullptr) {
         return false;
     }
