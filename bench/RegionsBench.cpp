@@ -186,7 +186,7 @@ void ConvertFull(const std::string& shp, const std::string& kmz, unsigned worker
     engine::EngineSettings settings;
     settings.workers = workers;
     if (engine::ConvertWithEngine(shp, kmz, settings, plugins).outcome !=
-        ConversionOutcome::Completed) {
+        report::ConversionOutcome::Completed) {
         throw std::runtime_error("--full did not complete on " + shp);
     }
 }
@@ -201,7 +201,8 @@ void ConvertRegions(const std::string& shp, const std::string& kmz, unsigned wor
     settings.figures = &levels;
     regions::RegionTimings timings;
     settings.timings = &timings;
-    if (regions::ConvertToRegions(shp, kmz, settings).outcome != ConversionOutcome::Completed) {
+    if (regions::ConvertToRegions(shp, kmz, settings).outcome !=
+        report::ConversionOutcome::Completed) {
         throw std::runtime_error("--regions did not complete on " + shp);
     }
     std::uint64_t tiles = 0;

@@ -121,7 +121,7 @@ int RunCombinedRegions(std::vector<ConversionJob>& jobs, const CliOptions& optio
     }
     regions::CRegionTrees trees;
     if (!trees.Open(options.combine, inputs)) {
-        progress.PrintLine(NotWrittenReason(options.combine, trees.ErrorNumber()));
+        progress.PrintLine(report::NotWrittenReason(options.combine, trees.ErrorNumber()));
         return kExitOutputFailed;
     }
     int status = kExitOk;
@@ -136,7 +136,7 @@ int RunCombinedRegions(std::vector<ConversionJob>& jobs, const CliOptions& optio
         return status;
     }
     if (!trees.Commit()) {
-        progress.PrintLine(NotWrittenReason(options.combine, trees.ErrorNumber()));
+        progress.PrintLine(report::NotWrittenReason(options.combine, trees.ErrorNumber()));
         return kExitOutputFailed;
     }
     PrintBatchLine(jobs, options, progress);
@@ -165,7 +165,7 @@ int RunCombined(std::vector<ConversionJob>& jobs, const CliOptions& options,
     const std::string head =
         options.nativeGeometry ? NativeHead(jobs, options, name) : CombinedLinesHead(name);
     if (!output.Open(options.combine, head)) {
-        progress.PrintLine(NotWrittenReason(options.combine, output.ErrorNumber()));
+        progress.PrintLine(report::NotWrittenReason(options.combine, output.ErrorNumber()));
         return kExitOutputFailed;
     }
     int status = kExitOk;
@@ -183,7 +183,7 @@ int RunCombined(std::vector<ConversionJob>& jobs, const CliOptions& options,
     const std::string tail =
         options.nativeGeometry ? std::string(CFullDocument::kFooter) : CombinedLinesTail();
     if (!output.Commit(tail)) {
-        progress.PrintLine(NotWrittenReason(options.combine, output.ErrorNumber()));
+        progress.PrintLine(report::NotWrittenReason(options.combine, output.ErrorNumber()));
         return kExitOutputFailed;
     }
     PrintBatchLine(jobs, options, progress);

@@ -129,15 +129,15 @@ std::string MakeOutputFolder(const CliOptions& options) {
     return {};
 }
 
-int ExitStatusOf(ConversionOutcome outcome) {
+int ExitStatusOf(report::ConversionOutcome outcome) {
     switch (outcome) {
-        case ConversionOutcome::InputNotFound:
-        case ConversionOutcome::InputNotReadable:
+        case report::ConversionOutcome::InputNotFound:
+        case report::ConversionOutcome::InputNotReadable:
             return kExitInputFailed;
-        case ConversionOutcome::OutputNotWritten:
+        case report::ConversionOutcome::OutputNotWritten:
             return kExitOutputFailed;
-        case ConversionOutcome::Completed:
-        case ConversionOutcome::CompletedWithSkippedRecords:
+        case report::ConversionOutcome::Completed:
+        case report::ConversionOutcome::CompletedWithSkippedRecords:
             break;
     }
     return kExitOk;

@@ -29,9 +29,9 @@ namespace cli {
 namespace {
 
 // A failure of the program's own (an allocation) is not the input's fault.
-ConversionReport NotWritten(const std::string& output, const std::string& why) {
-    ConversionReport report;
-    report.outcome = ConversionOutcome::OutputNotWritten;
+report::ConversionReport NotWritten(const std::string& output, const std::string& why) {
+    report::ConversionReport report;
+    report.outcome = report::ConversionOutcome::OutputNotWritten;
     report.reason = "cannot write " + output + ": " + why;
     return report;
 }
@@ -124,14 +124,14 @@ JobResult CEngineJobs::Convert(std::size_t job) {
         plugins.sink = &m_pCombined->PartSinks();
     }
     JobResult result;
-    ConversionReport& report = result.report;
+    report::ConversionReport& report = result.report;
     if (m_bFiltered && !what.filter) {
         // The check left the input to the conversion: a table that cannot be read is reported
         // here, a missing input by the engine.
         const std::string reason =
             io::UnreadableCompanionReason(io::CompanionPath(what.input, ".dbf"));
         if (!reason.empty()) {
-            report.outcome = ConversionOutcome::InputNotReadable;
+            report.outcome = report::ConversionOutcome::InputNotReadable;
             report.reason = reason;
             return result;
         }

@@ -43,7 +43,7 @@ std::string CombinedIdPrefix(std::size_t index);
 
 // What one job came to.
 struct JobResult {
-    ConversionReport report;
+    report::ConversionReport report;
     // The placemarks the document holds, where they were counted (not in tiles).
     std::optional<std::uint64_t> placemarks;
 };

@@ -31,19 +31,19 @@ std::string UnreadableInputReason(const std::string& input, bool linesDocument) 
 
 }  // namespace
 
-std::string FailureReason(const ConversionReport& report, const std::string& input,
+std::string FailureReason(const report::ConversionReport& report, const std::string& input,
                           bool linesDocument) {
     if (!report.reason.empty()) {
         return report.reason;
     }
     switch (report.outcome) {
-        case ConversionOutcome::InputNotFound:
+        case report::ConversionOutcome::InputNotFound:
             return "there is no file " + input;
-        case ConversionOutcome::InputNotReadable:
+        case report::ConversionOutcome::InputNotReadable:
             return UnreadableInputReason(input, linesDocument);
-        case ConversionOutcome::OutputNotWritten:
-        case ConversionOutcome::Completed:
-        case ConversionOutcome::CompletedWithSkippedRecords:
+        case report::ConversionOutcome::OutputNotWritten:
+        case report::ConversionOutcome::Completed:
+        case report::ConversionOutcome::CompletedWithSkippedRecords:
             break;
     }
     return "the output could not be written";

@@ -128,8 +128,8 @@ EngineReport ConvertWithEngine(const std::string& shpPath, const std::string& ou
     SourceInfo info = source.Info();
     info.dbfPath = io::ExistingCompanion(shpPath, ".dbf");
     info.prjPath = io::ExistingCompanion(shpPath, ".prj");
-    if (WouldOverwriteInput(shpPath, outputPath)) {
-        return Refused(EngineOutcome::OutputNotWritten, OverwriteRefusedReason(outputPath));
+    if (report::WouldOverwriteInput(shpPath, outputPath)) {
+        return Refused(EngineOutcome::OutputNotWritten, report::OverwriteRefusedReason(outputPath));
     }
 
     std::string reason;
@@ -168,7 +168,7 @@ EngineReport ConvertWithEngine(const std::string& shpPath, const std::string& ou
     std::unique_ptr<IOutputSink> sink = plugins.sink->NewSink();
     if (!sink->Open(outputPath)) {
         return Refused(EngineOutcome::OutputNotWritten,
-                       NotWrittenReason(outputPath, sink->ErrorNumber()));
+                       report::NotWrittenReason(outputPath, sink->ErrorNumber()));
     }
     const std::uint64_t total = source.Shp().Size();
     CByteBudget ownBudget(kBytesInFlight);
@@ -193,7 +193,8 @@ EngineReport ConvertWithEngine(const std::string& shpPath, const std::string& ou
     if (run.result == PipelineResult::WriteFailed || !sink->Commit()) {
         const int error = sink->ErrorNumber();
         sink->Abandon();
-        return Refused(EngineOutcome::OutputNotWritten, NotWrittenReason(outputPath, error));
+        return Refused(EngineOutcome::OutputNotWritten,
+                       report::NotWrittenReason(outputPath, error));
     }
     EngineReport report;
     // The reader's count already holds the large records it found untransformable.
@@ -230,7 +231,7 @@ EngineReport ConvertWithEngine(const std::string& shpPath, const std::string& ou
 
 std::vector<std::string> FixedMessagesOf(const EngineReport& report) {
     std::vector<std::string> messages;
-    for (const std::string_view message : OutcomeMessages(report.outcome)) {
+    for (const std::string_view message : report::OutcomeMessages(report.outcome)) {
         messages.emplace_back(message);
     }
     return messages;

@@ -40,7 +40,7 @@ SourceOpen CShapefileSource::Open(const std::string& shpPath, const FormatNeeds&
     // Only a file that opened has a type to refuse.
     if (!(needs.everyShapeType ? shp::IsNativeType(m_info.shapeType)
                                : shp::IsPlainType(m_info.shapeType))) {
-        m_strReason = RefusedShapeTypeReason(m_info.shapeType);
+        m_strReason = report::RefusedShapeTypeReason(m_info.shapeType);
         return SourceOpen::NotReadable;
     }
     m_info.shpPath = shpPath;

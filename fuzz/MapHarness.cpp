@@ -365,7 +365,7 @@ private:
 };
 
 struct Result {
-    ConversionReport report;
+    report::ConversionReport report;
     std::optional<std::string> document;
 };
 
@@ -423,9 +423,9 @@ private:
     TableDescription m_table;
 };
 
-bool Completed(const ConversionReport& report) {
-    return report.outcome == ConversionOutcome::Completed ||
-           report.outcome == ConversionOutcome::CompletedWithSkippedRecords;
+bool Completed(const report::ConversionReport& report) {
+    return report.outcome == report::ConversionOutcome::Completed ||
+           report.outcome == report::ConversionOutcome::CompletedWithSkippedRecords;
 }
 
 void CheckResult(const Result& result, const Choice& choice, const TableDescription& table) {
@@ -447,8 +447,8 @@ void CheckResult(const Result& result, const Choice& choice, const TableDescript
         std::find(notes.begin(), notes.end(),
                   "characters XML 1.0 does not allow were left out of the table's text") !=
         notes.end();
-    CMapChecks(*document, choice, table, result.report.outcome == ConversionOutcome::Completed,
-               dropped)
+    CMapChecks(*document, choice, table,
+               result.report.outcome == report::ConversionOutcome::Completed, dropped)
         .Check();
 }
 

@@ -84,7 +84,7 @@ Choice Choose(std::uint8_t options, std::uint8_t crs) {
 }
 
 struct Result {
-    ConversionReport report;
+    report::ConversionReport report;
     std::optional<std::string> document;
     // A KMZ document's entries as minizip reads them back; empty when it cannot.
     std::optional<std::vector<fuzzsupport::ZipEntry>> entries;
@@ -161,12 +161,12 @@ private:
     std::vector<std::string> m_inputs;
 };
 
-bool Completed(const ConversionReport& report) {
-    return report.outcome == ConversionOutcome::Completed ||
-           report.outcome == ConversionOutcome::CompletedWithSkippedRecords;
+bool Completed(const report::ConversionReport& report) {
+    return report.outcome == report::ConversionOutcome::Completed ||
+           report.outcome == report::ConversionOutcome::CompletedWithSkippedRecords;
 }
 
-std::string Described(const ConversionReport& report) {
+std::string Described(const report::ConversionReport& report) {
     std::string text = std::to_string(static_cast<int>(report.outcome)) + ", " +
                        std::to_string(report.skippedRecords) + " skipped (" +
                        std::to_string(report.untransformedRecords) + " untransformed), '" +
@@ -177,7 +177,8 @@ std::string Described(const ConversionReport& report) {
     return text;
 }
 
-void CheckSameReport(const char* run, const ConversionReport& a, const ConversionReport& b) {
+void CheckSameReport(const char* run, const report::ConversionReport& a,
+                     const report::ConversionReport& b) {
     if (a.outcome != b.outcome || a.skippedRecords != b.skippedRecords ||
         a.untransformedRecords != b.untransformedRecords || a.reason != b.reason ||
         a.notes != b.notes) {
@@ -190,7 +191,7 @@ void CheckDocument(const Result& result) {
         if (result.document) {
             Fail("a conversion that did not complete left a document: " + Described(result.report));
         }
-        if (result.report.outcome == ConversionOutcome::OutputNotWritten) {
+        if (result.report.outcome == report::ConversionOutcome::OutputNotWritten) {
             Fail("a document in a private folder was not written: " + result.report.reason);
         }
         return;

@@ -240,7 +240,7 @@ public:
     }
 
     // The full document's placemarks (without its folders) and the outcome.
-    ConversionOutcome Full(regiontest::TileDoc& document) {
+    report::ConversionOutcome Full(regiontest::TileDoc& document) {
         CCrsTransformFactory crs(CrsMode::ToWgs84);
         FullKmlSettings native = Native();
         if (m_bColors || m_bHeights) {
@@ -250,7 +250,7 @@ public:
         engine::EnginePlugins plugins;
         plugins.format = &format;
         plugins.transform = &crs;
-        const ConversionOutcome outcome =
+        const report::ConversionOutcome outcome =
             engine::ConvertWithEngine(m_dir.File("in.shp"), m_dir.File("full.kml"), {}, plugins)
                 .outcome;
         std::string bytes;
@@ -263,7 +263,7 @@ public:
         return outcome;
     }
 
-    ConversionOutcome Regions(const std::string& output, unsigned workers) {
+    report::ConversionOutcome Regions(const std::string& output, unsigned workers) {
         CCrsTransformFactory crs(CrsMode::ToWgs84);
         regions::RegionsSettings settings;
         settings.native = Native();
@@ -429,9 +429,9 @@ private:
     std::vector<std::uint64_t> m_seeds;
 };
 
-bool Completed(ConversionOutcome outcome) {
-    return outcome == ConversionOutcome::Completed ||
-           outcome == ConversionOutcome::CompletedWithSkippedRecords;
+bool Completed(report::ConversionOutcome outcome) {
+    return outcome == report::ConversionOutcome::Completed ||
+           outcome == report::ConversionOutcome::CompletedWithSkippedRecords;
 }
 
 // Every tile complete, well-formed KML as libxml2 reads it.

@@ -84,8 +84,8 @@ bool CRegionTrees::WriteDocument(const std::string& title) {
            m_pZip->Append(chunk.bytes.View(), chunk.rawCrc32, chunk.rawSize);
 }
 
-ConversionReport CRegionTrees::AddTree(std::size_t index, const RegionsSettings& settings,
-                                       const engine::EngineProgressFn& progress) {
+report::ConversionReport CRegionTrees::AddTree(std::size_t index, const RegionsSettings& settings,
+                                               const engine::EngineProgressFn& progress) {
     SharedTree tree{*m_pZip, NamesOf(index), m_modified, m_icons};
     return ConvertIntoTree(m_inputs[index], m_strPath, settings, tree, progress);
 }

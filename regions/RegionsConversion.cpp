@@ -26,8 +26,8 @@ namespace regions {
 
 namespace {
 
-ConversionReport Failed(ConversionOutcome outcome, std::string reason) {
-    ConversionReport report;
+report::ConversionReport Failed(report::ConversionOutcome outcome, std::string reason) {
+    report::ConversionReport report;
     report.outcome = outcome;
     report.reason = std::move(reason);
     return report;
@@ -155,9 +155,9 @@ private:
 
 // Converts the input into an archive of its own at kmzPath, or with tree into one tree of a
 // shared archive.
-ConversionReport ConvertTiles(const std::string& shpPath, const std::string& kmzPath,
-                              const RegionsSettings& settings, SharedTree* tree,
-                              const engine::EngineProgressFn& progress) {
+report::ConversionReport ConvertTiles(const std::string& shpPath, const std::string& kmzPath,
+                                      const RegionsSettings& settings, SharedTree* tree,
+                                      const engine::EngineProgressFn& progress) {
     CRegionsProgress shown(progress);
     RegionTimings timings;
     CStepClock clock;
@@ -180,10 +180,10 @@ ConversionReport ConvertTiles(const std::string& shpPath, const std::string& kmz
     engine::EngineSettings engineSettings;
     engineSettings.workers = settings.workers;
     engineSettings.budget = settings.budget;
-    ConversionReport report =
+    report::ConversionReport report =
         engine::ConvertWithEngine(shpPath, kmzPath, engineSettings, plugins, shown.Reading());
-    if (report.outcome != ConversionOutcome::Completed &&
-        report.outcome != ConversionOutcome::CompletedWithSkippedRecords) {
+    if (report.outcome != report::ConversionOutcome::Completed &&
+        report.outcome != report::ConversionOutcome::CompletedWithSkippedRecords) {
         return report;
     }
     timings.read = clock.Lap();
@@ -200,14 +200,16 @@ ConversionReport ConvertTiles(const std::string& shpPath, const std::string& kmz
         !(mapped.Bytes().empty() ? IndexSpill(spill->Descriptor(), entries, reason)
                                  : IndexSpill(mapped.Bytes(), entries, reason))) {
         output.Abandon();
-        return Failed(ConversionOutcome::OutputNotWritten, NotWrittenReason(kmzPath, 0));
+        return Failed(report::ConversionOutcome::OutputNotWritten,
+                      report::NotWrittenReason(kmzPath, 0));
     }
     timings.index = clock.Lap();
     const unsigned workers = settings.workers > 0 ? settings.workers : engine::UsableCores();
     const CutOutcome cut = CutGiantShapes(spill->Descriptor(), entries, settings.limits, workers);
     if (!cut.written) {
         output.Abandon();
-        return Failed(ConversionOutcome::OutputNotWritten, NotWrittenReason(kmzPath, cut.error));
+        return Failed(report::ConversionOutcome::OutputNotWritten,
+                      report::NotWrittenReason(kmzPath, cut.error));
     }
     // The pieces of cut shapes lie past the end of the first mapping.
     std::optional<CMappedSpill> grown;
@@ -257,12 +259,12 @@ ConversionReport ConvertTiles(const std::string& shpPath, const std::string& kmz
     }
     if (!written.written) {
         output.Abandon();
-        return Failed(ConversionOutcome::OutputNotWritten,
-                      NotWrittenReason(kmzPath, written.error));
+        return Failed(report::ConversionOutcome::OutputNotWritten,
+                      report::NotWrittenReason(kmzPath, written.error));
     }
     if (tree == nullptr && !output.Commit()) {
-        return Failed(ConversionOutcome::OutputNotWritten,
-                      NotWrittenReason(kmzPath, output.GetError()));
+        return Failed(report::ConversionOutcome::OutputNotWritten,
+                      report::NotWrittenReason(kmzPath, output.GetError()));
     }
     return report;
 }
@@ -274,15 +276,15 @@ std::time_t InputTime(const std::string& shpPath) {
     return stat(io::SystemPath(shpPath).c_str(), &info) == 0 ? info.st_mtime : 0;
 }
 
-ConversionReport ConvertToRegions(const std::string& shpPath, const std::string& kmzPath,
-                                  const RegionsSettings& settings,
-                                  const engine::EngineProgressFn& progress) {
+report::ConversionReport ConvertToRegions(const std::string& shpPath, const std::string& kmzPath,
+                                          const RegionsSettings& settings,
+                                          const engine::EngineProgressFn& progress) {
     return ConvertTiles(shpPath, kmzPath, settings, nullptr, progress);
 }
 
-ConversionReport ConvertIntoTree(const std::string& shpPath, const std::string& archivePath,
-                                 const RegionsSettings& settings, SharedTree& tree,
-                                 const engine::EngineProgressFn& progress) {
+report::ConversionReport ConvertIntoTree(const std::string& shpPath, const std::string& archivePath,
+                                         const RegionsSettings& settings, SharedTree& tree,
+                                         const engine::EngineProgressFn& progress) {
     return ConvertTiles(shpPath, archivePath, settings, &tree, progress);
 }
 

@@ -50,9 +50,9 @@ struct RegionsSettings {
 // Reads the input once on the engine (spilling its shapes to an unnamed temporary file),
 // plans the tiles and writes the archive at kmzPath through the output file's
 // temporary-and-replace rules: a failure leaves no archive and an old one as it was.
-ConversionReport ConvertToRegions(const std::string& shpPath, const std::string& kmzPath,
-                                  const RegionsSettings& settings,
-                                  const engine::EngineProgressFn& progress = {});
+report::ConversionReport ConvertToRegions(const std::string& shpPath, const std::string& kmzPath,
+                                          const RegionsSettings& settings,
+                                          const engine::EngineProgressFn& progress = {});
 
 // The input's own time: the archive's entries carry it, so that the same input gives the same
 // bytes on every run.
@@ -69,8 +69,8 @@ struct SharedTree {
 
 // As ConvertToRegions, into tree's archive, which is neither opened nor finished here:
 // archivePath names it in messages and tells where the spill may lie.
-ConversionReport ConvertIntoTree(const std::string& shpPath, const std::string& archivePath,
-                                 const RegionsSettings& settings, SharedTree& tree,
-                                 const engine::EngineProgressFn& progress = {});
+report::ConversionReport ConvertIntoTree(const std::string& shpPath, const std::string& archivePath,
+                                         const RegionsSettings& settings, SharedTree& tree,
+                                         const engine::EngineProgressFn& progress = {});
 
 }  // namespace regions

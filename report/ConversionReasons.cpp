@@ -7,6 +7,8 @@
 #include "shp/ShapeTypeName.h"
 #include "shp/ShapeTypes.h"
 
+namespace report {
+
 std::string RefusedShapeTypeReason(int shapeType) {
     if (shapeType < 0 || shp::IsPlainType(shapeType)) {
         return {};
@@ -27,3 +29,5 @@ bool WouldOverwriteInput(const std::string& shpPath, const std::string& kmlPath)
 std::string OverwriteRefusedReason(const std::string& kmlPath) {
     return "refused to write " + kmlPath + ": it is a file of the input shapefile";
 }
+
+}  // namespace report

@@ -187,13 +187,13 @@ protected:
         plugins.transform = &crs;
         const std::string kml = m_dir.File("full.kml");
         EXPECT_EQ(engine::ConvertWithEngine(shp, kml, {}, plugins).outcome,
-                  ConversionOutcome::Completed);
+                  report::ConversionOutcome::Completed);
         return regiontest::ReadDocument(kml);
     }
 
-    ConversionReport Regions(const std::string& shp, const std::string& kmz, unsigned workers,
-                             const regions::RegionLimits& limits,
-                             std::shared_ptr<CCartography> map = nullptr) {
+    report::ConversionReport Regions(const std::string& shp, const std::string& kmz,
+                                     unsigned workers, const regions::RegionLimits& limits,
+                                     std::shared_ptr<CCartography> map = nullptr) {
         CCrsTransformFactory crs(CrsMode::ToWgs84);
         regions::RegionsSettings settings;
         settings.native = Native();
@@ -467,14 +467,14 @@ TEST_F(RegionsArchive, SmallInputsMakeSoundExactArchives) {
         const TileDoc full = FullDocument(shp);
         EXPECT_EQ(full.placemarks + (input.shapes.size() > 3 ? 1 : 0), input.shapes.size());
         const std::string kmz = m_dir.File("out.kmz");
-        ASSERT_EQ(Regions(shp, kmz, 3, limits).outcome, ConversionOutcome::Completed);
+        ASSERT_EQ(Regions(shp, kmz, 3, limits).outcome, report::ConversionOutcome::Completed);
         const Archive archive = regiontest::ReadArchive(kmz);
         ExpectSoundTree(archive);
         ExpectExactLeaves(archive, full, GridOf(full, limits));
 
         // The same bytes whatever the workers.
         const std::string one = m_dir.File("one.kmz");
-        ASSERT_EQ(Regions(shp, one, 1, limits).outcome, ConversionOutcome::Completed);
+        ASSERT_EQ(Regions(shp, one, 1, limits).outcome, report::ConversionOutcome::Completed);
         EXPECT_EQ(testsupport::ReadFileBytes(one), testsupport::ReadFileBytes(kmz));
 
         if (full.coordinates.empty()) {
@@ -496,7 +496,7 @@ TEST_F(RegionsArchive, ThinnedLevelsShowWhereTheDataIs) {
     const TileDoc full = FullDocument(shp);
     const regions::RegionLimits limits;
     const std::string kmz = m_dir.File("out.kmz");
-    ASSERT_EQ(Regions(shp, kmz, 4, limits).outcome, ConversionOutcome::Completed);
+    ASSERT_EQ(Regions(shp, kmz, 4, limits).outcome, report::ConversionOutcome::Completed);
     const Archive archive = regiontest::ReadArchive(kmz);
     ExpectSoundTree(archive);
     ExpectExactLeaves(archive, full, GridOf(full, limits));
@@ -560,7 +560,7 @@ TEST_F(RegionsArchive, EqualDensityReadsTheSameAcrossTiles) {
     const std::string shp =
         Write(JaggedLines("lines of even density", 6000, 40, {0.39, 0.24, false, 0.00025, 0.001}));
     const std::string kmz = m_dir.File("out.kmz");
-    ASSERT_EQ(Regions(shp, kmz, 2, {}).outcome, ConversionOutcome::Completed);
+    ASSERT_EQ(Regions(shp, kmz, 2, {}).outcome, report::ConversionOutcome::Completed);
     const Archive archive = regiontest::ReadArchive(kmz);
     ExpectSoundTree(archive);
     // Vertices per square degree of each level-1 tile's box, south row and north row.
@@ -644,9 +644,9 @@ TEST_F(RegionsArchive, GiantShapesAreCutIntoTilesThatCarryThem) {
         const std::string shp = Write(input);
         const TileDoc full = FullDocument(shp);
         const std::string kmz = m_dir.File("out.kmz");
-        ASSERT_EQ(Regions(shp, kmz, 3, limits).outcome, ConversionOutcome::Completed);
+        ASSERT_EQ(Regions(shp, kmz, 3, limits).outcome, report::ConversionOutcome::Completed);
         const std::string one = m_dir.File("one.kmz");
-        ASSERT_EQ(Regions(shp, one, 1, limits).outcome, ConversionOutcome::Completed);
+        ASSERT_EQ(Regions(shp, one, 1, limits).outcome, report::ConversionOutcome::Completed);
         EXPECT_EQ(testsupport::ReadFileBytes(one), testsupport::ReadFileBytes(kmz));
 
         const Archive archive = regiontest::ReadArchive(kmz);
@@ -697,7 +697,7 @@ TEST_F(RegionsArchive, StyledTilesCarryTheMap) {
     limits.tileBytes = 16384;
     const std::string kmz = m_dir.File("out.kmz");
     ASSERT_EQ(Regions(shp, kmz, 3, limits, std::make_shared<CCartography>(map)).outcome,
-              ConversionOutcome::Completed);
+              report::ConversionOutcome::Completed);
     const Archive archive = regiontest::ReadArchive(kmz);
     ExpectSoundTree(archive);  // every styleUrl and icon resolves
     ExpectExactLeaves(archive, full, GridOf(full, limits));
@@ -718,7 +718,7 @@ TEST_F(RegionsArchive, StyledTilesCarryTheMap) {
 
     const std::string one = m_dir.File("one.kmz");
     ASSERT_EQ(Regions(shp, one, 1, limits, std::make_shared<CCartography>(map)).outcome,
-              ConversionOutcome::Completed);
+              report::ConversionOutcome::Completed);
     EXPECT_EQ(testsupport::ReadFileBytes(one), testsupport::ReadFileBytes(kmz));
 }
 
@@ -739,7 +739,7 @@ TEST_F(RegionsArchive, ProgressCoversTheTiles) {
         calls.emplace_back(done, total);
     };
     ASSERT_EQ(regions::ConvertToRegions(shp, kmz, settings, progress).outcome,
-              ConversionOutcome::Completed);
+              report::ConversionOutcome::Completed);
     // One document a tile, besides the inner tiles' placemarks.
     std::size_t tiles = 0;
     for (const auto& [name, doc] : regiontest::ReadArchive(kmz).docs) {
@@ -761,13 +761,13 @@ TEST_F(RegionsArchive, FailedConversionLeavesNoArchive) {
     const std::string shp = m_dir.File("in.shp");
     testsupport::WriteShapefile(shp, SHPT_POINT, {{{{200000, 450000}}}});
     const std::string kmz = m_dir.File("out.kmz");
-    const ConversionReport report = Regions(shp, kmz, 2, {});
-    EXPECT_EQ(report.outcome, ConversionOutcome::InputNotReadable);
+    const report::ConversionReport report = Regions(shp, kmz, 2, {});
+    EXPECT_EQ(report.outcome, report::ConversionOutcome::InputNotReadable);
     EXPECT_NE(report.reason.find("--source-crs"), std::string::npos) << report.reason;
     EXPECT_EQ(testsupport::FolderEntries(m_dir.Path()),
               (std::vector<std::string>{"in.shp", "in.shx"}));
     EXPECT_EQ(Regions(shp, m_dir.File("missing/out.kmz"), 2, {}).outcome,
-              ConversionOutcome::InputNotReadable);
+              report::ConversionOutcome::InputNotReadable);
 }
 
 }  // namespace
