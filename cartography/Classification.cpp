@@ -23,7 +23,8 @@ bool IsDigits(const std::string& text) {
 
 // A date as the legend shows it; any other text decoded as the document decodes text fields,
 // a date field's stored bytes too.
-std::string DisplayName(const DbfFieldInfo& field, const std::string& key, CTextDecoder& decoder) {
+std::string DisplayName(const DbfFieldInfo& field, const std::string& key,
+                        encoding::CTextDecoder& decoder) {
     if (field.nativeType == 'D' && key.size() == 8 && IsDigits(key)) {
         return key.substr(0, 4) + "-" + key.substr(4, 2) + "-" + key.substr(6, 2);
     }
@@ -73,7 +74,7 @@ Classification Categories(const FieldColumn& column, const DbfFieldInfo& field,
                           const std::string& fieldName, const std::string& codePage,
                           const PaletteInfo& palette, std::int32_t records, bool colored,
                           bool areas) {
-    CTextDecoder decoder(codePage);
+    encoding::CTextDecoder decoder(codePage);
     std::vector<std::string> names;
     for (const std::string& key : column.keys) {
         names.push_back(DisplayName(field, key, decoder));

@@ -75,7 +75,7 @@ std::string StyleBlock(const std::vector<ValueClass>& classes, const StyleLook& 
 
 std::string FolderHead(std::string_view name, std::size_t styleClass, std::string_view idPrefix) {
     std::string out = "<Folder><name>";
-    AppendXmlEscaped(name, out);
+    encoding::AppendXmlEscaped(name, out);
     out.append("</name>");
     if (styleClass != std::string::npos) {
         out.append("<styleUrl>").append(StyleUrl(styleClass, idPrefix)).append("</styleUrl>");

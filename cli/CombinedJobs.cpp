@@ -60,7 +60,7 @@ std::string NativeHead(std::vector<ConversionJob>& jobs, const CliOptions& optio
                        const std::string& name) {
     std::string head = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n";
     head.append("<kml xmlns=\"http://www.opengis.net/kml/2.2\">\r\n<Document>\r\n<name>");
-    AppendXmlEscaped(name, head);
+    encoding::AppendXmlEscaped(name, head);
     head.append("</name>\r\n");
     if (options.map) {
         for (std::size_t i = 0; i < jobs.size(); ++i) {

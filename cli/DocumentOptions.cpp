@@ -110,7 +110,7 @@ void RegisterDocumentOptions(COptionParser& parser, CliOptions& o) {
             }
         }
         if (encodingOption->count() > 0) {
-            if (!CodePageFromName(*encoding)) {
+            if (!encoding::CodePageFromName(*encoding)) {
                 return "option --encoding needs a code page that iconv knows, not " + *encoding;
             }
             o.document.encoding = *encoding;

@@ -43,7 +43,7 @@ bool CFullRecordFormatter::EscapedValue(std::string_view row, std::size_t field)
     m_strDecoded.clear();
     m_notes.undecodable |= !m_decoder.Append(text, m_strDecoded);
     m_strValue.clear();
-    m_notes.forbiddenDropped |= AppendXmlEscaped(m_strDecoded, m_strValue);
+    m_notes.forbiddenDropped |= encoding::AppendXmlEscaped(m_strDecoded, m_strValue);
     return true;
 }
 

@@ -42,7 +42,7 @@ private:
     void AppendExtendedData(std::string_view row, std::string& out);
 
     const CFullDocument& m_document;
-    CTextDecoder m_decoder;
+    encoding::CTextDecoder m_decoder;
     TextNotes m_notes;
     std::string m_strDecoded;
     std::string m_strValue;

@@ -21,7 +21,7 @@ TileNames NamesOf(std::size_t index) {
 
 void AppendEscapedName(const std::string& name, std::string& out) {
     out.append("<name>");
-    AppendXmlEscaped(name, out);
+    encoding::AppendXmlEscaped(name, out);
     out.append("</name>\r\n");
 }
 
