@@ -62,7 +62,7 @@ void FullDocument(benchmark::State& state, bool archive) {
     CFullKmlFormat format(settings);
     // The file has no .prj and its bounds fit longitude/latitude: taken as WGS 84, so the
     // transform only wraps longitudes and checks latitudes, as --full does.
-    CCrsTransformFactory crs(CrsMode::ToWgs84);
+    crs::CCrsTransformFactory crs(crs::CrsMode::ToWgs84);
     KmzPlugins kmz;
     engine::EnginePlugins plugins;
     if (archive) {
@@ -83,7 +83,7 @@ void FullColorByText(benchmark::State& state, bool archive) {
     auto cartography = std::make_shared<CCartography>(map);
     settings.styling = cartography;
     CFullKmlFormat format(settings);
-    CCrsTransformFactory crs(CrsMode::ToWgs84);
+    crs::CCrsTransformFactory crs(crs::CrsMode::ToWgs84);
     KmzPlugins kmz;
     CGroupedEncoderFactory encoder(archive ? &kmz.encoder : nullptr);
     CGroupedFileSinkFactory file(*cartography);

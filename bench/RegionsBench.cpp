@@ -176,7 +176,7 @@ FullKmlSettings FullSettings() {
 }
 
 void ConvertFull(const std::string& shp, const std::string& kmz, unsigned workers) {
-    CCrsTransformFactory crs(CrsMode::ToWgs84);
+    crs::CCrsTransformFactory crs(crs::CrsMode::ToWgs84);
     CFullKmlFormat format(FullSettings());
     KmzPlugins kmzPlugins;
     engine::EnginePlugins plugins;
@@ -192,7 +192,7 @@ void ConvertFull(const std::string& shp, const std::string& kmz, unsigned worker
 }
 
 void ConvertRegions(const std::string& shp, const std::string& kmz, unsigned workers) {
-    CCrsTransformFactory crs(CrsMode::ToWgs84);
+    crs::CCrsTransformFactory crs(crs::CrsMode::ToWgs84);
     regions::RegionsSettings settings;
     settings.native = FullSettings();
     settings.transform = &crs;

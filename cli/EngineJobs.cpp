@@ -107,8 +107,8 @@ JobResult CEngineJobs::Convert(std::size_t job) {
     settings.workers = m_nWorkersEach;
     settings.budget = &m_budget;
     // Without --to-wgs84 this transforms nothing and only names a projected system.
-    CCrsTransformFactory crs(what.toWgs84 ? CrsMode::ToWgs84 : CrsMode::AsStored, what.sourceCrs,
-                             &m_crs);
+    crs::CCrsTransformFactory crs(what.toWgs84 ? crs::CrsMode::ToWgs84 : crs::CrsMode::AsStored,
+                                  what.sourceCrs, &m_crs);
     // The plain document has six decimals whatever the transform's; --precision rules.
     if (m_pNative != nullptr && m_pNative->coordinates.maxDecimals == CoordinateFormat::kShortest) {
         crs.RoundTransformed(kTransformedDecimals);

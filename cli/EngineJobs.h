@@ -89,7 +89,7 @@ private:
     // One budget of bytes in flight for every conversion side by side.
     engine::CByteBudget m_budget{engine::kBytesInFlight};
     // What PROJ made of each system the inputs name, for all of them.
-    CCrsCatalog m_crs;
+    crs::CCrsCatalog m_crs;
     std::mutex m_mutex;           // of the progress bar
     std::size_t m_nShownJob = 0;  // the job whose progress the bar shows
     // Last: its threads stop before what they use goes.

@@ -8,6 +8,8 @@
 #include "io/Companions.h"
 #include "io/PathHelpers.h"
 
+namespace crs {
+
 namespace {
 
 // Through PROJ when the file's system is another one, then onto the globe as KML takes it:
@@ -114,3 +116,5 @@ void CCrsTransformFactory::AddNotes(std::uint64_t /*failedVertices*/,
         notes.push_back(m_strNote);
     }
 }
+
+}  // namespace crs

@@ -9,6 +9,8 @@
 #include "io/Companions.h"
 #include "platform/ErrorText.h"
 
+namespace crs {
+
 namespace {
 
 std::string ErrnoText() {
@@ -73,3 +75,5 @@ PrjText ReadPrjFile(const std::string& path) {
     text.resize(done);
     return {PrjReadOutcome::Read, std::move(text)};
 }
+
+}  // namespace crs

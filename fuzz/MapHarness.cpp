@@ -390,7 +390,7 @@ public:
         FullKmlSettings document;
         document.attributes = true;
         engine::EnginePlugins plugins;
-        CCrsTransformFactory crs(CrsMode::AsStored);
+        crs::CCrsTransformFactory crs(crs::CrsMode::AsStored);
         plugins.transform = &crs;
         KmzPlugins kmz;
         if (choice.kmz) {

@@ -112,7 +112,8 @@ public:
     Result Run(const std::string& output, const engine::EngineSettings& settings) {
         CFullKmlFormat format(m_choice.settings);
         // As the command line converts: without --to-wgs84 this only names the system.
-        CCrsTransformFactory crs(m_choice.toWgs84 ? CrsMode::ToWgs84 : CrsMode::AsStored);
+        crs::CCrsTransformFactory crs(m_choice.toWgs84 ? crs::CrsMode::ToWgs84
+                                                       : crs::CrsMode::AsStored);
         engine::EnginePlugins plugins;
         plugins.format = &format;
         plugins.transform = &crs;

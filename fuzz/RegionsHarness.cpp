@@ -241,7 +241,7 @@ public:
 
     // The full document's placemarks (without its folders) and the outcome.
     report::ConversionOutcome Full(regiontest::TileDoc& document) {
-        CCrsTransformFactory crs(CrsMode::ToWgs84);
+        crs::CCrsTransformFactory crs(crs::CrsMode::ToWgs84);
         FullKmlSettings native = Native();
         if (m_bColors || m_bHeights) {
             native.styling = std::make_shared<regions::CTileStylingFactory>(Map());
@@ -264,7 +264,7 @@ public:
     }
 
     report::ConversionOutcome Regions(const std::string& output, unsigned workers) {
-        CCrsTransformFactory crs(CrsMode::ToWgs84);
+        crs::CCrsTransformFactory crs(crs::CrsMode::ToWgs84);
         regions::RegionsSettings settings;
         settings.native = Native();
         if (m_bColors || m_bHeights) {

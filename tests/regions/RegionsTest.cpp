@@ -176,7 +176,7 @@ protected:
 
     // With a map, the placemarks of --full without its folders.
     TileDoc FullDocument(const std::string& shp, std::shared_ptr<CCartography> map = nullptr) {
-        CCrsTransformFactory crs(CrsMode::ToWgs84);
+        crs::CCrsTransformFactory crs(crs::CrsMode::ToWgs84);
         FullKmlSettings native = Native();
         if (map != nullptr) {
             native.styling = std::make_shared<regions::CTileStylingFactory>(std::move(map));
@@ -194,7 +194,7 @@ protected:
     report::ConversionReport Regions(const std::string& shp, const std::string& kmz,
                                      unsigned workers, const regions::RegionLimits& limits,
                                      std::shared_ptr<CCartography> map = nullptr) {
-        CCrsTransformFactory crs(CrsMode::ToWgs84);
+        crs::CCrsTransformFactory crs(crs::CrsMode::ToWgs84);
         regions::RegionsSettings settings;
         settings.native = Native();
         settings.map = std::move(map);
@@ -728,7 +728,7 @@ TEST_F(RegionsArchive, ProgressCoversTheTiles) {
     limits.tileVertices = 40;
     const std::string shp = Write(Inputs()[1]);
     const std::string kmz = m_dir.File("out.kmz");
-    CCrsTransformFactory crs(CrsMode::ToWgs84);
+    crs::CCrsTransformFactory crs(crs::CrsMode::ToWgs84);
     regions::RegionsSettings settings;
     settings.native = Native();
     settings.transform = &crs;
