@@ -55,11 +55,11 @@ void BM_EngineDefaultDocument(benchmark::State& state) {
 
 // --full, into a .kml or (archive) a .kmz.
 void FullDocument(benchmark::State& state, bool archive) {
-    FullKmlSettings settings;
+    fullkml::FullKmlSettings settings;
     settings.attributes = true;
     settings.nameFromNameField = true;
     settings.target.archive = archive;
-    CFullKmlFormat format(settings);
+    fullkml::CFullKmlFormat format(settings);
     // The file has no .prj and its bounds fit longitude/latitude: taken as WGS 84, so the
     // transform only wraps longitudes and checks latitudes, as --full does.
     crs::CCrsTransformFactory crs(crs::CrsMode::ToWgs84);
@@ -74,7 +74,7 @@ void FullDocument(benchmark::State& state, bool archive) {
 // What sendaro-convert --full --color-by CLASS runs into a .kml or (archive) a .kmz: the
 // styling, and the output that gathers each class's placemarks into its folder.
 void FullColorByText(benchmark::State& state, bool archive) {
-    FullKmlSettings settings;
+    fullkml::FullKmlSettings settings;
     settings.attributes = true;
     settings.nameFromNameField = true;
     settings.target.archive = archive;
@@ -82,7 +82,7 @@ void FullColorByText(benchmark::State& state, bool archive) {
     map.colorBy = "CLASS";
     auto cartography = std::make_shared<CCartography>(map);
     settings.styling = cartography;
-    CFullKmlFormat format(settings);
+    fullkml::CFullKmlFormat format(settings);
     crs::CCrsTransformFactory crs(crs::CrsMode::ToWgs84);
     KmzPlugins kmz;
     CGroupedEncoderFactory encoder(archive ? &kmz.encoder : nullptr);

@@ -168,8 +168,8 @@ std::string GiantPolygon() {
     });
 }
 
-FullKmlSettings FullSettings() {
-    FullKmlSettings settings;
+fullkml::FullKmlSettings FullSettings() {
+    fullkml::FullKmlSettings settings;
     settings.attributes = true;
     settings.nameFromNameField = true;
     return settings;
@@ -177,7 +177,7 @@ FullKmlSettings FullSettings() {
 
 void ConvertFull(const std::string& shp, const std::string& kmz, unsigned workers) {
     crs::CCrsTransformFactory crs(crs::CrsMode::ToWgs84);
-    CFullKmlFormat format(FullSettings());
+    fullkml::CFullKmlFormat format(FullSettings());
     KmzPlugins kmzPlugins;
     engine::EnginePlugins plugins;
     plugins.format = &format;

@@ -23,7 +23,7 @@ bool IsDigits(const std::string& text) {
 
 // A date as the legend shows it; any other text decoded as the document decodes text fields,
 // a date field's stored bytes too.
-std::string DisplayName(const DbfFieldInfo& field, const std::string& key,
+std::string DisplayName(const fullkml::DbfFieldInfo& field, const std::string& key,
                         encoding::CTextDecoder& decoder) {
     if (field.nativeType == 'D' && key.size() == 8 && IsDigits(key)) {
         return key.substr(0, 4) + "-" + key.substr(4, 2) + "-" + key.substr(6, 2);
@@ -35,7 +35,8 @@ std::string DisplayName(const DbfFieldInfo& field, const std::string& key,
 
 // The distinct values in the order the legend lists them: numbers by value, the rest by
 // their text.
-std::vector<std::uint32_t> KeysInValueOrder(const FieldColumn& column, const DbfFieldInfo& field,
+std::vector<std::uint32_t> KeysInValueOrder(const FieldColumn& column,
+                                            const fullkml::DbfFieldInfo& field,
                                             const std::vector<std::string>& names) {
     std::vector<std::uint32_t> order(column.keys.size());
     std::iota(order.begin(), order.end(), 0);
@@ -70,7 +71,7 @@ bool HasEmptyRecords(const FieldColumn& column, std::int32_t records) {
            column.keyOfRow.size() < static_cast<std::size_t>(std::max(records, 0));
 }
 
-Classification Categories(const FieldColumn& column, const DbfFieldInfo& field,
+Classification Categories(const FieldColumn& column, const fullkml::DbfFieldInfo& field,
                           const std::string& fieldName, const std::string& codePage,
                           const PaletteInfo& palette, std::int32_t records, bool colored,
                           bool areas) {
@@ -132,7 +133,7 @@ Classification Categories(const FieldColumn& column, const DbfFieldInfo& field,
     return result;
 }
 
-Classification Graduated(const FieldColumn& column, const DbfFieldInfo& field,
+Classification Graduated(const FieldColumn& column, const fullkml::DbfFieldInfo& field,
                          const ClassOptions& options, const PaletteInfo& palette,
                          std::int32_t records) {
     std::vector<double> sorted;
@@ -170,14 +171,14 @@ Classification Graduated(const FieldColumn& column, const DbfFieldInfo& field,
 
 }  // namespace
 
-bool IsCategorised(const DbfFieldInfo& field, const FieldColumn& column, bool graduate) {
+bool IsCategorised(const fullkml::DbfFieldInfo& field, const FieldColumn& column, bool graduate) {
     if (!IsNumberField(field)) {
         return true;
     }
     return !graduate && IsWholeNumberField(field) && column.keys.size() <= kMostIntegerCategories;
 }
 
-Classification ClassifyColumn(const FieldColumn& column, const DbfFieldInfo& field,
+Classification ClassifyColumn(const FieldColumn& column, const fullkml::DbfFieldInfo& field,
                               const std::string& fieldName, const std::string& codePage,
                               const ClassOptions& options, std::int32_t records) {
     if (IsCategorised(field, column, options.graduate)) {
@@ -191,7 +192,7 @@ Classification ClassifyColumn(const FieldColumn& column, const DbfFieldInfo& fie
     return Graduated(column, field, options, *palette, records);
 }
 
-Classification FolderClasses(const FieldColumn& column, const DbfFieldInfo& field,
+Classification FolderClasses(const FieldColumn& column, const fullkml::DbfFieldInfo& field,
                              const std::string& codePage, std::int32_t records) {
     return Categories(column, field, {}, codePage, *FindPalette(kDefaultQualitative), records,
                       false, false);

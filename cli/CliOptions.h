@@ -56,7 +56,7 @@ struct CliOptions {
     // The native document, as document describes it (the full document unless --geometry
     // native); with --geometry lines the plain document, and document is not used.
     bool nativeGeometry = false;
-    FullKmlSettings document;
+    fullkml::FullKmlSettings document;
     // The map options: the native document styled from its attributes; nothing for its one
     // default style.
     std::optional<CartographySettings> map;

@@ -40,11 +40,11 @@ std::string MapStyles(ConversionJob& job, std::size_t index, const CliOptions& o
     engine::SourceInfo info = source.Info();
     info.dbfPath = io::ExistingCompanion(job.input, ".dbf");
     CCartography cartography(MapSettingsFor(*options.map, job));
-    StylingTarget target;
+    fullkml::StylingTarget target;
     target.archive = IsKmzPath(options.combine);
     target.idPrefix = CombinedIdPrefix(index);
     std::string reason;
-    const std::unique_ptr<IPlacemarkStyling> styling =
+    const std::unique_ptr<fullkml::IPlacemarkStyling> styling =
         cartography.Prepare(info, DescribedTable(job, options), target, reason);
     std::string styles;
     if (styling != nullptr) {
@@ -67,16 +67,16 @@ std::string NativeHead(std::vector<ConversionJob>& jobs, const CliOptions& optio
             head += MapStyles(jobs[i], i, options);
         }
     } else {
-        AppendStyle(options.document.style, head);
+        fullkml::AppendStyle(options.document.style, head);
     }
     if (!options.document.attributes) {
         return head;
     }
     for (std::size_t i = 0; i < jobs.size(); ++i) {
-        FullKmlSettings settings = options.document;
+        fullkml::FullKmlSettings settings = options.document;
         settings.schemaId = CombinedSchemaId(i);
         settings.folderPart = true;
-        head += SchemaBlockFor(settings, DescribedTable(jobs[i], options), jobs[i].input);
+        head += fullkml::SchemaBlockFor(settings, DescribedTable(jobs[i], options), jobs[i].input);
     }
     return head;
 }
@@ -161,7 +161,7 @@ int RunCombined(std::vector<ConversionJob>& jobs, const CliOptions& options,
         archive ? static_cast<engine::IChunkEncoderFactory&>(kmz.encoder) : plain,
         archive ? static_cast<engine::IOutputSinkFactory&>(kmz.sink) : files);
     icons = &output;
-    const std::string name = DocumentNameForPath(options.combine);
+    const std::string name = fullkml::DocumentNameForPath(options.combine);
     const std::string head =
         options.nativeGeometry ? NativeHead(jobs, options, name) : CombinedLinesHead(name);
     if (!output.Open(options.combine, head)) {
@@ -181,7 +181,7 @@ int RunCombined(std::vector<ConversionJob>& jobs, const CliOptions& options,
         return status;
     }
     const std::string tail =
-        options.nativeGeometry ? std::string(CFullDocument::kFooter) : CombinedLinesTail();
+        options.nativeGeometry ? std::string(fullkml::CFullDocument::kFooter) : CombinedLinesTail();
     if (!output.Commit(tail)) {
         progress.PrintLine(report::NotWrittenReason(options.combine, output.ErrorNumber()));
         return kExitOutputFailed;

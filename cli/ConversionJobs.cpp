@@ -66,10 +66,11 @@ std::string ArchivedInputName(const std::string& input, const CliOptions& option
     return io::GetFileName(archived->second.archive) + "/" + archived->second.member;
 }
 
-const TableDescription& DescribedTable(ConversionJob& job, const CliOptions& options) {
+const fullkml::TableDescription& DescribedTable(ConversionJob& job, const CliOptions& options) {
     if (!job.table) {
-        job.table = DescribeTable(io::ExistingCompanion(job.input, ".dbf"),
-                                  io::CompanionPath(job.input, ".cpg"), options.document.encoding);
+        job.table =
+            fullkml::DescribeTable(io::ExistingCompanion(job.input, ".dbf"),
+                                   io::CompanionPath(job.input, ".cpg"), options.document.encoding);
     }
     return *job.table;
 }

@@ -65,7 +65,7 @@ std::string CombinedIdPrefix(std::size_t index) {
 }
 
 CEngineJobs::CEngineJobs(const std::vector<ConversionJob>& jobs, unsigned workers,
-                         const FullKmlSettings* native, const CartographySettings* map,
+                         const fullkml::FullKmlSettings* native, const CartographySettings* map,
                          bool regions, bool filtered, CCombinedOutput* combined,
                          CTerminalProgress& progress, regions::CRegionTrees* trees)
     : m_jobs(jobs),
@@ -110,7 +110,8 @@ JobResult CEngineJobs::Convert(std::size_t job) {
     crs::CCrsTransformFactory crs(what.toWgs84 ? crs::CrsMode::ToWgs84 : crs::CrsMode::AsStored,
                                   what.sourceCrs, &m_crs);
     // The plain document has six decimals whatever the transform's; --precision rules.
-    if (m_pNative != nullptr && m_pNative->coordinates.maxDecimals == CoordinateFormat::kShortest) {
+    if (m_pNative != nullptr &&
+        m_pNative->coordinates.maxDecimals == fullkml::CoordinateFormat::kShortest) {
         crs.RoundTransformed(kTransformedDecimals);
     }
     engine::EnginePlugins plugins;
@@ -141,7 +142,7 @@ JobResult CEngineJobs::Convert(std::size_t job) {
             Progress(job, done, total);
         };
         // A format keeps the state of one conversion.
-        std::unique_ptr<CFullKmlFormat> native;
+        std::unique_ptr<fullkml::CFullKmlFormat> native;
         std::unique_ptr<CMapOutput> map;
         if (m_bRegions && m_pNative != nullptr) {
             regions::RegionsSettings tiles;
@@ -163,7 +164,7 @@ JobResult CEngineJobs::Convert(std::size_t job) {
             }
         } else {
             if (m_pNative != nullptr) {
-                FullKmlSettings document = *m_pNative;
+                fullkml::FullKmlSettings document = *m_pNative;
                 if (m_pCombined != nullptr) {
                     document.folderPart = true;
                     document.schemaId = CombinedSchemaId(job);
@@ -174,7 +175,7 @@ JobResult CEngineJobs::Convert(std::size_t job) {
                                                        IsKmzPath(what.output), kmz, document,
                                                        plugins);
                 }
-                native = std::make_unique<CFullKmlFormat>(std::move(document));
+                native = std::make_unique<fullkml::CFullKmlFormat>(std::move(document));
                 if (what.table) {
                     native->UseTable(*what.table);
                 }
@@ -183,7 +184,7 @@ JobResult CEngineJobs::Convert(std::size_t job) {
             engine::CKmlLinesFormat lines;
             std::optional<CFolderPartFormat> folder;
             if (m_pCombined != nullptr && plugins.format == nullptr) {
-                folder.emplace(lines, DocumentNameForPath(what.input));
+                folder.emplace(lines, fullkml::DocumentNameForPath(what.input));
                 plugins.format = &*folder;
             }
             std::optional<filter::CFilteredFormat> filtered;

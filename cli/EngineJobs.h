@@ -58,8 +58,8 @@ public:
     // one archive every job writes a tree of, one job after the other, or null. jobs, native,
     // map, combined, trees and progress are borrowed until destruction.
     CEngineJobs(const std::vector<ConversionJob>& jobs, unsigned workers,
-                const FullKmlSettings* native, const CartographySettings* map, bool regions,
-                bool filtered, CCombinedOutput* combined, CTerminalProgress& progress,
+                const fullkml::FullKmlSettings* native, const CartographySettings* map,
+                bool regions, bool filtered, CCombinedOutput* combined, CTerminalProgress& progress,
                 regions::CRegionTrees* trees = nullptr);
     // Waits for the conversions still running.
     ~CEngineJobs();
@@ -77,7 +77,7 @@ private:
     void Progress(std::size_t job, std::uint64_t done, std::uint64_t total);
 
     const std::vector<ConversionJob>& m_jobs;
-    const FullKmlSettings* m_pNative;
+    const fullkml::FullKmlSettings* m_pNative;
     const CartographySettings* m_pMap;
     bool m_bRegions;
     // --where: every job converts only the records its filter keeps.

@@ -24,7 +24,7 @@ struct NamedField {
 };
 
 // What a field holds, as the usage errors name it.
-std::string Holding(const DbfFieldInfo& field) {
+std::string Holding(const fullkml::DbfFieldInfo& field) {
     switch (field.nativeType) {
         case 'D':
             return "dates";
@@ -35,14 +35,14 @@ std::string Holding(const DbfFieldInfo& field) {
     }
 }
 
-std::string CheckField(const TableDescription& table, const std::string& input,
+std::string CheckField(const fullkml::TableDescription& table, const std::string& input,
                        const NamedField& named) {
     const std::string prefix = "option " + std::string(named.option) + " " + *named.name + ": ";
-    const int index = FindField(table, *named.name);
+    const int index = fullkml::FindField(table, *named.name);
     if (index < 0) {
         return prefix + MissingFieldReason(table, *named.name, input);
     }
-    const DbfFieldInfo& field = table.fields[static_cast<std::size_t>(index)];
+    const fullkml::DbfFieldInfo& field = table.fields[static_cast<std::size_t>(index)];
     if (named.use == FieldUse::Number && !IsNumberField(field)) {
         return prefix + "the field holds no numbers but " + Holding(field);
     }
@@ -62,7 +62,7 @@ std::string CheckInput(ConversionJob& job, const std::vector<NamedField>& fields
         return {};
     }
     const std::string name = io::GetFileName(job.input);
-    const TableDescription& table = DescribedTable(job, options);
+    const fullkml::TableDescription& table = DescribedTable(job, options);
     for (const NamedField& named : fields) {
         if (!table.present) {
             return "option " + std::string(named.option) + " " + *named.name + ": " + name +

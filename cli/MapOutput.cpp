@@ -21,7 +21,7 @@ std::vector<ZipStoredFile> CMapOutput::IconFiles() const {
 }
 
 CMapOutput::CMapOutput(const CartographySettings& settings, bool archive, KmzPlugins& kmz,
-                       FullKmlSettings& document, engine::EnginePlugins& plugins)
+                       fullkml::FullKmlSettings& document, engine::EnginePlugins& plugins)
     : m_pCartography(std::make_shared<CCartography>(settings)) {
     document.styling = m_pCartography;
     document.target.archive = archive;

@@ -19,7 +19,7 @@ public:
     // Sets document's styling and, when there are folders, plugins' encoder and sink (kept
     // as the output's own underneath). kmz and plugins are borrowed for the conversion.
     CMapOutput(const CartographySettings& settings, bool archive, KmzPlugins& kmz,
-               FullKmlSettings& document, engine::EnginePlugins& plugins);
+               fullkml::FullKmlSettings& document, engine::EnginePlugins& plugins);
     CMapOutput(const CMapOutput&) = delete;
     CMapOutput& operator=(const CMapOutput&) = delete;
 

@@ -13,11 +13,11 @@ namespace cli {
 
 namespace {
 
-std::string CheckFields(const TableDescription& table, const std::string& input,
+std::string CheckFields(const fullkml::TableDescription& table, const std::string& input,
                         const std::vector<std::string>& fields) {
     std::vector<int> found;
     for (const std::string& field : fields) {
-        const int index = FindField(table, field);
+        const int index = fullkml::FindField(table, field);
         if (std::find(found.begin(), found.end(), index) != found.end() && index >= 0) {
             return "option --fields names the field " +
                    table.names[static_cast<std::size_t>(index)] + " twice";
@@ -38,7 +38,7 @@ std::string CheckInput(ConversionJob& job, const CliOptions& options) {
         return {};
     }
     const std::string name = io::GetFileName(input);
-    const TableDescription& table = DescribedTable(job, options);
+    const fullkml::TableDescription& table = DescribedTable(job, options);
     if (!table.present) {
         return std::string(options.where ? "option --where" : "option --fields") + ": " + name +
                " has no table (.dbf)";

@@ -11,6 +11,8 @@
 
 #include "kml/DigitWords.h"
 
+namespace fullkml {
+
 namespace {
 
 // x, y and z with their commas, CR and LF.
@@ -351,3 +353,5 @@ void AppendCoordinateLines(CoordinateFormat format, const double* x, const doubl
     }
     out.append(buffer, static_cast<std::size_t>(end - buffer));
 }
+
+}  // namespace fullkml

@@ -8,6 +8,8 @@
 #include "io/PathHelpers.h"
 #include "platform/CodePage.h"
 
+namespace fullkml {
+
 namespace {
 
 std::string_view SchemaType(DBFFieldType type) {
@@ -103,3 +105,5 @@ std::string DocumentNameForPath(const std::string& shpPath) {
     encoding::AppendRepairedUtf8(stem, utf8);
     return utf8;
 }
+
+}  // namespace fullkml

@@ -12,6 +12,8 @@
 #include "io/PathHelpers.h"
 #include "shp/ShapeTypes.h"
 
+namespace fullkml {
+
 namespace {
 
 constexpr std::size_t kKeptVertices = 65536;
@@ -390,3 +392,5 @@ std::string DeletedRecordsNote(std::uint64_t records) {
                         : std::to_string(records) +
                               " records whose rows the table (.dbf) marks deleted were left out";
 }
+
+}  // namespace fullkml

@@ -3,6 +3,8 @@
 #include "encoding/XmlText.h"
 #include "shp/ShapeTypes.h"
 
+namespace fullkml {
+
 namespace {
 
 // dBASE logicals ("T", "y", ...) as a bool field of the schema takes them: 1 and 0, which
@@ -110,3 +112,5 @@ void CFullRecordFormatter::AppendRecord(std::int32_t record, const ShapeArrays& 
     AppendGeometryKml(geometry, m_document.Options().coordinates, out);
     AppendPlacemarkTail(out);
 }
+
+}  // namespace fullkml

@@ -9,6 +9,8 @@
 #include "encoding/TextDecoder.h"
 #include "fullkml/FullDocument.h"
 
+namespace fullkml {
+
 class CFullRecordFormatter {
 public:
     // Borrows document, which must outlive the formatter.
@@ -48,3 +50,5 @@ private:
     std::string m_strValue;
     std::string m_strNumber;  // a number field's text where trimming cannot view the row
 };
+
+}  // namespace fullkml

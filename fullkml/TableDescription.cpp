@@ -18,6 +18,8 @@
 #include "platform/AsciiCase.h"
 #include "shp/ExactOpen.h"
 
+namespace fullkml {
+
 namespace {
 
 constexpr std::size_t kDetectBlockBytes = std::size_t{1} << 20;
@@ -147,3 +149,5 @@ std::vector<std::string> FieldsIgnoringCase(const TableDescription& table,
     }
     return found;
 }
+
+}  // namespace fullkml

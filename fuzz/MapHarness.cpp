@@ -59,14 +59,14 @@ constexpr char kOther[] = "other";
 constexpr char kRangeDash[] = " \xE2\x80\x93 ";
 
 // The field a nibble chooses; -1 for none.
-int ChosenField(unsigned nibble, const TableDescription& table) {
+int ChosenField(unsigned nibble, const fullkml::TableDescription& table) {
     if (nibble == 0 || table.fields.empty()) {
         return -1;
     }
     // A name the table holds twice resolves to its first field, as the converter finds it.
     // An empty name asks for nothing, as the command line refuses it.
     const std::size_t i = (nibble - 1) % table.fields.size();
-    return table.names[i].empty() ? -1 : FindField(table, table.names[i]);
+    return table.names[i].empty() ? -1 : fullkml::FindField(table, table.names[i]);
 }
 
 struct Choice {
@@ -76,11 +76,11 @@ struct Choice {
     bool kmz = false;
 };
 
-std::string NameOf(int field, const TableDescription& table) {
+std::string NameOf(int field, const fullkml::TableDescription& table) {
     return field < 0 ? std::string() : table.names[static_cast<std::size_t>(field)];
 }
 
-Choice Choose(const std::uint8_t* options, const TableDescription& table) {
+Choice Choose(const std::uint8_t* options, const fullkml::TableDescription& table) {
     Choice choice;
     CartographySettings& map = choice.map;
     choice.colorBy = ChosenField(options[0] & 0x0f, table);
@@ -171,7 +171,7 @@ std::optional<Range> ParseRange(const std::string& name) {
 // The value of a placemark as its folder of values or category names it, from the text
 // ExtendedData shows; nothing when it has no value.
 std::optional<std::string> ShownValue(const MapPlacemark& placemark, const std::string& simpleName,
-                                      const DbfFieldInfo& field) {
+                                      const fullkml::DbfFieldInfo& field) {
     const auto at = placemark.values.find(simpleName);
     if (at == placemark.values.end()) {
         return std::nullopt;
@@ -192,7 +192,8 @@ std::optional<std::string> ShownValue(const MapPlacemark& placemark, const std::
 
 // Whether a class or folder name shows value: ExtendedData shows a logical's T, Y, F and N
 // as 1 and 0, the classes as true and false, anything else stored as it is.
-bool SameValue(const std::string& name, const std::string& value, const DbfFieldInfo& field) {
+bool SameValue(const std::string& name, const std::string& value,
+               const fullkml::DbfFieldInfo& field) {
     if (name == value) {
         return true;
     }
@@ -245,8 +246,8 @@ unsigned long ClassNumber(const std::string& style) {
 class CMapChecks {
 public:
     // allWritten: no record was skipped; dropped: characters were left out of the table's text.
-    CMapChecks(const MapDocument& document, const Choice& choice, const TableDescription& table,
-               bool allWritten, bool dropped)
+    CMapChecks(const MapDocument& document, const Choice& choice,
+               const fullkml::TableDescription& table, bool allWritten, bool dropped)
         : m_document(document),
           m_choice(choice),
           m_table(table),
@@ -277,7 +278,7 @@ public:
     }
 
 private:
-    const DbfFieldInfo& Field(int index) const {
+    const fullkml::DbfFieldInfo& Field(int index) const {
         return m_table.fields[static_cast<std::size_t>(index)];
     }
 
@@ -305,7 +306,7 @@ private:
         if (folder.style != placemark.style) {
             Fail("a placemark styled " + placemark.style + " in the folder of " + folder.style);
         }
-        const DbfFieldInfo& field = Field(m_choice.colorBy);
+        const fullkml::DbfFieldInfo& field = Field(m_choice.colorBy);
         const std::optional<std::string> value =
             ShownValue(placemark, SimpleName(m_choice.colorBy), field);
         if (!value || folder.name == kNoValue) {
@@ -346,7 +347,7 @@ private:
             Fail("a placemark outside the folders of values");
         }
         const MapFolder& folder = m_document.folders[placemark.folders.front()];
-        const DbfFieldInfo& field = Field(m_choice.folderBy);
+        const fullkml::DbfFieldInfo& field = Field(m_choice.folderBy);
         const std::optional<std::string> value =
             ShownValue(placemark, SimpleName(m_choice.folderBy), field);
         if (value && IsNumberField(field) && m_bDropped && folder.name == kNoValue) {
@@ -359,7 +360,7 @@ private:
 
     const MapDocument& m_document;
     const Choice& m_choice;
-    const TableDescription& m_table;
+    const fullkml::TableDescription& m_table;
     bool m_bAllWritten;
     bool m_bDropped;
 };
@@ -379,15 +380,15 @@ public:
         if (bundle.dbf) {
             fuzzsupport::WriteBytes(m_dir.File("in.dbf"), *bundle.dbf);
         }
-        m_table = DescribeTable(bundle.dbf ? m_dir.File("in.dbf") : std::string(),
-                                m_dir.File("in.cpg"), std::nullopt);
+        m_table = fullkml::DescribeTable(bundle.dbf ? m_dir.File("in.dbf") : std::string(),
+                                         m_dir.File("in.cpg"), std::nullopt);
     }
 
-    const TableDescription& Table() const { return m_table; }
+    const fullkml::TableDescription& Table() const { return m_table; }
 
     Result Run(const Choice& choice, const engine::EngineSettings& settings) const {
         const std::string output = choice.kmz ? "out.kmz" : "out.kml";
-        FullKmlSettings document;
+        fullkml::FullKmlSettings document;
         document.attributes = true;
         engine::EnginePlugins plugins;
         crs::CCrsTransformFactory crs(crs::CrsMode::AsStored);
@@ -397,7 +398,7 @@ public:
             kmz.ApplyTo(plugins);
         }
         const cli::CMapOutput map(choice.map, choice.kmz, kmz, document, plugins);
-        CFullKmlFormat format(std::move(document));
+        fullkml::CFullKmlFormat format(std::move(document));
         plugins.format = &format;
         Result result;
         result.report =
@@ -420,7 +421,7 @@ private:
     }
 
     fuzzsupport::ScratchDir m_dir;
-    TableDescription m_table;
+    fullkml::TableDescription m_table;
 };
 
 bool Completed(const report::ConversionReport& report) {
@@ -428,7 +429,8 @@ bool Completed(const report::ConversionReport& report) {
            report.outcome == report::ConversionOutcome::CompletedWithSkippedRecords;
 }
 
-void CheckResult(const Result& result, const Choice& choice, const TableDescription& table) {
+void CheckResult(const Result& result, const Choice& choice,
+                 const fullkml::TableDescription& table) {
     if (!Completed(result.report)) {
         if (result.document) {
             Fail("a conversion that did not complete left a document: " + result.report.reason);

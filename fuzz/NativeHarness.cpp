@@ -58,7 +58,7 @@ constexpr char kUtm33Prj[] =
 const char* const kPrjTexts[] = {nullptr, kWgs84Prj, kUtm33Prj, "PROJCS[\"nothing\"]"};
 
 struct Choice {
-    FullKmlSettings settings;
+    fullkml::FullKmlSettings settings;
     std::string base;
     bool kmz = false;
     bool toWgs84 = false;
@@ -110,7 +110,7 @@ public:
 
     // One conversion into output, which is read and removed again.
     Result Run(const std::string& output, const engine::EngineSettings& settings) {
-        CFullKmlFormat format(m_choice.settings);
+        fullkml::CFullKmlFormat format(m_choice.settings);
         // As the command line converts: without --to-wgs84 this only names the system.
         crs::CCrsTransformFactory crs(m_choice.toWgs84 ? crs::CrsMode::ToWgs84
                                                        : crs::CrsMode::AsStored);

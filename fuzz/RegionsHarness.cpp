@@ -242,11 +242,11 @@ public:
     // The full document's placemarks (without its folders) and the outcome.
     report::ConversionOutcome Full(regiontest::TileDoc& document) {
         crs::CCrsTransformFactory crs(crs::CrsMode::ToWgs84);
-        FullKmlSettings native = Native();
+        fullkml::FullKmlSettings native = Native();
         if (m_bColors || m_bHeights) {
             native.styling = std::make_shared<regions::CTileStylingFactory>(Map());
         }
-        CFullKmlFormat format(native);
+        fullkml::CFullKmlFormat format(native);
         engine::EnginePlugins plugins;
         plugins.format = &format;
         plugins.transform = &crs;
@@ -282,8 +282,8 @@ public:
     const regions::RegionLimits& Limits() const { return m_limits; }
 
 private:
-    static FullKmlSettings Native() {
-        FullKmlSettings settings;
+    static fullkml::FullKmlSettings Native() {
+        fullkml::FullKmlSettings settings;
         settings.attributes = true;
         settings.nameFromNameField = true;
         return settings;

@@ -31,7 +31,7 @@ std::string TreesDocument(const std::string& title, const std::vector<std::strin
     text.append("<kml xmlns=\"http://www.opengis.net/kml/2.2\">\r\n<Document>\r\n");
     AppendEscapedName(title, text);
     for (std::size_t i = 0; i < inputs.size(); ++i) {
-        const std::string name = DocumentNameForPath(inputs[i]);
+        const std::string name = fullkml::DocumentNameForPath(inputs[i]);
         text.append("<Folder>\r\n");
         AppendEscapedName(name, text);
         text.append("<NetworkLink>\r\n");
@@ -40,7 +40,7 @@ std::string TreesDocument(const std::string& title, const std::vector<std::strin
         text.append(NamesOf(i).Document(Tile()));
         text.append("</href>\r\n</Link>\r\n</NetworkLink>\r\n</Folder>\r\n");
     }
-    text.append(CFullDocument::kFooter);
+    text.append(fullkml::CFullDocument::kFooter);
     return text;
 }
 
@@ -66,7 +66,7 @@ bool CRegionTrees::Open(const std::string& path, const std::vector<std::string>&
         return false;
     }
     m_pZip = std::make_unique<CZipEntryWriter>(m_output.GetFile());
-    if (!WriteDocument(DocumentNameForPath(path))) {
+    if (!WriteDocument(fullkml::DocumentNameForPath(path))) {
         m_nError = m_pZip->Error();
         Abandon();
         return false;

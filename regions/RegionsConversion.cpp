@@ -63,8 +63,8 @@ private:
     std::uint64_t m_nSize = 0;
 };
 
-FullKmlSettings NativeSettings(const RegionsSettings& settings) {
-    FullKmlSettings native = settings.native;
+fullkml::FullKmlSettings NativeSettings(const RegionsSettings& settings) {
+    fullkml::FullKmlSettings native = settings.native;
     if (settings.map != nullptr) {
         native.styling = std::make_shared<CTileStylingFactory>(settings.map);
         native.target.archive = true;

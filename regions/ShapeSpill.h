@@ -33,7 +33,7 @@ inline constexpr char kTagCell = 'C';
 // The native document's format with a formatter that writes the spill stream in place of KML.
 class CShapeSpillFormat final : public engine::IDocumentFormat {
 public:
-    explicit CShapeSpillFormat(FullKmlSettings settings) : m_native(std::move(settings)) {}
+    explicit CShapeSpillFormat(fullkml::FullKmlSettings settings) : m_native(std::move(settings)) {}
 
     // The spill is indexed and tiled as it comes: the records in the file's order.
     engine::FormatNeeds Needs() const override {
@@ -46,12 +46,12 @@ public:
     void AddNotes(std::vector<std::string>& notes) const override { m_native.AddNotes(notes); }
 
     // The table's description made earlier in the run, as CFullKmlFormat::UseTable takes it.
-    void UseTable(TableDescription table) { m_native.UseTable(std::move(table)); }
-    const CFullDocument& Document() const { return m_native.Document(); }
+    void UseTable(fullkml::TableDescription table) { m_native.UseTable(std::move(table)); }
+    const fullkml::CFullDocument& Document() const { return m_native.Document(); }
     const engine::SourceInfo& Source() const { return m_source; }
 
 private:
-    CFullKmlFormat m_native;
+    fullkml::CFullKmlFormat m_native;
     engine::SourceInfo m_source;
 };
 
@@ -112,14 +112,14 @@ struct SpilledShape {
     bool extruded = false;
     double height = 0;
 
-    ShapeArrays Arrays() const;
+    fullkml::ShapeArrays Arrays() const;
 };
 
 // Appends a record of the spill stream holding geometry under the head, index, type and
 // height of shape: a piece cut from it to the cell at level, column, row.
 void AppendSpillRecord(const SpilledShape& shape, std::string_view head,
-                       const ShapeArrays& geometry, std::int32_t level, std::uint32_t column,
-                       std::uint32_t row, std::string& out);
+                       const fullkml::ShapeArrays& geometry, std::int32_t level,
+                       std::uint32_t column, std::uint32_t row, std::string& out);
 
 // Parses one record's bytes (from its record tag to its end tag), which must outlive the
 // shape's head. False on a damaged stream.

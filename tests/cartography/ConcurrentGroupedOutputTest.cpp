@@ -49,14 +49,14 @@ protected:
     // kind: "plain" through the document's own file sink, "generic" through the sink over
     // another, "kmz" into an archive.
     std::string Convert(unsigned workers, const std::string& kind) {
-        FullKmlSettings settings;
+        fullkml::FullKmlSettings settings;
         settings.nameFromNameField = true;
         CartographySettings map;
         map.colorBy = "CLASS";
         auto cartography = std::make_shared<CCartography>(map);
         settings.styling = cartography;
         settings.target.archive = kind == "kmz";
-        CFullKmlFormat format(settings);
+        fullkml::CFullKmlFormat format(settings);
         engine::CFileSinkFactory file;
         CKmzEncoderFactory deflate;
         // One time stamp, so that archives of the same document compare byte for byte.

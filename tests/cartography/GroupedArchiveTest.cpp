@@ -47,7 +47,7 @@ protected:
 
     // folderBy: the field of the folders, or "" for none.
     Sizes Convert(const std::string& folderBy, const std::string& name) {
-        FullKmlSettings settings;
+        fullkml::FullKmlSettings settings;
         settings.nameFromNameField = true;
         settings.target.archive = true;
         CartographySettings map;
@@ -56,7 +56,7 @@ protected:
         if (map.HasFolders()) {
             settings.styling = cartography;
         }
-        CFullKmlFormat format(settings);
+        fullkml::CFullKmlFormat format(settings);
         CKmzEncoderFactory deflate;
         CKmzSinkFactory archive(kKmzDeflateLevel, kArchiveTime);
         CGroupedEncoderFactory grouped(&deflate);

@@ -37,8 +37,8 @@ using testsupport::Shape;
 
 constexpr double kMetresPerDegree = 111320;
 
-FullKmlSettings Native() {
-    FullKmlSettings settings;
+fullkml::FullKmlSettings Native() {
+    fullkml::FullKmlSettings settings;
     settings.attributes = true;
     settings.nameFromNameField = true;
     return settings;
@@ -177,11 +177,11 @@ protected:
     // With a map, the placemarks of --full without its folders.
     TileDoc FullDocument(const std::string& shp, std::shared_ptr<CCartography> map = nullptr) {
         crs::CCrsTransformFactory crs(crs::CrsMode::ToWgs84);
-        FullKmlSettings native = Native();
+        fullkml::FullKmlSettings native = Native();
         if (map != nullptr) {
             native.styling = std::make_shared<regions::CTileStylingFactory>(std::move(map));
         }
-        CFullKmlFormat format(native);
+        fullkml::CFullKmlFormat format(native);
         engine::EnginePlugins plugins;
         plugins.format = &format;
         plugins.transform = &crs;
