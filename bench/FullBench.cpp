@@ -63,12 +63,12 @@ void FullDocument(benchmark::State& state, bool archive) {
     // The file has no .prj and its bounds fit longitude/latitude: taken as WGS 84, so the
     // transform only wraps longitudes and checks latitudes, as --full does.
     crs::CCrsTransformFactory crs(crs::CrsMode::ToWgs84);
-    KmzPlugins kmz;
+    kmz::KmzPlugins kmz;
     engine::EnginePlugins plugins;
     if (archive) {
         kmz.ApplyTo(plugins);
     }
-    Convert(state, &format, &crs, plugins, archive ? kKmzExtension : ".kml");
+    Convert(state, &format, &crs, plugins, archive ? kmz::kKmzExtension : ".kml");
 }
 
 // What sendaro-convert --full --color-by CLASS runs into a .kml or (archive) a .kmz: the
@@ -84,14 +84,14 @@ void FullColorByText(benchmark::State& state, bool archive) {
     settings.styling = cartography;
     fullkml::CFullKmlFormat format(settings);
     crs::CCrsTransformFactory crs(crs::CrsMode::ToWgs84);
-    KmzPlugins kmz;
+    kmz::KmzPlugins kmz;
     CGroupedEncoderFactory encoder(archive ? &kmz.encoder : nullptr);
     CGroupedFileSinkFactory file(*cartography);
     CGroupedSinkFactory overArchive(kmz.sink, *cartography, encoder);
     engine::EnginePlugins plugins;
     plugins.encoder = &encoder;
     plugins.sink = archive ? static_cast<engine::IOutputSinkFactory*>(&overArchive) : &file;
-    Convert(state, &format, &crs, plugins, archive ? kKmzExtension : ".kml");
+    Convert(state, &format, &crs, plugins, archive ? kmz::kKmzExtension : ".kml");
 }
 
 void BM_EngineFullDocument(benchmark::State& state) {

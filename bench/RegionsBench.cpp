@@ -178,7 +178,7 @@ fullkml::FullKmlSettings FullSettings() {
 void ConvertFull(const std::string& shp, const std::string& kmz, unsigned workers) {
     crs::CCrsTransformFactory crs(crs::CrsMode::ToWgs84);
     fullkml::CFullKmlFormat format(FullSettings());
-    KmzPlugins kmzPlugins;
+    kmz::KmzPlugins kmzPlugins;
     engine::EnginePlugins plugins;
     plugins.format = &format;
     plugins.transform = &crs;

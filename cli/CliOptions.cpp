@@ -69,7 +69,7 @@ std::string CheckCombine(const CliOptions& o) {
                    " is not one";
         }
     }
-    if (ascii::Lower(io::GetFileExtension(o.combine)) != ".kml" && !IsKmzPath(o.combine)) {
+    if (ascii::Lower(io::GetFileExtension(o.combine)) != ".kml" && !kmz::IsKmzPath(o.combine)) {
         return "option --combine needs an output ending in .kml or .kmz, not " + o.combine;
     }
     return {};
@@ -153,17 +153,19 @@ void RegisterKmzOptions(COptionParser& parser, CliOptions& o) {
             return "the standard output (-) takes a .kml document, not a KMZ archive (--kmz, "
                    "--regions)";
         }
-        if (o.action == Action::Convert && o.kmz && !o.output.empty() && !IsKmzPath(o.output)) {
+        if (o.action == Action::Convert && o.kmz && !o.output.empty() &&
+            !kmz::IsKmzPath(o.output)) {
             return "with --kmz the output must end in .kmz, and " + o.output + " does not";
         }
-        if (o.action == Action::Convert && o.regions && !o.output.empty() && !IsKmzPath(o.output)) {
+        if (o.action == Action::Convert && o.regions && !o.output.empty() &&
+            !kmz::IsKmzPath(o.output)) {
             return "with --regions the output is an archive of tiles: use .kmz, not " + o.output;
         }
         if (o.action == Action::Convert && o.hasCombine) {
-            if (o.kmz && !IsKmzPath(o.combine)) {
+            if (o.kmz && !kmz::IsKmzPath(o.combine)) {
                 return "with --kmz the output must end in .kmz, and " + o.combine + " does not";
             }
-            if (o.regions && !IsKmzPath(o.combine)) {
+            if (o.regions && !kmz::IsKmzPath(o.combine)) {
                 return "with --regions the output is an archive of tiles: use .kmz, not " +
                        o.combine;
             }

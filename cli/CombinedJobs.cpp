@@ -41,7 +41,7 @@ std::string MapStyles(ConversionJob& job, std::size_t index, const CliOptions& o
     info.dbfPath = io::ExistingCompanion(job.input, ".dbf");
     CCartography cartography(MapSettingsFor(*options.map, job));
     fullkml::StylingTarget target;
-    target.archive = IsKmzPath(options.combine);
+    target.archive = kmz::IsKmzPath(options.combine);
     target.idPrefix = CombinedIdPrefix(index);
     std::string reason;
     const std::unique_ptr<fullkml::IPlacemarkStyling> styling =
@@ -150,8 +150,8 @@ int RunCombined(std::vector<ConversionJob>& jobs, const CliOptions& options,
     if (options.regions) {
         return RunCombinedRegions(jobs, options, progress);
     }
-    const bool archive = IsKmzPath(options.combine);
-    KmzPlugins kmz;
+    const bool archive = kmz::IsKmzPath(options.combine);
+    kmz::KmzPlugins kmz;
     CPlainEncoders plain;
     // Asked once the document is complete, by then with every input's icons.
     const CCombinedOutput* icons = nullptr;

@@ -77,7 +77,7 @@ const fullkml::TableDescription& DescribedTable(ConversionJob& job, const CliOpt
 
 std::vector<ConversionJob> PlanJobs(const CliOptions& options) {
     std::vector<ConversionJob> jobs;
-    const char* const extension = options.kmz || options.regions ? kKmzExtension : ".kml";
+    const char* const extension = options.kmz || options.regions ? kmz::kKmzExtension : ".kml";
     for (const std::string& input : options.inputs) {
         std::string output;
         const std::string stem = DefaultOutputStem(input, options);

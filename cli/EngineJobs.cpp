@@ -116,8 +116,8 @@ JobResult CEngineJobs::Convert(std::size_t job) {
     }
     engine::EnginePlugins plugins;
     plugins.transform = &crs;
-    KmzPlugins kmz;
-    if (IsKmzPath(what.output)) {
+    kmz::KmzPlugins kmz;
+    if (kmz::IsKmzPath(what.output)) {
         kmz.ApplyTo(plugins);
     }
     if (m_pCombined != nullptr) {
@@ -172,7 +172,7 @@ JobResult CEngineJobs::Convert(std::size_t job) {
                 }
                 if (m_pMap != nullptr) {
                     map = std::make_unique<CMapOutput>(MapSettingsFor(*m_pMap, what),
-                                                       IsKmzPath(what.output), kmz, document,
+                                                       kmz::IsKmzPath(what.output), kmz, document,
                                                        plugins);
                 }
                 native = std::make_unique<fullkml::CFullKmlFormat>(std::move(document));

@@ -4,8 +4,8 @@ namespace cli {
 
 namespace {
 
-std::vector<ZipStoredFile> IconsOf(const CCartography& cartography) {
-    std::vector<ZipStoredFile> files;
+std::vector<kmz::ZipStoredFile> IconsOf(const CCartography& cartography) {
+    std::vector<kmz::ZipStoredFile> files;
     if (const CStyledPlacemarks* styling = cartography.Styling()) {
         for (ArchiveFile& file : styling->IconFiles()) {
             files.push_back({std::move(file.name), std::move(file.bytes)});
@@ -16,11 +16,11 @@ std::vector<ZipStoredFile> IconsOf(const CCartography& cartography) {
 
 }  // namespace
 
-std::vector<ZipStoredFile> CMapOutput::IconFiles() const {
+std::vector<kmz::ZipStoredFile> CMapOutput::IconFiles() const {
     return IconsOf(*m_pCartography);
 }
 
-CMapOutput::CMapOutput(const CartographySettings& settings, bool archive, KmzPlugins& kmz,
+CMapOutput::CMapOutput(const CartographySettings& settings, bool archive, kmz::KmzPlugins& kmz,
                        fullkml::FullKmlSettings& document, engine::EnginePlugins& plugins)
     : m_pCartography(std::make_shared<CCartography>(settings)) {
     document.styling = m_pCartography;

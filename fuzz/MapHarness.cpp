@@ -393,7 +393,7 @@ public:
         engine::EnginePlugins plugins;
         crs::CCrsTransformFactory crs(crs::CrsMode::AsStored);
         plugins.transform = &crs;
-        KmzPlugins kmz;
+        kmz::KmzPlugins kmz;
         if (choice.kmz) {
             kmz.ApplyTo(plugins);
         }
@@ -414,7 +414,7 @@ public:
 private:
     std::string DocKml(const std::string& output) const {
         const auto entries = fuzzsupport::ReadZipEntries(m_dir.File(output));
-        if (!entries || entries->empty() || entries->front().name != kKmzEntryName) {
+        if (!entries || entries->empty() || entries->front().name != kmz::kKmzEntryName) {
             Fail("the archive does not read back with doc.kml first");
         }
         return entries->front().bytes;

@@ -117,8 +117,8 @@ public:
         engine::EnginePlugins plugins;
         plugins.format = &format;
         plugins.transform = &crs;
-        KmzPlugins kmz;
-        if (IsKmzPath(output)) {
+        kmz::KmzPlugins kmz;
+        if (kmz::IsKmzPath(output)) {
             kmz.ApplyTo(plugins);
         }
         Result result;
@@ -127,7 +127,7 @@ public:
         std::string bytes;
         if (fuzzsupport::ReadBytes(m_dir.File(output), bytes)) {
             result.document = std::move(bytes);
-            if (IsKmzPath(output)) {
+            if (kmz::IsKmzPath(output)) {
                 result.entries = fuzzsupport::ReadZipEntries(m_dir.File(output));
             }
         }
@@ -223,7 +223,7 @@ void CheckKmz(const Result& reference, const Result& kmz) {
     if (!kmz.entries) {
         Fail("the KMZ does not read back with minizip");
     }
-    if (kmz.entries->size() != 1 || (*kmz.entries)[0].name != kKmzEntryName) {
+    if (kmz.entries->size() != 1 || (*kmz.entries)[0].name != kmz::kKmzEntryName) {
         Fail("the KMZ does not hold doc.kml alone");
     }
     if ((*kmz.entries)[0].bytes != *reference.document) {

@@ -3,6 +3,8 @@
 #include "io/OutputFile.h"
 #include "kmz/ZipEntryWriter.h"
 
+namespace kmz {
+
 namespace {
 
 class CKmzSink final : public engine::IOutputSink {
@@ -76,3 +78,5 @@ private:
 std::unique_ptr<engine::IOutputSink> CKmzSinkFactory::NewSink() {
     return std::make_unique<CKmzSink>(m_nLevel, m_nModified, m_stored);
 }
+
+}  // namespace kmz

@@ -65,7 +65,7 @@ bool CRegionTrees::Open(const std::string& path, const std::vector<std::string>&
         m_nError = m_output.GetError();
         return false;
     }
-    m_pZip = std::make_unique<CZipEntryWriter>(m_output.GetFile());
+    m_pZip = std::make_unique<kmz::CZipEntryWriter>(m_output.GetFile());
     if (!WriteDocument(fullkml::DocumentNameForPath(path))) {
         m_nError = m_pZip->Error();
         Abandon();
@@ -75,12 +75,12 @@ bool CRegionTrees::Open(const std::string& path, const std::vector<std::string>&
 }
 
 bool CRegionTrees::WriteDocument(const std::string& title) {
-    const std::unique_ptr<engine::IChunkEncoder> encoder = CKmzEncoderFactory().NewEncoder();
+    const std::unique_ptr<engine::IChunkEncoder> encoder = kmz::CKmzEncoderFactory().NewEncoder();
     engine::CByteBuffer formatted;
     formatted.Append(TreesDocument(title, m_inputs));
     engine::EncodedChunk chunk;
     encoder->Encode(formatted, {}, chunk);
-    return chunk.hasCrc32 && m_pZip->Begin("doc.kml", kKmzDeflateLevel, m_modified) &&
+    return chunk.hasCrc32 && m_pZip->Begin("doc.kml", kmz::kKmzDeflateLevel, m_modified) &&
            m_pZip->Append(chunk.bytes.View(), chunk.rawCrc32, chunk.rawSize);
 }
 

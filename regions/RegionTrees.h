@@ -45,8 +45,8 @@ private:
     std::string m_strPath;
     std::vector<std::string> m_inputs;
     io::COutputFile m_output;
-    std::unique_ptr<CZipEntryWriter> m_pZip;
-    std::vector<ZipStoredFile> m_icons;
+    std::unique_ptr<kmz::CZipEntryWriter> m_pZip;
+    std::vector<kmz::ZipStoredFile> m_icons;
     std::time_t m_modified = 0;
     int m_nError = 0;
 };

@@ -109,8 +109,8 @@ private:
     std::chrono::steady_clock::time_point m_last = std::chrono::steady_clock::now();
 };
 
-std::vector<ZipStoredFile> StoredIcons(const CStyledPlacemarks& styling) {
-    std::vector<ZipStoredFile> files;
+std::vector<kmz::ZipStoredFile> StoredIcons(const CStyledPlacemarks& styling) {
+    std::vector<kmz::ZipStoredFile> files;
     for (ArchiveFile& file : styling.IconFiles()) {
         files.push_back({std::move(file.name), std::move(file.bytes)});
     }
@@ -239,8 +239,8 @@ report::ConversionReport ConvertTiles(const std::string& shpPath, const std::str
                               tileHeader,
                               legend,
                               names};
-    std::vector<ZipStoredFile> icons =
-        styling != nullptr ? StoredIcons(*styling) : std::vector<ZipStoredFile>();
+    std::vector<kmz::ZipStoredFile> icons =
+        styling != nullptr ? StoredIcons(*styling) : std::vector<kmz::ZipStoredFile>();
     ArchiveResult written;
     if (tree != nullptr) {
         written =

@@ -61,10 +61,10 @@ std::time_t InputTime(const std::string& shpPath);
 // One tree of an archive that several inputs share: its tiles go into zip after the entries
 // it holds, named by names, and its icons are added to icons for the archive's end.
 struct SharedTree {
-    CZipEntryWriter& zip;
+    kmz::CZipEntryWriter& zip;
     TileNames names;
     std::time_t modified = 0;
-    std::vector<ZipStoredFile>& icons;
+    std::vector<kmz::ZipStoredFile>& icons;
 };
 
 // As ConvertToRegions, into tree's archive, which is neither opened nor finished here:

@@ -58,9 +58,9 @@ protected:
         settings.target.archive = kind == "kmz";
         fullkml::CFullKmlFormat format(settings);
         engine::CFileSinkFactory file;
-        CKmzEncoderFactory deflate;
+        kmz::CKmzEncoderFactory deflate;
         // One time stamp, so that archives of the same document compare byte for byte.
-        CKmzSinkFactory archive(kKmzDeflateLevel, kArchiveTime);
+        kmz::CKmzSinkFactory archive(kmz::kKmzDeflateLevel, kArchiveTime);
         CGroupedEncoderFactory encoder(kind == "kmz" ? &deflate : nullptr);
         CGroupedFileSinkFactory plain(*cartography);
         CGroupedSinkFactory generic(

@@ -57,8 +57,8 @@ protected:
             settings.styling = cartography;
         }
         fullkml::CFullKmlFormat format(settings);
-        CKmzEncoderFactory deflate;
-        CKmzSinkFactory archive(kKmzDeflateLevel, kArchiveTime);
+        kmz::CKmzEncoderFactory deflate;
+        kmz::CKmzSinkFactory archive(kmz::kKmzDeflateLevel, kArchiveTime);
         CGroupedEncoderFactory grouped(&deflate);
         CGroupedSinkFactory sink(archive, *cartography, grouped);
         engine::EnginePlugins plugins;
