@@ -9,6 +9,8 @@
 #include "cartography/StyleSheet.h"
 #include "shp/ShapeTypes.h"
 
+namespace cartography {
+
 namespace {
 
 // The classes of --color-by and the folders of --folder-by, from one pass over the table.
@@ -139,3 +141,5 @@ std::vector<std::int32_t> CCartography::RecordOrder() {
     m_bInFolderOrder = true;
     return m_pLast->RecordsInLayoutOrder(m_nRecords);
 }
+
+}  // namespace cartography

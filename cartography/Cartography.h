@@ -11,6 +11,8 @@
 #include "cartography/StyledPlacemarks.h"
 #include "fullkml/PlacemarkStyling.h"
 
+namespace cartography {
+
 class CCartography final : public fullkml::IPlacemarkStylingFactory {
 public:
     explicit CCartography(CartographySettings settings) : m_settings(std::move(settings)) {}
@@ -42,3 +44,5 @@ private:
 // The field named name, as FindField finds it; reason says what is missing.
 bool FieldFor(const fullkml::TableDescription& table, const std::string& option,
               const std::string& name, fullkml::DbfFieldInfo& field, std::string& reason);
+
+}  // namespace cartography

@@ -8,6 +8,8 @@
 #include "cartography/RangeNames.h"
 #include "encoding/TextDecoder.h"
 
+namespace cartography {
+
 namespace {
 
 // Empty values and the rarest values beyond the palette are greys that no palette here has,
@@ -197,3 +199,5 @@ Classification FolderClasses(const FieldColumn& column, const fullkml::DbfFieldI
     return Categories(column, field, {}, codePage, *FindPalette(kDefaultQualitative), records,
                       false, false);
 }
+
+}  // namespace cartography

@@ -7,6 +7,8 @@
 
 #include "cartography/TableRows.h"
 
+namespace cartography {
+
 namespace {
 
 std::string_view LogicalKey(std::string_view text) {
@@ -125,3 +127,5 @@ bool ReadFieldColumns(const std::string& dbfPath, const std::vector<fullkml::Dbf
         },
         rows);
 }
+
+}  // namespace cartography

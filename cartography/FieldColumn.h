@@ -12,6 +12,8 @@
 
 #include "fullkml/DbfRow.h"
 
+namespace cartography {
+
 struct FieldColumn {
     static constexpr std::uint32_t kNull = std::numeric_limits<std::uint32_t>::max();
     // A row the table marks deleted: its record is left out of the document.
@@ -49,3 +51,5 @@ std::optional<double> FieldNumber(std::string_view text);
 bool IsWholeNumberField(const fullkml::DbfFieldInfo& field);
 // True for fields whose values are numbers.
 bool IsNumberField(const fullkml::DbfFieldInfo& field);
+
+}  // namespace cartography

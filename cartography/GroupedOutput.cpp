@@ -19,6 +19,8 @@
 #include "io/OutputFile.h"
 #include "io/PathHelpers.h"
 
+namespace cartography {
+
 namespace {
 
 // What the encoder puts before each group's encoded bytes in a chunk.
@@ -655,3 +657,5 @@ std::unique_ptr<engine::IOutputSink> CGroupedSinkFactory::NewSink() {
     return std::make_unique<CGroupedSink>(m_inner.NewSink(), m_cartography,
                                           m_encoders.NewInnerEncoder());
 }
+
+}  // namespace cartography

@@ -9,6 +9,8 @@
 #include "cartography/StyleSheet.h"
 #include "cartography/TimeText.h"
 
+namespace cartography {
+
 void CStyledPlacemarks::AppendRecordMark(std::int32_t record, std::string& out) const {
     if (HasFolders()) {
         AppendGroupMark(GroupOf(record), out);
@@ -221,3 +223,5 @@ std::vector<FolderItem> LayOutFolders(const Classification& colors, bool colorFo
     }
     return layout;
 }
+
+}  // namespace cartography

@@ -14,6 +14,8 @@
 #include "cartography/StyleSheet.h"
 #include "fullkml/PlacemarkStyling.h"
 
+namespace cartography {
+
 // A piece of the document between the header and the footer: text of folders, or every
 // placemark of one group in file order.
 struct FolderItem {
@@ -84,3 +86,5 @@ private:
 std::vector<FolderItem> LayOutFolders(const Classification& colors, bool colorFolders,
                                       const std::optional<Classification>& folders,
                                       std::int32_t records, std::string_view idPrefix);
+
+}  // namespace cartography

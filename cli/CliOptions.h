@@ -59,7 +59,7 @@ struct CliOptions {
     fullkml::FullKmlSettings document;
     // The map options: the native document styled from its attributes; nothing for its one
     // default style.
-    std::optional<CartographySettings> map;
+    std::optional<cartography::CartographySettings> map;
     // --regions: the native document as a KMZ archive of tiles loaded by region.
     bool regions = false;
     // --where EXPR: only the records it holds for, bound to each input's table before the

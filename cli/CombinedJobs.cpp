@@ -39,7 +39,7 @@ std::string MapStyles(ConversionJob& job, std::size_t index, const CliOptions& o
     }
     engine::SourceInfo info = source.Info();
     info.dbfPath = io::ExistingCompanion(job.input, ".dbf");
-    CCartography cartography(MapSettingsFor(*options.map, job));
+    cartography::CCartography cartography(MapSettingsFor(*options.map, job));
     fullkml::StylingTarget target;
     target.archive = kmz::IsKmzPath(options.combine);
     target.idPrefix = CombinedIdPrefix(index);

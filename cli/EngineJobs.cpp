@@ -45,8 +45,9 @@ unsigned Budget(unsigned workers) {
 
 }  // namespace
 
-CartographySettings MapSettingsFor(const CartographySettings& map, const ConversionJob& job) {
-    CartographySettings settings = map;
+cartography::CartographySettings MapSettingsFor(const cartography::CartographySettings& map,
+                                                const ConversionJob& job) {
+    cartography::CartographySettings settings = map;
     if (job.filter) {
         auto test = std::make_shared<filter::CRecordTest>(*job.filter);
         settings.keepsRow = [test, filter = job.filter](std::string_view row) {
@@ -65,9 +66,10 @@ std::string CombinedIdPrefix(std::size_t index) {
 }
 
 CEngineJobs::CEngineJobs(const std::vector<ConversionJob>& jobs, unsigned workers,
-                         const fullkml::FullKmlSettings* native, const CartographySettings* map,
-                         bool regions, bool filtered, CCombinedOutput* combined,
-                         CTerminalProgress& progress, regions::CRegionTrees* trees)
+                         const fullkml::FullKmlSettings* native,
+                         const cartography::CartographySettings* map, bool regions, bool filtered,
+                         CCombinedOutput* combined, CTerminalProgress& progress,
+                         regions::CRegionTrees* trees)
     : m_jobs(jobs),
       m_pNative(native),
       m_pMap(map),
@@ -149,7 +151,8 @@ JobResult CEngineJobs::Convert(std::size_t job) {
             tiles.native = *m_pNative;
             tiles.table = what.table;
             if (m_pMap != nullptr) {
-                tiles.map = std::make_shared<CCartography>(MapSettingsFor(*m_pMap, what));
+                tiles.map =
+                    std::make_shared<cartography::CCartography>(MapSettingsFor(*m_pMap, what));
             }
             tiles.filter = what.filter.get();
             tiles.transform = &crs;

@@ -34,7 +34,8 @@ class CRegionTrees;
 namespace cli {
 
 // The map's settings for the job's input: its classes from the records its filter keeps.
-CartographySettings MapSettingsFor(const CartographySettings& map, const ConversionJob& job);
+cartography::CartographySettings MapSettingsFor(const cartography::CartographySettings& map,
+                                                const ConversionJob& job);
 
 // The Schema id of the input at index of a document of several.
 std::string CombinedSchemaId(std::size_t index);
@@ -58,7 +59,7 @@ public:
     // one archive every job writes a tree of, one job after the other, or null. jobs, native,
     // map, combined, trees and progress are borrowed until destruction.
     CEngineJobs(const std::vector<ConversionJob>& jobs, unsigned workers,
-                const fullkml::FullKmlSettings* native, const CartographySettings* map,
+                const fullkml::FullKmlSettings* native, const cartography::CartographySettings* map,
                 bool regions, bool filtered, CCombinedOutput* combined, CTerminalProgress& progress,
                 regions::CRegionTrees* trees = nullptr);
     // Waits for the conversions still running.
@@ -78,7 +79,7 @@ private:
 
     const std::vector<ConversionJob>& m_jobs;
     const fullkml::FullKmlSettings* m_pNative;
-    const CartographySettings* m_pMap;
+    const cartography::CartographySettings* m_pMap;
     bool m_bRegions;
     // --where: every job converts only the records its filter keeps.
     bool m_bFiltered = false;

@@ -31,7 +31,7 @@ std::string Holding(const fullkml::DbfFieldInfo& field) {
         case 'L':
             return "logical values";
         default:
-            return IsNumberField(field) ? "numbers" : "text";
+            return cartography::IsNumberField(field) ? "numbers" : "text";
     }
 }
 
@@ -43,10 +43,10 @@ std::string CheckField(const fullkml::TableDescription& table, const std::string
         return prefix + MissingFieldReason(table, *named.name, input);
     }
     const fullkml::DbfFieldInfo& field = table.fields[static_cast<std::size_t>(index)];
-    if (named.use == FieldUse::Number && !IsNumberField(field)) {
+    if (named.use == FieldUse::Number && !cartography::IsNumberField(field)) {
         return prefix + "the field holds no numbers but " + Holding(field);
     }
-    if (named.use == FieldUse::Ranges && !IsNumberField(field)) {
+    if (named.use == FieldUse::Ranges && !cartography::IsNumberField(field)) {
         return "options --classes and --breaks make ranges of numbers, and --color-by " +
                *named.name + " holds " + Holding(field);
     }
@@ -81,7 +81,7 @@ std::string RefuseMapFields(std::vector<ConversionJob>& jobs, const CliOptions& 
     if (!options.map) {
         return {};
     }
-    const CartographySettings& map = *options.map;
+    const cartography::CartographySettings& map = *options.map;
     std::vector<NamedField> fields;
     const FieldUse colorUse = map.graduate ? FieldUse::Ranges : FieldUse::Any;
     for (NamedField named : {NamedField{"--color-by", &map.colorBy, colorUse},

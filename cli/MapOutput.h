@@ -18,7 +18,7 @@ class CMapOutput {
 public:
     // Sets document's styling and, when there are folders, plugins' encoder and sink (kept
     // as the output's own underneath). kmz and plugins are borrowed for the conversion.
-    CMapOutput(const CartographySettings& settings, bool archive, kmz::KmzPlugins& kmz,
+    CMapOutput(const cartography::CartographySettings& settings, bool archive, kmz::KmzPlugins& kmz,
                fullkml::FullKmlSettings& document, engine::EnginePlugins& plugins);
     CMapOutput(const CMapOutput&) = delete;
     CMapOutput& operator=(const CMapOutput&) = delete;
@@ -27,8 +27,8 @@ public:
     std::vector<kmz::ZipStoredFile> IconFiles() const;
 
 private:
-    std::shared_ptr<CCartography> m_pCartography;
-    std::optional<CGroupedEncoderFactory> m_encoder;
+    std::shared_ptr<cartography::CCartography> m_pCartography;
+    std::optional<cartography::CGroupedEncoderFactory> m_encoder;
     std::unique_ptr<engine::IOutputSinkFactory> m_pSink;
 };
 

@@ -70,7 +70,7 @@ int ChosenField(unsigned nibble, const fullkml::TableDescription& table) {
 }
 
 struct Choice {
-    CartographySettings map;
+    cartography::CartographySettings map;
     int colorBy = -1;
     int folderBy = -1;
     bool kmz = false;
@@ -82,29 +82,32 @@ std::string NameOf(int field, const fullkml::TableDescription& table) {
 
 Choice Choose(const std::uint8_t* options, const fullkml::TableDescription& table) {
     Choice choice;
-    CartographySettings& map = choice.map;
+    cartography::CartographySettings& map = choice.map;
     choice.colorBy = ChosenField(options[0] & 0x0f, table);
     choice.folderBy = ChosenField(options[0] >> 4, table);
     map.colorBy = NameOf(choice.colorBy, table);
     map.folderBy = NameOf(choice.folderBy, table);
     if ((options[2] & 0x0f) != 0) {
-        map.palette = &Palettes()[((options[2] & 0x0f) - 1U) % Palettes().size()];
+        map.palette =
+            &cartography::Palettes()[((options[2] & 0x0f) - 1U) % cartography::Palettes().size()];
     }
-    static constexpr BreakMethod kBreaks[] = {BreakMethod::Quantile, BreakMethod::Quantile,
-                                              BreakMethod::Equal, BreakMethod::Jenks};
+    static constexpr cartography::BreakMethod kBreaks[] = {
+        cartography::BreakMethod::Quantile, cartography::BreakMethod::Quantile,
+        cartography::BreakMethod::Equal, cartography::BreakMethod::Jenks};
     if ((options[1] & 0x03) != 0) {
         map.breaks = kBreaks[options[1] & 0x03];
         map.graduate = true;
     }
     if (const int classes = (options[1] >> 2) & 0x0f; classes != 0) {
-        const PaletteInfo* palette =
-            map.palette != nullptr ? map.palette : FindPalette(kDefaultSequential);
+        const cartography::PaletteInfo* palette =
+            map.palette != nullptr ? map.palette
+                                   : cartography::FindPalette(cartography::kDefaultSequential);
         map.classes = std::min(classes, palette->largest);
         map.graduate = true;
     }
     choice.kmz = (options[1] & 0x40) != 0;
     if ((options[1] & 0x80) != 0 && map.colorBy.empty()) {
-        map.color = Rgb{0x12, 0x34, 0x56};
+        map.color = cartography::Rgb{0x12, 0x34, 0x56};
     }
     const std::string time = NameOf(ChosenField(options[2] >> 4, table), table);
     if ((options[3] & 0x10) != 0) {
@@ -122,7 +125,7 @@ Choice Choose(const std::uint8_t* options, const fullkml::TableDescription& tabl
 
 // Numbers as the table's are read: the oracle judges classes, not number syntax.
 std::optional<double> Number(std::string_view text) {
-    return FieldNumber(text);
+    return cartography::FieldNumber(text);
 }
 
 // A number of a range's name ("-1,234.5", "1.2e+70") and half a unit of its last digit.
@@ -177,7 +180,7 @@ std::optional<std::string> ShownValue(const MapPlacemark& placemark, const std::
         return std::nullopt;
     }
     const std::string& text = at->second;
-    if (IsNumberField(field) && !Number(text)) {
+    if (cartography::IsNumberField(field) && !Number(text)) {
         return std::nullopt;
     }
 
@@ -312,14 +315,14 @@ private:
         if (!value || folder.name == kNoValue) {
             // A number the document shows may have been no number in the table, before the
             // characters XML forbids were left out of it ("1\x15").
-            const bool unsure = value && IsNumberField(field) && m_bDropped;
+            const bool unsure = value && cartography::IsNumberField(field) && m_bDropped;
             if (value.has_value() != (folder.name != kNoValue) && !unsure) {
                 Fail("'" + value.value_or("") + "' in the class '" + folder.name + "'");
             }
             return;
         }
         const std::optional<Range> range = ParseRange(folder.name);
-        if (IsNumberField(field) && range) {
+        if (cartography::IsNumberField(field) && range) {
             CheckRange(*Number(*value), folder, *range);
         } else if (!SameValue(folder.name, *value, field) && folder.name != kOther) {
             Fail("the value '" + *value + "' in the class '" + folder.name + "'");
@@ -350,7 +353,7 @@ private:
         const fullkml::DbfFieldInfo& field = Field(m_choice.folderBy);
         const std::optional<std::string> value =
             ShownValue(placemark, SimpleName(m_choice.folderBy), field);
-        if (value && IsNumberField(field) && m_bDropped && folder.name == kNoValue) {
+        if (value && cartography::IsNumberField(field) && m_bDropped && folder.name == kNoValue) {
             return;  // as for the classes
         }
         if (value ? !SameValue(folder.name, *value, field) : folder.name != kNoValue) {

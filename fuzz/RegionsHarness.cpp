@@ -289,15 +289,15 @@ private:
         return settings;
     }
 
-    std::shared_ptr<CCartography> Map() const {
-        CartographySettings map;
+    std::shared_ptr<cartography::CCartography> Map() const {
+        cartography::CartographySettings map;
         if (m_bColors) {
             map.colorBy = m_table.colorBy;
         }
         if (m_bHeights) {
             map.heightField = "VALUE";
         }
-        return std::make_shared<CCartography>(map);
+        return std::make_shared<cartography::CCartography>(map);
     }
 
     Record MakeRecord(CBytes& bytes, const Extent& extent) {

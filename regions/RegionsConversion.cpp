@@ -87,9 +87,9 @@ std::string TileFolderHeader(std::string header, const std::string& top) {
 
 // The class folders of the map, empty, each with its class's colour in the places panel:
 // the placemarks themselves lie in the tiles.
-std::string LegendText(const CStyledPlacemarks& styling) {
+std::string LegendText(const cartography::CStyledPlacemarks& styling) {
     std::string legend;
-    for (const FolderItem& item : styling.Layout()) {
+    for (const cartography::FolderItem& item : styling.Layout()) {
         legend.append(item.text);
     }
     return legend;
@@ -109,9 +109,9 @@ private:
     std::chrono::steady_clock::time_point m_last = std::chrono::steady_clock::now();
 };
 
-std::vector<kmz::ZipStoredFile> StoredIcons(const CStyledPlacemarks& styling) {
+std::vector<kmz::ZipStoredFile> StoredIcons(const cartography::CStyledPlacemarks& styling) {
     std::vector<kmz::ZipStoredFile> files;
-    for (ArchiveFile& file : styling.IconFiles()) {
+    for (cartography::ArchiveFile& file : styling.IconFiles()) {
         files.push_back({std::move(file.name), std::move(file.bytes)});
     }
     return files;
@@ -221,7 +221,8 @@ report::ConversionReport ConvertTiles(const std::string& shpPath, const std::str
     const TilePlan plan = PlanTiles(entries, settings.limits);
     const std::vector<ThinnedOrder> thinning = PlanThinning(plan, settings.limits, workers);
     timings.plan = clock.Lap();
-    const CStyledPlacemarks* styling = settings.map != nullptr ? settings.map->Styling() : nullptr;
+    const cartography::CStyledPlacemarks* styling =
+        settings.map != nullptr ? settings.map->Styling() : nullptr;
     const std::string rootHeader = cut.polygonPieces ? WithPieceStyles(format.Document().Header())
                                                      : format.Document().Header();
     const TileNames names = tree != nullptr ? tree->names : TileNames();

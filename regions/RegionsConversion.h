@@ -32,7 +32,7 @@ struct RegionsSettings {
     std::optional<fullkml::TableDescription> table;
     // The map's styling: shared styles in every tile, the icons stored once in the archive,
     // the legend in doc.kml; null for the native document's one style.
-    std::shared_ptr<CCartography> map;
+    std::shared_ptr<cartography::CCartography> map;
     // Only the records it keeps are tiled; null for every record.
     const filter::CRecordFilter* filter = nullptr;
     // Transforms the vertices to WGS 84 longitude/latitude and refuses what it cannot.

@@ -25,6 +25,8 @@
 #include "tests/support/KmlValidator.h"
 #include "tests/support/TempDir.h"
 
+using namespace cartography;
+
 namespace {
 
 constexpr int kRecords = 1500;

@@ -23,6 +23,8 @@
 #include "tests/support/ShapeFixtures.h"
 #include "tests/support/TempDir.h"
 
+using namespace cartography;
+
 namespace {
 
 constexpr int kRecords = 6000;

@@ -175,7 +175,8 @@ protected:
     }
 
     // With a map, the placemarks of --full without its folders.
-    TileDoc FullDocument(const std::string& shp, std::shared_ptr<CCartography> map = nullptr) {
+    TileDoc FullDocument(const std::string& shp,
+                         std::shared_ptr<cartography::CCartography> map = nullptr) {
         crs::CCrsTransformFactory crs(crs::CrsMode::ToWgs84);
         fullkml::FullKmlSettings native = Native();
         if (map != nullptr) {
@@ -193,7 +194,7 @@ protected:
 
     report::ConversionReport Regions(const std::string& shp, const std::string& kmz,
                                      unsigned workers, const regions::RegionLimits& limits,
-                                     std::shared_ptr<CCartography> map = nullptr) {
+                                     std::shared_ptr<cartography::CCartography> map = nullptr) {
         crs::CCrsTransformFactory crs(crs::CrsMode::ToWgs84);
         regions::RegionsSettings settings;
         settings.native = Native();
@@ -687,17 +688,18 @@ TEST_F(RegionsArchive, StyledTilesCarryTheMap) {
     testsupport::WriteDbf(
         m_dir.File("in.dbf"),
         {{"NAME", 'C', 20, 0}, {"KIND", 'C', 4, 0}, {"H", 'N', 6, 0}, {"WHEN", 'D', 8, 0}}, rows);
-    CartographySettings map;
+    cartography::CartographySettings map;
     map.colorBy = "KIND";
     map.heightField = "H";
     map.timeField = "WHEN";
-    const TileDoc full = FullDocument(shp, std::make_shared<CCartography>(map));
+    const TileDoc full = FullDocument(shp, std::make_shared<cartography::CCartography>(map));
     regions::RegionLimits limits;
     limits.tileVertices = 40;
     limits.tileBytes = 16384;
     const std::string kmz = m_dir.File("out.kmz");
-    ASSERT_EQ(Regions(shp, kmz, 3, limits, std::make_shared<CCartography>(map)).outcome,
-              report::ConversionOutcome::Completed);
+    ASSERT_EQ(
+        Regions(shp, kmz, 3, limits, std::make_shared<cartography::CCartography>(map)).outcome,
+        report::ConversionOutcome::Completed);
     const Archive archive = regiontest::ReadArchive(kmz);
     ExpectSoundTree(archive);  // every styleUrl and icon resolves
     ExpectExactLeaves(archive, full, GridOf(full, limits));
@@ -717,8 +719,9 @@ TEST_F(RegionsArchive, StyledTilesCarryTheMap) {
               archive.docs.at("doc.kml").placemarks + 3);
 
     const std::string one = m_dir.File("one.kmz");
-    ASSERT_EQ(Regions(shp, one, 1, limits, std::make_shared<CCartography>(map)).outcome,
-              report::ConversionOutcome::Completed);
+    ASSERT_EQ(
+        Regions(shp, one, 1, limits, std::make_shared<cartography::CCartography>(map)).outcome,
+        report::ConversionOutcome::Completed);
     EXPECT_EQ(testsupport::ReadFileBytes(one), testsupport::ReadFileBytes(kmz));
 }
 
