@@ -1,0 +1,66 @@
+#pragma once
+// How the command line's rooms say that something failed and why: a Result is a value or the
+// error that kept it from being made, a Status only whether it worked. The error is a Failure
+// (the reason as the report words it, and the errno a system call gave) unless a room has an
+// outcome enum of its own to carry instead.
+
+#include <optional>
+#include <string>
+#include <type_traits>
+#include <utility>
+#include <variant>
+
+namespace outcome {
+
+struct Failure {
+    std::string reason;  // as the report words it; empty where the caller words it from error
+    int error = 0;       // errno of the system call that failed, 0 when none tells
+};
+
+template <class T, class E = Failure>
+class [[nodiscard]] Result {
+    static_assert(!std::is_same_v<T, E>, "a value and an error of one type cannot be told apart");
+
+public:
+    Result(T value) : m_state(std::in_place_index<0>, std::move(value)) {}  // NOLINT: implicit
+    Result(E error) : m_state(std::in_place_index<1>, std::move(error)) {}  // NOLINT: implicit
+
+    bool Ok() const { return m_state.index() == 0; }
+    explicit operator bool() const { return Ok(); }
+
+    // Only when Ok().
+    T& Value() & { return std::get<0>(m_state); }
+    const T& Value() const& { return std::get<0>(m_state); }
+    T&& Value() && { return std::get<0>(std::move(m_state)); }
+    T* operator->() { return &Value(); }
+    const T* operator->() const { return &Value(); }
+
+    // Only when !Ok().
+    const E& Error() const& { return std::get<1>(m_state); }
+    E&& Error() && { return std::get<1>(std::move(m_state)); }
+
+private:
+    std::variant<T, E> m_state;
+};
+
+// Success is the default (`return {};`); a failure is made from its error.
+template <class E>
+class [[nodiscard]] Result<void, E> {
+public:
+    Result() = default;
+    Result(E error) : m_error(std::move(error)) {}  // NOLINT: implicit, as for a value
+
+    bool Ok() const { return !m_error.has_value(); }
+    explicit operator bool() const { return Ok(); }
+
+    // Only when !Ok().
+    const E& Error() const& { return *m_error; }
+    E&& Error() && { return *std::move(m_error); }
+
+private:
+    std::optional<E> m_error;
+};
+
+using Status = Result<void>;
+
+}  // namespace outcome
