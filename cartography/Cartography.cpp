@@ -2,6 +2,7 @@
 
 #include <shapefil.h>
 
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -14,26 +15,25 @@ namespace cartography {
 namespace {
 
 // The classes of --color-by and the folders of --folder-by, from one pass over the table.
-bool ReadClassesAndFolders(const CartographySettings& settings, const engine::SourceInfo& source,
-                           const fullkml::TableDescription& table, StyledParts& parts,
-                           std::string& reason) {
+outcome::Status ReadClassesAndFolders(const CartographySettings& settings,
+                                      const engine::SourceInfo& source,
+                                      const fullkml::TableDescription& table, StyledParts& parts) {
     std::vector<fullkml::DbfFieldInfo> fields;
     for (const auto& [option, name] : {std::pair{"--color-by", &settings.colorBy},
                                        std::pair{"--folder-by", &settings.folderBy}}) {
         if (name->empty()) {
             continue;
         }
-        fullkml::DbfFieldInfo field;
-        if (!FieldFor(table, option, *name, field, reason)) {
-            return false;
+        outcome::Result<fullkml::DbfFieldInfo> field = FieldFor(table, option, *name);
+        if (!field) {
+            return std::move(field).Error();
         }
-        fields.push_back(field);
+        fields.push_back(field.Value());
     }
     std::vector<FieldColumn> columns;
     if (!fields.empty() &&
         !ReadFieldColumns(source.dbfPath, fields, source.recordCount, columns, settings.keepsRow)) {
-        reason = "the table cannot be read for the classes and folders";
-        return false;
+        return outcome::Failure{"the table cannot be read for the classes and folders"};
     }
     std::size_t next = 0;
     if (settings.colorBy.empty()) {
@@ -54,23 +54,11 @@ bool ReadClassesAndFolders(const CartographySettings& settings, const engine::So
         parts.folders =
             FolderClasses(columns[next], fields[next], table.codePage.codePage, source.recordCount);
     }
-    return true;
+    return {};
 }
 
-bool ReadRowFields(const CartographySettings& settings, const fullkml::TableDescription& table,
-                   StyledParts& parts, std::string& reason) {
-    const auto take = [&](const char* option, const std::string& name,
-                          std::optional<fullkml::DbfFieldInfo>& field) {
-        if (name.empty()) {
-            return true;
-        }
-        fullkml::DbfFieldInfo info;
-        if (!FieldFor(table, option, name, info, reason)) {
-            return false;
-        }
-        field = info;
-        return true;
-    };
+outcome::Status ReadRowFields(const CartographySettings& settings,
+                              const fullkml::TableDescription& table, StyledParts& parts) {
     parts.heightScale = settings.heightScale;
     parts.heightFieldName = settings.heightField;
     parts.timeFieldNames =
@@ -79,23 +67,33 @@ bool ReadRowFields(const CartographySettings& settings, const fullkml::TableDesc
                   (settings.timeBegin.empty() || settings.timeEnd.empty() ? "" : " and ") +
                   settings.timeEnd
             : settings.timeField;
-    return take("--time-field", settings.timeField, parts.timeField) &&
-           take("--time-begin", settings.timeBegin, parts.timeBegin) &&
-           take("--time-end", settings.timeEnd, parts.timeEnd) &&
-           take("--height-field", settings.heightField, parts.heightField);
+    for (const auto& [option, name, field] :
+         {std::tuple{"--time-field", &settings.timeField, &parts.timeField},
+          std::tuple{"--time-begin", &settings.timeBegin, &parts.timeBegin},
+          std::tuple{"--time-end", &settings.timeEnd, &parts.timeEnd},
+          std::tuple{"--height-field", &settings.heightField, &parts.heightField}}) {
+        if (name->empty()) {
+            continue;
+        }
+        outcome::Result<fullkml::DbfFieldInfo> found = FieldFor(table, option, *name);
+        if (!found) {
+            return std::move(found).Error();
+        }
+        *field = found.Value();
+    }
+    return {};
 }
 
 }  // namespace
 
-bool FieldFor(const fullkml::TableDescription& table, const std::string& option,
-              const std::string& name, fullkml::DbfFieldInfo& field, std::string& reason) {
+outcome::Result<fullkml::DbfFieldInfo> FieldFor(const fullkml::TableDescription& table,
+                                                const std::string& option,
+                                                const std::string& name) {
     const int index = fullkml::FindField(table, name);
     if (index < 0) {
-        reason = "option " + option + " " + name + ": the table has no such field";
-        return false;
+        return outcome::Failure{"option " + option + " " + name + ": the table has no such field"};
     }
-    field = table.fields[static_cast<std::size_t>(index)];
-    return true;
+    return table.fields[static_cast<std::size_t>(index)];
 }
 
 bool CCartography::NeedsRows() const {
@@ -103,13 +101,15 @@ bool CCartography::NeedsRows() const {
            !m_settings.timeEnd.empty() || !m_settings.heightField.empty();
 }
 
-std::unique_ptr<fullkml::IPlacemarkStyling> CCartography::Prepare(
+outcome::Result<std::unique_ptr<fullkml::IPlacemarkStyling>> CCartography::Prepare(
     const engine::SourceInfo& source, const fullkml::TableDescription& table,
-    fullkml::StylingTarget target, std::string& reason) {
+    fullkml::StylingTarget target) {
     StyledParts parts;
-    if (!ReadClassesAndFolders(m_settings, source, table, parts, reason) ||
-        !ReadRowFields(m_settings, table, parts, reason)) {
-        return nullptr;
+    if (outcome::Status read = ReadClassesAndFolders(m_settings, source, table, parts); !read) {
+        return std::move(read).Error();
+    }
+    if (outcome::Status read = ReadRowFields(m_settings, table, parts); !read) {
+        return std::move(read).Error();
     }
     StyleLook look;
     look.opacity = m_settings.opacity;

@@ -10,6 +10,7 @@
 #include "cartography/CartographySettings.h"
 #include "cartography/StyledPlacemarks.h"
 #include "fullkml/PlacemarkStyling.h"
+#include "platform/Result.h"
 
 namespace cartography {
 
@@ -18,10 +19,9 @@ public:
     explicit CCartography(CartographySettings settings) : m_settings(std::move(settings)) {}
 
     bool NeedsRows() const override;
-    std::unique_ptr<fullkml::IPlacemarkStyling> Prepare(const engine::SourceInfo& source,
-                                                        const fullkml::TableDescription& table,
-                                                        fullkml::StylingTarget target,
-                                                        std::string& reason) override;
+    outcome::Result<std::unique_ptr<fullkml::IPlacemarkStyling>> Prepare(
+        const engine::SourceInfo& source, const fullkml::TableDescription& table,
+        fullkml::StylingTarget target) override;
 
     // The records folder by folder, in the document's order of the folders (and in the file's
     // order within one), so that the output writes each folder as its placemarks come, into
@@ -41,8 +41,8 @@ private:
     bool m_bInFolderOrder = false;
 };
 
-// The field named name, as FindField finds it; reason says what is missing.
-bool FieldFor(const fullkml::TableDescription& table, const std::string& option,
-              const std::string& name, fullkml::DbfFieldInfo& field, std::string& reason);
+// The field named name, as FindField finds it; the failure says what is missing.
+outcome::Result<fullkml::DbfFieldInfo> FieldFor(const fullkml::TableDescription& table,
+                                                const std::string& option, const std::string& name);
 
 }  // namespace cartography

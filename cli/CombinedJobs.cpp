@@ -43,12 +43,11 @@ std::string MapStyles(ConversionJob& job, std::size_t index, const CliOptions& o
     fullkml::StylingTarget target;
     target.archive = kmz::IsKmzPath(options.combine);
     target.idPrefix = CombinedIdPrefix(index);
-    std::string reason;
-    const std::unique_ptr<fullkml::IPlacemarkStyling> styling =
-        cartography.Prepare(info, DescribedTable(job, options), target, reason);
+    const outcome::Result<std::unique_ptr<fullkml::IPlacemarkStyling>> styling =
+        cartography.Prepare(info, DescribedTable(job, options), target);
     std::string styles;
-    if (styling != nullptr) {
-        styling->AppendStyles(styles);
+    if (styling) {
+        styling.Value()->AppendStyles(styles);
     }
     return styles;
 }

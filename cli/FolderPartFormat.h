@@ -17,8 +17,8 @@ public:
     CFolderPartFormat(engine::IDocumentFormat& inner, const std::string& name);
 
     engine::FormatNeeds Needs() const override { return m_inner.Needs(); }
-    bool Prepare(const engine::SourceInfo& source, std::string& reason) override {
-        return m_inner.Prepare(source, reason);
+    outcome::Status Prepare(const engine::SourceInfo& source) override {
+        return m_inner.Prepare(source);
     }
     std::vector<std::int32_t> RecordOrder() override { return m_inner.RecordOrder(); }
     std::unique_ptr<engine::IRecordFormatter> NewFormatter() override;

@@ -60,7 +60,7 @@ CCrsTransformFactory::CCrsTransformFactory(CrsMode mode, std::optional<std::stri
       m_pOwnCatalog(catalog == nullptr ? std::make_unique<CCrsCatalog>() : nullptr),
       m_pCatalog(catalog == nullptr ? m_pOwnCatalog.get() : catalog) {}
 
-bool CCrsTransformFactory::Prepare(const engine::SourceInfo& source, std::string& reason) {
+outcome::Status CCrsTransformFactory::Prepare(const engine::SourceInfo& source) {
     if (m_nMode == CrsMode::AsStored) {
         // Coordinates written as stored do not need the .prj, but the user is told that it
         // could not be read, since the note naming a projected system would be missing.
@@ -68,24 +68,24 @@ bool CCrsTransformFactory::Prepare(const engine::SourceInfo& source, std::string
             io::UnreadableCompanionReason(io::CompanionPath(source.shpPath, ".prj"));
         if (!unreadable.empty()) {
             m_strNote = unreadable + "; the coordinates' system is not known";
-            return true;
+            return {};
         }
         const std::string system =
             source.prjPath.empty() ? std::string() : m_pCatalog->DescribeStored(source.prjPath);
         if (!system.empty()) {
             m_strNote = StoredCoordinatesNote(system);
         }
-        return true;
+        return {};
     }
     m_plan = m_pCatalog->Plan(CrsSources{source.prjPath, m_strSourceCrs, source.extent});
     if (IsRefusal(m_plan.outcome)) {
-        reason = RefusalMessage(m_plan.outcome, m_plan.reason, io::GetFileName(source.prjPath));
-        return false;
+        return outcome::Failure{
+            RefusalMessage(m_plan.outcome, m_plan.reason, io::GetFileName(source.prjPath))};
     }
     if (m_plan.outcome == Wgs84PlanOutcome::AssumedWgs84) {
         m_strNote = AssumedWgs84Note();
     }
-    return true;
+    return {};
 }
 
 bool CCrsTransformFactory::Transforms() const {
@@ -93,10 +93,9 @@ bool CCrsTransformFactory::Transforms() const {
     return m_nMode == CrsMode::ToWgs84;
 }
 
-std::unique_ptr<engine::IVertexTransform> CCrsTransformFactory::NewTransform(std::string& reason) {
+outcome::Result<std::unique_ptr<engine::IVertexTransform>> CCrsTransformFactory::NewTransform() {
     if (m_nMode != CrsMode::ToWgs84) {
-        reason = "no transformation to WGS 84 was prepared";
-        return nullptr;
+        return outcome::Failure{"no transformation to WGS 84 was prepared"};
     }
     if (m_plan.operation == nullptr) {
         return std::make_unique<CWgs84VertexTransform>(nullptr, m_nDecimals);
@@ -105,8 +104,7 @@ std::unique_ptr<engine::IVertexTransform> CCrsTransformFactory::NewTransform(std
         return std::make_unique<CWgs84VertexTransform>(m_plan.operation->MakeTransformer(),
                                                        m_nDecimals);
     } catch (const std::bad_alloc&) {
-        reason = "PROJ could not set up a transformation for another thread";
-        return nullptr;
+        return outcome::Failure{"PROJ could not set up a transformation for another thread"};
     }
 }
 

@@ -34,9 +34,9 @@ public:
     // Coordinates already in longitude/latitude keep their stored values.
     void RoundTransformed(int decimals) { m_nDecimals = decimals; }
 
-    bool Prepare(const engine::SourceInfo& source, std::string& reason) override;
+    outcome::Status Prepare(const engine::SourceInfo& source) override;
     bool Transforms() const override;
-    std::unique_ptr<engine::IVertexTransform> NewTransform(std::string& reason) override;
+    outcome::Result<std::unique_ptr<engine::IVertexTransform>> NewTransform() override;
     void AddNotes(std::uint64_t failedVertices, std::vector<std::string>& notes) const override;
 
 private:

@@ -92,20 +92,22 @@ struct Plugins {
           sink(given.sink != nullptr ? given.sink : &defaultSink) {}
 };
 
-bool MakeWorkers(Plugins& plugins, bool transforms, unsigned count,
-                 std::vector<std::unique_ptr<CChunkWorker>>& workers, std::string& reason) {
+outcome::Status MakeWorkers(Plugins& plugins, bool transforms, unsigned count,
+                            std::vector<std::unique_ptr<CChunkWorker>>& workers) {
     for (unsigned i = 0; i < count; ++i) {
         std::unique_ptr<IVertexTransform> transform;
         if (transforms) {
-            transform = plugins.transform->NewTransform(reason);
-            if (!transform) {
-                return false;
+            outcome::Result<std::unique_ptr<IVertexTransform>> made =
+                plugins.transform->NewTransform();
+            if (!made) {
+                return std::move(made).Error();
             }
+            transform = std::move(made).Value();
         }
         workers.push_back(std::make_unique<CChunkWorker>(
             plugins.format->NewFormatter(), std::move(transform), plugins.encoder->NewEncoder()));
     }
-    return true;
+    return {};
 }
 
 }  // namespace
@@ -132,10 +134,12 @@ EngineReport ConvertWithEngine(const std::string& shpPath, const std::string& ou
         return Refused(EngineOutcome::OutputNotWritten, report::OverwriteRefusedReason(outputPath));
     }
 
-    std::string reason;
-    if (!plugins.format->Prepare(info, reason) ||
-        (plugins.transform != nullptr && !plugins.transform->Prepare(info, reason))) {
-        return Refused(EngineOutcome::InputNotReadable, reason);
+    outcome::Status prepared = plugins.format->Prepare(info);
+    if (prepared && plugins.transform != nullptr) {
+        prepared = plugins.transform->Prepare(info);
+    }
+    if (!prepared) {
+        return Refused(EngineOutcome::InputNotReadable, prepared.Error().reason);
     }
     CChunkReader reader(source, needs, settings.chunkBytes);
     if (needs.recordOrder && reader.CanFollowAnyOrder()) {
@@ -151,15 +155,16 @@ EngineReport ConvertWithEngine(const std::string& shpPath, const std::string& ou
     const bool transforms = plugins.transform != nullptr && plugins.transform->Transforms();
     const unsigned workerCount = WorkerCount(settings);
     std::vector<std::unique_ptr<CChunkWorker>> workers;
-    if (!MakeWorkers(plugins, transforms, workerCount, workers, reason)) {
-        return Refused(EngineOutcome::InputNotReadable, reason);
+    if (outcome::Status made = MakeWorkers(plugins, transforms, workerCount, workers); !made) {
+        return Refused(EngineOutcome::InputNotReadable, made.Error().reason);
     }
     if (transforms) {
-        std::unique_ptr<IVertexTransform> check = plugins.transform->NewTransform(reason);
+        outcome::Result<std::unique_ptr<IVertexTransform>> check =
+            plugins.transform->NewTransform();
         if (!check) {
-            return Refused(EngineOutcome::InputNotReadable, reason);
+            return Refused(EngineOutcome::InputNotReadable, check.Error().reason);
         }
-        reader.CheckLargeRecordsWith(std::move(check));
+        reader.CheckLargeRecordsWith(std::move(check).Value());
     }
     if (needs.dbfRows) {
         reader.OpenTable(info.dbfPath);

@@ -13,6 +13,7 @@
 
 #include "engine/ByteBuffer.h"
 #include "engine/SourceInfo.h"
+#include "platform/Result.h"
 #include "spatial/SpatialTypes.h"
 
 namespace engine {
@@ -103,9 +104,9 @@ public:
     virtual ~IDocumentFormat() = default;
 
     virtual FormatNeeds Needs() const { return {}; }
-    // Once per conversion, before the first NewFormatter. False refuses the input; reason is
-    // then a line for the user (for example why the table cannot be used).
-    virtual bool Prepare(const SourceInfo& /*source*/, std::string& /*reason*/) { return true; }
+    // Once per conversion, before the first NewFormatter. A failure refuses the input; its
+    // reason is a line for the user (for example why the table cannot be used).
+    virtual outcome::Status Prepare(const SourceInfo& /*source*/) { return {}; }
     // The record numbers in the order the records are to reach the formatters, each once, or
     // empty for file order. Asked once after Prepare, only of a format whose needs say so, and
     // only when the engine can follow any order (no two records of the index share bytes, so

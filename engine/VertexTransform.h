@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/SourceInfo.h"
+#include "platform/Result.h"
 
 namespace engine {
 
@@ -32,16 +33,16 @@ public:
 class IVertexTransformFactory {
 public:
     virtual ~IVertexTransformFactory() = default;
-    // Once per conversion, before the first NewTransform. False refuses the input, with a
-    // line for the user in reason.
-    virtual bool Prepare(const SourceInfo& /*source*/, std::string& /*reason*/) { return true; }
+    // Once per conversion, before the first NewTransform. A failure refuses the input, its
+    // reason a line for the user.
+    virtual outcome::Status Prepare(const SourceInfo& /*source*/) { return {}; }
     // After Prepare: false when this input needs no transform at all (its coordinates are
     // already what the document wants). NewTransform is then never called, and the document
     // is byte for byte the one without the transform.
     virtual bool Transforms() const { return true; }
-    // One per worker, from the thread that starts the conversion; null is a failure to set
-    // up (the input is then refused with reason).
-    virtual std::unique_ptr<IVertexTransform> NewTransform(std::string& reason) = 0;
+    // One per worker, from the thread that starts the conversion; a failure to set up refuses
+    // the input with its reason.
+    virtual outcome::Result<std::unique_ptr<IVertexTransform>> NewTransform() = 0;
     // After the conversion, with the sum of what Transform returned over all workers.
     virtual void AddNotes(std::uint64_t /*failedVertices*/,
                           std::vector<std::string>& /*notes*/) const {}

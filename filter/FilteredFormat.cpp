@@ -87,8 +87,8 @@ engine::FormatNeeds CFilteredFormat::Needs() const {
     return needs;
 }
 
-bool CFilteredFormat::Prepare(const engine::SourceInfo& source, std::string& reason) {
-    return m_inner.Prepare(source, reason);
+outcome::Status CFilteredFormat::Prepare(const engine::SourceInfo& source) {
+    return m_inner.Prepare(source);
 }
 
 std::vector<std::int32_t> CFilteredFormat::RecordOrder() {

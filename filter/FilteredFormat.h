@@ -19,7 +19,7 @@ public:
     CFilteredFormat(engine::IDocumentFormat& inner, const CRecordFilter& filter);
 
     engine::FormatNeeds Needs() const override;
-    bool Prepare(const engine::SourceInfo& source, std::string& reason) override;
+    outcome::Status Prepare(const engine::SourceInfo& source) override;
     std::vector<std::int32_t> RecordOrder() override;
     std::unique_ptr<engine::IRecordFormatter> NewFormatter() override;
     void AddNotes(std::vector<std::string>& notes) const override;

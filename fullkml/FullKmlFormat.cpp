@@ -228,10 +228,10 @@ private:
 
 namespace {
 
-// The options of the document of settings over table, but its styling; false, with reason,
-// when the table lacks a field they name.
-bool DocumentOptionsFor(const FullKmlSettings& settings, const TableDescription& table,
-                        FullDocumentOptions& options, std::string& reason) {
+// The options of the document of settings over table, but its styling; a failure when the
+// table lacks a field they name.
+outcome::Status DocumentOptionsFor(const FullKmlSettings& settings, const TableDescription& table,
+                                   FullDocumentOptions& options) {
     options.attributes = settings.attributes;
     options.altitude = settings.altitude;
     options.coordinates = settings.coordinates;
@@ -241,8 +241,7 @@ bool DocumentOptionsFor(const FullKmlSettings& settings, const TableDescription&
     if (!settings.nameField.empty()) {
         options.nameField = FindField(table, settings.nameField);
         if (options.nameField < 0) {
-            reason = "the table has no field " + settings.nameField;
-            return false;
+            return outcome::Failure{"the table has no field " + settings.nameField};
         }
     } else if (settings.nameFromNameField) {
         options.nameField = FindField(table, "name");
@@ -250,12 +249,11 @@ bool DocumentOptionsFor(const FullKmlSettings& settings, const TableDescription&
     for (const std::string& name : settings.fields) {
         const int field = FindField(table, name);
         if (field < 0) {
-            reason = "the table has no field " + name;
-            return false;
+            return outcome::Failure{"the table has no field " + name};
         }
         options.shownFields.push_back(field);
     }
-    return true;
+    return {};
 }
 
 }  // namespace
@@ -263,8 +261,7 @@ bool DocumentOptionsFor(const FullKmlSettings& settings, const TableDescription&
 std::string SchemaBlockFor(const FullKmlSettings& settings, const TableDescription& table,
                            const std::string& shpPath) {
     FullDocumentOptions options;
-    std::string reason;
-    if (!table.present || !DocumentOptionsFor(settings, table, options, reason)) {
+    if (!table.present || !DocumentOptionsFor(settings, table, options)) {
         return {};
     }
     const CFullDocument document(DocumentNameForPath(shpPath), table.fields,
@@ -290,14 +287,15 @@ engine::FormatNeeds CFullKmlFormat::Needs() const {
     return needs;
 }
 
-bool CFullKmlFormat::Prepare(const engine::SourceInfo& source, std::string& reason) {
+outcome::Status CFullKmlFormat::Prepare(const engine::SourceInfo& source) {
     if (UsesTable()) {
         // A table that is there but refused is no missing table: the document would lack
         // what the user asked for.
         for (const char* extension : {".dbf", ".cpg"}) {
-            reason = io::UnreadableCompanionReason(io::CompanionPath(source.shpPath, extension));
+            std::string reason =
+                io::UnreadableCompanionReason(io::CompanionPath(source.shpPath, extension));
             if (!reason.empty()) {
-                return false;
+                return outcome::Failure{std::move(reason)};
             }
         }
     }
@@ -315,21 +313,23 @@ bool CFullKmlFormat::Prepare(const engine::SourceInfo& source, std::string& reas
                            ? io::GetFileName(source.dbfPath)
                            : std::string();
     FullDocumentOptions options;
-    if (!DocumentOptionsFor(m_settings, m_table, options, reason)) {
-        return false;
+    if (outcome::Status found = DocumentOptionsFor(m_settings, m_table, options); !found) {
+        return found;
     }
     if (m_settings.styling != nullptr) {
-        m_pStyling = m_settings.styling->Prepare(source, m_table, m_settings.target, reason);
-        if (m_pStyling == nullptr) {
-            return false;
+        outcome::Result<std::unique_ptr<IPlacemarkStyling>> styling =
+            m_settings.styling->Prepare(source, m_table, m_settings.target);
+        if (!styling) {
+            return std::move(styling).Error();
         }
+        m_pStyling = std::move(styling).Value();
         options.styling = m_pStyling;
     }
     m_pDocument =
         std::make_unique<CFullDocument>(DocumentNameForPath(source.shpPath), m_table.fields,
                                         m_table.codePage.codePage, std::move(options));
     m_notes.Merge(m_pDocument->HeaderNotes());
-    return true;
+    return {};
 }
 
 void CFullKmlFormat::UseTable(TableDescription table) {

@@ -48,7 +48,7 @@ public:
     void UseTable(TableDescription table);
     // Reads the table's fields and decides its code page (unless UseTable gave them). Refuses
     // a name field the table does not have.
-    bool Prepare(const engine::SourceInfo& source, std::string& reason) override;
+    outcome::Status Prepare(const engine::SourceInfo& source) override;
     // The styling's order of the records, if any.
     std::vector<std::int32_t> RecordOrder() override;
     std::unique_ptr<engine::IRecordFormatter> NewFormatter() override;

@@ -11,6 +11,7 @@
 
 #include "engine/SourceInfo.h"
 #include "fullkml/TableDescription.h"
+#include "platform/Result.h"
 
 namespace fullkml {
 
@@ -59,12 +60,10 @@ public:
     virtual ~IPlacemarkStylingFactory() = default;
     // Whether the placemarks need each record's row (time, heights) beside the shape.
     virtual bool NeedsRows() const = 0;
-    // Reads what it needs of the table. Null refuses the input, with reason a line for the
-    // user.
-    virtual std::unique_ptr<IPlacemarkStyling> Prepare(const engine::SourceInfo& source,
-                                                       const TableDescription& table,
-                                                       StylingTarget target,
-                                                       std::string& reason) = 0;
+    // Reads what it needs of the table. A failure refuses the input, its reason a line for
+    // the user.
+    virtual outcome::Result<std::unique_ptr<IPlacemarkStyling>> Prepare(
+        const engine::SourceInfo& source, const TableDescription& table, StylingTarget target) = 0;
     // After Prepare: the order in which the styling would have the records reach the
     // formatters (see IDocumentFormat::RecordOrder), asked only when the engine follows it.
     virtual std::vector<std::int32_t> RecordOrder() { return {}; }

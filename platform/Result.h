@@ -22,8 +22,14 @@ class [[nodiscard]] Result {
     static_assert(!std::is_same_v<T, E>, "a value and an error of one type cannot be told apart");
 
 public:
-    Result(T value) : m_state(std::in_place_index<0>, std::move(value)) {}  // NOLINT: implicit
-    Result(E error) : m_state(std::in_place_index<1>, std::move(error)) {}  // NOLINT: implicit
+    // From anything a T is made of (a std::unique_ptr of a derived class, say), as returned.
+    template <class U = T>
+    requires(std::is_constructible_v<T, U&&> && !std::is_same_v<std::remove_cvref_t<U>, Result> &&
+             !std::is_constructible_v<E, U&&>)
+        Result(U&& value)  // NOLINT(google-explicit-constructor): returned as the value
+        : m_state(std::in_place_index<0>, std::forward<U>(value)) {}
+    Result(E error)  // NOLINT(google-explicit-constructor): returned as the error
+        : m_state(std::in_place_index<1>, std::move(error)) {}
 
     bool Ok() const { return m_state.index() == 0; }
     explicit operator bool() const { return Ok(); }
@@ -48,7 +54,8 @@ template <class E>
 class [[nodiscard]] Result<void, E> {
 public:
     Result() = default;
-    Result(E error) : m_error(std::move(error)) {}  // NOLINT: implicit, as for a value
+    Result(E error)  // NOLINT(google-explicit-constructor): returned as the error
+        : m_error(std::move(error)) {}
 
     bool Ok() const { return !m_error.has_value(); }
     explicit operator bool() const { return Ok(); }

@@ -128,9 +128,9 @@ bool ReadDoubles(std::string_view& bytes, std::int32_t count, std::vector<double
 
 }  // namespace
 
-bool CShapeSpillFormat::Prepare(const engine::SourceInfo& source, std::string& reason) {
+outcome::Status CShapeSpillFormat::Prepare(const engine::SourceInfo& source) {
     m_source = source;
-    return m_native.Prepare(source, reason);
+    return m_native.Prepare(source);
 }
 
 std::unique_ptr<engine::IRecordFormatter> CShapeSpillFormat::NewFormatter() {

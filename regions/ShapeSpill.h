@@ -41,7 +41,7 @@ public:
         needs.recordOrder = false;
         return needs;
     }
-    bool Prepare(const engine::SourceInfo& source, std::string& reason) override;
+    outcome::Status Prepare(const engine::SourceInfo& source) override;
     std::unique_ptr<engine::IRecordFormatter> NewFormatter() override;
     void AddNotes(std::vector<std::string>& notes) const override { m_native.AddNotes(notes); }
 

@@ -26,15 +26,15 @@ private:
 
 }  // namespace
 
-std::unique_ptr<fullkml::IPlacemarkStyling> CTileStylingFactory::Prepare(
+outcome::Result<std::unique_ptr<fullkml::IPlacemarkStyling>> CTileStylingFactory::Prepare(
     const engine::SourceInfo& source, const fullkml::TableDescription& table,
-    fullkml::StylingTarget target, std::string& reason) {
-    std::unique_ptr<fullkml::IPlacemarkStyling> map =
-        m_pMap->Prepare(source, table, target, reason);
-    if (map == nullptr) {
-        return nullptr;
+    fullkml::StylingTarget target) {
+    outcome::Result<std::unique_ptr<fullkml::IPlacemarkStyling>> map =
+        m_pMap->Prepare(source, table, target);
+    if (!map) {
+        return map;
     }
-    return std::make_unique<CTileStyling>(std::move(map));
+    return std::make_unique<CTileStyling>(std::move(map).Value());
 }
 
 }  // namespace regions

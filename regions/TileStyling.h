@@ -15,10 +15,9 @@ public:
         : m_pMap(std::move(map)) {}
 
     bool NeedsRows() const override { return m_pMap->NeedsRows(); }
-    std::unique_ptr<fullkml::IPlacemarkStyling> Prepare(const engine::SourceInfo& source,
-                                                        const fullkml::TableDescription& table,
-                                                        fullkml::StylingTarget target,
-                                                        std::string& reason) override;
+    outcome::Result<std::unique_ptr<fullkml::IPlacemarkStyling>> Prepare(
+        const engine::SourceInfo& source, const fullkml::TableDescription& table,
+        fullkml::StylingTarget target) override;
 
 private:
     std::shared_ptr<fullkml::IPlacemarkStylingFactory> m_pMap;

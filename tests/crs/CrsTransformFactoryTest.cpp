@@ -31,16 +31,15 @@ std::vector<std::string> Notes(const CCrsTransformFactory& factory) {
 
 TEST(CrsTransformFactory, AsStoredOnlyNotesAProjectedSystem) {
     testsupport::TempDir dir;
-    std::string reason;
     CCrsTransformFactory korea(CrsMode::AsStored);
-    ASSERT_TRUE(korea.Prepare(Source(dir, crstest::kPrjKorea2000CentralBelt2010), reason));
+    ASSERT_TRUE(korea.Prepare(Source(dir, crstest::kPrjKorea2000CentralBelt2010)).Ok());
     EXPECT_FALSE(korea.Transforms());
     EXPECT_EQ(Notes(korea), std::vector<std::string>{
                                 "coordinates are Korea 2000 / Central Belt 2010 (EPSG:5186), "
                                 "written as stored; --to-wgs84 writes longitude/latitude"});
     for (const char* prj : {crstest::kPrjWgs84, "garbage", static_cast<const char*>(nullptr)}) {
         CCrsTransformFactory quiet(CrsMode::AsStored);
-        ASSERT_TRUE(quiet.Prepare(Source(dir, prj), reason));
+        ASSERT_TRUE(quiet.Prepare(Source(dir, prj)).Ok());
         EXPECT_FALSE(quiet.Transforms());
         EXPECT_TRUE(Notes(quiet).empty());
     }
@@ -48,26 +47,26 @@ TEST(CrsTransformFactory, AsStoredOnlyNotesAProjectedSystem) {
 
 TEST(CrsTransformFactory, ToWgs84RefusesWhatItCannotPlace) {
     testsupport::TempDir dir;
-    std::string reason;
     CCrsTransformFactory none(CrsMode::ToWgs84);
-    EXPECT_FALSE(none.Prepare(Source(dir, nullptr), reason));
-    EXPECT_NE(reason.find("--source-crs"), std::string::npos);
+    const outcome::Status unnamed = none.Prepare(Source(dir, nullptr));
+    ASSERT_FALSE(unnamed);
+    EXPECT_NE(unnamed.Error().reason.find("--source-crs"), std::string::npos);
 
     CCrsTransformFactory garbage(CrsMode::ToWgs84);
-    EXPECT_FALSE(garbage.Prepare(Source(dir, "garbage"), reason));
-    EXPECT_EQ(reason,
+    const outcome::Status unusable = garbage.Prepare(Source(dir, "garbage"));
+    ASSERT_FALSE(unusable);
+    EXPECT_EQ(unusable.Error().reason,
               "roads.prj cannot be used (unrecognized format / unknown name); name the system "
               "with --source-crs");
 }
 
 TEST(CrsTransformFactory, ToWgs84OnLongitudeLatitudeWrapsLongitudesAndChecksLatitudes) {
     testsupport::TempDir dir;
-    std::string reason;
     CCrsTransformFactory wgs84(CrsMode::ToWgs84);
-    ASSERT_TRUE(wgs84.Prepare(Source(dir, crstest::kPrjWgs84), reason));
+    ASSERT_TRUE(wgs84.Prepare(Source(dir, crstest::kPrjWgs84)).Ok());
     EXPECT_TRUE(Notes(wgs84).empty());
     CCrsTransformFactory assumed(CrsMode::ToWgs84);
-    ASSERT_TRUE(assumed.Prepare(Source(dir, nullptr, Extent{126, 37, 127, 38}), reason));
+    ASSERT_TRUE(assumed.Prepare(Source(dir, nullptr, Extent{126, 37, 127, 38})).Ok());
     EXPECT_EQ(Notes(assumed).size(), 1u);
 
     const double nan = std::numeric_limits<double>::quiet_NaN();
@@ -97,8 +96,9 @@ TEST(CrsTransformFactory, ToWgs84OnLongitudeLatitudeWrapsLongitudesAndChecksLati
     };
     for (CCrsTransformFactory* factory : {&wgs84, &assumed}) {
         ASSERT_TRUE(factory->Transforms());
-        const auto transform = factory->NewTransform(reason);
-        ASSERT_NE(transform, nullptr) << reason;
+        const auto made = factory->NewTransform();
+        ASSERT_TRUE(made) << made.Error().reason;
+        const auto& transform = made.Value();
         for (const auto& c : cases) {
             double x = c.x;
             double y = c.y;
@@ -117,14 +117,15 @@ TEST(CrsTransformFactory, ToWgs84OnLongitudeLatitudeWrapsLongitudesAndChecksLati
 
 TEST(CrsTransformFactory, ToWgs84TransformsPerWorker) {
     testsupport::TempDir dir;
-    std::string reason;
     CCrsTransformFactory factory(CrsMode::ToWgs84, "EPSG:5186");
-    ASSERT_TRUE(factory.Prepare(Source(dir, "garbage"), reason)) << reason;
+    ASSERT_TRUE(factory.Prepare(Source(dir, "garbage")).Ok());
     ASSERT_TRUE(factory.Transforms());
-    auto first = factory.NewTransform(reason);
-    auto second = factory.NewTransform(reason);
+    auto madeFirst = factory.NewTransform();
+    auto madeSecond = factory.NewTransform();
+    ASSERT_TRUE(madeFirst && madeSecond);
+    const auto& first = madeFirst.Value();
     ASSERT_NE(first, nullptr);
-    ASSERT_NE(second, nullptr);
+    ASSERT_NE(madeSecond.Value(), nullptr);
     double x[] = {198056, 1e12};
     double y[] = {551885, 1e12};
     EXPECT_EQ(first->Transform(engine::TransformBatch{x, y, nullptr, 2}), 1u);

@@ -37,9 +37,9 @@ public:
         m_bOrderAsked = true;
         return m_order;
     }
-    bool Prepare(const engine::SourceInfo& source, std::string& /*reason*/) override {
+    outcome::Status Prepare(const engine::SourceInfo& source) override {
         m_source = source;
-        return true;
+        return {};
     }
     std::unique_ptr<engine::IRecordFormatter> NewFormatter() override {
         struct Formatter final : engine::IRecordFormatter {
@@ -91,7 +91,7 @@ public:
 // Moves every point by (+1000, -1000) and counts points with x above 2000 as failed.
 class CShiftFactory final : public engine::IVertexTransformFactory {
 public:
-    std::unique_ptr<engine::IVertexTransform> NewTransform(std::string& /*reason*/) override {
+    outcome::Result<std::unique_ptr<engine::IVertexTransform>> NewTransform() override {
         struct Shift final : engine::IVertexTransform {
             std::size_t Transform(const engine::TransformBatch& batch) override {
                 std::size_t failed = 0;
