@@ -26,14 +26,14 @@ PjPtr Create(CProjContext& context, const std::string& definition) {
 
 }  // namespace
 
-CrsFromText CreateCrs(CProjContext& context, std::string_view text) {
+outcome::Result<PjPtr> CreateCrs(CProjContext& context, std::string_view text) {
     const std::string definition(Trimmed(text));
     if (definition.empty()) {
-        return {nullptr, "the definition is empty"};
+        return outcome::Failure{"the definition is empty"};
     }
     PjPtr crs = Create(context, definition);
     if (crs == nullptr) {
-        return {nullptr, context.GetError()};
+        return outcome::Failure{context.Error()};
     }
     // PROJ reads "+proj=utm +zone=52" as an operation unless it ends in "+type=crs"; cs2cs and
     // GDAL take such strings as systems, so this does too.
@@ -45,9 +45,9 @@ CrsFromText CreateCrs(CProjContext& context, std::string_view text) {
         }
     }
     if (!proj_is_crs(crs.get())) {
-        return {nullptr, "it defines an operation, not a coordinate reference system"};
+        return outcome::Failure{"it defines an operation, not a coordinate reference system"};
     }
-    return {std::move(crs), {}};
+    return crs;
 }
 
 bool IsGeographicWgs84(CProjContext& context, const PJ* crs) {

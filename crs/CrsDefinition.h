@@ -6,15 +6,13 @@
 #include <string_view>
 
 #include "crs/ProjContext.h"
+#include "platform/Result.h"
 
 namespace crs {
 
-struct CrsFromText {
-    PjPtr crs;           // null when the text names no coordinate reference system
-    std::string reason;  // then why, in PROJ's words where PROJ gave them
-};
-
-CrsFromText CreateCrs(CProjContext& context, std::string_view text);
+// A failure when the text names no coordinate reference system, with why in PROJ's words
+// where PROJ gave them.
+outcome::Result<PjPtr> CreateCrs(CProjContext& context, std::string_view text);
 
 // True for geographic WGS 84 in degrees on Greenwich, 2-D or 3-D, whatever the declared axis
 // order: a shapefile stores longitude as x, so such coordinates need no transformation at all.

@@ -23,7 +23,7 @@ void CProjContext::ClearError() {
     m_strError.clear();
 }
 
-std::string CProjContext::GetError() const {
+std::string CProjContext::Error() const {
     if (!m_strError.empty()) {
         return m_strError;
     }

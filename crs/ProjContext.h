@@ -28,7 +28,7 @@ public:
     void ClearError();
     // Why the last call failed: the first error PROJ logged since ClearError, without the name
     // of the PROJ function that logged it, else the text of the context's error code.
-    std::string GetError() const;
+    std::string Error() const;
 
 private:
     static void Log(void* self, int level, const char* message);

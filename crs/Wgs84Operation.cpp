@@ -41,16 +41,15 @@ PjPtr NormalisedOperationToWgs84(CProjContext& context, const PJ* sourceCrs) {
 
 }  // namespace
 
-CWgs84Operation::Built CWgs84Operation::Create(std::unique_ptr<CProjContext> context,
-                                               PjPtr sourceCrs) {
+outcome::Result<std::unique_ptr<CWgs84Operation>> CWgs84Operation::Create(
+    std::unique_ptr<CProjContext> context, PjPtr sourceCrs) {
     PjPtr operation = NormalisedOperationToWgs84(*context, sourceCrs.get());
     sourceCrs.reset();
     if (operation == nullptr) {
-        return {nullptr, context->GetError()};
+        return outcome::Failure{context->Error()};
     }
-    return {std::unique_ptr<CWgs84Operation>(
-                new CWgs84Operation(std::move(context), std::move(operation))),
-            {}};
+    return std::unique_ptr<CWgs84Operation>(
+        new CWgs84Operation(std::move(context), std::move(operation)));
 }
 
 CWgs84Operation::CWgs84Operation(std::unique_ptr<CProjContext> context, PjPtr operation)

@@ -8,17 +8,16 @@
 
 #include "crs/ProjContext.h"
 #include "crs/VertexTransformer.h"
+#include "platform/Result.h"
 
 namespace crs {
 
 class CWgs84Operation {
 public:
-    struct Built {
-        std::unique_ptr<CWgs84Operation> operation;  // null when PROJ found none
-        std::string reason;
-    };
-    // sourceCrs must have been made in context; both are taken over.
-    static Built Create(std::unique_ptr<CProjContext> context, PjPtr sourceCrs);
+    // sourceCrs must have been made in context; both are taken over. A failure when PROJ
+    // finds no operation.
+    static outcome::Result<std::unique_ptr<CWgs84Operation>> Create(
+        std::unique_ptr<CProjContext> context, PjPtr sourceCrs);
 
     ~CWgs84Operation();
     CWgs84Operation(const CWgs84Operation&) = delete;

@@ -12,26 +12,28 @@ Wgs84Plan Outcome(Wgs84PlanOutcome outcome, std::string reason = {}) {
     return {outcome, nullptr, std::move(reason)};
 }
 
-struct SourceCrs {
-    PjPtr crs;
-    Wgs84Plan refusal;  // when crs is null and no system was named at all: NoSystem
-};
-
-SourceCrs FindSourceCrs(CProjContext& context, const CrsSources& sources) {
+// The system named, or the refusal when there is none to use (NoSystem when none was named
+// at all).
+outcome::Result<PjPtr, Wgs84Plan> FindSourceCrs(CProjContext& context, const CrsSources& sources) {
+    const auto named = [&](std::string_view text,
+                           Wgs84PlanOutcome refusal) -> outcome::Result<PjPtr, Wgs84Plan> {
+        outcome::Result<PjPtr> crs = CreateCrs(context, text);
+        if (!crs) {
+            return Outcome(refusal, std::move(crs).Error().reason);
+        }
+        return std::move(crs).Value();
+    };
     if (sources.sourceCrs) {
-        CrsFromText named = CreateCrs(context, *sources.sourceCrs);
-        return {std::move(named.crs),
-                Outcome(Wgs84PlanOutcome::UnusableSourceCrs, std::move(named.reason))};
+        return named(*sources.sourceCrs, Wgs84PlanOutcome::UnusableSourceCrs);
     }
     PrjText prj = sources.prjPath.empty() ? PrjText{} : ReadPrjFile(sources.prjPath);
     if (prj.outcome == PrjReadOutcome::Absent) {
-        return {nullptr, Outcome(Wgs84PlanOutcome::NoSystem)};
+        return Outcome(Wgs84PlanOutcome::NoSystem);
     }
     if (prj.outcome == PrjReadOutcome::Unreadable) {
-        return {nullptr, Outcome(Wgs84PlanOutcome::UnusablePrj, std::move(prj.text))};
+        return Outcome(Wgs84PlanOutcome::UnusablePrj, std::move(prj.text));
     }
-    CrsFromText named = CreateCrs(context, prj.text);
-    return {std::move(named.crs), Outcome(Wgs84PlanOutcome::UnusablePrj, std::move(named.reason))};
+    return named(prj.text, Wgs84PlanOutcome::UnusablePrj);
 }
 
 }  // namespace
@@ -49,24 +51,25 @@ bool FitsLongitudeLatitude(const Extent& bounds) {
 
 Wgs84Plan PlanWgs84Output(const CrsSources& sources) {
     auto context = std::make_unique<CProjContext>();
-    SourceCrs source = FindSourceCrs(*context, sources);
-    if (source.crs == nullptr) {
-        if (source.refusal.outcome == Wgs84PlanOutcome::NoSystem &&
+    outcome::Result<PjPtr, Wgs84Plan> source = FindSourceCrs(*context, sources);
+    if (!source) {
+        if (source.Error().outcome == Wgs84PlanOutcome::NoSystem &&
             FitsLongitudeLatitude(sources.bounds)) {
             return Outcome(Wgs84PlanOutcome::AssumedWgs84);
         }
-        return std::move(source.refusal);
+        return std::move(source).Error();
     }
-    if (IsGeographicWgs84(*context, source.crs.get())) {
-        source.crs.reset();
+    PjPtr crs = std::move(source).Value();
+    if (IsGeographicWgs84(*context, crs.get())) {
+        crs.reset();
         return Outcome(Wgs84PlanOutcome::Identity);
     }
-    CWgs84Operation::Built built =
-        CWgs84Operation::Create(std::move(context), std::move(source.crs));
-    if (built.operation == nullptr) {
-        return Outcome(Wgs84PlanOutcome::NoOperation, std::move(built.reason));
+    outcome::Result<std::unique_ptr<CWgs84Operation>> built =
+        CWgs84Operation::Create(std::move(context), std::move(crs));
+    if (!built) {
+        return Outcome(Wgs84PlanOutcome::NoOperation, std::move(built).Error().reason);
     }
-    return {Wgs84PlanOutcome::Transform, std::move(built.operation), {}};
+    return {Wgs84PlanOutcome::Transform, std::move(built).Value(), {}};
 }
 
 std::string DescribeStoredSystem(const std::string& prjPath) {
@@ -75,11 +78,11 @@ std::string DescribeStoredSystem(const std::string& prjPath) {
         return {};
     }
     CProjContext context;
-    CrsFromText named = CreateCrs(context, prj.text);
-    if (named.crs == nullptr || IsGeographicWgs84(context, named.crs.get())) {
+    const outcome::Result<PjPtr> named = CreateCrs(context, prj.text);
+    if (!named || IsGeographicWgs84(context, named.Value().get())) {
         return {};
     }
-    return DescribeCrs(IdentifyCrs(context, named.crs.get()));
+    return DescribeCrs(IdentifyCrs(context, named.Value().get()));
 }
 
 }  // namespace crs

@@ -25,7 +25,7 @@ public:
     // From anything a T is made of (a std::unique_ptr of a derived class, say), as returned.
     template <class U = T>
     requires(std::is_constructible_v<T, U&&> && !std::is_same_v<std::remove_cvref_t<U>, Result> &&
-             !std::is_constructible_v<E, U&&>)
+             !std::is_same_v<std::remove_cvref_t<U>, E>)
         Result(U&& value)  // NOLINT(google-explicit-constructor): returned as the value
         : m_state(std::in_place_index<0>, std::forward<U>(value)) {}
     Result(E error)  // NOLINT(google-explicit-constructor): returned as the error

@@ -32,6 +32,11 @@ TEST(ResultTest, HoldsTheValueOrTheFailureAndMovesEitherOut) {
     const Failure failure = std::move(refused).Error();
     EXPECT_EQ(failure.reason, "no room");
     EXPECT_EQ(failure.error, ENOSPC);
+
+    // A text is a value, never taken for the reason of a failure.
+    const Result<std::string> text = std::string("read");
+    ASSERT_TRUE(text);
+    EXPECT_EQ(text.Value(), "read");
 }
 
 TEST(ResultTest, CarriesARoomsOwnOutcomeAsItsError) {
