@@ -49,9 +49,13 @@ std::string CheckInput(ConversionJob& job, const CliOptions& options) {
     if (!options.where) {
         return {};
     }
-    std::string error;
-    job.filter = filter::CRecordFilter::Bind(*options.where, table, error);
-    return job.filter ? std::string() : "--where: " + name + ": " + error;
+    outcome::Result<std::unique_ptr<filter::CRecordFilter>> bound =
+        filter::CRecordFilter::Bind(*options.where, table);
+    if (!bound) {
+        return "--where: " + name + ": " + bound.Error().reason;
+    }
+    job.filter = std::move(bound).Value();
+    return {};
 }
 
 }  // namespace

@@ -52,11 +52,11 @@ void RegisterRecordOptions(COptionParser& parser, CliOptions& o) {
             return {};
         }
         if (whereOption->count() > 0) {
-            filter::WhereParse parse = filter::ParseWhere(*where);
-            if (parse.root == nullptr) {
-                return "--where: " + parse.error;
+            outcome::Result<std::unique_ptr<filter::WhereNode>> parse = filter::ParseWhere(*where);
+            if (!parse) {
+                return "--where: " + parse.Error().reason;
             }
-            o.where = std::move(parse.root);
+            o.where = std::move(parse).Value();
         }
         if (fieldsOption->count() == 0) {
             return {};

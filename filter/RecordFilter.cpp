@@ -312,14 +312,12 @@ CRecordFilter::CRecordFilter(std::unique_ptr<BoundNode> root, std::string codePa
 
 CRecordFilter::~CRecordFilter() = default;
 
-std::unique_ptr<CRecordFilter> CRecordFilter::Bind(const WhereNode& root,
-                                                   const fullkml::TableDescription& table,
-                                                   std::string& error) {
+outcome::Result<std::unique_ptr<CRecordFilter>> CRecordFilter::Bind(
+    const WhereNode& root, const fullkml::TableDescription& table) {
     CBinder binder(table);
     std::unique_ptr<BoundNode> bound = binder.Bind(root);
     if (bound == nullptr) {
-        error = binder.Error();
-        return nullptr;
+        return outcome::Failure{binder.Error()};
     }
     return std::unique_ptr<CRecordFilter>(
         new CRecordFilter(std::move(bound), table.codePage.codePage));

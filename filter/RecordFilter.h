@@ -24,10 +24,9 @@ public:
     CRecordFilter& operator=(const CRecordFilter&) = delete;
 
     // The expression's fields matched in table as --name-field matches them, its values
-    // checked against their fields' types; null, with error saying why, when that fails.
-    static std::unique_ptr<CRecordFilter> Bind(const WhereNode& root,
-                                               const fullkml::TableDescription& table,
-                                               std::string& error);
+    // checked against their fields' types; a failure says which does not match.
+    static outcome::Result<std::unique_ptr<CRecordFilter>> Bind(
+        const WhereNode& root, const fullkml::TableDescription& table);
 
     const std::string& CodePage() const { return m_strCodePage; }
     const BoundNode& Root() const { return *m_pRoot; }

@@ -423,14 +423,13 @@ private:
 
 }  // namespace
 
-WhereParse ParseWhere(std::string_view text) {
-    WhereParse parse;
+outcome::Result<std::unique_ptr<WhereNode>> ParseWhere(std::string_view text) {
+    // The parser throws its errors from deep in the descent; they end here.
     try {
-        parse.root = CParser(CLexer(text).Tokens()).Expression();
+        return CParser(CLexer(text).Tokens()).Expression();
     } catch (const CParseError& error) {
-        parse.error = error.Text();
+        return outcome::Failure{error.Text()};
     }
-    return parse;
 }
 
 }  // namespace filter

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/Result.h"
+
 namespace filter {
 
 // A field, a number or a text in the expression. column is where it starts, from 1.
@@ -33,11 +35,8 @@ struct WhereNode {
     bool negated = false;  // NOT BETWEEN, NOT IN, NOT LIKE, IS NOT NULL
 };
 
-struct WhereParse {
-    std::unique_ptr<WhereNode> root;  // null when the text is no expression
-    std::string error;                // "at column 12: expected a value after '='"
-};
-
-WhereParse ParseWhere(std::string_view text);
+// The tree of the expression; a failure when the text is none, its reason such as
+// "at column 12: expected a value after '='".
+outcome::Result<std::unique_ptr<WhereNode>> ParseWhere(std::string_view text);
 
 }  // namespace filter

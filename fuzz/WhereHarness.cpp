@@ -46,20 +46,19 @@ void Fail(const std::string& what) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
-    const filter::WhereParse parse = filter::ParseWhere(text);
-    if (parse.root == nullptr) {
-        if (parse.error.rfind("at column ", 0) != 0) {
-            Fail("a refusal without its column: " + parse.error);
+    const outcome::Result<std::unique_ptr<filter::WhereNode>> parse = filter::ParseWhere(text);
+    if (!parse) {
+        if (parse.Error().reason.rfind("at column ", 0) != 0) {
+            Fail("a refusal without its column: " + parse.Error().reason);
         }
         return 0;
     }
     static const fullkml::TableDescription table = Table();
-    std::string error;
-    const std::unique_ptr<filter::CRecordFilter> bound =
-        filter::CRecordFilter::Bind(*parse.root, table, error);
-    if (bound == nullptr) {
-        if (error.rfind("at column ", 0) != 0) {
-            Fail("a refusal without its column: " + error);
+    const outcome::Result<std::unique_ptr<filter::CRecordFilter>> bound =
+        filter::CRecordFilter::Bind(*parse.Value(), table);
+    if (!bound) {
+        if (bound.Error().reason.rfind("at column ", 0) != 0) {
+            Fail("a refusal without its column: " + bound.Error().reason);
         }
         return 0;
     }
@@ -72,7 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         "*Busan       1     0.519490815F",
         " Daegu",
         ""};
-    filter::CRecordTest test(*bound);
+    filter::CRecordTest test(*bound.Value());
     for (const std::string& row : rows) {
         test.Keeps(row);
     }

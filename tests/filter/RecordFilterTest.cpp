@@ -55,17 +55,20 @@ protected:
 
     // The records kept, or the error's text.
     std::vector<int> Kept(const std::string& expression, std::string& error) const {
-        const filter::WhereParse parse = filter::ParseWhere(expression);
-        error = parse.error;
-        if (parse.root == nullptr) {
+        error.clear();
+        const outcome::Result<std::unique_ptr<filter::WhereNode>> parse =
+            filter::ParseWhere(expression);
+        if (!parse) {
+            error = parse.Error().reason;
             return {};
         }
-        const std::unique_ptr<filter::CRecordFilter> bound =
-            filter::CRecordFilter::Bind(*parse.root, m_table, error);
-        if (bound == nullptr) {
+        const outcome::Result<std::unique_ptr<filter::CRecordFilter>> bound =
+            filter::CRecordFilter::Bind(*parse.Value(), m_table);
+        if (!bound) {
+            error = bound.Error().reason;
             return {};
         }
-        filter::CRecordTest test(*bound);
+        filter::CRecordTest test(*bound.Value());
         std::vector<int> kept;
         for (std::size_t i = 0; i < m_rows.size(); ++i) {
             if (test.Keeps(m_rows[i])) {
