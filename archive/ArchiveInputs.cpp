@@ -55,8 +55,8 @@ std::string MountedName(const std::string& archivePath, const ZippedShapefile& s
 }
 
 // As the lines of a conversion that failed read: "roads.zip: not converted: a/roads.dbf: ...".
-std::string Failure(const std::string& archivePath, const std::string& member,
-                    const std::string& text) {
+std::string NotConvertedLine(const std::string& archivePath, const std::string& member,
+                             const std::string& text) {
     return archivePath + ": not converted: " + (member.empty() ? "" : member + ": ") + text;
 }
 
@@ -65,14 +65,14 @@ public:
     CUnpacker(CZipArchive& zip, const std::string& archivePath)
         : m_zip(zip), m_strArchive(archivePath) {}
 
-    // Every file of the shapefile unpacked and mounted; the failure otherwise.
-    std::string Mount(const ZippedShapefile& shapefile) {
+    // Every file of the shapefile unpacked and mounted.
+    outcome::Status Mount(const ZippedShapefile& shapefile) {
         for (const ZippedFile& file : shapefile.files) {
             const ZipMember& member = m_zip.Members()[file.member];
             std::string error =
                 MountMember(member, MountedName(m_strArchive, shapefile, file.lowerExtension));
             if (!error.empty()) {
-                return Failure(m_strArchive, member.name, error);
+                return outcome::Failure{NotConvertedLine(m_strArchive, member.name, error)};
             }
         }
         return {};
@@ -146,38 +146,34 @@ bool IsArchiveInput(const std::string& path) {
     return Split(path).has_value();
 }
 
-ArchiveExpansion ExpandArchiveInput(const std::string& path) {
+outcome::Result<ArchiveExpansion> ExpandArchiveInput(const std::string& path) {
     const std::optional<SplitPath> split = Split(path);
-    ArchiveExpansion expansion;
     if (!split) {
-        expansion.error = path + ": not in a zip archive";
-        return expansion;
+        return outcome::Failure{path + ": not in a zip archive"};
     }
     if (!io::IsRegularFile(split->archive)) {
-        expansion.error = Failure(split->archive, {}, "there is no file " + split->archive);
-        return expansion;
+        return outcome::Failure{
+            NotConvertedLine(split->archive, {}, "there is no file " + split->archive)};
     }
+    ArchiveExpansion expansion;
     expansion.archive = split->archive;
     CZipArchive zip;
     const ZipStatus status = zip.Open(split->archive);
     if (status != ZipStatus::Ok) {
-        expansion.error = Failure(split->archive, zip.BadMember(), ZipStatusText(status));
-        return expansion;
+        return outcome::Failure{
+            NotConvertedLine(split->archive, zip.BadMember(), ZipStatusText(status))};
     }
     const std::vector<ZippedShapefile> shapefiles =
         Chosen(FindShapefiles(zip.Members()), split->member);
     if (shapefiles.empty()) {
-        expansion.error = Failure(
+        return outcome::Failure{NotConvertedLine(
             split->archive, split->member,
-            split->member.empty() ? "holds no shapefile" : "no such shapefile in the archive");
-        return expansion;
+            split->member.empty() ? "holds no shapefile" : "no such shapefile in the archive")};
     }
     CUnpacker unpacker(zip, split->archive);
     for (const ZippedShapefile& shapefile : shapefiles) {
-        expansion.error = unpacker.Mount(shapefile);
-        if (!expansion.error.empty()) {
-            expansion.inputs.clear();
-            return expansion;
+        if (outcome::Status mounted = unpacker.Mount(shapefile); !mounted) {
+            return std::move(mounted).Error();
         }
         expansion.inputs.push_back(
             ArchiveInput{MountedName(split->archive, shapefile, ".shp"), shapefile.name, {}});

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/Result.h"
+
 namespace archive {
 
 struct ArchiveInput {
@@ -17,8 +19,6 @@ struct ArchiveInput {
 struct ArchiveExpansion {
     std::string archive;               // the archive's own path
     std::vector<ArchiveInput> inputs;  // in the archive's order
-    // Empty on success; else one line that names the archive and the member.
-    std::string error;
 };
 
 // True when path ends in ".zip" in any case, or is a name inside a zip file that exists.
@@ -26,7 +26,8 @@ bool IsArchiveInput(const std::string& path);
 
 // The archive's shapefiles, or the one named, mounted. The output of the only shapefile of an
 // archive is named after the archive; those of several after their members, folders and all
-// ("a_roads", "b_roads") where two in different folders share a name.
-ArchiveExpansion ExpandArchiveInput(const std::string& path);
+// ("a_roads", "b_roads") where two in different folders share a name. A failure's reason is
+// one line that names the archive and the member.
+outcome::Result<ArchiveExpansion> ExpandArchiveInput(const std::string& path);
 
 }  // namespace archive

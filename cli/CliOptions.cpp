@@ -202,22 +202,24 @@ void RegisterCrsOptions(COptionParser& parser, CliOptions& o) {
 
 }  // namespace
 
-ParseResult ParseArguments(const std::vector<std::string>& args) {
-    ParseResult result;
+outcome::Result<CliOptions> ParseArguments(const std::vector<std::string>& args) {
+    CliOptions options;
     COptionParser parser;
-    RegisterGeneralOptions(parser, result.options);
-    RegisterProgressOptions(parser, result.options);
-    RegisterPathOptions(parser, result.options);
-    RegisterJobOptions(parser, result.options);
+    RegisterGeneralOptions(parser, options);
+    RegisterProgressOptions(parser, options);
+    RegisterPathOptions(parser, options);
+    RegisterJobOptions(parser, options);
     // Before the coordinate-system options, whose checks see what --full turned on, and the
     // KMZ check, which sees --regions and the map options.
-    RegisterDocumentOptions(parser, result.options);
-    RegisterRecordOptions(parser, result.options);
-    RegisterMapOptions(parser, result.options);
-    RegisterKmzOptions(parser, result.options);
-    RegisterCrsOptions(parser, result.options);
-    result.error = parser.Parse(args);
-    return result;
+    RegisterDocumentOptions(parser, options);
+    RegisterRecordOptions(parser, options);
+    RegisterMapOptions(parser, options);
+    RegisterKmzOptions(parser, options);
+    RegisterCrsOptions(parser, options);
+    if (std::string error = parser.Parse(args); !error.empty()) {
+        return outcome::Failure{std::move(error)};
+    }
+    return options;
 }
 
 namespace {

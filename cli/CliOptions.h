@@ -11,6 +11,7 @@
 #include "cartography/CartographySettings.h"
 #include "filter/WhereExpression.h"
 #include "fullkml/FullKmlFormat.h"
+#include "platform/Result.h"
 
 namespace cli {
 
@@ -18,6 +19,12 @@ inline constexpr int kExitOk = 0;
 inline constexpr int kExitInputFailed = 1;
 inline constexpr int kExitOutputFailed = 2;
 inline constexpr int kExitUsage = 64;
+
+// Why the command stops before converting: its exit status and the line that tells why.
+struct ExitLine {
+    int status = kExitUsage;
+    std::string line;
+};
 
 // The most workers -j takes.
 inline constexpr unsigned kMaxJobs = 1024;
@@ -69,13 +76,8 @@ struct CliOptions {
     std::map<std::string, ArchivedInput> archived;
 };
 
-struct ParseResult {
-    CliOptions options;
-    std::string error;  // empty when the command line is valid
-};
-
-// args excludes the program name.
-ParseResult ParseArguments(const std::vector<std::string>& args);
+// args excludes the program name; a failure's reason is the usage error.
+outcome::Result<CliOptions> ParseArguments(const std::vector<std::string>& args);
 
 // The one-line synopsis printed with every usage error.
 const char* UsageLine();

@@ -33,7 +33,7 @@ void AllowEveryDescriptor() {
 
 }  // namespace
 
-ZipInputsResult ExpandZipInputs(CliOptions& options) {
+outcome::Result<void, ExitLine> ExpandZipInputs(CliOptions& options) {
     std::vector<std::string> inputs;
     for (const std::string& input : options.inputs) {
         if (!archive::IsArchiveInput(input)) {
@@ -41,12 +41,14 @@ ZipInputsResult ExpandZipInputs(CliOptions& options) {
             continue;
         }
         AllowEveryDescriptor();
-        const archive::ArchiveExpansion expansion = archive::ExpandArchiveInput(input);
-        if (!expansion.error.empty()) {
-            return {kExitInputFailed, expansion.error};
+        const outcome::Result<archive::ArchiveExpansion> expanded =
+            archive::ExpandArchiveInput(input);
+        if (!expanded) {
+            return ExitLine{kExitInputFailed, expanded.Error().reason};
         }
+        const archive::ArchiveExpansion& expansion = expanded.Value();
         if (expansion.inputs.size() > 1 && !options.hasOutputDir && !options.hasCombine) {
-            return {kExitUsage, SeveralShapefiles(input, expansion.inputs)};
+            return ExitLine{kExitUsage, SeveralShapefiles(input, expansion.inputs)};
         }
         for (const archive::ArchiveInput& member : expansion.inputs) {
             inputs.push_back(member.path);

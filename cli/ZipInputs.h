@@ -8,14 +8,10 @@
 
 namespace cli {
 
-struct ZipInputsResult {
-    int status = kExitOk;  // kExitInputFailed for a bad archive, kExitUsage for a choice to make
-    std::string error;     // one line; empty on success
-};
-
 // Puts in place of each archive input its shapefiles (mounted where every reader finds them),
 // in the archive's order, and records in options.archived where their outputs go. Several
-// shapefiles of one archive need -o DIR or --combine.
-ZipInputsResult ExpandZipInputs(CliOptions& options);
+// shapefiles of one archive need -o DIR or --combine. A failure's status is kExitInputFailed
+// for a bad archive, kExitUsage for a choice to make.
+outcome::Result<void, ExitLine> ExpandZipInputs(CliOptions& options);
 
 }  // namespace cli

@@ -24,15 +24,15 @@ namespace {
 constexpr std::chrono::milliseconds kProgressDelay{400};
 
 int Convert(cli::CliOptions& options) {
-    const cli::ZipInputsResult zipped = cli::ExpandZipInputs(options);
-    if (zipped.status == cli::kExitUsage) {
-        std::fprintf(stderr, "sendaro-convert: %s\n%s", cli::ShownText(zipped.error).c_str(),
-                     cli::UsageLine());
-        return zipped.status;
-    }
-    if (zipped.status != cli::kExitOk) {
-        std::fprintf(stderr, "%s\n", cli::ShownText(zipped.error).c_str());
-        return zipped.status;
+    if (const auto zipped = cli::ExpandZipInputs(options); !zipped) {
+        const cli::ExitLine& refusal = zipped.Error();
+        if (refusal.status == cli::kExitUsage) {
+            std::fprintf(stderr, "sendaro-convert: %s\n%s", cli::ShownText(refusal.line).c_str(),
+                         cli::UsageLine());
+        } else {
+            std::fprintf(stderr, "%s\n", cli::ShownText(refusal.line).c_str());
+        }
+        return refusal.status;
     }
     const bool onTerminal = isatty(fileno(stderr)) == 1;
     const bool shown = options.progress == cli::ProgressMode::Always ||
@@ -69,13 +69,14 @@ int Convert(cli::CliOptions& options) {
 int main(int argc, char** argv) {
     io::interrupt::InstallHandlers();
     io::interrupt::IgnoreWriteSignals();
-    cli::ParseResult parsed = cli::ParseArguments(std::vector<std::string>(argv + 1, argv + argc));
-    if (!parsed.error.empty()) {
-        std::fprintf(stderr, "sendaro-convert: %s\n%s", cli::ShownText(parsed.error).c_str(),
-                     cli::UsageLine());
+    outcome::Result<cli::CliOptions> parsed =
+        cli::ParseArguments(std::vector<std::string>(argv + 1, argv + argc));
+    if (!parsed) {
+        std::fprintf(stderr, "sendaro-convert: %s\n%s",
+                     cli::ShownText(parsed.Error().reason).c_str(), cli::UsageLine());
         return cli::kExitUsage;
     }
-    switch (parsed.options.action) {
+    switch (parsed->action) {
         case cli::Action::Help:
             std::fputs(cli::HelpText(), stdout);
             return cli::kExitOk;
@@ -86,7 +87,7 @@ int main(int argc, char** argv) {
             break;
     }
     try {
-        return Convert(parsed.options);
+        return Convert(parsed.Value());
     } catch (const std::exception& e) {
         std::fprintf(stderr, "\nsendaro-convert: %s\n", e.what());
         return cli::kExitInputFailed;
