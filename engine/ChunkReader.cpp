@@ -104,7 +104,7 @@ bool CChunkReader::Entry(std::int32_t record, IndexEntry& entry) {
         record >= m_nEntriesFirst + static_cast<std::int32_t>(m_entries.size())) {
         const std::int32_t count = std::min(kEntriesPerRead, m_source.RecordCount() - record);
         if (!m_source.ReadEntries(record, count, m_entries)) {
-            Fail(m_source.Reason());
+            Fail(m_source.Error());
             return false;
         }
         m_nEntriesFirst = record;

@@ -123,7 +123,7 @@ EngineReport ConvertWithEngine(const std::string& shpPath, const std::string& ou
         case SourceOpen::NotFound:
             return Refused(EngineOutcome::InputNotFound);
         case SourceOpen::NotReadable:
-            return Refused(EngineOutcome::InputNotReadable, source.Reason());
+            return Refused(EngineOutcome::InputNotReadable, source.Error());
         case SourceOpen::Opened:
             break;
     }

@@ -40,7 +40,7 @@ SourceOpen CShapefileSource::Open(const std::string& shpPath, const FormatNeeds&
     // Only a file that opened has a type to refuse.
     if (!(needs.everyShapeType ? shp::IsNativeType(m_info.shapeType)
                                : shp::IsPlainType(m_info.shapeType))) {
-        m_strReason = report::RefusedShapeTypeReason(m_info.shapeType);
+        m_strError = report::RefusedShapeTypeReason(m_info.shapeType);
         return SourceOpen::NotReadable;
     }
     m_info.shpPath = shpPath;
@@ -50,7 +50,7 @@ SourceOpen CShapefileSource::Open(const std::string& shpPath, const FormatNeeds&
 bool CShapefileSource::OpenFiles(const std::string& shpPath, bool indexWithoutShx) {
     const std::string shp = io::CompanionPath(shpPath, ".shp");
     if (!m_shp.Open(shp)) {
-        m_strReason = io::UnreadableCompanionReason(shp);
+        m_strError = io::UnreadableCompanionReason(shp);
         return false;
     }
     const std::string shx = io::CompanionPath(shpPath, ".shx");
@@ -59,7 +59,7 @@ bool CShapefileSource::OpenFiles(const std::string& shpPath, bool indexWithoutSh
         if (m_shx.ReadAt(0, header, kHeaderBytes)) {
             return true;
         }
-    } else if (m_strReason = io::UnreadableCompanionReason(shx); !m_strReason.empty()) {
+    } else if (m_strError = io::UnreadableCompanionReason(shx); !m_strError.empty()) {
         return false;  // an index that is there but refused is no missing index
     }
     return indexWithoutShx && IndexShp();
@@ -74,7 +74,7 @@ bool CShapefileSource::IndexShp() {
     unsigned char head[8];
     while (offset + sizeof head <= size && m_shpIndex.size() < std::size_t{kMaxRecords}) {
         if (!m_shp.ReadAt(offset, head, sizeof head)) {
-            m_strReason = m_shp.Error();
+            m_strError = m_shp.Error();
             return false;
         }
         const std::uint64_t bytes = std::uint64_t{shp::BigEndian32(head + 4) & 0x7FFFFFFFu} * 2;
@@ -156,7 +156,7 @@ bool CShapefileSource::ReadEntries(std::int32_t first, std::int32_t count,
     std::vector<unsigned char> bytes(static_cast<std::size_t>(count) * kEntryBytes);
     if (!m_shx.ReadAt(kHeaderBytes + std::uint64_t{kEntryBytes} * first, bytes.data(),
                       bytes.size())) {
-        m_strReason = m_shx.Error();
+        m_strError = m_shx.Error();
         return false;
     }
     out.clear();

@@ -24,7 +24,7 @@ enum class SourceOpen { Opened, NotFound, NotReadable };
 class CShapefileSource {
 public:
     // NotFound when shpPath does not exist; NotReadable for whatever the layer's Open refuses
-    // (extension, missing or broken .shx, shape type), with Reason() set as the conversion
+    // (extension, missing or broken .shx, shape type), with Error() set as the conversion
     // sets it. needs may widen the shape types and allow a missing .shx.
     SourceOpen Open(const std::string& shpPath, const FormatNeeds& needs = {});
 
@@ -34,7 +34,8 @@ public:
     // The index entries from first on, up to count of them, read from the .shx in one piece.
     // False on an I/O error.
     bool ReadEntries(std::int32_t first, std::int32_t count, std::vector<IndexEntry>& out);
-    const std::string& Reason() const { return m_strReason; }
+    // Why the last Open or ReadEntries failed, as the report words it.
+    const std::string& Error() const { return m_strError; }
     // True when the index was built in memory from the .shp, there being no usable .shx.
     bool IndexedFromShp() const { return m_bIndexedFromShp; }
 
@@ -47,7 +48,7 @@ private:
     io::CReadFile m_shp;
     io::CReadFile m_shx;
     SourceInfo m_info;
-    std::string m_strReason;
+    std::string m_strError;
     bool m_bIndexedFromShp = false;
     std::vector<IndexEntry> m_shpIndex;  // when indexed from the .shp
 };
