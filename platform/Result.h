@@ -22,28 +22,28 @@ class [[nodiscard]] Result {
     static_assert(!std::is_same_v<T, E>, "a value and an error of one type cannot be told apart");
 
 public:
-    // From anything a T is made of (a std::unique_ptr of a derived class, say), as returned.
+    // From anything a T is made of (a std::unique_ptr of a derived class, say), as returned;
+    // never from a Result, which is copied or moved as ever.
     template <class U = T>
     requires(std::is_constructible_v<T, U&&> && !std::is_same_v<std::remove_cvref_t<U>, Result> &&
              !std::is_same_v<std::remove_cvref_t<U>, E>)
-        Result(U&& value)  // NOLINT(google-explicit-constructor): returned as the value
+        Result(U&& value)  // NOLINT(bugprone-forwarding-reference-overload)
         : m_state(std::in_place_index<0>, std::forward<U>(value)) {}
-    Result(E error)  // NOLINT(google-explicit-constructor): returned as the error
-        : m_state(std::in_place_index<1>, std::move(error)) {}
+    Result(E error) : m_state(std::in_place_index<1>, std::move(error)) {}
 
     bool Ok() const { return m_state.index() == 0; }
     explicit operator bool() const { return Ok(); }
 
-    // Only when Ok().
-    T& Value() & { return std::get<0>(m_state); }
-    const T& Value() const& { return std::get<0>(m_state); }
-    T&& Value() && { return std::get<0>(std::move(m_state)); }
+    // Only when Ok() (unchecked, as std::optional's operator*).
+    T& Value() & { return *std::get_if<0>(&m_state); }
+    const T& Value() const& { return *std::get_if<0>(&m_state); }
+    T&& Value() && { return std::move(*std::get_if<0>(&m_state)); }
     T* operator->() { return &Value(); }
     const T* operator->() const { return &Value(); }
 
-    // Only when !Ok().
-    const E& Error() const& { return std::get<1>(m_state); }
-    E&& Error() && { return std::get<1>(std::move(m_state)); }
+    // Only when !Ok() (unchecked).
+    const E& Error() const& { return *std::get_if<1>(&m_state); }
+    E&& Error() && { return std::move(*std::get_if<1>(&m_state)); }
 
 private:
     std::variant<T, E> m_state;
@@ -54,8 +54,7 @@ template <class E>
 class [[nodiscard]] Result<void, E> {
 public:
     Result() = default;
-    Result(E error)  // NOLINT(google-explicit-constructor): returned as the error
-        : m_error(std::move(error)) {}
+    Result(E error) : m_error(std::move(error)) {}
 
     bool Ok() const { return !m_error.has_value(); }
     explicit operator bool() const { return Ok(); }
