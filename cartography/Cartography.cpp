@@ -13,14 +13,15 @@ namespace {
 
 // The classes of --color-by and the folders of --folder-by, from one pass over the table.
 bool ReadClassesAndFolders(const CartographySettings& settings, const engine::SourceInfo& source,
-                           const TableDescription& table, StyledParts& parts, std::string& reason) {
-    std::vector<DbfFieldInfo> fields;
+                           const dbf::TableDescription& table, StyledParts& parts,
+                           std::string& reason) {
+    std::vector<dbf::DbfFieldInfo> fields;
     for (const auto& [option, name] : {std::pair{"--color-by", &settings.colorBy},
                                        std::pair{"--folder-by", &settings.folderBy}}) {
         if (name->empty()) {
             continue;
         }
-        DbfFieldInfo field;
+        dbf::DbfFieldInfo field;
         if (!FieldFor(table, option, *name, field, reason)) {
             return false;
         }
@@ -54,14 +55,14 @@ bool ReadClassesAndFolders(const CartographySettings& settings, const engine::So
     return true;
 }
 
-bool ReadRowFields(const CartographySettings& settings, const TableDescription& table,
+bool ReadRowFields(const CartographySettings& settings, const dbf::TableDescription& table,
                    StyledParts& parts, std::string& reason) {
     const auto take = [&](const char* option, const std::string& name,
-                          std::optional<DbfFieldInfo>& field) {
+                          std::optional<dbf::DbfFieldInfo>& field) {
         if (name.empty()) {
             return true;
         }
-        DbfFieldInfo info;
+        dbf::DbfFieldInfo info;
         if (!FieldFor(table, option, name, info, reason)) {
             return false;
         }
@@ -84,9 +85,9 @@ bool ReadRowFields(const CartographySettings& settings, const TableDescription& 
 
 }  // namespace
 
-bool FieldFor(const TableDescription& table, const std::string& option, const std::string& name,
-              DbfFieldInfo& field, std::string& reason) {
-    const int index = FindField(table, name);
+bool FieldFor(const dbf::TableDescription& table, const std::string& option,
+              const std::string& name, dbf::DbfFieldInfo& field, std::string& reason) {
+    const int index = dbf::FindField(table, name);
     if (index < 0) {
         reason = "option " + option + " " + name + ": the table has no such field";
         return false;
@@ -101,7 +102,7 @@ bool CCartography::NeedsRows() const {
 }
 
 std::unique_ptr<IPlacemarkStyling> CCartography::Prepare(const engine::SourceInfo& source,
-                                                         const TableDescription& table,
+                                                         const dbf::TableDescription& table,
                                                          StylingTarget target,
                                                          std::string& reason) {
     StyledParts parts;

@@ -17,8 +17,8 @@ public:
 
     bool NeedsRows() const override;
     std::unique_ptr<IPlacemarkStyling> Prepare(const engine::SourceInfo& source,
-                                               const TableDescription& table, StylingTarget target,
-                                               std::string& reason) override;
+                                               const dbf::TableDescription& table,
+                                               StylingTarget target, std::string& reason) override;
 
     // The records folder by folder, in the document's order of the folders (and in the file's
     // order within one), so that the output writes each folder as its placemarks come, into
@@ -39,5 +39,5 @@ private:
 };
 
 // The field named name, as FindField finds it; reason says what is missing.
-bool FieldFor(const TableDescription& table, const std::string& option, const std::string& name,
-              DbfFieldInfo& field, std::string& reason);
+bool FieldFor(const dbf::TableDescription& table, const std::string& option,
+              const std::string& name, dbf::DbfFieldInfo& field, std::string& reason);

@@ -8,6 +8,7 @@
 #include "cartography/PointIcon.h"
 #include "cartography/StyleSheet.h"
 #include "cartography/TimeText.h"
+#include "dbf/FieldValues.h"
 
 void CStyledPlacemarks::AppendRecordMark(std::int32_t record, std::string& out) const {
     if (HasFolders()) {
@@ -33,12 +34,12 @@ std::uint32_t CStyledPlacemarks::GroupOf(std::int32_t record) const {
 
 void CStyledPlacemarks::AppendTime(std::string_view row, std::string& out) const {
     const auto timeOf =
-        [&](const std::optional<DbfFieldInfo>& field) -> std::optional<std::string> {
+        [&](const std::optional<dbf::DbfFieldInfo>& field) -> std::optional<std::string> {
         if (!field) {
             return std::nullopt;
         }
-        const std::string_view text = DbfFieldText(row, *field);
-        if (IsDbfNull(*field, text)) {
+        const std::string_view text = dbf::DbfFieldText(row, *field);
+        if (dbf::IsDbfNull(*field, text)) {
             return std::nullopt;
         }
         std::optional<std::string> time = KmlTimeOfText(text, field->nativeType == 'D');
@@ -79,9 +80,9 @@ PlacemarkHeight CStyledPlacemarks::HeightOf(std::string_view row, bool firstPiec
     if (!m_parts.heightField) {
         return {};
     }
-    const std::string_view text = DbfFieldText(row, *m_parts.heightField);
+    const std::string_view text = dbf::DbfFieldText(row, *m_parts.heightField);
     const std::optional<double> value =
-        IsDbfNull(*m_parts.heightField, text) ? std::nullopt : FieldNumber(text);
+        dbf::IsDbfNull(*m_parts.heightField, text) ? std::nullopt : dbf::FieldNumber(text);
     if (!value) {
         if (firstPiece) {
             m_nFlat.fetch_add(1, std::memory_order_relaxed);

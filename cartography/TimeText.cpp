@@ -115,9 +115,9 @@ std::optional<std::string> KmlTimeOfText(std::string_view text, bool dbaseDate) 
     return time;
 }
 
-std::optional<std::string> KmlTimeOf(std::string_view row, const DbfFieldInfo& field) {
-    const std::string_view text = DbfFieldText(row, field);
-    if (IsDbfNull(field, text)) {
+std::optional<std::string> KmlTimeOf(std::string_view row, const dbf::DbfFieldInfo& field) {
+    const std::string_view text = dbf::DbfFieldText(row, field);
+    if (dbf::IsDbfNull(field, text)) {
         return std::nullopt;
     }
     return KmlTimeOfText(text, field.nativeType == 'D');

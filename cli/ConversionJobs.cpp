@@ -65,10 +65,10 @@ std::string ArchivedInputName(const std::string& input, const CliOptions& option
     return GetFileName(archived->second.archive) + "/" + archived->second.member;
 }
 
-const TableDescription& DescribedTable(ConversionJob& job, const CliOptions& options) {
+const dbf::TableDescription& DescribedTable(ConversionJob& job, const CliOptions& options) {
     if (!job.table) {
-        job.table = DescribeTable(ExistingCompanion(job.input, ".dbf"),
-                                  CompanionPath(job.input, ".cpg"), options.document.encoding);
+        job.table = dbf::DescribeTable(ExistingCompanion(job.input, ".dbf"),
+                                       CompanionPath(job.input, ".cpg"), options.document.encoding);
     }
     return *job.table;
 }

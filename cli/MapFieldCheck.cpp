@@ -2,11 +2,11 @@
 
 #include <utility>
 
-#include "cartography/FieldColumn.h"
 #include "cli/ConversionJobs.h"
 #include "cli/FirstRefusal.h"
 #include "cli/MissingField.h"
-#include "fullkml/TableDescription.h"
+#include "dbf/FieldValues.h"
+#include "dbf/TableDescription.h"
 #include "io/Companions.h"
 #include "io/PathHelpers.h"
 
@@ -24,29 +24,29 @@ struct NamedField {
 };
 
 // What a field holds, as the usage errors name it.
-std::string Holding(const DbfFieldInfo& field) {
+std::string Holding(const dbf::DbfFieldInfo& field) {
     switch (field.nativeType) {
         case 'D':
             return "dates";
         case 'L':
             return "logical values";
         default:
-            return IsNumberField(field) ? "numbers" : "text";
+            return dbf::IsNumberField(field) ? "numbers" : "text";
     }
 }
 
-std::string CheckField(const TableDescription& table, const std::string& input,
+std::string CheckField(const dbf::TableDescription& table, const std::string& input,
                        const NamedField& named) {
     const std::string prefix = "option " + std::string(named.option) + " " + *named.name + ": ";
-    const int index = FindField(table, *named.name);
+    const int index = dbf::FindField(table, *named.name);
     if (index < 0) {
         return prefix + MissingFieldReason(table, *named.name, input);
     }
-    const DbfFieldInfo& field = table.fields[static_cast<std::size_t>(index)];
-    if (named.use == FieldUse::Number && !IsNumberField(field)) {
+    const dbf::DbfFieldInfo& field = table.fields[static_cast<std::size_t>(index)];
+    if (named.use == FieldUse::Number && !dbf::IsNumberField(field)) {
         return prefix + "the field holds no numbers but " + Holding(field);
     }
-    if (named.use == FieldUse::Ranges && !IsNumberField(field)) {
+    if (named.use == FieldUse::Ranges && !dbf::IsNumberField(field)) {
         return "options --classes and --breaks make ranges of numbers, and --color-by " +
                *named.name + " holds " + Holding(field);
     }
@@ -62,7 +62,7 @@ std::string CheckInput(ConversionJob& job, const std::vector<NamedField>& fields
         return {};
     }
     const std::string name = GetFileName(job.input);
-    const TableDescription& table = DescribedTable(job, options);
+    const dbf::TableDescription& table = DescribedTable(job, options);
     for (const NamedField& named : fields) {
         if (!table.present) {
             return "option " + std::string(named.option) + " " + *named.name + ": " + name +

@@ -4,13 +4,13 @@
 #include <string>
 #include <string_view>
 
-#include "fullkml/TableDescription.h"
+#include "dbf/TableDescription.h"
 
 namespace cli {
 
 // "the table of INPUT has no such field; its fields are ...", or names the fields equal to
 // wanted but for case, or says the table has none. input: the input's file name.
-std::string MissingFieldReason(const TableDescription& table, std::string_view wanted,
+std::string MissingFieldReason(const dbf::TableDescription& table, std::string_view wanted,
                                const std::string& input);
 
 }  // namespace cli

@@ -3,7 +3,7 @@
 #include "cli/ConversionJobs.h"
 #include "cli/FirstRefusal.h"
 #include "cli/MissingField.h"
-#include "fullkml/TableDescription.h"
+#include "dbf/TableDescription.h"
 #include "io/Companions.h"
 #include "io/PathHelpers.h"
 
@@ -19,12 +19,12 @@ std::string CheckInput(ConversionJob& job, const CliOptions& options) {
         return {};
     }
     const std::string name = GetFileName(input);
-    const TableDescription& table = DescribedTable(job, options);
+    const dbf::TableDescription& table = DescribedTable(job, options);
     if (!table.present) {
         return "option --name-field " + document.nameField + ": " + name +
                " has no table to take names from";
     }
-    if (FindField(table, document.nameField) >= 0) {
+    if (dbf::FindField(table, document.nameField) >= 0) {
         return {};
     }
     return "option --name-field " + document.nameField + ": " +

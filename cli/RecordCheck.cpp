@@ -5,7 +5,7 @@
 #include "cli/ConversionJobs.h"
 #include "cli/FirstRefusal.h"
 #include "cli/MissingField.h"
-#include "fullkml/TableDescription.h"
+#include "dbf/TableDescription.h"
 #include "io/Companions.h"
 #include "io/PathHelpers.h"
 
@@ -13,11 +13,11 @@ namespace cli {
 
 namespace {
 
-std::string CheckFields(const TableDescription& table, const std::string& input,
+std::string CheckFields(const dbf::TableDescription& table, const std::string& input,
                         const std::vector<std::string>& fields) {
     std::vector<int> found;
     for (const std::string& field : fields) {
-        const int index = FindField(table, field);
+        const int index = dbf::FindField(table, field);
         if (std::find(found.begin(), found.end(), index) != found.end() && index >= 0) {
             return "option --fields names the field " +
                    table.names[static_cast<std::size_t>(index)] + " twice";
@@ -37,7 +37,7 @@ std::string CheckInput(ConversionJob& job, const CliOptions& options) {
         return {};
     }
     const std::string name = GetFileName(input);
-    const TableDescription& table = DescribedTable(job, options);
+    const dbf::TableDescription& table = DescribedTable(job, options);
     if (!table.present) {
         return std::string(options.where ? "option --where" : "option --fields") + ": " + name +
                " has no table (.dbf)";

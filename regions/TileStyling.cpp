@@ -26,7 +26,7 @@ private:
 }  // namespace
 
 std::unique_ptr<IPlacemarkStyling> CTileStylingFactory::Prepare(const engine::SourceInfo& source,
-                                                                const TableDescription& table,
+                                                                const dbf::TableDescription& table,
                                                                 StylingTarget target,
                                                                 std::string& reason) {
     std::unique_ptr<IPlacemarkStyling> map = m_pMap->Prepare(source, table, target, reason);

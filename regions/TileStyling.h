@@ -16,8 +16,8 @@ public:
 
     bool NeedsRows() const override { return m_pMap->NeedsRows(); }
     std::unique_ptr<IPlacemarkStyling> Prepare(const engine::SourceInfo& source,
-                                               const TableDescription& table, StylingTarget target,
-                                               std::string& reason) override;
+                                               const dbf::TableDescription& table,
+                                               StylingTarget target, std::string& reason) override;
 
 private:
     std::shared_ptr<IPlacemarkStylingFactory> m_pMap;

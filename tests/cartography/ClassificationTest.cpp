@@ -14,7 +14,7 @@
 namespace {
 
 struct Column {
-    DbfFieldInfo field;
+    dbf::DbfFieldInfo field;
     FieldColumn values;
 };
 
@@ -28,7 +28,7 @@ Column ReadColumn(const testsupport::DbfField& field, const std::vector<std::str
     const std::string path = dir.File("t.dbf");
     testsupport::WriteDbf(path, {field}, rows);
     DBFHandle hDBF = DBFOpen(path.c_str(), "rb");
-    Column column{ReadDbfFields(hDBF).front(), {}};
+    Column column{dbf::ReadDbfFields(hDBF).front(), {}};
     DBFClose(hDBF);
     std::vector<FieldColumn> columns;
     EXPECT_TRUE(
@@ -164,7 +164,7 @@ TEST(Classification, RangeNamesOfAnyFiniteNumber) {
     for (const auto& c : cases) {
         // Written as text: shapelib's number writer cannot hold 1e70 in 24 characters.
         const Column column = ReadColumn({c.field.name, 'C', c.field.width, 0}, c.values);
-        DbfFieldInfo field = column.field;
+        dbf::DbfFieldInfo field = column.field;
         field.nativeType = c.field.type;
         field.decimals = c.field.decimals;
         ClassOptions options;

@@ -1,6 +1,8 @@
-#include "fullkml/DbfRow.h"
+#include "dbf/DbfRow.h"
 
 #include <algorithm>
+
+namespace dbf {
 
 std::vector<DbfFieldInfo> ReadDbfFields(DBFHandle hDBF) {
     std::vector<DbfFieldInfo> fields;
@@ -102,3 +104,5 @@ bool IsDbfNull(const DbfFieldInfo& field, std::string_view text) {
             return false;
     }
 }
+
+}  // namespace dbf

@@ -7,8 +7,10 @@
 #include <string_view>
 #include <vector>
 
+#include "dbf/DbfRow.h"
 #include "encoding/CodePageChoice.h"
-#include "fullkml/DbfRow.h"
+
+namespace dbf {
 
 struct TableDescription {
     bool present = false;  // false: no table, or one that cannot be read
@@ -30,3 +32,5 @@ int FindField(const TableDescription& table, std::string_view wanted);
 // The names equal to wanted ignoring ASCII case, in field order: more than one, and none of
 // them exact, is why FindField finds none.
 std::vector<std::string> FieldsIgnoringCase(const TableDescription& table, std::string_view wanted);
+
+}  // namespace dbf
