@@ -9,13 +9,7 @@
 
 #include "cartography/ClassBreaks.h"
 #include "cartography/Palettes.h"
-
-// Defaults that every client draws: lines three pixels wide (Marble drew no line of width
-// two, for the reason the README tells) and areas at half opacity.
-inline constexpr char kDefaultLineWidth[] = "3";
-inline constexpr double kDefaultOpacity = 0.5;
-// The colour of --color's absence without --color-by: the default document's azure.
-inline constexpr Rgb kDefaultColor{0x00, 0xaa, 0xff};
+#include "fullkml/KmlStyle.h"
 
 struct CartographySettings {
     std::string colorBy;  // --color-by FIELD; empty for one style
@@ -23,7 +17,7 @@ struct CartographySettings {
     BreakMethod breaks = BreakMethod::Quantile;
     bool graduate = false;  // --classes or --breaks given: number fields are graduated
     const PaletteInfo* palette = nullptr;  // --palette; null for the default of the kind
-    std::optional<Rgb> color;              // --color
+    std::optional<kml::Rgb> color;         // --color; kDefaultColor without it
     double opacity = kDefaultOpacity;      // of areas
     std::string lineWidth = kDefaultLineWidth;
     std::string heightField;  // --height-field

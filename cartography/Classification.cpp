@@ -13,8 +13,8 @@ namespace {
 
 // Empty values and the rarest values beyond the palette are greys that no palette here has,
 // so that neither looks like a class of its own: a mid grey and a dark grey.
-constexpr Rgb kNullColor{0x99, 0x99, 0x99};
-constexpr Rgb kOtherColor{0x40, 0x40, 0x40};
+constexpr kml::Rgb kNullColor{0x99, 0x99, 0x99};
+constexpr kml::Rgb kOtherColor{0x40, 0x40, 0x40};
 constexpr char kNullName[] = "(no value)";
 constexpr char kOtherName[] = "other";
 
@@ -104,7 +104,7 @@ Classification Categories(const FieldColumn& column, const dbf::DbfFieldInfo& fi
         }
     }
     if (colored) {
-        const std::vector<Rgb> colors = PaletteColors(
+        const std::vector<kml::Rgb> colors = PaletteColors(
             palette, static_cast<int>(std::clamp<std::size_t>(result.classes.size(), 1, largest)));
         for (std::size_t c = 0; c < result.classes.size(); ++c) {
             result.classes[c].color = colors[c % colors.size()];
@@ -148,7 +148,8 @@ Classification Graduated(const FieldColumn& column, const dbf::DbfFieldInfo& fie
     const std::vector<double> bounds = ClassBounds(sorted, classes, options.breaks);
     Classification result;
     if (!bounds.empty()) {
-        const std::vector<Rgb> colors = PaletteColors(palette, static_cast<int>(bounds.size()));
+        const std::vector<kml::Rgb> colors =
+            PaletteColors(palette, static_cast<int>(bounds.size()));
         const std::vector<std::string> names = RangeNames(sorted.front(), bounds, field.decimals,
                                                           options.breaks == BreakMethod::Equal);
         for (std::size_t c = 0; c < bounds.size(); ++c) {

@@ -18,7 +18,7 @@ inline constexpr std::size_t kMostIntegerCategories = 12;
 
 struct ValueClass {
     std::string name;  // UTF-8, as the legend shows it
-    Rgb color;
+    kml::Rgb color;
 };
 
 struct Classification {

@@ -8,4 +8,4 @@
 #include "cartography/Palettes.h"
 
 // The PNG file's bytes, the same for the same colour.
-std::string PointIconPng(const Rgb& fill);
+std::string PointIconPng(const kml::Rgb& fill);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "cli/CliOptions.h"
+#include "cli/ColorOption.h"
 #include "cli/DocumentOptions.h"
 #include "cli/OptionParser.h"
 
@@ -95,12 +96,22 @@ std::string CheckChoices(const CLI::Option* breaks, const CLI::Option* palette,
 std::string CheckLook(const CLI::Option* color, const CLI::Option* opacity,
                       const CLI::Option* scale, const MapTexts& texts, CartographySettings& map) {
     if (color->count() > 0) {
-        map.color = ParseRgb(texts.color);
-        if (!map.color) {
-            return "option --color needs a colour #RRGGBB or RRGGBB, not " + texts.color;
+        kml::Color read;
+        if (std::string error =
+                ReadColorOption("--color", texts.color, kml::BareEightDigits::Refused, read);
+            !error.empty()) {
+            return error;
         }
         if (!map.colorBy.empty()) {
             return "option --color gives every shape one colour, not with --color-by";
+        }
+        map.color = read.rgb;
+        // #RRGGBBAA: the alpha is the opacity of areas, as --opacity gives it.
+        if (kml::SpellsAlpha(texts.color)) {
+            if (opacity->count() > 0) {
+                return "option --color gives the opacity with its alpha, not with --opacity";
+            }
+            map.opacity = read.alpha / 255.0;
         }
     }
     if (opacity->count() > 0) {

@@ -105,7 +105,7 @@ Choice Choose(const std::uint8_t* options, const dbf::TableDescription& table) {
     }
     choice.kmz = (options[1] & 0x40) != 0;
     if ((options[1] & 0x80) != 0 && map.colorBy.empty()) {
-        map.color = Rgb{0x12, 0x34, 0x56};
+        map.color = kml::Rgb{0x12, 0x34, 0x56};
     }
     const std::string time = NameOf(ChosenField(options[2] >> 4, table), table);
     if ((options[3] & 0x10) != 0) {

@@ -57,8 +57,8 @@ TEST(Classification, CategoriesInValueOrderWithNullLast) {
     // The sixth record has no row: it is empty.
     EXPECT_EQ(classes.ClassOfRecord(5), 3u);
     // Okabe-Ito's first colours, in order.
-    EXPECT_EQ(classes.classes[0].color, (Rgb{0xE6, 0x9F, 0x00}));
-    EXPECT_EQ(classes.classes[1].color, (Rgb{0x56, 0xB4, 0xE9}));
+    EXPECT_EQ(classes.classes[0].color, (kml::Rgb{0xE6, 0x9F, 0x00}));
+    EXPECT_EQ(classes.classes[1].color, (kml::Rgb{0x56, 0xB4, 0xE9}));
 }
 
 TEST(Classification, TheRarestValuesBeyondThePaletteShareOther) {
@@ -120,7 +120,7 @@ TEST(Classification, IntegersWithFewValuesAreCategoriesOthersRanges) {
         Names(ClassifyColumn(births.values, births.field, "BIR74", "UTF-8", two, 4)),
         (std::vector<std::string>{"0.50 \xE2\x80\x93 248.00", "248.00 \xE2\x80\x93 1,500.25"}));
     // YlOrRd's three-class scheme.
-    EXPECT_EQ(classes.classes[2].color, (Rgb{0xf0, 0x3b, 0x20}));
+    EXPECT_EQ(classes.classes[2].color, (kml::Rgb{0xf0, 0x3b, 0x20}));
 }
 
 // Names of ranges tell their bounds apart, in plain digits where they are readable and in
@@ -193,7 +193,7 @@ TEST(Classification, GreysOfNoPaletteAndNoBlackAreas) {
     values.push_back("");
     const Column column = ReadColumn({"KIND", 'C', 8, 0}, values);
     for (const PaletteInfo& palette : Palettes()) {
-        const std::vector<Rgb> colors = PaletteColors(palette, palette.largest);
+        const std::vector<kml::Rgb> colors = PaletteColors(palette, palette.largest);
         ClassOptions options;
         options.palette = &palette;
         const Classification classes =
@@ -212,7 +212,7 @@ TEST(Classification, GreysOfNoPaletteAndNoBlackAreas) {
     // Okabe-Ito's seven colours, then "other" and "(no value)".
     ASSERT_EQ(filled.classes.size(), 9u);
     for (const ValueClass& c : filled.classes) {
-        EXPECT_NE(c.color, (Rgb{0, 0, 0})) << c.name;
+        EXPECT_NE(c.color, (kml::Rgb{0, 0, 0})) << c.name;
     }
     EXPECT_NE(filled.notes.front().find("more than the 7 colours of okabe-ito"), std::string::npos);
 }

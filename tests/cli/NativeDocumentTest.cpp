@@ -202,9 +202,9 @@ TEST_F(NativeDocument, OptionsOfTheNativeDocumentRefuseBadValuesAndThePlainDocum
         {{"--full", "--geometry", "lines", in},
          "option --full writes the native geometry, not --geometry lines"},
         {{"--full", "--line-color", "red", in},
-         "option --line-color needs a colour of eight hexadecimal digits, aabbggrr, not red"},
+         "option --line-color needs a colour #RRGGBB, #RRGGBBAA or KML's AABBGGRR, not red"},
         {{"--full", "--fill-color", "7fffaa0g", in},
-         "option --fill-color needs a colour of eight hexadecimal digits, aabbggrr, not "
+         "option --fill-color needs a colour #RRGGBB, #RRGGBBAA or KML's AABBGGRR, not "
          "7fffaa0g"},
         {{"--full", "--line-width", "0.0", in},
          "option --line-width needs a positive number of pixels, not 0.0"},
