@@ -1,43 +1,19 @@
 #include "cli/NameFieldCheck.h"
 
-#include "cli/ConversionJobs.h"
-#include "cli/FirstRefusal.h"
-#include "cli/MissingField.h"
-#include "dbf/TableDescription.h"
-#include "io/Companions.h"
-#include "io/PathHelpers.h"
+#include "cli/FieldCheck.h"
 
 namespace cli {
 
-namespace {
-
-std::string CheckInput(ConversionJob& job, const CliOptions& options) {
-    const std::string& input = job.input;
-    const FullKmlSettings& document = options.document;
-    // The conversion itself tells of an input it cannot read, and of a table it cannot read.
-    if (!IsRegularFile(input) || !UnreadableCompanionReason(CompanionPath(input, ".dbf")).empty()) {
-        return {};
-    }
-    const std::string name = GetFileName(input);
-    const dbf::TableDescription& table = DescribedTable(job, options);
-    if (!table.present) {
-        return "option --name-field " + document.nameField + ": " + name +
-               " has no table to take names from";
-    }
-    if (dbf::FindField(table, document.nameField) >= 0) {
-        return {};
-    }
-    return "option --name-field " + document.nameField + ": " +
-           MissingFieldReason(table, document.nameField, name);
-}
-
-}  // namespace
-
 std::string RefuseNameField(std::vector<ConversionJob>& jobs, const CliOptions& options) {
-    if (!options.nativeGeometry || options.document.nameField.empty()) {
+    const std::string& name = options.document.nameField;
+    if (!options.nativeGeometry || name.empty()) {
         return {};
     }
-    return FirstRefusal(jobs, [&](ConversionJob& job) { return CheckInput(job, options); });
+    return RefuseFields(
+        jobs, options, "--name-field " + name,
+        [&](ConversionJob&, const dbf::TableDescription& table, const std::string& input) {
+            return LookUpField(table, "--name-field", name, input).error;
+        });
 }
 
 }  // namespace cli

@@ -129,8 +129,7 @@ TEST_F(NativeDocument, NameFieldChoosesTheNamesAndAnUnknownOneListsTheFields) {
         Run({"--full", "--name-field", "Name", File("square.shp"), File("old.kml")});
     EXPECT_EQ(tableless.status, 64);
     EXPECT_EQ(tableless.err,
-              "sendaro-convert: option --name-field Name: square.shp has no table to take names "
-              "from\n" +
+              "sendaro-convert: option --name-field Name: square.shp has no table (.dbf)\n" +
                   UsageLines());
 }
 
