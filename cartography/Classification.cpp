@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <numeric>
 
 #include "cartography/RangeNames.h"
@@ -44,7 +43,7 @@ std::vector<std::uint32_t> KeysInValueOrder(const FieldColumn& column,
     if (dbf::IsNumberField(field)) {
         std::vector<double> numbers(column.keys.size());
         for (std::size_t k = 0; k < column.keys.size(); ++k) {
-            numbers[k] = std::strtod(column.keys[k].c_str(), nullptr);
+            numbers[k] = dbf::FieldNumber(column.keys[k]).value_or(0);
         }
         std::stable_sort(order.begin(), order.end(),
                          [&](std::uint32_t a, std::uint32_t b) { return numbers[a] < numbers[b]; });

@@ -1,6 +1,5 @@
 #include "cli/MapOptions.h"
 
-#include <charconv>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -10,6 +9,7 @@
 #include "cli/ColorOption.h"
 #include "cli/DocumentOptions.h"
 #include "cli/OptionParser.h"
+#include "dbf/FieldValues.h"
 
 namespace cli {
 
@@ -24,14 +24,9 @@ struct MapTexts {
     std::string heightScale;
 };
 
+// An option's number, read as the table's numbers are: "0.5", "+2", "1e3".
 std::optional<double> Number(const std::string& text) {
-    double value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || error != std::errc() || end != text.data() + text.size() ||
-        !std::isfinite(value)) {
-        return std::nullopt;
-    }
-    return value;
+    return dbf::FieldNumber(text);
 }
 
 std::string CheckClasses(const CLI::Option* classes, const MapTexts& texts,
