@@ -9,6 +9,8 @@
 #include "cartography/StyleSheet.h"
 #include "shp/ShapeTypes.h"
 
+namespace cartography {
+
 namespace {
 
 // The classes of --color-by and the folders of --folder-by, from one pass over the table.
@@ -35,7 +37,7 @@ bool ReadClassesAndFolders(const CartographySettings& settings, const engine::So
     }
     std::size_t next = 0;
     if (settings.colorBy.empty()) {
-        parts.colors.classes.push_back({"", settings.color.value_or(kDefaultColor)});
+        parts.colors.classes.push_back({"", settings.color.value_or(fullkml::kDefaultColor)});
         parts.colors.nullClass = 0;
     } else {
         ClassOptions options;
@@ -101,10 +103,9 @@ bool CCartography::NeedsRows() const {
            !m_settings.timeEnd.empty() || !m_settings.heightField.empty();
 }
 
-std::unique_ptr<IPlacemarkStyling> CCartography::Prepare(const engine::SourceInfo& source,
-                                                         const dbf::TableDescription& table,
-                                                         StylingTarget target,
-                                                         std::string& reason) {
+std::unique_ptr<fullkml::IPlacemarkStyling> CCartography::Prepare(
+    const engine::SourceInfo& source, const dbf::TableDescription& table,
+    fullkml::StylingTarget target, std::string& reason) {
     StyledParts parts;
     if (!ReadClassesAndFolders(m_settings, source, table, parts, reason) ||
         !ReadRowFields(m_settings, table, parts, reason)) {
@@ -140,3 +141,5 @@ std::vector<std::int32_t> CCartography::RecordOrder() {
     m_bInFolderOrder = true;
     return m_pLast->RecordsInLayoutOrder(m_nRecords);
 }
+
+}  // namespace cartography

@@ -11,15 +11,17 @@
 #include "cartography/Palettes.h"
 #include "fullkml/KmlStyle.h"
 
+namespace cartography {
+
 struct CartographySettings {
     std::string colorBy;  // --color-by FIELD; empty for one style
     int classes = 5;
     BreakMethod breaks = BreakMethod::Quantile;
     bool graduate = false;  // --classes or --breaks given: number fields are graduated
-    const PaletteInfo* palette = nullptr;  // --palette; null for the default of the kind
-    std::optional<kml::Rgb> color;         // --color; kDefaultColor without it
-    double opacity = kDefaultOpacity;      // of areas
-    std::string lineWidth = kDefaultLineWidth;
+    const PaletteInfo* palette = nullptr;       // --palette; null for the default of the kind
+    std::optional<kml::Rgb> color;              // --color; fullkml::kDefaultColor without it
+    double opacity = fullkml::kDefaultOpacity;  // of areas
+    std::string lineWidth = fullkml::kDefaultLineWidth;
     std::string heightField;  // --height-field
     double heightScale = 1;
     std::string timeField;  // --time-field: TimeStamp
@@ -33,3 +35,5 @@ struct CartographySettings {
     // The placemarks are put into folders: of classes, of values, or both.
     bool HasFolders() const { return !colorBy.empty() || !folderBy.empty(); }
 };
+
+}  // namespace cartography

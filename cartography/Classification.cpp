@@ -8,6 +8,8 @@
 #include "dbf/FieldValues.h"
 #include "encoding/TextDecoder.h"
 
+namespace cartography {
+
 namespace {
 
 // Empty values and the rarest values beyond the palette are greys that no palette here has,
@@ -24,7 +26,7 @@ bool IsDigits(const std::string& text) {
 // A date as the legend shows it; any other text decoded as the document decodes text fields,
 // a date field's stored bytes too.
 std::string DisplayName(const dbf::DbfFieldInfo& field, const std::string& key,
-                        CTextDecoder& decoder) {
+                        encoding::CTextDecoder& decoder) {
     if (field.nativeType == 'D' && key.size() == 8 && IsDigits(key)) {
         return key.substr(0, 4) + "-" + key.substr(4, 2) + "-" + key.substr(6, 2);
     }
@@ -75,7 +77,7 @@ Classification Categories(const FieldColumn& column, const dbf::DbfFieldInfo& fi
                           const std::string& fieldName, const std::string& codePage,
                           const PaletteInfo& palette, std::int32_t records, bool colored,
                           bool areas) {
-    CTextDecoder decoder(codePage);
+    encoding::CTextDecoder decoder(codePage);
     std::vector<std::string> names;
     for (const std::string& key : column.keys) {
         names.push_back(DisplayName(field, key, decoder));
@@ -199,3 +201,5 @@ Classification FolderClasses(const FieldColumn& column, const dbf::DbfFieldInfo&
     return Categories(column, field, {}, codePage, *FindPalette(kDefaultQualitative), records,
                       false, false);
 }
+
+}  // namespace cartography

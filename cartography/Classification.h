@@ -13,6 +13,8 @@
 #include "cartography/RangeNames.h"
 #include "dbf/DbfRow.h"
 
+namespace cartography {
+
 // Integer fields with at most this many distinct values are categorised, others graduated.
 inline constexpr std::size_t kMostIntegerCategories = 12;
 
@@ -65,3 +67,5 @@ Classification ClassifyColumn(const FieldColumn& column, const dbf::DbfFieldInfo
 // folders of --folder-by.
 Classification FolderClasses(const FieldColumn& column, const dbf::DbfFieldInfo& field,
                              const std::string& codePage, std::int32_t records);
+
+}  // namespace cartography

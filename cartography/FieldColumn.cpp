@@ -7,6 +7,8 @@
 #include "dbf/FieldValues.h"
 #include "dbf/TableRows.h"
 
+namespace cartography {
+
 namespace {
 
 // A logical as the legend names its class.
@@ -87,3 +89,5 @@ bool ReadFieldColumns(const std::string& dbfPath, const std::vector<dbf::DbfFiel
         return true;
     });
 }
+
+}  // namespace cartography

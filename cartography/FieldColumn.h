@@ -12,6 +12,8 @@
 
 #include "dbf/DbfRow.h"
 
+namespace cartography {
+
 struct FieldColumn {
     static constexpr std::uint32_t kNull = std::numeric_limits<std::uint32_t>::max();
     // A row the table marks deleted: its record is left out of the document.
@@ -40,3 +42,5 @@ struct FieldColumn {
 bool ReadFieldColumns(const std::string& dbfPath, const std::vector<dbf::DbfFieldInfo>& fields,
                       std::int32_t records, std::vector<FieldColumn>& columns,
                       const std::function<bool(std::string_view)>& keepsRow = {});
+
+}  // namespace cartography

@@ -7,6 +7,8 @@
 
 #include "platform/AsciiCase.h"
 
+namespace cartography {
+
 namespace {
 
 // Colour values as published:
@@ -160,3 +162,5 @@ int UsableColors(const PaletteInfo& palette, bool areas) {
     return Published(data.schemes.front().back()) == kml::Rgb{} ? palette.largest - 1
                                                                 : palette.largest;
 }
+
+}  // namespace cartography

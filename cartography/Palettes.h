@@ -8,6 +8,8 @@
 
 #include "kml/Color.h"
 
+namespace cartography {
+
 enum class PaletteKind { Qualitative, Sequential, Diverging };
 
 struct PaletteInfo {
@@ -36,3 +38,5 @@ std::vector<kml::Rgb> PaletteColors(const PaletteInfo& palette, int count);
 // data) rather than as a class, and darkens whatever lies beneath; as a line or an icon it
 // stays a clear colour of its own.
 int UsableColors(const PaletteInfo& palette, bool areas);
+
+}  // namespace cartography

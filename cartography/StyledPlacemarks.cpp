@@ -10,6 +10,8 @@
 #include "cartography/TimeText.h"
 #include "dbf/FieldValues.h"
 
+namespace cartography {
+
 void CStyledPlacemarks::AppendRecordMark(std::int32_t record, std::string& out) const {
     if (HasFolders()) {
         AppendGroupMark(GroupOf(record), out);
@@ -76,7 +78,7 @@ void CStyledPlacemarks::AppendPlacemarkStyle(std::int32_t record, std::string_vi
     out.append("</styleUrl>\r\n");
 }
 
-PlacemarkHeight CStyledPlacemarks::HeightOf(std::string_view row, bool firstPiece) const {
+fullkml::PlacemarkHeight CStyledPlacemarks::HeightOf(std::string_view row, bool firstPiece) const {
     if (!m_parts.heightField) {
         return {};
     }
@@ -222,3 +224,5 @@ std::vector<FolderItem> LayOutFolders(const Classification& colors, bool colorFo
     }
     return layout;
 }
+
+}  // namespace cartography

@@ -2,6 +2,8 @@
 
 #include <cctype>
 
+namespace cartography {
+
 namespace {
 
 bool Digits(std::string_view text, std::size_t at, std::size_t count, int& value) {
@@ -122,3 +124,5 @@ std::optional<std::string> KmlTimeOf(std::string_view row, const dbf::DbfFieldIn
     }
     return KmlTimeOfText(text, field.nativeType == 'D');
 }
+
+}  // namespace cartography

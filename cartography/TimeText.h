@@ -8,6 +8,8 @@
 
 #include "dbf/DbfRow.h"
 
+namespace cartography {
+
 // The value of field in a raw row as a KML time: "YYYYMMDD" of a date field becomes
 // "YYYY-MM-DD"; text in one of ISO 8601's forms "YYYY", "YYYY-MM", "YYYY-MM-DD" or
 // "YYYY-MM-DDThh:mm[:ss[.s...]][Z|+hh:mm|-hh:mm]" (a space for the T too) is taken as it is.
@@ -16,3 +18,5 @@ std::optional<std::string> KmlTimeOf(std::string_view row, const dbf::DbfFieldIn
 
 // The same for a text on its own.
 std::optional<std::string> KmlTimeOfText(std::string_view text, bool dbaseDate);
+
+}  // namespace cartography

@@ -50,7 +50,7 @@ std::string MakeOutputFolder(const CliOptions& options);
 std::string ArchivedInputName(const std::string& input, const CliOptions& options);
 
 // The exit status that one conversion's outcome stands for.
-int ExitStatusOf(ConversionOutcome outcome);
+int ExitStatusOf(report::ConversionOutcome outcome);
 
 // Runs every job on the streaming engine, writing the document the options choose, several
 // side by side where the worker budget (-j) allows, printing each report's lines through

@@ -32,8 +32,8 @@ std::string MissingFieldReason(const dbf::TableDescription& table, std::string_v
 }  // namespace
 
 const dbf::TableDescription* TableToCheck(ConversionJob& job, const CliOptions& options) {
-    if (!IsRegularFile(job.input) ||
-        !UnreadableCompanionReason(CompanionPath(job.input, ".dbf")).empty()) {
+    if (!io::IsRegularFile(job.input) ||
+        !io::UnreadableCompanionReason(io::CompanionPath(job.input, ".dbf")).empty()) {
         return nullptr;
     }
     return &DescribedTable(job, options);

@@ -42,7 +42,7 @@ std::string RefuseFields(std::vector<ConversionJob>& jobs, const CliOptions& opt
         if (table == nullptr) {
             continue;
         }
-        const std::string input = GetFileName(job.input);
+        const std::string input = io::GetFileName(job.input);
         std::string error = table->present ? check(job, *table, input) : NoTableReason(what, input);
         if (!error.empty()) {
             return error;

@@ -57,7 +57,7 @@ std::string RefuseMapFields(std::vector<ConversionJob>& jobs, const CliOptions& 
     if (!options.map) {
         return {};
     }
-    const CartographySettings& map = *options.map;
+    const cartography::CartographySettings& map = *options.map;
     std::vector<NamedField> fields;
     const FieldUse colorUse = map.graduate ? FieldUse::Ranges : FieldUse::Any;
     for (NamedField named : {NamedField{"--color-by", &map.colorBy, colorUse},

@@ -9,7 +9,7 @@
 namespace dbf {
 
 std::optional<DbfHeader> ReadDbfHeader(const std::string& dbfPath) {
-    const DBFHandle hDBF = OpenDbfExactly(dbfPath);
+    const DBFHandle hDBF = shp::OpenDbfExactly(dbfPath);
     if (hDBF == nullptr) {
         return std::nullopt;
     }

@@ -16,7 +16,7 @@ struct TableDescription {
     bool present = false;  // false: no table, or one that cannot be read
     std::vector<DbfFieldInfo> fields;
     std::vector<std::string> names;  // the field names decoded, in field order
-    CodePageChoice codePage;
+    encoding::CodePageChoice codePage;
 };
 
 // Reads the table at dbfPath (empty: none) and decides the code page of its text, from

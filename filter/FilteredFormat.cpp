@@ -108,7 +108,7 @@ void CFilteredFormat::Count(std::uint64_t leftOut, std::uint64_t deleted) {
 void CFilteredFormat::AddNotes(std::vector<std::string>& notes) const {
     m_inner.AddNotes(notes);
     if (m_nDeleted > 0) {
-        notes.push_back(DeletedRecordsNote(m_nDeleted));
+        notes.push_back(fullkml::DeletedRecordsNote(m_nDeleted));
     }
     if (m_nLeftOut > 0) {
         notes.push_back(LeftOutNote(m_nLeftOut));

@@ -466,7 +466,7 @@ private:
     }
 
     std::string_view m_row;
-    CTextDecoder m_decoder;
+    encoding::CTextDecoder m_decoder;
     // The decoded texts of one condition's fields, one after the other.
     std::string m_texts;
     std::vector<std::size_t> m_ends;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cctype>
 
+namespace fullkml {
+
 bool IsKmlWidth(std::string_view text) {
     const std::size_t point = text.find('.');
     const std::string_view whole = text.substr(0, point);
@@ -25,3 +27,5 @@ void AppendStyle(const KmlStyle& style, std::string& out) {
         .append("</color></PolyStyle>");
     out.append("</Style>\r\n");
 }
+
+}  // namespace fullkml

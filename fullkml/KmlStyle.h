@@ -8,6 +8,8 @@
 
 #include "kml/Color.h"
 
+namespace fullkml {
+
 // Azure, opaque for lines and half transparent for areas, so that the map shows through.
 // Lines are three pixels wide: Marble draws no line of width two, as the README tells.
 inline constexpr kml::Rgb kDefaultColor{0x00, 0xaa, 0xff};
@@ -30,3 +32,5 @@ bool IsKmlWidth(std::string_view text);
 
 // Appends the Style element with its line end. The width must pass the check above.
 void AppendStyle(const KmlStyle& style, std::string& out);
+
+}  // namespace fullkml

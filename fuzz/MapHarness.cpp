@@ -71,7 +71,7 @@ int ChosenField(unsigned nibble, const dbf::TableDescription& table) {
 }
 
 struct Choice {
-    CartographySettings map;
+    cartography::CartographySettings map;
     int colorBy = -1;
     int folderBy = -1;
     bool kmz = false;
@@ -83,23 +83,26 @@ std::string NameOf(int field, const dbf::TableDescription& table) {
 
 Choice Choose(const std::uint8_t* options, const dbf::TableDescription& table) {
     Choice choice;
-    CartographySettings& map = choice.map;
+    cartography::CartographySettings& map = choice.map;
     choice.colorBy = ChosenField(options[0] & 0x0f, table);
     choice.folderBy = ChosenField(options[0] >> 4, table);
     map.colorBy = NameOf(choice.colorBy, table);
     map.folderBy = NameOf(choice.folderBy, table);
     if ((options[2] & 0x0f) != 0) {
-        map.palette = &Palettes()[((options[2] & 0x0f) - 1U) % Palettes().size()];
+        map.palette =
+            &cartography::Palettes()[((options[2] & 0x0f) - 1U) % cartography::Palettes().size()];
     }
-    static constexpr BreakMethod kBreaks[] = {BreakMethod::Quantile, BreakMethod::Quantile,
-                                              BreakMethod::Equal, BreakMethod::Jenks};
+    static constexpr cartography::BreakMethod kBreaks[] = {
+        cartography::BreakMethod::Quantile, cartography::BreakMethod::Quantile,
+        cartography::BreakMethod::Equal, cartography::BreakMethod::Jenks};
     if ((options[1] & 0x03) != 0) {
         map.breaks = kBreaks[options[1] & 0x03];
         map.graduate = true;
     }
     if (const int classes = (options[1] >> 2) & 0x0f; classes != 0) {
-        const PaletteInfo* palette =
-            map.palette != nullptr ? map.palette : FindPalette(kDefaultSequential);
+        const cartography::PaletteInfo* palette =
+            map.palette != nullptr ? map.palette
+                                   : cartography::FindPalette(cartography::kDefaultSequential);
         map.classes = std::min(classes, palette->largest);
         map.graduate = true;
     }
@@ -366,7 +369,7 @@ private:
 };
 
 struct Result {
-    ConversionReport report;
+    report::ConversionReport report;
     std::optional<std::string> document;
 };
 
@@ -388,17 +391,17 @@ public:
 
     Result Run(const Choice& choice, const engine::EngineSettings& settings) const {
         const std::string output = choice.kmz ? "out.kmz" : "out.kml";
-        FullKmlSettings document;
+        fullkml::FullKmlSettings document;
         document.attributes = true;
         engine::EnginePlugins plugins;
-        CCrsTransformFactory crs(CrsMode::AsStored);
+        crs::CCrsTransformFactory crs(crs::CrsMode::AsStored);
         plugins.transform = &crs;
-        KmzPlugins kmz;
+        kmz::KmzPlugins kmz;
         if (choice.kmz) {
             kmz.ApplyTo(plugins);
         }
         const cli::CMapOutput map(choice.map, choice.kmz, kmz, document, plugins);
-        CFullKmlFormat format(std::move(document));
+        fullkml::CFullKmlFormat format(std::move(document));
         plugins.format = &format;
         Result result;
         result.report =
@@ -414,7 +417,7 @@ public:
 private:
     std::string DocKml(const std::string& output) const {
         const auto entries = fuzzsupport::ReadZipEntries(m_dir.File(output));
-        if (!entries || entries->empty() || entries->front().name != kKmzEntryName) {
+        if (!entries || entries->empty() || entries->front().name != kmz::kKmzEntryName) {
             Fail("the archive does not read back with doc.kml first");
         }
         return entries->front().bytes;
@@ -424,9 +427,9 @@ private:
     dbf::TableDescription m_table;
 };
 
-bool Completed(const ConversionReport& report) {
-    return report.outcome == ConversionOutcome::Completed ||
-           report.outcome == ConversionOutcome::CompletedWithSkippedRecords;
+bool Completed(const report::ConversionReport& report) {
+    return report.outcome == report::ConversionOutcome::Completed ||
+           report.outcome == report::ConversionOutcome::CompletedWithSkippedRecords;
 }
 
 void CheckResult(const Result& result, const Choice& choice, const dbf::TableDescription& table) {
@@ -448,8 +451,8 @@ void CheckResult(const Result& result, const Choice& choice, const dbf::TableDes
         std::find(notes.begin(), notes.end(),
                   "characters XML 1.0 does not allow were left out of the table's text") !=
         notes.end();
-    CMapChecks(*document, choice, table, result.report.outcome == ConversionOutcome::Completed,
-               dropped)
+    CMapChecks(*document, choice, table,
+               result.report.outcome == report::ConversionOutcome::Completed, dropped)
         .Check();
 }
 
