@@ -17,14 +17,14 @@ namespace {
 // The classes of --color-by and the folders of --folder-by, from one pass over the table.
 outcome::Status ReadClassesAndFolders(const CartographySettings& settings,
                                       const engine::SourceInfo& source,
-                                      const fullkml::TableDescription& table, StyledParts& parts) {
-    std::vector<fullkml::DbfFieldInfo> fields;
+                                      const dbf::TableDescription& table, StyledParts& parts) {
+    std::vector<dbf::DbfFieldInfo> fields;
     for (const auto& [option, name] : {std::pair{"--color-by", &settings.colorBy},
                                        std::pair{"--folder-by", &settings.folderBy}}) {
         if (name->empty()) {
             continue;
         }
-        outcome::Result<fullkml::DbfFieldInfo> field = FieldFor(table, option, *name);
+        outcome::Result<dbf::DbfFieldInfo> field = FieldFor(table, option, *name);
         if (!field) {
             return std::move(field).Error();
         }
@@ -37,7 +37,7 @@ outcome::Status ReadClassesAndFolders(const CartographySettings& settings,
     }
     std::size_t next = 0;
     if (settings.colorBy.empty()) {
-        parts.colors.classes.push_back({"", settings.color.value_or(kDefaultColor)});
+        parts.colors.classes.push_back({"", settings.color.value_or(fullkml::kDefaultColor)});
         parts.colors.nullClass = 0;
     } else {
         ClassOptions options;
@@ -58,7 +58,7 @@ outcome::Status ReadClassesAndFolders(const CartographySettings& settings,
 }
 
 outcome::Status ReadRowFields(const CartographySettings& settings,
-                              const fullkml::TableDescription& table, StyledParts& parts) {
+                              const dbf::TableDescription& table, StyledParts& parts) {
     parts.heightScale = settings.heightScale;
     parts.heightFieldName = settings.heightField;
     parts.timeFieldNames =
@@ -75,7 +75,7 @@ outcome::Status ReadRowFields(const CartographySettings& settings,
         if (name->empty()) {
             continue;
         }
-        outcome::Result<fullkml::DbfFieldInfo> found = FieldFor(table, option, *name);
+        outcome::Result<dbf::DbfFieldInfo> found = FieldFor(table, option, *name);
         if (!found) {
             return std::move(found).Error();
         }
@@ -86,10 +86,9 @@ outcome::Status ReadRowFields(const CartographySettings& settings,
 
 }  // namespace
 
-outcome::Result<fullkml::DbfFieldInfo> FieldFor(const fullkml::TableDescription& table,
-                                                const std::string& option,
-                                                const std::string& name) {
-    const int index = fullkml::FindField(table, name);
+outcome::Result<dbf::DbfFieldInfo> FieldFor(const dbf::TableDescription& table,
+                                            const std::string& option, const std::string& name) {
+    const int index = dbf::FindField(table, name);
     if (index < 0) {
         return outcome::Failure{"option " + option + " " + name + ": the table has no such field"};
     }
@@ -102,7 +101,7 @@ bool CCartography::NeedsRows() const {
 }
 
 outcome::Result<std::unique_ptr<fullkml::IPlacemarkStyling>> CCartography::Prepare(
-    const engine::SourceInfo& source, const fullkml::TableDescription& table,
+    const engine::SourceInfo& source, const dbf::TableDescription& table,
     fullkml::StylingTarget target) {
     StyledParts parts;
     if (outcome::Status read = ReadClassesAndFolders(m_settings, source, table, parts); !read) {

@@ -20,7 +20,7 @@ public:
 
     bool NeedsRows() const override;
     outcome::Result<std::unique_ptr<fullkml::IPlacemarkStyling>> Prepare(
-        const engine::SourceInfo& source, const fullkml::TableDescription& table,
+        const engine::SourceInfo& source, const dbf::TableDescription& table,
         fullkml::StylingTarget target) override;
 
     // The records folder by folder, in the document's order of the folders (and in the file's
@@ -42,7 +42,7 @@ private:
 };
 
 // The field named name, as FindField finds it; the failure says what is missing.
-outcome::Result<fullkml::DbfFieldInfo> FieldFor(const fullkml::TableDescription& table,
-                                                const std::string& option, const std::string& name);
+outcome::Result<dbf::DbfFieldInfo> FieldFor(const dbf::TableDescription& table,
+                                            const std::string& option, const std::string& name);
 
 }  // namespace cartography

@@ -9,8 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "dbf/TableDescription.h"
 #include "filter/WhereExpression.h"
-#include "fullkml/TableDescription.h"
 
 namespace filter {
 
@@ -25,8 +25,8 @@ public:
 
     // The expression's fields matched in table as --name-field matches them, its values
     // checked against their fields' types; a failure says which does not match.
-    static outcome::Result<std::unique_ptr<CRecordFilter>> Bind(
-        const WhereNode& root, const fullkml::TableDescription& table);
+    static outcome::Result<std::unique_ptr<CRecordFilter>> Bind(const WhereNode& root,
+                                                                const dbf::TableDescription& table);
 
     const std::string& CodePage() const { return m_strCodePage; }
     const BoundNode& Root() const { return *m_pRoot; }

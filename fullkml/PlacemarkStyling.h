@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "dbf/TableDescription.h"
 #include "engine/SourceInfo.h"
-#include "fullkml/TableDescription.h"
 #include "platform/Result.h"
 
 namespace fullkml {
@@ -63,7 +63,8 @@ public:
     // Reads what it needs of the table. A failure refuses the input, its reason a line for
     // the user.
     virtual outcome::Result<std::unique_ptr<IPlacemarkStyling>> Prepare(
-        const engine::SourceInfo& source, const TableDescription& table, StylingTarget target) = 0;
+        const engine::SourceInfo& source, const dbf::TableDescription& table,
+        StylingTarget target) = 0;
     // After Prepare: the order in which the styling would have the records reach the
     // formatters (see IDocumentFormat::RecordOrder), asked only when the engine follows it.
     virtual std::vector<std::int32_t> RecordOrder() { return {}; }
