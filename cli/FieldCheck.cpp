@@ -43,15 +43,14 @@ std::string NoTableReason(std::string_view what, const std::string& input) {
     return "option " + std::string(what) + ": " + input + " has no table (.dbf)";
 }
 
-FieldLookup LookUpField(const dbf::TableDescription& table, std::string_view option,
-                        const std::string& name, const std::string& input) {
-    FieldLookup found;
-    found.index = dbf::FindField(table, name);
-    if (found.index < 0) {
-        found.error = "option " + std::string(option) + " " + name + ": " +
-                      MissingFieldReason(table, name, input);
+outcome::Result<int> LookUpField(const dbf::TableDescription& table, std::string_view option,
+                                 const std::string& name, const std::string& input) {
+    const int index = dbf::FindField(table, name);
+    if (index < 0) {
+        return outcome::Failure{"option " + std::string(option) + " " + name + ": " +
+                                MissingFieldReason(table, name, input)};
     }
-    return found;
+    return index;
 }
 
 }  // namespace cli

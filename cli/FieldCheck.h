@@ -10,6 +10,7 @@
 #include "cli/ConversionJobs.h"
 #include "dbf/TableDescription.h"
 #include "io/PathHelpers.h"
+#include "platform/Result.h"
 
 namespace cli {
 
@@ -21,15 +22,11 @@ const dbf::TableDescription* TableToCheck(ConversionJob& job, const CliOptions& 
 // "option WHAT: INPUT has no table (.dbf)", for an input without one. input: its file name.
 std::string NoTableReason(std::string_view what, const std::string& input);
 
-// The field of table that option names: its index, or -1 with the usage error ("option
-// --color-by KIDN: the table of INPUT has no such field; its fields are ...", or the fields
-// equal to name but for case).
-struct FieldLookup {
-    int index = -1;
-    std::string error;  // empty when found
-};
-FieldLookup LookUpField(const dbf::TableDescription& table, std::string_view option,
-                        const std::string& name, const std::string& input);
+// The index of the field of table that option names, or a failure whose reason is the usage
+// error ("option --color-by KIDN: the table of INPUT has no such field; its fields are ...",
+// or the fields equal to name but for case).
+outcome::Result<int> LookUpField(const dbf::TableDescription& table, std::string_view option,
+                                 const std::string& name, const std::string& input);
 
 // The first job refused: check(job, table, input) on each input's table, in turn; inputs left
 // to their conversion are passed over, and one without a table is refused for what, the

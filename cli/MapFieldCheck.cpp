@@ -32,11 +32,11 @@ std::string Holding(const dbf::DbfFieldInfo& field) {
 
 std::string CheckField(const dbf::TableDescription& table, const std::string& input,
                        const NamedField& named) {
-    const FieldLookup found = LookUpField(table, named.option, *named.name, input);
-    if (found.index < 0) {
-        return found.error;
+    const outcome::Result<int> found = LookUpField(table, named.option, *named.name, input);
+    if (!found) {
+        return found.Error().reason;
     }
-    const dbf::DbfFieldInfo& field = table.fields[static_cast<std::size_t>(found.index)];
+    const dbf::DbfFieldInfo& field = table.fields[static_cast<std::size_t>(found.Value())];
     const std::string prefix = "option " + std::string(named.option) + " " + *named.name + ": ";
     if (named.use == FieldUse::Number && !dbf::IsNumberField(field)) {
         return prefix + "the field holds no numbers but " + Holding(field);

@@ -12,7 +12,8 @@ std::string RefuseNameField(std::vector<ConversionJob>& jobs, const CliOptions& 
     return RefuseFields(
         jobs, options, "--name-field " + name,
         [&](ConversionJob&, const dbf::TableDescription& table, const std::string& input) {
-            return LookUpField(table, "--name-field", name, input).error;
+            const outcome::Result<int> found = LookUpField(table, "--name-field", name, input);
+            return found ? std::string() : found.Error().reason;
         });
 }
 

@@ -12,15 +12,15 @@ std::string CheckFields(const dbf::TableDescription& table, const std::string& i
                         const std::vector<std::string>& fields) {
     std::vector<int> found;
     for (const std::string& field : fields) {
-        const FieldLookup lookup = LookUpField(table, "--fields", field, input);
-        if (lookup.index < 0) {
-            return lookup.error;
+        const outcome::Result<int> lookup = LookUpField(table, "--fields", field, input);
+        if (!lookup) {
+            return lookup.Error().reason;
         }
-        if (std::find(found.begin(), found.end(), lookup.index) != found.end()) {
+        if (std::find(found.begin(), found.end(), lookup.Value()) != found.end()) {
             return "option --fields names the field " +
-                   table.names[static_cast<std::size_t>(lookup.index)] + " twice";
+                   table.names[static_cast<std::size_t>(lookup.Value())] + " twice";
         }
-        found.push_back(lookup.index);
+        found.push_back(lookup.Value());
     }
     return {};
 }
