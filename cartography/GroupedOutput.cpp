@@ -287,7 +287,7 @@ public:
         m_pInner->Abandon();
     }
 
-    int ErrorNumber() const override { return m_nError != 0 ? m_nError : m_pInner->ErrorNumber(); }
+    int Error() const override { return m_nError != 0 ? m_nError : m_pInner->Error(); }
 
 private:
     struct Segment {
@@ -419,7 +419,7 @@ public:
 
     bool Open(const std::string& path) override {
         if (!m_output.Open(path)) {
-            m_nError = m_output.GetError();
+            m_nError = m_output.Error();
             return false;
         }
         m_pSpool = OpenSpool(path);
@@ -449,7 +449,7 @@ public:
         }
         CloseSpool();
         const bool committed = m_output.Commit();
-        m_nError = m_output.GetError();
+        m_nError = m_output.Error();
         return committed;
     }
 
@@ -458,7 +458,7 @@ public:
         m_output.Abandon();
     }
 
-    int ErrorNumber() const override { return m_nError; }
+    int Error() const override { return m_nError; }
 
 private:
     struct Span {

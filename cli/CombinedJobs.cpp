@@ -120,7 +120,7 @@ int RunCombinedRegions(std::vector<ConversionJob>& jobs, const CliOptions& optio
     }
     regions::CRegionTrees trees;
     if (!trees.Open(options.combine, inputs)) {
-        progress.PrintLine(report::NotWrittenReason(options.combine, trees.ErrorNumber()));
+        progress.PrintLine(report::NotWrittenReason(options.combine, trees.Error()));
         return kExitOutputFailed;
     }
     int status = kExitOk;
@@ -135,7 +135,7 @@ int RunCombinedRegions(std::vector<ConversionJob>& jobs, const CliOptions& optio
         return status;
     }
     if (!trees.Commit()) {
-        progress.PrintLine(report::NotWrittenReason(options.combine, trees.ErrorNumber()));
+        progress.PrintLine(report::NotWrittenReason(options.combine, trees.Error()));
         return kExitOutputFailed;
     }
     PrintBatchLine(jobs, options, progress);
@@ -164,7 +164,7 @@ int RunCombined(std::vector<ConversionJob>& jobs, const CliOptions& options,
     const std::string head =
         options.nativeGeometry ? NativeHead(jobs, options, name) : CombinedLinesHead(name);
     if (!output.Open(options.combine, head)) {
-        progress.PrintLine(report::NotWrittenReason(options.combine, output.ErrorNumber()));
+        progress.PrintLine(report::NotWrittenReason(options.combine, output.Error()));
         return kExitOutputFailed;
     }
     int status = kExitOk;
@@ -182,7 +182,7 @@ int RunCombined(std::vector<ConversionJob>& jobs, const CliOptions& options,
     const std::string tail =
         options.nativeGeometry ? std::string(fullkml::CFullDocument::kFooter) : CombinedLinesTail();
     if (!output.Commit(tail)) {
-        progress.PrintLine(report::NotWrittenReason(options.combine, output.ErrorNumber()));
+        progress.PrintLine(report::NotWrittenReason(options.combine, output.Error()));
         return kExitOutputFailed;
     }
     PrintBatchLine(jobs, options, progress);

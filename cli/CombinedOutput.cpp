@@ -26,7 +26,7 @@ public:
     bool Write(const engine::EncodedChunk& chunk) override { return m_output.Write(chunk); }
     bool Commit() override { return true; }
     void Abandon() override {}
-    int ErrorNumber() const override { return m_output.ErrorNumber(); }
+    int Error() const override { return m_output.Error(); }
 
 private:
     engine::IOutputSink& m_output;
@@ -94,7 +94,7 @@ bool CCombinedOutput::Commit(const std::string& tail) {
         return false;
     }
     if (!WriteText(tail, engine::ChunkPlace{false, true}) || !m_pSink->Commit()) {
-        m_nError = m_pSink->ErrorNumber();
+        m_nError = m_pSink->Error();
         Abandon();
         return false;
     }
@@ -115,8 +115,8 @@ void CCombinedOutput::AddStoredFiles(std::vector<kmz::ZipStoredFile> files) {
     }
 }
 
-int CCombinedOutput::ErrorNumber() const {
-    return m_nError != 0 ? m_nError : m_pSink->ErrorNumber();
+int CCombinedOutput::Error() const {
+    return m_nError != 0 ? m_nError : m_pSink->Error();
 }
 
 }  // namespace cli

@@ -22,7 +22,7 @@ public:
     CCombinedOutput(const CCombinedOutput&) = delete;
     CCombinedOutput& operator=(const CCombinedOutput&) = delete;
 
-    // Opens the output at path and writes head; false when that failed (ErrorNumber says why).
+    // Opens the output at path and writes head; false when that failed (Error says why).
     bool Open(const std::string& path, const std::string& head);
     // The encoders and sinks of each conversion: the chunks go on into this output, which no
     // conversion opens, ends or commits.
@@ -32,7 +32,7 @@ public:
     bool Commit(const std::string& tail);
     // Drops everything written; an existing target is as it was.
     void Abandon();
-    int ErrorNumber() const;
+    int Error() const;
 
     // Files an archive holds after doc.kml (each input's icons), added as each input is done.
     void AddStoredFiles(std::vector<kmz::ZipStoredFile> files);

@@ -126,7 +126,7 @@ bool WriteKmlDocument(const std::string& kmlPath, CGeometryStore* store, int* er
     }
     io::COutputFile file;
     if (!file.Open(kmlPath)) {
-        why = file.GetError();
+        why = file.Error();
         return false;
     }
     CUtf8Stream stream(file.GetFile());
@@ -136,7 +136,7 @@ bool WriteKmlDocument(const std::string& kmlPath, CGeometryStore* store, int* er
         return false;
     }
     if (!file.Commit()) {
-        why = file.GetError();
+        why = file.Error();
         return false;
     }
     return true;

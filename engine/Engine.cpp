@@ -173,7 +173,7 @@ EngineReport ConvertWithEngine(const std::string& shpPath, const std::string& ou
     std::unique_ptr<IOutputSink> sink = plugins.sink->NewSink();
     if (!sink->Open(outputPath)) {
         return Refused(EngineOutcome::OutputNotWritten,
-                       report::NotWrittenReason(outputPath, sink->ErrorNumber()));
+                       report::NotWrittenReason(outputPath, sink->Error()));
     }
     const std::uint64_t total = source.Shp().Size();
     CByteBudget ownBudget(kBytesInFlight);
@@ -196,7 +196,7 @@ EngineReport ConvertWithEngine(const std::string& shpPath, const std::string& ou
                        "cannot write " + outputPath + ": " + run.reason);
     }
     if (run.result == PipelineResult::WriteFailed || !sink->Commit()) {
-        const int error = sink->ErrorNumber();
+        const int error = sink->Error();
         sink->Abandon();
         return Refused(EngineOutcome::OutputNotWritten,
                        report::NotWrittenReason(outputPath, error));

@@ -18,7 +18,7 @@ class CFileSink final : public IOutputSink {
 public:
     bool Open(const std::string& path) override {
         const bool opened = m_file.Open(path);
-        m_nError = m_file.GetError();
+        m_nError = m_file.Error();
         return opened;
     }
     bool Write(const EncodedChunk& chunk) override {
@@ -52,11 +52,11 @@ public:
             return false;
         }
         const bool committed = m_file.Commit();
-        m_nError = m_file.GetError();
+        m_nError = m_file.Error();
         return committed;
     }
     void Abandon() override { m_file.Abandon(); }
-    int ErrorNumber() const override { return m_nError; }
+    int Error() const override { return m_nError; }
 
 private:
     bool WritePieces() {

@@ -33,7 +33,7 @@ public:
     // Drops everything written; an existing target is as it was.
     virtual void Abandon() = 0;
     // Why the last Open, Write or Commit failed, as an errno value; 0 when nothing tells.
-    virtual int ErrorNumber() const { return 0; }
+    virtual int Error() const { return 0; }
 };
 
 // Makes the sink of one conversion; called on the thread that starts it.

@@ -30,7 +30,7 @@ public:
     // regular target written in place is emptied rather than left as a partial document.
     void Abandon();
     // Why the last Open or Commit failed, as an errno value (0 when it did not fail).
-    int GetError() const { return m_nError; }
+    int Error() const { return m_nError; }
 
 private:
     bool OpenStandardOutput();

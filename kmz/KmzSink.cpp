@@ -17,7 +17,7 @@ public:
             return false;
         }
         if (!m_output.Open(path)) {
-            m_nError = m_output.GetError();
+            m_nError = m_output.Error();
             return false;
         }
         m_pZip = std::make_unique<CZipEntryWriter>(m_output.GetFile());
@@ -54,7 +54,7 @@ public:
             return false;
         }
         const bool committed = m_output.Commit();
-        m_nError = m_output.GetError();
+        m_nError = m_output.Error();
         return committed;
     }
 
@@ -62,7 +62,7 @@ public:
         m_pZip.reset();
         m_output.Abandon();
     }
-    int ErrorNumber() const override { return m_nError; }
+    int Error() const override { return m_nError; }
 
 private:
     int m_nLevel;

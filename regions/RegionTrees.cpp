@@ -62,7 +62,7 @@ bool CRegionTrees::Open(const std::string& path, const std::vector<std::string>&
         m_modified = std::max(m_modified, InputTime(input));
     }
     if (!m_output.Open(path)) {
-        m_nError = m_output.GetError();
+        m_nError = m_output.Error();
         return false;
     }
     m_pZip = std::make_unique<kmz::CZipEntryWriter>(m_output.GetFile());
@@ -98,7 +98,7 @@ bool CRegionTrees::Commit() {
     m_nError = m_pZip->Error();
     m_pZip.reset();
     if (!finished || !m_output.Commit()) {
-        m_nError = m_nError != 0 ? m_nError : m_output.GetError();
+        m_nError = m_nError != 0 ? m_nError : m_output.Error();
         m_output.Abandon();
         return false;
     }

@@ -24,7 +24,7 @@ public:
     CRegionTrees& operator=(const CRegionTrees&) = delete;
 
     // Opens the archive at path and writes doc.kml for inputs (their shapefiles' paths); false
-    // when that failed (ErrorNumber says why). The entries carry the newest input's time.
+    // when that failed (Error says why). The entries carry the newest input's time.
     bool Open(const std::string& path, const std::vector<std::string>& inputs);
     // Converts inputs[index] into its tree; any failure is the archive's end, to be abandoned.
     report::ConversionReport AddTree(std::size_t index, const RegionsSettings& settings,
@@ -34,7 +34,7 @@ public:
     bool Commit();
     // Drops everything written; an existing target is as it was.
     void Abandon();
-    int ErrorNumber() const { return m_nError; }
+    int Error() const { return m_nError; }
 
     // The folder of the tree of the input at index.
     static std::string TreeFolder(std::size_t index);

@@ -265,7 +265,7 @@ report::ConversionReport ConvertTiles(const std::string& shpPath, const std::str
     }
     if (tree == nullptr && !output.Commit()) {
         return Failed(report::ConversionOutcome::OutputNotWritten,
-                      report::NotWrittenReason(kmzPath, output.GetError()));
+                      report::NotWrittenReason(kmzPath, output.Error()));
     }
     return report;
 }

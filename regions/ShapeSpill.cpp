@@ -145,7 +145,7 @@ CSpillSink::~CSpillSink() {
 
 bool CSpillSink::Open(const std::string& path) {
     if (m_pOutput != nullptr && !m_pOutput->Open(path)) {
-        m_nError = m_pOutput->GetError();
+        m_nError = m_pOutput->Error();
         return false;
     }
     // Unnamed, so that nothing is left of it whatever ends the program; beside the output,
@@ -209,7 +209,7 @@ std::unique_ptr<engine::IOutputSink> CSpillSinkFactory::NewSink() {
         bool Write(const engine::EncodedChunk& chunk) override { return m_sink.Write(chunk); }
         bool Commit() override { return m_sink.Commit(); }
         void Abandon() override { m_sink.Abandon(); }
-        int ErrorNumber() const override { return m_sink.ErrorNumber(); }
+        int Error() const override { return m_sink.Error(); }
 
     private:
         CSpillSink& m_sink;

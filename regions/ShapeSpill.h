@@ -68,7 +68,7 @@ public:
     // Flushes the spill; the archive is committed later, once written.
     bool Commit() override;
     void Abandon() override;
-    int ErrorNumber() const override { return m_nError; }
+    int Error() const override { return m_nError; }
 
     // The spill's descriptor for reading back; -1 before Open.
     int Descriptor() const;

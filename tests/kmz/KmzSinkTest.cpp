@@ -244,7 +244,7 @@ TEST(KmzSinkFailure, FailuresTellTheSystemsReason) {
             written = sink->Write(Encoded(*encoder, DocumentLines(0, 100))) && sink->Commit();
         }
         EXPECT_FALSE(written);
-        EXPECT_EQ(sink->ErrorNumber(), failure.error);
+        EXPECT_EQ(sink->Error(), failure.error);
     }
 }
 
