@@ -56,12 +56,13 @@ SharedWgs84Plan CCrsCatalog::Plan(const CrsSources& sources) {
                     })
             .plan;
     }
-    const PrjText prj = sources.prjPath.empty() ? PrjText{} : ReadPrjFile(sources.prjPath);
-    if (prj.outcome != PrjReadOutcome::Read) {
+    const outcome::Result<std::optional<std::string>> prj =
+        sources.prjPath.empty() ? std::optional<std::string>() : ReadPrjFile(sources.prjPath);
+    if (!prj || !prj.Value()) {
         // No system, or none readable: no PROJ work to share, and the bounds may decide.
         return Shared(PlanWgs84Output(sources));
     }
-    return Find({kPrjPlan, prj.text},
+    return Find({kPrjPlan, *prj.Value()},
                 [&] {
                     return Answer{Shared(PlanWgs84Output(sources)), {}};
                 })
@@ -69,11 +70,11 @@ SharedWgs84Plan CCrsCatalog::Plan(const CrsSources& sources) {
 }
 
 std::string CCrsCatalog::DescribeStored(const std::string& prjPath) {
-    const PrjText prj = ReadPrjFile(prjPath);
-    if (prj.outcome != PrjReadOutcome::Read) {
+    const outcome::Result<std::optional<std::string>> prj = ReadPrjFile(prjPath);
+    if (!prj || !prj.Value()) {
         return {};
     }
-    return Find({kPrjDescription, prj.text},
+    return Find({kPrjDescription, *prj.Value()},
                 [&] {
                     return Answer{{}, DescribeStoredSystem(prjPath)};
                 })

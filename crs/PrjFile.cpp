@@ -13,12 +13,10 @@ namespace crs {
 
 namespace {
 
-std::string ErrnoText() {
-    return ErrorText(errno);
-}
-
-PrjText Unreadable(std::string reason) {
-    return {PrjReadOutcome::Unreadable, std::move(reason)};
+// Why the last call failed, from errno.
+outcome::Failure Unreadable() {
+    const int error = errno;
+    return {ErrorText(error), error};
 }
 
 // Closes the descriptor on every way out.
@@ -40,22 +38,22 @@ private:
 
 }  // namespace
 
-PrjText ReadPrjFile(const std::string& path) {
+outcome::Result<std::optional<std::string>> ReadPrjFile(const std::string& path) {
     CFd fd(io::OpenRegularFile(path));
     if (fd.Get() < 0) {
         // Missing, or no regular file (a FIFO must not hang the conversion): as if there were
         // no .prj.
         if (errno == ENOENT || errno == ENOTDIR || errno == EINVAL) {
-            return {};
+            return std::optional<std::string>();
         }
-        return Unreadable(ErrnoText());
+        return Unreadable();
     }
     struct stat info {};
     if (fstat(fd.Get(), &info) != 0) {
-        return Unreadable(ErrnoText());
+        return Unreadable();
     }
     if (static_cast<std::uint64_t>(info.st_size) > kMaxPrjBytes) {
-        return Unreadable("larger than any coordinate system definition (over 1 MiB)");
+        return outcome::Failure{"larger than any coordinate system definition (over 1 MiB)"};
     }
     std::string text(static_cast<std::size_t>(info.st_size), '\0');
     std::size_t done = 0;
@@ -65,7 +63,7 @@ PrjText ReadPrjFile(const std::string& path) {
             continue;
         }
         if (got < 0) {
-            return Unreadable(ErrnoText());
+            return Unreadable();
         }
         if (got == 0) {
             break;  // the file shrank while it was read
@@ -73,7 +71,7 @@ PrjText ReadPrjFile(const std::string& path) {
         done += static_cast<std::size_t>(got);
     }
     text.resize(done);
-    return {PrjReadOutcome::Read, std::move(text)};
+    return std::optional<std::string>(std::move(text));
 }
 
 }  // namespace crs

@@ -26,14 +26,17 @@ outcome::Result<PjPtr, Wgs84Plan> FindSourceCrs(CProjContext& context, const Crs
     if (sources.sourceCrs) {
         return named(*sources.sourceCrs, Wgs84PlanOutcome::UnusableSourceCrs);
     }
-    PrjText prj = sources.prjPath.empty() ? PrjText{} : ReadPrjFile(sources.prjPath);
-    if (prj.outcome == PrjReadOutcome::Absent) {
+    if (sources.prjPath.empty()) {
         return Outcome(Wgs84PlanOutcome::NoSystem);
     }
-    if (prj.outcome == PrjReadOutcome::Unreadable) {
-        return Outcome(Wgs84PlanOutcome::UnusablePrj, std::move(prj.text));
+    outcome::Result<std::optional<std::string>> prj = ReadPrjFile(sources.prjPath);
+    if (!prj) {
+        return Outcome(Wgs84PlanOutcome::UnusablePrj, std::move(prj).Error().reason);
     }
-    return named(prj.text, Wgs84PlanOutcome::UnusablePrj);
+    if (!prj.Value()) {
+        return Outcome(Wgs84PlanOutcome::NoSystem);
+    }
+    return named(*prj.Value(), Wgs84PlanOutcome::UnusablePrj);
 }
 
 }  // namespace
@@ -73,12 +76,12 @@ Wgs84Plan PlanWgs84Output(const CrsSources& sources) {
 }
 
 std::string DescribeStoredSystem(const std::string& prjPath) {
-    const PrjText prj = ReadPrjFile(prjPath);
-    if (prj.outcome != PrjReadOutcome::Read) {
+    const outcome::Result<std::optional<std::string>> prj = ReadPrjFile(prjPath);
+    if (!prj || !prj.Value()) {
         return {};
     }
     CProjContext context;
-    const outcome::Result<PjPtr> named = CreateCrs(context, prj.text);
+    const outcome::Result<PjPtr> named = CreateCrs(context, *prj.Value());
     if (!named || IsGeographicWgs84(context, named.Value().get())) {
         return {};
     }
