@@ -461,4 +461,31 @@ std::vector<ShapePiece> CutShape(const ShapeArrays& shape, const CutGrid& grid, 
     return pieces;
 }
 
+std::vector<ShapePiece> CutPieceGroups(const ShapeArrays& piece, const CutGrid& grid, int level,
+                                       std::uint32_t column, std::uint32_t row) {
+    Cell cell;
+    cell.level = level;
+    cell.column = column;
+    cell.row = row;
+    for (int part = 0; part < piece.partCount; ++part) {
+        const int start = piece.partStarts[part];
+        const int end = part + 1 < piece.partCount ? piece.partStarts[part + 1] : piece.vertexCount;
+        if (end <= start) {
+            continue;
+        }
+        Path path = PathOf(piece, start, end);
+        if (part >= piece.outlineFrom) {
+            cell.piece.lines.push_back(std::move(path));
+            continue;
+        }
+        DropRepeats(path, true);  // written closed, held open
+        if (path.size() >= 3) {
+            cell.piece.rings.push_back(std::move(path));
+        }
+    }
+    std::vector<ShapePiece> groups;
+    CCutter(grid, true, piece.z != nullptr).Cut(std::move(cell), groups);
+    return groups;
+}
+
 }  // namespace regions
