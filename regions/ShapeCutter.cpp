@@ -205,13 +205,61 @@ void SplitLineRange(const Path& line, std::size_t from, std::size_t to, int axis
     }
 }
 
-// more after path, taken whole where path is empty.
-void Join(Path& path, Path& more) {
-    if (path.empty()) {
-        path = std::move(more);
-    } else {
-        path.insert(path.end(), more.begin(), more.end());
+// Joins the runs that the ranges of a split line give one side, in order: a run that goes on
+// past a range's end continues with the next range's head. Each joined run is allocated once,
+// at its size, and copied into on up to workers threads; a run of one range is moved whole.
+void JoinRuns(std::vector<SplitRange>& ranges, std::size_t side, std::vector<Path>& out,
+              unsigned workers) {
+    std::vector<std::vector<Path*>> joined;
+    std::vector<Path*> carried;
+    const auto emit = [&](std::vector<Path*>& parts) {
+        std::size_t size = 0;
+        for (const Path* part : parts) {
+            size += part->size();
+        }
+        if (size >= 2) {
+            joined.push_back(std::move(parts));
+        }
+        parts.clear();
+    };
+    for (SplitRange& range : ranges) {
+        carried.push_back(range.closed[side] ? &range.head[side] : &range.open[side]);
+        if (!range.closed[side]) {
+            continue;
+        }
+        emit(carried);
+        for (Path& run : range.runs[side]) {
+            carried.push_back(&run);
+            emit(carried);
+        }
+        carried.push_back(&range.open[side]);
     }
+    emit(carried);
+    struct Copy {
+        Path* from;
+        Path* to;
+        std::size_t at;
+    };
+    std::vector<Copy> copies;
+    const std::size_t first = out.size();
+    out.resize(first + joined.size());
+    for (std::size_t j = 0; j < joined.size(); ++j) {
+        Path& to = out[first + j];
+        if (joined[j].size() == 1) {
+            to = std::move(*joined[j].front());
+            continue;
+        }
+        std::size_t size = 0;
+        for (Path* part : joined[j]) {
+            copies.push_back({part, &to, size});
+            size += part->size();
+        }
+        to.resize(size);
+    }
+    RunTasks(copies.size(), workers, [&](std::size_t c) {
+        std::copy(copies[c].from->begin(), copies[c].from->end(),
+                  copies[c].to->begin() + static_cast<std::ptrdiff_t>(copies[c].at));
+    });
 }
 
 void SplitLine(const Path& line, int axis, double at, std::vector<Path>& low,
@@ -221,28 +269,8 @@ void SplitLine(const Path& line, int axis, double at, std::vector<Path>& low,
     RunTasks(ranges.size(), workers, [&](std::size_t r) {
         SplitLineRange(line, starts[r], starts[r + 1], axis, at, ranges[r]);
     });
-    std::vector<Path>* out[2] = {&low, &high};
-    for (std::size_t side = 0; side < 2; ++side) {
-        Path carried;
-        const auto emit = [&](Path& run) {
-            if (run.size() >= 2) {
-                out[side]->push_back(std::move(run));
-            }
-        };
-        for (SplitRange& range : ranges) {
-            if (!range.closed[side]) {
-                Join(carried, range.open[side]);
-                continue;
-            }
-            Join(carried, range.head[side]);
-            emit(carried);
-            for (Path& run : range.runs[side]) {
-                emit(run);
-            }
-            carried = std::move(range.open[side]);
-        }
-        emit(carried);
-    }
+    JoinRuns(ranges, 0, low, workers);
+    JoinRuns(ranges, 1, high, workers);
 }
 
 void Split(const Piece& piece, int axis, double at, Piece& low, Piece& high, unsigned workers) {
