@@ -166,6 +166,11 @@ struct SplitRange {
 void SplitLineRange(const Path& line, std::size_t from, std::size_t to, int axis, double at,
                     SplitRange& split) {
     std::array<Path, 2>& runs = split.open;
+    // A range's first runs are most often most of it: room for all of it up front spares
+    // their growth its copies (pages never written cost nothing).
+    for (Path& run : runs) {
+        run.reserve(to - from + 1);
+    }
     const auto end = [&](std::size_t side) {
         if (!split.closed[side]) {
             split.head[side] = std::move(runs[side]);
