@@ -4,6 +4,8 @@
 #include <array>
 #include <cmath>
 #include <iterator>
+#include <memory>
+#include <new>
 #include <utility>
 
 #include "regions/RunTasks.h"
@@ -23,7 +25,28 @@ struct Vertex {
         return v[0] != o.v[0] ? v[0] < o.v[0] : v[1] != o.v[1] ? v[1] < o.v[1] : v[2] < o.v[2];
     }
 };
-using Path = std::vector<Vertex>;
+// Leaves the elements a resize adds unwritten: the cut writes every vertex of a half or of a
+// joined run in its place, on the workers, which then take the page faults too, where
+// zeroing them first would take them all on one thread.
+template <typename T>
+struct UnwrittenAllocator : std::allocator<T> {
+    template <typename U>
+    struct rebind {
+        using other = UnwrittenAllocator<U>;
+    };
+    UnwrittenAllocator() = default;
+    template <typename U>
+    explicit UnwrittenAllocator(const UnwrittenAllocator<U>& /*other*/) noexcept {}
+    template <typename U>
+    void construct(U* at) noexcept {
+        ::new (static_cast<void*>(at)) U;
+    }
+    template <typename U, typename... Args>
+    void construct(U* at, Args&&... args) {
+        ::new (static_cast<void*>(at)) U(std::forward<Args>(args)...);
+    }
+};
+using Path = std::vector<Vertex, UnwrittenAllocator<Vertex>>;
 
 struct Piece {
     std::vector<Path> rings;  // open: the closing vertex is added when the piece is written
