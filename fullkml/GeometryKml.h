@@ -7,6 +7,8 @@
 
 #include "fullkml/CoordinateText.h"
 
+namespace fullkml {
+
 // One record's vertices as a shapefile stores them.
 struct ShapeArrays {
     int shapeType = 0;  // SHPT_* of the record
@@ -42,3 +44,5 @@ void AppendGeometryKml(const ShapeArrays& shape, CoordinateFormat format, std::s
 // Of a polygon's piece (outlineFrom at 0 or more): its rings' polygons, then its outline as
 // LineStrings, without the MultiGeometry around them, so that several pieces can share one.
 void AppendOutlinedPartsKml(const ShapeArrays& shape, CoordinateFormat format, std::string& out);
+
+}  // namespace fullkml

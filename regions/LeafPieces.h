@@ -13,8 +13,8 @@
 namespace regions {
 
 // geometry: shape's, with its heights in place of altitudes where it is extruded.
-void AppendLeafGeometryKml(const SpilledShape& shape, const ShapeArrays& geometry,
+void AppendLeafGeometryKml(const SpilledShape& shape, const fullkml::ShapeArrays& geometry,
                            const TilePlan& plan, const RegionLimits& limits,
-                           CoordinateFormat format, std::string& out);
+                           fullkml::CoordinateFormat format, std::string& out);
 
 }  // namespace regions

@@ -93,7 +93,8 @@ TEST(LeafPieces, LargePieceIsWrittenInGroupsWhoseOutlineRepeatsTheirFill) {
         x.push_back(1.5 + 0.3 * std::cos(a));
         y.push_back(1.5 + 0.3 * std::sin(a));
     }
-    const ShapeArrays polygon = regions::ViewOfVertices(SHPT_POLYGON, partStarts, x, y, {});
+    const fullkml::ShapeArrays polygon =
+        regions::ViewOfVertices(SHPT_POLYGON, partStarts, x, y, {});
     const std::vector<regions::ShapePiece> pieces = regions::CutShape(polygon, {0, 0, 4, 1, 1});
     ASSERT_FALSE(pieces.empty());
     const regions::ShapePiece& piece =
@@ -110,10 +111,10 @@ TEST(LeafPieces, LargePieceIsWrittenInGroupsWhoseOutlineRepeatsTheirFill) {
     ASSERT_GT(piece.x.size(), 2 * limits.groupVertices);
 
     std::string whole;
-    AppendGeometryKml(piece.Arrays(SHPT_POLYGON), CoordinateFormat{}, whole);
+    fullkml::AppendGeometryKml(piece.Arrays(SHPT_POLYGON), fullkml::CoordinateFormat{}, whole);
     std::string grouped;
     regions::AppendLeafGeometryKml(shape, piece.Arrays(SHPT_POLYGON), plan, limits,
-                                   CoordinateFormat{}, grouped);
+                                   fullkml::CoordinateFormat{}, grouped);
     const std::vector<Element> elements = ElementsOf(grouped);
     const Drawn before = Measure(ElementsOf(whole));
     const Drawn after = Measure(elements);
