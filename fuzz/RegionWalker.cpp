@@ -1,4 +1,4 @@
-#include "tests/regions/RegionWalker.h"
+#include "fuzz/RegionWalker.h"
 
 #include <libxml/parser.h>
 #include <libxml/tree.h>
