@@ -92,6 +92,9 @@ CASES = [
      "a_tests includes tests/support/Fixture.h of sendaro_testsupport without linking it"),
     ("a package found by hand", {"b/CMakeLists.txt": "pkg_check_modules(Z REQUIRED zlib)\n"}, {},
      "b/CMakeLists.txt:1: pkg_check_modules: find the module with sendaro_find_pkg"),
+    ("a package linked where another folder found it",
+     {"b/CMakeLists.txt": "sendaro_add_library(b PUBLIC PkgConfig::ZLIB)\n"}, {},
+     "b/CMakeLists.txt: links PkgConfig::ZLIB without finding it where it is used"),
 ]
 
 
