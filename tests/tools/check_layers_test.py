@@ -36,7 +36,8 @@ FILES = {
     "tests/support/Fixture.h": "#pragma once\n",
     "tests/support/Fixture.cpp": '#include "tests/support/Fixture.h"\n',
     "tests/a/ATest.cpp": '#include "a/A.h"\n#include "tests/support/Fixture.h"\n',
-    "bench/ABench.cpp": '#include "a/A.h"\n',
+    "tests/a/Probe.h": "#pragma once\n",
+    "bench/ABench.cpp": '#include "a/A.h"\n#include "tests/support/Fixture.h"\n',
 }
 
 # name, type, folder, links, public links, sources
@@ -47,7 +48,7 @@ TARGETS = {
     "sendaro_c": ["STATIC_LIBRARY", "c", "", "", "C.cpp"],
     "sendaro_testsupport": ["STATIC_LIBRARY", "tests/support", "", "", "Fixture.cpp"],
     "a_tests": ["EXECUTABLE", "tests/a", "sendaro_testsupport sendaro_a", "", "ATest.cpp"],
-    "a_bench": ["EXECUTABLE", "bench", "sendaro_a", "", "ABench.cpp"],
+    "a_bench": ["EXECUTABLE", "bench", "sendaro_testsupport sendaro_a", "", "ABench.cpp"],
 }
 
 
@@ -82,11 +83,18 @@ CASES = [
     ("links in a circle", {"docs/DEVELOPING.md": drawn("a/ -> b/", "b/ -> c/", "c/ -> a/")},
      {"sendaro_c": ["STATIC_LIBRARY", "c", "sendaro_a", "sendaro_a", "C.cpp"]},
      "links run in a circle: a/ -> b/ -> c/ -> a/"),
-    ("a test's header in a benchmark", {"bench/ABench.cpp": '#include "tests/support/Fixture.h"\n'},
-     {}, "bench/ABench.cpp:1: a_bench includes tests/support/Fixture.h, a header of the tests"),
+    ("a test's own header in a benchmark", {"bench/ABench.cpp": '#include "tests/a/Probe.h"\n'},
+     {}, "bench/ABench.cpp:1: a_bench includes tests/a/Probe.h, a header of the tests that no "
+     "library holds"),
     ("a test's source compiled by a benchmark", {},
-     {"a_bench": ["EXECUTABLE", "bench", "sendaro_a", "", "ABench.cpp ../tests/support/Fixture.cpp"]},
+     {"a_bench": ["EXECUTABLE", "bench", "sendaro_testsupport sendaro_a", "",
+                  "ABench.cpp ../tests/support/Fixture.cpp"]},
      "a_bench compiles tests/support/Fixture.cpp, a file of the tests"),
+    ("a support library of the tests made at the root, a benchmark linking it", {},
+     {"sendaro_testsupport": ["STATIC_LIBRARY", "", "", "", "tests/support/Fixture.cpp"]}, None),
+    ("a benchmark including the tests' support without linking it", {},
+     {"a_bench": ["EXECUTABLE", "bench", "sendaro_a", "", "ABench.cpp"]},
+     "a_bench includes tests/support/Fixture.h of sendaro_testsupport without linking it"),
     ("a test that does not link the support it includes", {},
      {"a_tests": ["EXECUTABLE", "tests/a", "sendaro_a", "", "ATest.cpp"]},
      "a_tests includes tests/support/Fixture.h of sendaro_testsupport without linking it"),
