@@ -68,6 +68,8 @@ CASES = [
      {"c/C.cpp": "#include <zlib.h>\n"}, {}, "sendaro_c includes zlib.h without linking PkgConfig::ZLIB"),
     ("Qt below the dialog", {"b/B.h": "#include <QString>\n"}, {},
      "sendaro_b includes QString without linking Qt6::"),
+    ("a line continued on the next", {"docs/DEVELOPING.md": drawn("a/ ->", "      b/", "b/ -> c/",
+                                                                  "c/ -> (none)")}, {}, None),
     ("a header beyond a narrow arrow's (A.h's of B.h is within it)",
      {"docs/DEVELOPING.md": drawn("a/ -> b/*", "b/ -> c/", "c/ -> (none)", "* only b/B.h"),
       "b/Other.h": "#pragma once\n", "a/A.cpp": '#include "a/A.h"\n#include "b/Other.h"\n'}, {},
