@@ -195,10 +195,8 @@ report::ConversionReport ConvertTiles(const std::string& shpPath, const std::str
     entries.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(
         static_cast<std::uint64_t>(std::max(format.Source().recordCount, 0)),
         mapped.Bytes().size() / kLeastRecordBytes)));
-    std::string reason;
-    if (spill == nullptr ||
-        !(mapped.Bytes().empty() ? IndexSpill(spill->Descriptor(), entries, reason)
-                                 : IndexSpill(mapped.Bytes(), entries, reason))) {
+    if (spill == nullptr || !(mapped.Bytes().empty() ? IndexSpill(spill->Descriptor(), entries)
+                                                     : IndexSpill(mapped.Bytes(), entries))) {
         output.Abandon();
         return Failed(report::ConversionOutcome::OutputNotWritten,
                       report::NotWrittenReason(kmzPath, 0));

@@ -159,36 +159,36 @@ bool IndexRecord(Reader& reader, ShapeEntry& entry) {
 }
 
 template <typename Reader>
-bool IndexRecords(Reader& reader, std::vector<ShapeEntry>& entries, std::string& reason) {
+outcome::Status IndexRecords(Reader& reader, std::vector<ShapeEntry>& entries) {
     while (!reader.AtEnd()) {
         ShapeEntry entry;
         entry.offset = reader.Offset();
         char tag = 0;
         if (!TakeValue(reader, tag) || tag != kTagRecord || !IndexRecord(reader, entry)) {
-            reason = reader.Error() != 0 ? ErrorText(reader.Error())
-                                         : "the temporary copy of the shapes is damaged";
-            return false;
+            if (reader.Error() != 0) {
+                return outcome::Failure{ErrorText(reader.Error()), reader.Error()};
+            }
+            return outcome::Failure{"the temporary copy of the shapes is damaged"};
         }
         entry.length = reader.Offset() - entry.offset;
         entries.push_back(entry);
     }
     if (reader.Error() != 0) {
-        reason = ErrorText(reader.Error());
-        return false;
+        return outcome::Failure{ErrorText(reader.Error()), reader.Error()};
     }
-    return true;
+    return {};
 }
 
 }  // namespace
 
-bool IndexSpill(int fd, std::vector<ShapeEntry>& entries, std::string& reason) {
+outcome::Status IndexSpill(int fd, std::vector<ShapeEntry>& entries) {
     CSpillReader reader(fd);
-    return IndexRecords(reader, entries, reason);
+    return IndexRecords(reader, entries);
 }
 
-bool IndexSpill(std::string_view bytes, std::vector<ShapeEntry>& entries, std::string& reason) {
+outcome::Status IndexSpill(std::string_view bytes, std::vector<ShapeEntry>& entries) {
     CMappedReader reader(bytes);
-    return IndexRecords(reader, entries, reason);
+    return IndexRecords(reader, entries);
 }
 
 bool ReadSpill(int fd, std::uint64_t offset, std::uint64_t length, std::string& out) {

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/Result.h"
+
 namespace regions {
 
 struct ShapeEntry {
@@ -26,11 +28,11 @@ struct ShapeEntry {
     double CentreY() const { return (minY + maxY) / 2; }
 };
 
-// Reads the spill at fd from its start, in order. False with reason on a damaged stream or a
-// read error.
-bool IndexSpill(int fd, std::vector<ShapeEntry>& entries, std::string& reason);
+// Reads the spill at fd from its start, in order, appending to entries. A failure on a damaged
+// stream or a read error (with its errno).
+outcome::Status IndexSpill(int fd, std::vector<ShapeEntry>& entries);
 // The same over the whole spill mapped into memory.
-bool IndexSpill(std::string_view bytes, std::vector<ShapeEntry>& entries, std::string& reason);
+outcome::Status IndexSpill(std::string_view bytes, std::vector<ShapeEntry>& entries);
 
 // Reads bytes [offset, offset + length) of the spill into out. False on a read error.
 bool ReadSpill(int fd, std::uint64_t offset, std::uint64_t length, std::string& out);

@@ -63,14 +63,18 @@ struct Indexed {
 Indexed FromDescriptor(const std::string& path) {
     Indexed result;
     const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    result.ok = regions::IndexSpill(fd, result.entries, result.reason);
+    const outcome::Status indexed = regions::IndexSpill(fd, result.entries);
+    result.ok = indexed.Ok();
+    result.reason = indexed ? std::string() : indexed.Error().reason;
     close(fd);
     return result;
 }
 
 Indexed FromBytes(const std::string& bytes) {
     Indexed result;
-    result.ok = regions::IndexSpill(bytes, result.entries, result.reason);
+    const outcome::Status indexed = regions::IndexSpill(bytes, result.entries);
+    result.ok = indexed.Ok();
+    result.reason = indexed ? std::string() : indexed.Error().reason;
     return result;
 }
 
