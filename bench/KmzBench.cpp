@@ -52,24 +52,25 @@ std::string OutputBeside(const std::string& shp, const char* extension) {
 
 // The deflaters an archive can be made with, by benchmark argument.
 struct Deflate {
-    DeflateLibrary library;
+    kmz::DeflateLibrary library;
     int level;
 };
-constexpr Deflate kDeflates[] = {{DeflateLibrary::Zlib, 1},
-                                 {DeflateLibrary::Isal, 0},
-                                 {DeflateLibrary::Isal, 1},
-                                 {DeflateLibrary::Isal, 2},
-                                 {DeflateLibrary::Isal, 3}};
+constexpr Deflate kDeflates[] = {{kmz::DeflateLibrary::Zlib, 1},
+                                 {kmz::DeflateLibrary::Isal, 0},
+                                 {kmz::DeflateLibrary::Isal, 1},
+                                 {kmz::DeflateLibrary::Isal, 2},
+                                 {kmz::DeflateLibrary::Isal, 3}};
 
 // chunkBytes 0: the engine's choice (the archive's preferred size for a KMZ).
 void Convert(const std::string& shp, const std::string& out, unsigned workers, bool kmz,
-             Deflate deflate = {kKmzDeflateLibrary, kKmzDeflateLevel}, std::size_t chunkBytes = 0) {
+             Deflate deflate = {kmz::kKmzDeflateLibrary, kmz::kKmzDeflateLevel},
+             std::size_t chunkBytes = 0) {
     engine::EngineSettings settings;
     settings.workers = workers;
     settings.chunkBytes = chunkBytes;
     engine::EnginePlugins plugins;
-    CKmzEncoderFactory encoder(deflate.level, deflate.library);
-    CKmzSinkFactory sink(deflate.level);
+    kmz::CKmzEncoderFactory encoder(deflate.level, deflate.library);
+    kmz::CKmzSinkFactory sink(deflate.level);
     if (kmz) {
         plugins.encoder = &encoder;
         plugins.sink = &sink;
@@ -85,7 +86,7 @@ void RunConversions(benchmark::State& state, const std::string& shp, bool kmz) {
     const auto workers = static_cast<unsigned>(state.range(0));
     const Deflate deflate = kmz && state.range(1) >= 0
                                 ? kDeflates[state.range(1)]
-                                : Deflate{kKmzDeflateLibrary, kKmzDeflateLevel};
+                                : Deflate{kmz::kKmzDeflateLibrary, kmz::kKmzDeflateLevel};
     for (auto _ : state) {
         state.PauseTiming();
         fs::remove(out);
@@ -123,7 +124,7 @@ void BM_KmzChunkBytes(benchmark::State& state) {
         state.PauseTiming();
         fs::remove(out);
         state.ResumeTiming();
-        Convert(shp, out, 0, true, {kKmzDeflateLibrary, kKmzDeflateLevel}, chunkBytes);
+        Convert(shp, out, 0, true, {kmz::kKmzDeflateLibrary, kmz::kKmzDeflateLevel}, chunkBytes);
     }
     const std::uintmax_t bytes = fs::file_size(out);
     state.counters["out_bytes"] = static_cast<double>(bytes);
@@ -179,8 +180,8 @@ std::string BigKmlText() {
 void BM_DeflateChunks(benchmark::State& state) {
     const std::string text = BigKmlText();
     constexpr std::size_t kChunk = 90 << 10;
-    CChunkDeflater zlib(1);
-    CIsalChunkDeflater isal(1);
+    kmz::CChunkDeflater zlib(1);
+    kmz::CIsalChunkDeflater isal(1);
     libdeflate_compressor* libdeflate = libdeflate_alloc_compressor(1);
     engine::CByteBuffer out;
     std::vector<char> whole(libdeflate_deflate_compress_bound(libdeflate, kChunk));
@@ -228,7 +229,7 @@ void BM_PrimedChunks(benchmark::State& state) {
         isal_deflate_init(&stream);
         for (std::size_t at = 0; at < text.size(); at += chunk) {
             isal_deflate_reset(&stream);
-            stream.level = kKmzDeflateLevel;
+            stream.level = kmz::kKmzDeflateLevel;
             stream.level_buf = levelBuffer.data();
             stream.level_buf_size = static_cast<std::uint32_t>(levelBuffer.size());
             stream.gzip_flag = IGZIP_DEFLATE;
@@ -316,7 +317,8 @@ void PrintSummary(const std::map<std::string, double>& medians,
         "\nKMZ against KML of the 20-million-vertex file (goal: at most 1.1 x the time at "
         "the default workers, 1.5 x on two CPUs, at least 4.88:1; default deflater: %s level "
         "%d)\n",
-        kKmzDeflateLibrary == DeflateLibrary::Isal ? "ISA-L" : "zlib", kKmzDeflateLevel);
+        kmz::kKmzDeflateLibrary == kmz::DeflateLibrary::Isal ? "ISA-L" : "zlib",
+        kmz::kKmzDeflateLevel);
     for (const int workers : {0, 2}) {
         const std::string kml = "BM_BigKml/" + std::to_string(workers) + "/-1";
         if (medians.count(kml) == 0) {

@@ -15,6 +15,8 @@
 #include "engine/ChunkEncoder.h"
 #include "engine/OutputSink.h"
 
+namespace cartography {
+
 class CCartography;
 
 class CGroupedEncoderFactory final : public engine::IChunkEncoderFactory {
@@ -66,3 +68,5 @@ private:
     const CCartography& m_cartography;
     CGroupedEncoderFactory& m_encoders;
 };
+
+}  // namespace cartography
