@@ -7,6 +7,7 @@
 #include <cmath>
 #include <unordered_map>
 
+#include "platform/Result.h"
 #include "regions/PieceStyles.h"
 #include "regions/ShapeCutter.h"
 #include "regions/ShapeSpill.h"
@@ -22,7 +23,8 @@ constexpr std::size_t kPiledPieceParts = 8;
 // What the plan reckons a vertex costs in a tile's KML.
 constexpr std::uint64_t kSpilledBytesPerVertex = 40;
 
-bool WriteAt(int fd, const std::string& bytes, std::uint64_t offset, int& error) {
+// A failure's error is the errno, 0 for a write that moved nothing.
+outcome::Status WriteAt(int fd, const std::string& bytes, std::uint64_t offset) {
     std::size_t done = 0;
     while (done < bytes.size()) {
         const ssize_t wrote =
@@ -31,12 +33,11 @@ bool WriteAt(int fd, const std::string& bytes, std::uint64_t offset, int& error)
             continue;
         }
         if (wrote <= 0) {
-            error = wrote < 0 ? errno : 0;
-            return false;
+            return outcome::Failure{{}, wrote < 0 ? errno : 0};
         }
         done += static_cast<std::size_t>(wrote);
     }
-    return true;
+    return {};
 }
 
 ShapeEntry EntryOf(const ShapePiece& piece, const SpilledShape& shape, std::size_t headBytes) {
@@ -147,8 +148,9 @@ CutOutcome CutGiantShapes(int fd, std::vector<ShapeEntry>& entries, const Region
             record.clear();
             AppendSpillRecord(shape, head, piece.Arrays(shape.shapeType), piece.level, piece.column,
                               piece.row, record);
-            if (!WriteAt(fd, record, end, outcome.error)) {
+            if (const auto wrote = WriteAt(fd, record, end); !wrote) {
                 outcome.written = false;
+                outcome.error = wrote.Error().error;
                 return outcome;
             }
             ShapeEntry entry = EntryOf(piece, shape, head.size());
