@@ -120,7 +120,7 @@ std::unique_ptr<IPlacemarkStyling> CCartography::Prepare(const engine::SourceInf
         shp::FamilyOf(source.shapeType) == shp::ShapeFamily::Line && m_settings.heightField.empty();
     look.idPrefix = target.idPrefix;
     parts.idPrefix = target.idPrefix;
-    parts.styles = StyleBlock(parts.colors.classes, look);
+    parts.look = look;
     if (m_settings.HasFolders()) {
         parts.layout = LayOutFolders(parts.colors, !m_settings.colorBy.empty(), parts.folders,
                                      source.recordCount, target.idPrefix);

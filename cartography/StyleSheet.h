@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "cartography/Classification.h"
+#include "fullkml/StyleForms.h"
 
 // How points are drawn: not at all (files without points), with an icon per class in the
 // archive, or with one white icon online that the class's colour tints.
@@ -33,8 +34,9 @@ std::string IconEntry(std::size_t styleClass, std::string_view prefix = {});
 // KML's colour notation, aabbggrr.
 std::string KmlColor(const Rgb& color, double opacity);
 
-// Every class's Style element, each ending its line.
-std::string StyleBlock(const std::vector<ValueClass>& classes, const StyleLook& look);
+// Every class's Style element in forms, each class's ending its line.
+std::string StyleBlock(const std::vector<ValueClass>& classes, const StyleLook& look,
+                       const StyleForms& forms = {});
 
 // The start of a Folder named name (UTF-8, escaped here) with the style of styleClass, or no
 // style when styleClass is npos; and its end.

@@ -48,7 +48,7 @@ std::string MapStyles(ConversionJob& job, std::size_t index, const CliOptions& o
         cartography.Prepare(info, DescribedTable(job, options), target, reason);
     std::string styles;
     if (styling != nullptr) {
-        styling->AppendStyles(styles);
+        styling->AppendStyles(styles, {});
     }
     return styles;
 }

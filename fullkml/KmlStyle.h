@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "fullkml/StyleForms.h"
+
 struct KmlStyle {
     // Opaque azure lines, three pixels wide (Marble draws no line of width two, as the README
     // tells), and the same colour half transparent for areas, so that the map shows through.
@@ -20,5 +22,6 @@ bool IsKmlColor(std::string_view text);
 // A plain decimal number of pixels, not negative: "2", "1.5".
 bool IsKmlWidth(std::string_view text);
 
-// Appends the Style element with its line end. The style's texts must pass the checks above.
-void AppendStyle(const KmlStyle& style, std::string& out);
+// Appends the Style element in forms with its line end. The style's texts must pass the checks
+// above.
+void AppendStyle(const KmlStyle& style, std::string& out, const StyleForms& forms = {});

@@ -7,7 +7,6 @@
 #include <cmath>
 #include <unordered_map>
 
-#include "regions/PieceStyles.h"
 #include "regions/ShapeCutter.h"
 #include "regions/ShapeSpill.h"
 #include "regions/TileTree.h"
@@ -139,19 +138,19 @@ CutOutcome CutGiantShapes(int fd, std::vector<ShapeEntry>& entries, const Region
             continue;
         }
         const bool polygon = shp::FamilyOf(shape.shapeType) == shp::ShapeFamily::Polygon;
-        const std::string head = polygon ? PieceHead(shape.head) : std::string(shape.head);
+        const OwnedHead head = PieceHead(shape);
         for (const ShapePiece& piece : pieces) {
             if (piece.x.empty()) {
                 continue;
             }
             record.clear();
-            AppendSpillRecord(shape, head, piece.Arrays(shape.shapeType), piece.level, piece.column,
-                              piece.row, record);
+            AppendSpillRecord(shape, head.View(), piece.Arrays(shape.shapeType), piece.level,
+                              piece.column, piece.row, record);
             if (!WriteAt(fd, record, end, outcome.error)) {
                 outcome.written = false;
                 return outcome;
             }
-            ShapeEntry entry = EntryOf(piece, shape, head.size());
+            ShapeEntry entry = EntryOf(piece, shape, head.text.size());
             entry.offset = end;
             entry.length = record.size();
             end += record.size();

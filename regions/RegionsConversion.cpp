@@ -14,7 +14,6 @@
 #include "io/MountedFiles.h"
 #include "io/OutputFile.h"
 #include "regions/GiantShapes.h"
-#include "regions/PieceStyles.h"
 #include "regions/RegionArchive.h"
 #include "regions/ShapeIndex.h"
 #include "regions/ShapeSpill.h"
@@ -70,19 +69,6 @@ FullKmlSettings NativeSettings(const RegionsSettings& settings) {
         native.target.archive = true;
     }
     return native;
-}
-
-// doc.kml's header for a tile in the folder of the tiles, top the way up from there: the icons
-// lie in files/ beside doc.kml. Attribute text never holds a raw '<', so only the styles'
-// icons match.
-std::string TileFolderHeader(std::string header, const std::string& top) {
-    constexpr std::string_view kIcon = "<Icon><href>files/";
-    const std::string tileIcon = "<Icon><href>" + top + "files/";
-    for (std::size_t at = header.find(kIcon); at != std::string::npos;
-         at = header.find(kIcon, at + tileIcon.size())) {
-        header.replace(at, kIcon.size(), tileIcon);
-    }
-    return header;
 }
 
 // The class folders of the map, empty, each with its class's colour in the places panel:
@@ -220,10 +206,10 @@ ConversionReport ConvertTiles(const std::string& shpPath, const std::string& kmz
     const std::vector<ThinnedOrder> thinning = PlanThinning(plan, settings.limits, workers);
     timings.plan = clock.Lap();
     const CStyledPlacemarks* styling = settings.map != nullptr ? settings.map->Styling() : nullptr;
-    const std::string rootHeader = cut.polygonPieces ? WithPieceStyles(format.Document().Header())
-                                                     : format.Document().Header();
     const TileNames names = tree != nullptr ? tree->names : TileNames();
-    const std::string tileHeader = TileFolderHeader(rootHeader, names.Top());
+    // The tiles below doc.kml name the icons of files/ beside it from their own folder.
+    const std::string rootHeader = format.Document().HeaderWith({cut.polygonPieces, {}});
+    const std::string tileHeader = format.Document().HeaderWith({cut.polygonPieces, names.Top()});
     const std::string legend = styling != nullptr ? LegendText(*styling) : std::string();
     // A tree of several has its root in its folder too.
     const TileSources sources{plan,

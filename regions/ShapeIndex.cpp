@@ -8,7 +8,7 @@
 #include <limits>
 
 #include "platform/ErrorText.h"
-#include "regions/ShapeSpill.h"
+#include "regions/SpillCodec.h"
 
 namespace regions {
 
@@ -87,75 +87,52 @@ private:
     std::size_t m_nOffset = 0;
 };
 
-// The next value of a reader's bytes, as the spill stores it.
-template <typename Reader, typename T>
-bool TakeValue(Reader& reader, T& value) {
-    const char* data = reader.Take(sizeof value);
-    if (data != nullptr) {
-        std::memcpy(&value, data, sizeof value);
+// Takes a record's bounds, vertex count and head size from what DecodeRecord reads.
+class CEntryFiller {
+public:
+    explicit CEntryFiller(ShapeEntry& entry) : m_entry(entry) {
+        constexpr double kInf = std::numeric_limits<double>::infinity();
+        m_entry.minX = m_entry.minY = kInf;
+        m_entry.maxX = m_entry.maxY = -kInf;
     }
-    return data != nullptr;
-}
 
-void Extend(ShapeEntry& entry, const double* x, const double* y, std::int32_t count) {
-    for (std::int32_t i = 0; i < count; ++i) {
-        double vx = 0;
-        double vy = 0;
-        std::memcpy(&vx, x + i, sizeof vx);
-        std::memcpy(&vy, y + i, sizeof vy);
-        entry.minX = std::min(entry.minX, vx);
-        entry.maxX = std::max(entry.maxX, vx);
-        entry.minY = std::min(entry.minY, vy);
-        entry.maxY = std::max(entry.maxY, vy);
+    void Head(std::int32_t index, std::int32_t /*shapeType*/, SpillHead head) {
+        m_entry.index = index;
+        m_entry.headBytes = static_cast<std::uint32_t>(head.text.size());
     }
-}
+    void Height(double /*height*/) {}
+    void Cell(std::int32_t /*level*/, std::uint32_t /*column*/, std::uint32_t /*row*/) {}
+    void Outline() {}
+    void Part() {}
+    void Vertices(const SpilledVertices& batch) {
+        for (std::int32_t i = 0; i < batch.count; ++i) {
+            double vx = 0;
+            double vy = 0;
+            std::memcpy(&vx, batch.x + i * sizeof(double), sizeof vx);
+            std::memcpy(&vy, batch.y + i * sizeof(double), sizeof vy);
+            m_entry.minX = std::min(m_entry.minX, vx);
+            m_entry.maxX = std::max(m_entry.maxX, vx);
+            m_entry.minY = std::min(m_entry.minY, vy);
+            m_entry.maxY = std::max(m_entry.maxY, vy);
+        }
+        m_entry.vertices += batch.count;
+    }
 
-// Reads one record's body after its tag, up to and with its end tag.
+private:
+    ShapeEntry& m_entry;
+};
+
 template <typename Reader>
 bool IndexRecord(Reader& reader, ShapeEntry& entry) {
-    std::uint32_t headLength = 0;
-    std::int32_t shapeType = 0;
-    if (!TakeValue(reader, entry.index) || !TakeValue(reader, shapeType) ||
-        !TakeValue(reader, headLength) || reader.Take(headLength) == nullptr) {
+    CEntryFiller filler(entry);
+    if (!DecodeRecord(reader, filler)) {
         return false;
     }
-    entry.headBytes = headLength;
-    constexpr double kInf = std::numeric_limits<double>::infinity();
-    entry.minX = entry.minY = kInf;
-    entry.maxX = entry.maxY = -kInf;
-    char tag = 0;
-    while (TakeValue(reader, tag)) {
-        if (tag == kTagEnd) {
-            if (entry.vertices == 0) {
-                entry.minX = entry.minY = entry.maxX = entry.maxY = 0;
-            }
-            return true;
-        }
-        if (tag == kTagPart || tag == kTagOutline) {
-            continue;
-        }
-        if (tag == kTagHeight || tag == kTagCell) {
-            const std::size_t size = tag == kTagHeight ? sizeof(double) : 3 * sizeof(std::int32_t);
-            if (reader.Take(size) == nullptr) {
-                return false;
-            }
-            continue;
-        }
-        std::int32_t count = 0;
-        if ((tag != kTagVertices && tag != kTagVerticesZ) || !TakeValue(reader, count) ||
-            count < 0) {
-            return false;
-        }
-        const std::size_t bytes = sizeof(double) * static_cast<std::size_t>(count);
-        const char* data = reader.Take(bytes * (tag == kTagVerticesZ ? 3 : 2));
-        if (data == nullptr) {
-            return false;
-        }
-        Extend(entry, reinterpret_cast<const double*>(data),
-               reinterpret_cast<const double*>(data + bytes), count);
-        entry.vertices += count;
+    // A record without vertices has empty bounds at the origin.
+    if (entry.vertices == 0) {
+        entry.minX = entry.minY = entry.maxX = entry.maxY = 0;
     }
-    return false;
+    return true;
 }
 
 template <typename Reader>
@@ -163,8 +140,7 @@ bool IndexRecords(Reader& reader, std::vector<ShapeEntry>& entries, std::string&
     while (!reader.AtEnd()) {
         ShapeEntry entry;
         entry.offset = reader.Offset();
-        char tag = 0;
-        if (!TakeValue(reader, tag) || tag != kTagRecord || !IndexRecord(reader, entry)) {
+        if (!IndexRecord(reader, entry)) {
             reason = reader.Error() != 0 ? ErrorText(reader.Error())
                                          : "the temporary copy of the shapes is damaged";
             return false;

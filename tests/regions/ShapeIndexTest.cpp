@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "regions/ShapeIndex.h"
-#include "regions/ShapeSpill.h"
+#include "regions/SpillCodec.h"
 #include "regions/TileTree.h"
 #include "tests/support/TempDir.h"
 
@@ -21,37 +21,29 @@ namespace {
 
 using regions::ShapeEntry;
 
-template <typename T>
-void Put(std::string& out, T value) {
-    out.append(reinterpret_cast<const char*>(&value), sizeof value);
-}
-
 // One record of the spill stream: its parts, each a batch of x/y (or x/y/z) vertices.
 void PutRecord(std::string& out, std::int32_t index, std::int32_t shapeType,
                const std::string& head, const std::vector<std::vector<double>>& parts, bool z,
                bool extruded = false) {
-    Put(out, regions::kTagRecord);
-    Put(out, index);
-    Put(out, shapeType);
-    Put(out, static_cast<std::uint32_t>(head.size()));
-    out.append(head);
+    regions::CSpillWriter<std::string> writer(out);
+    writer.Record(index, shapeType, {head, 0});
     if (extruded) {
-        Put(out, regions::kTagHeight);
-        Put(out, 12.5);
+        writer.Height(12.5);
     }
     for (const std::vector<double>& part : parts) {
         const std::size_t stride = z ? 3 : 2;
-        const auto count = static_cast<std::int32_t>(part.size() / stride);
-        Put(out, regions::kTagPart);
-        Put(out, z ? regions::kTagVerticesZ : regions::kTagVertices);
-        Put(out, count);
+        const std::size_t count = part.size() / stride;
+        std::vector<double> axes(part.size());
         for (std::size_t axis = 0; axis < stride; ++axis) {
-            for (std::int32_t i = 0; i < count; ++i) {
-                Put(out, part[static_cast<std::size_t>(i) * stride + axis]);
+            for (std::size_t i = 0; i < count; ++i) {
+                axes[axis * count + i] = part[i * stride + axis];
             }
         }
+        writer.Part();
+        writer.Vertices(axes.data(), axes.data() + count, z ? axes.data() + 2 * count : nullptr,
+                        static_cast<std::int32_t>(count));
     }
-    Put(out, regions::kTagEnd);
+    writer.End();
 }
 
 struct Indexed {
