@@ -202,7 +202,7 @@ ConversionReport ConvertTiles(const std::string& shpPath, const std::string& kmz
     }
     const std::string_view spilled = grown ? grown->Bytes() : mapped.Bytes();
     timings.cut = clock.Lap();
-    const TilePlan plan = PlanTiles(entries, settings.limits);
+    const TilePlan plan = PlanTiles(entries, settings.limits, workers);
     const std::vector<ThinnedOrder> thinning = PlanThinning(plan, settings.limits, workers);
     timings.plan = clock.Lap();
     const CStyledPlacemarks* styling = settings.map != nullptr ? settings.map->Styling() : nullptr;

@@ -161,6 +161,21 @@ public:
             }
         }
     }
+    // Adds the shapes of keys [begin, end), whose bounds together are all. Where those meet
+    // one cell of the grid, so does every shape (a cell's number grows with the coordinate),
+    // and that cell is marked without going through them: the fill grids of the levels far
+    // above a leaf cost one look each.
+    void AddAll(const std::vector<ShapeKey>& keys, std::size_t begin, std::size_t end,
+                const ShapeKey& all) {
+        if (begin < end && GridOf(all.minX, m_west) == GridOf(all.maxX, m_west) &&
+            GridOf(all.minY, m_south) == GridOf(all.maxY, m_south)) {
+            Add(all);
+            return;
+        }
+        for (std::size_t k = begin; k < end && m_nFilled < kFillCells; ++k) {
+            Add(keys[k]);
+        }
+    }
     // The cells that other's shapes meet too, other being over the same cell.
     void Merge(const CFillGrid& other) {
         m_filled |= other.m_filled;
@@ -338,12 +353,17 @@ AncestorFills LeafFills(const TilePlan& plan, const Tile& leaf, const std::vecto
         const int up = leaf.level - level;
         fills.emplace_back(plan, level, leaf.column >> up, leaf.row >> up);
     }
+    ShapeKey all = plan.keys[leaf.begin];
+    for (std::size_t k = leaf.begin; k < leaf.end; ++k) {
+        const ShapeKey& key = plan.keys[k];
+        all.minX = std::min(all.minX, key.minX);
+        all.minY = std::min(all.minY, key.minY);
+        all.maxX = std::max(all.maxX, key.maxX);
+        all.maxY = std::max(all.maxY, key.maxY);
+    }
     for (std::size_t level = 0; level < unknown.size(); ++level) {
-        if (!unknown[level]) {
-            continue;
-        }
-        for (std::size_t k = leaf.begin; k < leaf.end; ++k) {
-            fills[level].Add(plan.keys[k]);
+        if (unknown[level]) {
+            fills[level].AddAll(plan.keys, leaf.begin, leaf.end, all);
         }
     }
     return fills;
