@@ -182,14 +182,15 @@ ConversionReport ConvertTiles(const std::string& shpPath, const std::string& kmz
         static_cast<std::uint64_t>(std::max(format.Source().recordCount, 0)),
         mapped.Bytes().size() / kLeastRecordBytes)));
     std::string reason;
+    const unsigned workers = settings.workers > 0 ? settings.workers : engine::UsableCores();
     if (spill == nullptr ||
-        !(mapped.Bytes().empty() ? IndexSpill(spill->Descriptor(), entries, reason)
-                                 : IndexSpill(mapped.Bytes(), entries, reason))) {
+        !(mapped.Bytes().empty()
+              ? IndexSpill(spill->Descriptor(), entries, reason)
+              : IndexSpill(mapped.Bytes(), entries, reason, spill->RecordStarts(), workers))) {
         output.Abandon();
         return Failed(ConversionOutcome::OutputNotWritten, NotWrittenReason(kmzPath, 0));
     }
     timings.index = clock.Lap();
-    const unsigned workers = settings.workers > 0 ? settings.workers : engine::UsableCores();
     const CutOutcome cut = CutGiantShapes(spill->Descriptor(), entries, settings.limits, workers);
     if (!cut.written) {
         output.Abandon();

@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "platform/ErrorText.h"
+#include "regions/RunTasks.h"
 #include "regions/SpillCodec.h"
 
 namespace regions {
@@ -68,7 +69,8 @@ private:
 // The same over the spill mapped into memory: no copy of its bytes.
 class CMappedReader {
 public:
-    explicit CMappedReader(std::string_view bytes) : m_bytes(bytes) {}
+    // From offset on, to the end of bytes.
+    CMappedReader(std::string_view bytes, std::size_t offset) : m_bytes(bytes), m_nOffset(offset) {}
 
     const char* Take(std::size_t count) {
         if (m_bytes.size() - m_nOffset < count) {
@@ -162,9 +164,34 @@ bool IndexSpill(int fd, std::vector<ShapeEntry>& entries, std::string& reason) {
     return IndexRecords(reader, entries, reason);
 }
 
-bool IndexSpill(std::string_view bytes, std::vector<ShapeEntry>& entries, std::string& reason) {
-    CMappedReader reader(bytes);
-    return IndexRecords(reader, entries, reason);
+bool IndexSpill(std::string_view bytes, std::vector<ShapeEntry>& entries, std::string& reason,
+                const std::vector<std::uint64_t>& starts, unsigned workers) {
+    // Ranges of the spill from one start to another, up to a few a worker, read side by side;
+    // their entries go in the order of the ranges, as one pass would find them.
+    std::vector<std::uint64_t> bounds{0};
+    const std::size_t ranges = std::min<std::size_t>(starts.size(), std::size_t{4} * workers);
+    for (std::size_t r = 1; r < ranges; ++r) {
+        const std::uint64_t start = starts[starts.size() * r / ranges];
+        if (start > bounds.back() && start < bytes.size()) {
+            bounds.push_back(start);
+        }
+    }
+    bounds.push_back(bytes.size());
+    std::vector<std::vector<ShapeEntry>> read(bounds.size() - 1);
+    std::vector<std::string> reasons(read.size());
+    std::vector<char> ok(read.size(), 0);
+    RunTasks(read.size(), workers, [&](std::size_t r) {
+        CMappedReader reader(bytes.substr(0, bounds[r + 1]), bounds[r]);
+        ok[r] = IndexRecords(reader, read[r], reasons[r]) ? 1 : 0;
+    });
+    for (std::size_t r = 0; r < read.size(); ++r) {
+        if (ok[r] == 0) {
+            reason = reasons[r];
+            return false;
+        }
+        entries.insert(entries.end(), read[r].begin(), read[r].end());
+    }
+    return true;
 }
 
 bool ReadSpill(int fd, std::uint64_t offset, std::uint64_t length, std::string& out) {

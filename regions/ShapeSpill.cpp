@@ -181,6 +181,12 @@ bool CSpillSink::Write(const engine::EncodedChunk& chunk) {
         m_nError = errno;
         return false;
     }
+    // A chunk holds whole calls of the formatter, so it starts with a tag: a record's, or one
+    // of a large record resumed from the chunk before.
+    if (bytes.front() == SpillTags::kRecord) {
+        m_recordStarts.push_back(m_nWritten);
+    }
+    m_nWritten += bytes.size();
     return true;
 }
 

@@ -60,11 +60,16 @@ public:
 
     // The spill's descriptor for reading back; -1 before Open.
     int Descriptor() const;
+    // Offsets in the spill, ascending, where a chunk of the engine starts with a record: the
+    // index reads from each on its own.
+    const std::vector<std::uint64_t>& RecordStarts() const { return m_recordStarts; }
 
 private:
     COutputFile* m_pOutput;
     std::FILE* m_pSpill = nullptr;
     int m_nError = 0;
+    std::uint64_t m_nWritten = 0;
+    std::vector<std::uint64_t> m_recordStarts;
 };
 
 class CSpillSinkFactory final : public engine::IOutputSinkFactory {

@@ -130,6 +130,34 @@ TEST(ShapeIndex, DamagedSpillIsRefusedEitherWay) {
     }
 }
 
+// The spill read from record starts side by side gives the entries of one pass, whichever
+// starts are known; damage in a later range still refuses the whole.
+TEST(ShapeIndex, RangesFromRecordStartsIndexAsOnePass) {
+    std::string spill;
+    std::vector<std::uint64_t> starts;
+    for (std::int32_t i = 0; i < 40; ++i) {
+        starts.push_back(spill.size());
+        PutRecord(spill, i, SHPT_ARC, std::string(static_cast<std::size_t>(i % 7), 'h'),
+                  {{1.0 * i, 2, 3, 4.0 + i}}, false);
+    }
+    const Indexed whole = FromBytes(spill);
+    ASSERT_TRUE(whole.ok);
+    const std::vector<std::uint64_t> some{starts[0], starts[3], starts[17], starts[39]};
+    for (const std::vector<std::uint64_t>& known : {starts, some, {starts[25]}}) {
+        for (const unsigned workers : {1u, 3u, 8u}) {
+            Indexed ranged;
+            ranged.ok = regions::IndexSpill(spill, ranged.entries, ranged.reason, known, workers);
+            ASSERT_TRUE(ranged.ok) << ranged.reason;
+            ExpectSameEntries(whole.entries, ranged.entries);
+        }
+    }
+    std::string damaged = spill;
+    damaged[static_cast<std::size_t>(starts[30])] = 'X';
+    Indexed ranged;
+    EXPECT_FALSE(regions::IndexSpill(damaged, ranged.entries, ranged.reason, starts, 4));
+    EXPECT_EQ(ranged.reason, FromBytes(damaged).reason);
+}
+
 // Shapes deep enough for keys of several sorting passes, many sharing a cell: every tile's
 // shapes lie in its cell, and those of one cell keep their record order.
 TEST(TilePlan, ShapesLieInTheirTilesCellsInRecordOrder) {
