@@ -14,6 +14,7 @@
 #include "io/MountedFiles.h"
 #include "io/OutputFile.h"
 #include "regions/GiantShapes.h"
+#include "regions/LargeArrays.h"
 #include "regions/RegionArchive.h"
 #include "regions/ShapeIndex.h"
 #include "regions/ShapeSpill.h"
@@ -178,9 +179,10 @@ ConversionReport ConvertTiles(const std::string& shpPath, const std::string& kmz
     std::vector<ShapeEntry> entries;
     // One entry a record at most, and a record takes some bytes of the spill at least.
     constexpr std::uint64_t kLeastRecordBytes = 14;
-    entries.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(
-        static_cast<std::uint64_t>(std::max(format.Source().recordCount, 0)),
-        mapped.Bytes().size() / kLeastRecordBytes)));
+    ReserveOnHugePages(entries,
+                       static_cast<std::size_t>(std::min<std::uint64_t>(
+                           static_cast<std::uint64_t>(std::max(format.Source().recordCount, 0)),
+                           mapped.Bytes().size() / kLeastRecordBytes)));
     std::string reason;
     const unsigned workers = settings.workers > 0 ? settings.workers : engine::UsableCores();
     if (spill == nullptr ||

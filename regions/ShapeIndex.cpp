@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstring>
 #include <limits>
+#include <numeric>
 
 #include "platform/ErrorText.h"
 #include "regions/RunTasks.h"
@@ -137,8 +138,10 @@ bool IndexRecord(Reader& reader, ShapeEntry& entry) {
     return true;
 }
 
-template <typename Reader>
-bool IndexRecords(Reader& reader, std::vector<ShapeEntry>& entries, std::string& reason) {
+// Reads the records up to the reader's end, handing each entry to add. False with reason on a
+// damaged stream or a read error.
+template <typename Reader, typename Add>
+bool IndexRecords(Reader& reader, std::string& reason, const Add& add) {
     while (!reader.AtEnd()) {
         ShapeEntry entry;
         entry.offset = reader.Offset();
@@ -148,11 +151,37 @@ bool IndexRecords(Reader& reader, std::vector<ShapeEntry>& entries, std::string&
             return false;
         }
         entry.length = reader.Offset() - entry.offset;
-        entries.push_back(entry);
+        add(entry);
     }
     if (reader.Error() != 0) {
         reason = ErrorText(reader.Error());
         return false;
+    }
+    return true;
+}
+
+template <typename Reader>
+bool IndexRecords(Reader& reader, std::vector<ShapeEntry>& entries, std::string& reason) {
+    return IndexRecords(reader, reason, [&](const ShapeEntry& e) { entries.push_back(e); });
+}
+
+// Counts the records of the reader's bytes, looking at their tags alone.
+class CRecordCounter {
+public:
+    void Head(std::int32_t /*index*/, std::int32_t /*shapeType*/, SpillHead /*head*/) {}
+    void Height(double /*height*/) {}
+    void Cell(std::int32_t /*level*/, std::uint32_t /*column*/, std::uint32_t /*row*/) {}
+    void Outline() {}
+    void Part() {}
+    void Vertices(const SpilledVertices& /*batch*/) {}
+};
+
+bool CountRecords(CMappedReader& reader, std::size_t& count) {
+    CRecordCounter counter;
+    for (count = 0; !reader.AtEnd(); ++count) {
+        if (!DecodeRecord(reader, counter)) {
+            return false;
+        }
     }
     return true;
 }
@@ -177,20 +206,29 @@ bool IndexSpill(std::string_view bytes, std::vector<ShapeEntry>& entries, std::s
         }
     }
     bounds.push_back(bytes.size());
-    std::vector<std::vector<ShapeEntry>> read(bounds.size() - 1);
-    std::vector<std::string> reasons(read.size());
-    std::vector<char> ok(read.size(), 0);
-    RunTasks(read.size(), workers, [&](std::size_t r) {
+    // Each range's records counted first, so that every range writes its entries in place:
+    // entries of their own would each be grown through fresh memory, which the workers would
+    // fault in against each other.
+    const std::size_t count = bounds.size() - 1;
+    std::vector<std::size_t> firsts(count + 1, 0);
+    std::vector<char> whole(count, 0);
+    RunTasks(count, workers, [&](std::size_t r) {
         CMappedReader reader(bytes.substr(0, bounds[r + 1]), bounds[r]);
-        ok[r] = IndexRecords(reader, read[r], reasons[r]) ? 1 : 0;
+        whole[r] = CountRecords(reader, firsts[r + 1]) ? 1 : 0;
     });
-    for (std::size_t r = 0; r < read.size(); ++r) {
-        if (ok[r] == 0) {
-            reason = reasons[r];
-            return false;
-        }
-        entries.insert(entries.end(), read[r].begin(), read[r].end());
+    if (std::find(whole.begin(), whole.end(), 0) != whole.end()) {
+        CMappedReader reader(bytes, 0);
+        return IndexRecords(reader, entries, reason);
     }
+    std::partial_sum(firsts.begin(), firsts.end(), firsts.begin());
+    const std::size_t before = entries.size();
+    entries.resize(before + firsts.back());
+    RunTasks(count, workers, [&](std::size_t r) {
+        CMappedReader reader(bytes.substr(0, bounds[r + 1]), bounds[r]);
+        ShapeEntry* next = entries.data() + before + firsts[r];
+        std::string unused;
+        IndexRecords(reader, unused, [&](const ShapeEntry& e) { *next++ = e; });
+    });
     return true;
 }
 

@@ -10,6 +10,7 @@
 #include <numeric>
 #include <utility>
 
+#include "regions/LargeArrays.h"
 #include "regions/RunTasks.h"
 
 namespace regions {
@@ -108,7 +109,9 @@ void RadixSort(Keyed* first, Keyed* last, Keyed* scratch, int bits) {
 // is that of sorting the pairs. Ranges are sorted side by side, then merged pairwise, each
 // merge taking the earlier range's pair first on equal keys.
 void SortByKey(std::vector<Keyed>& keyed, int bits, unsigned workers) {
-    std::vector<Keyed> scratch(keyed.size());
+    std::vector<Keyed> scratch;
+    ReserveOnHugePages(scratch, keyed.size());
+    scratch.resize(keyed.size());
     // A power of two, so that the merges pair them all up.
     const std::size_t ranges = std::bit_floor(
         std::clamp<std::size_t>(keyed.size() / kLeastPerTask, 1, std::max(workers, 1u)));
@@ -275,7 +278,9 @@ TilePlan PlanTiles(const std::vector<ShapeEntry>& entries, const RegionLimits& l
         return static_cast<std::uint32_t>(std::clamp(c, 0.0, cells - 1));
     };
     const std::size_t count = plan.order.size();
-    std::vector<Keyed> keyed(count);
+    std::vector<Keyed> keyed;
+    ReserveOnHugePages(keyed, count);
+    keyed.resize(count);
     ForRanges(count, workers, [&](std::size_t begin, std::size_t end) {
         for (std::size_t k = begin; k < end; ++k) {
             const std::uint32_t i = plan.order[k];
@@ -285,9 +290,14 @@ TilePlan PlanTiles(const std::vector<ShapeEntry>& entries, const RegionLimits& l
         }
     });
     SortByKey(keyed, 2 * deepest, workers);
+    ReserveOnHugePages(plan.keys, count);
     plan.keys.resize(count);
-    std::vector<std::uint64_t> vertexSum(count + 1, 0);
-    std::vector<std::uint64_t> byteSum(count + 1, 0);
+    std::vector<std::uint64_t> vertexSum;
+    std::vector<std::uint64_t> byteSum;
+    ReserveOnHugePages(vertexSum, count + 1);
+    ReserveOnHugePages(byteSum, count + 1);
+    vertexSum.resize(count + 1, 0);
+    byteSum.resize(count + 1, 0);
     ForRanges(count, workers, [&](std::size_t begin, std::size_t end) {
         for (std::size_t k = begin; k < end; ++k) {
             // The entries are read in the order of the cells, scattered over the shapes.
