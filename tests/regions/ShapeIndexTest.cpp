@@ -206,4 +206,47 @@ TEST(TilePlan, ShapesLieInTheirTilesCellsInRecordOrder) {
     EXPECT_GT(deepest, 6);
 }
 
+// Enough shapes for the plan's passes to run in ranges side by side, a third of them on one
+// point (equal keys, whose record order the merges must keep): the plan is the same for any
+// number of workers.
+TEST(TilePlan, IsTheSameForAnyWorkers) {
+    std::vector<ShapeEntry> entries;
+    unsigned long long state = 5;
+    for (std::int32_t i = 0; i < 140000; ++i) {
+        state = state * 6364136223846793005ull + 1442695040888963407ull;
+        const double r = static_cast<double>(state >> 11) / 9007199254740992.0;
+        ShapeEntry e;
+        e.minX = i % 3 == 0 ? 127.25 : 126 + 3 * r;
+        e.minY = i % 3 == 0 ? 37.5 : 35 + 3 * std::fmod(r * 977, 1.0);
+        e.maxX = e.minX + (i % 5 == 0 ? 0.01 : 0);
+        e.maxY = e.minY;
+        e.index = i;
+        e.vertices = 1 + i % 4;
+        entries.push_back(e);
+    }
+    regions::RegionLimits limits;
+    limits.tileVertices = 400;
+    const regions::TilePlan one = regions::PlanTiles(entries, limits, 1);
+    for (const unsigned workers : {2u, 7u, 16u}) {
+        const regions::TilePlan plan = regions::PlanTiles(entries, limits, workers);
+        EXPECT_EQ(plan.order, one.order) << workers;
+        ASSERT_EQ(plan.tiles.size(), one.tiles.size()) << workers;
+        for (std::size_t t = 0; t < plan.tiles.size(); ++t) {
+            const regions::Tile& a = plan.tiles[t];
+            const regions::Tile& b = one.tiles[t];
+            EXPECT_TRUE(a.level == b.level && a.column == b.column && a.row == b.row &&
+                        a.begin == b.begin && a.end == b.end && a.children == b.children &&
+                        a.leaf == b.leaf && a.box.west == b.box.west &&
+                        a.box.north == b.box.north && a.minLodPixels == b.minLodPixels &&
+                        a.vertices == b.vertices)
+                << workers << " tile " << t;
+        }
+    }
+    const regions::PlanGrid grid = regions::GridOf(entries, limits, 1);
+    const regions::PlanGrid parallel = regions::GridOf(entries, limits, 7);
+    EXPECT_EQ(grid.originX, parallel.originX);
+    EXPECT_EQ(grid.side, parallel.side);
+    EXPECT_EQ(grid.deepest, parallel.deepest);
+}
+
 }  // namespace
