@@ -6,6 +6,8 @@
 
 #include "encoding/XmlText.h"
 
+namespace cartography {
+
 std::string StyleId(std::size_t styleClass, std::string_view prefix) {
     return std::string(prefix) + "class" + std::to_string(styleClass + 1);
 }
@@ -63,13 +65,15 @@ void AppendStyleElement(const ValueClass& valueClass, std::size_t c, const Style
                         std::string_view iconFolder, bool piece, std::string& out) {
     const std::string opaque = KmlColor(valueClass.color, 1);
     out.append("<Style id=\"").append(StyleId(c, look.idPrefix));
-    out.append(piece ? kPieceStyleSuffix : std::string_view()).append("\">");
+    out.append(piece ? fullkml::kPieceStyleSuffix : std::string_view()).append("\">");
     AppendIconStyle(c, opaque, look, iconFolder, out);
     out.append("<LineStyle><color>").append(opaque).append("</color><width>");
     out.append(look.lineWidth).append("</width></LineStyle>");
     out.append("<PolyStyle><color>");
     out.append(KmlColor(valueClass.color, look.opaqueFill ? 1 : look.opacity));
-    out.append("</color>").append(piece ? kNoOutline : std::string_view()).append("</PolyStyle>");
+    out.append("</color>")
+        .append(piece ? fullkml::kNoOutline : std::string_view())
+        .append("</PolyStyle>");
     out.append("<ListStyle><bgColor>").append(opaque).append("</bgColor></ListStyle>");
     out.append("</Style>");
 }
@@ -77,7 +81,7 @@ void AppendStyleElement(const ValueClass& valueClass, std::size_t c, const Style
 }  // namespace
 
 std::string StyleBlock(const std::vector<ValueClass>& classes, const StyleLook& look,
-                       const StyleForms& forms) {
+                       const fullkml::StyleForms& forms) {
     std::string out;
     for (std::size_t c = 0; c < classes.size(); ++c) {
         AppendStyleElement(classes[c], c, look, forms.iconFolder, false, out);
@@ -91,7 +95,7 @@ std::string StyleBlock(const std::vector<ValueClass>& classes, const StyleLook& 
 
 std::string FolderHead(std::string_view name, std::size_t styleClass, std::string_view idPrefix) {
     std::string out = "<Folder><name>";
-    AppendXmlEscaped(name, out);
+    encoding::AppendXmlEscaped(name, out);
     out.append("</name>");
     if (styleClass != std::string::npos) {
         out.append("<styleUrl>").append(StyleUrl(styleClass, idPrefix)).append("</styleUrl>");
@@ -99,3 +103,5 @@ std::string FolderHead(std::string_view name, std::size_t styleClass, std::strin
     out.append("\r\n");
     return out;
 }
+
+}  // namespace cartography

@@ -10,6 +10,8 @@
 #include "cartography/Classification.h"
 #include "fullkml/StyleForms.h"
 
+namespace cartography {
+
 // How points are drawn: not at all (files without points), with an icon per class in the
 // archive, or with one white icon online that the class's colour tints.
 enum class PointIcons { None, ClassFiles, OnlineTinted };
@@ -36,10 +38,12 @@ std::string KmlColor(const Rgb& color, double opacity);
 
 // Every class's Style element in forms, each class's ending its line.
 std::string StyleBlock(const std::vector<ValueClass>& classes, const StyleLook& look,
-                       const StyleForms& forms = {});
+                       const fullkml::StyleForms& forms = {});
 
 // The start of a Folder named name (UTF-8, escaped here) with the style of styleClass, or no
 // style when styleClass is npos; and its end.
 std::string FolderHead(std::string_view name, std::size_t styleClass,
                        std::string_view idPrefix = {});
 inline constexpr std::string_view kFolderTail = "</Folder>\r\n";
+
+}  // namespace cartography

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cctype>
 
+namespace fullkml {
+
 bool IsKmlColor(std::string_view text) {
     return text.size() == 8 && std::all_of(text.begin(), text.end(),
                                            [](unsigned char c) { return std::isxdigit(c) != 0; });
@@ -42,3 +44,5 @@ void AppendStyle(const KmlStyle& style, std::string& out, const StyleForms& form
     }
     out.append("\r\n");
 }
+
+}  // namespace fullkml

@@ -7,6 +7,8 @@
 
 #include "fullkml/StyleForms.h"
 
+namespace fullkml {
+
 struct KmlStyle {
     // Opaque azure lines, three pixels wide (Marble draws no line of width two, as the README
     // tells), and the same colour half transparent for areas, so that the map shows through.
@@ -25,3 +27,5 @@ bool IsKmlWidth(std::string_view text);
 // Appends the Style element in forms with its line end. The style's texts must pass the checks
 // above.
 void AppendStyle(const KmlStyle& style, std::string& out, const StyleForms& forms = {});
+
+}  // namespace fullkml

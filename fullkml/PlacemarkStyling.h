@@ -13,6 +13,8 @@
 #include "fullkml/StyleForms.h"
 #include "fullkml/TableDescription.h"
 
+namespace fullkml {
+
 // Extrusion of a record's geometry: every vertex at height metres above the ground.
 struct PlacemarkHeight {
     bool extruded = false;
@@ -69,3 +71,5 @@ public:
     // formatters (see IDocumentFormat::RecordOrder), asked only when the engine follows it.
     virtual std::vector<std::int32_t> RecordOrder() { return {}; }
 };
+
+}  // namespace fullkml

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+namespace fullkml {
+
 struct StyleForms {
     // Each Style followed by its variant for pieces: its id with kPieceStyleSuffix after it and
     // its fill's outline off, since a stroke around the fill would draw the edges the piece
@@ -18,3 +20,5 @@ struct StyleForms {
 inline constexpr std::string_view kPieceStyleSuffix = "-piece";
 // What the PolyStyle of a piece's variant holds after its colour.
 inline constexpr std::string_view kNoOutline = "<outline>0</outline>";
+
+}  // namespace fullkml

@@ -42,8 +42,8 @@ void AppendNetworkLink(const TileNames& names, const Tile& from, const Tile& to,
     out.append("</NetworkLink>\r\n");
 }
 
-void AppendPlacemark(const SpilledShape& shape, ShapeArrays geometry, CoordinateFormat format,
-                     std::string& out) {
+void AppendPlacemark(const SpilledShape& shape, fullkml::ShapeArrays geometry,
+                     fullkml::CoordinateFormat format, std::string& out) {
     out.append(shape.head);
     std::vector<double> heights;
     if (shape.extruded) {
@@ -51,8 +51,8 @@ void AppendPlacemark(const SpilledShape& shape, ShapeArrays geometry, Coordinate
         geometry.z = heights.data();
         geometry.extruded = true;
     }
-    AppendGeometryKml(geometry, format, out);
-    CFullRecordFormatter::AppendPlacemarkTail(out);
+    fullkml::AppendGeometryKml(geometry, format, out);
+    fullkml::CFullRecordFormatter::AppendPlacemarkTail(out);
 }
 
 }  // namespace regions

@@ -20,7 +20,7 @@ void AppendNetworkLink(const TileNames& names, const Tile& from, const Tile& to,
 
 // shape's placemark with geometry in format. An extruded shape stands at its height above the
 // ground in place of its altitudes, as in the native document.
-void AppendPlacemark(const SpilledShape& shape, ShapeArrays geometry, CoordinateFormat format,
-                     std::string& out);
+void AppendPlacemark(const SpilledShape& shape, fullkml::ShapeArrays geometry,
+                     fullkml::CoordinateFormat format, std::string& out);
 
 }  // namespace regions

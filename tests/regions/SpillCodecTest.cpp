@@ -24,7 +24,7 @@ TEST(SpillCodec, PieceIsReadBackAsWritten) {
     const std::vector<double> x{0, 1, 1, 0, 5, 6, 6, 5, 0, 1};
     const std::vector<double> y{0, 0, 1, 0, 5, 5, 6, 5, 0, 0};
     const std::vector<double> z(x.size(), 3);
-    ShapeArrays geometry;
+    fullkml::ShapeArrays geometry;
     geometry.shapeType = shape.shapeType;
     geometry.partStarts = starts.data();
     geometry.partCount = 3;
