@@ -195,6 +195,12 @@ bool IndexSpill(int fd, std::vector<ShapeEntry>& entries, std::string& reason) {
 
 bool IndexSpill(std::string_view bytes, std::vector<ShapeEntry>& entries, std::string& reason,
                 const std::vector<std::uint64_t>& starts, unsigned workers) {
+    // Side by side the records are gone through twice (counted, then read): on two workers or
+    // fewer one pass alone is as quick.
+    if (workers <= 2) {
+        CMappedReader reader(bytes, 0);
+        return IndexRecords(reader, entries, reason);
+    }
     // Ranges of the spill from one start to another, up to a few a worker, read side by side;
     // their entries go in the order of the ranges, as one pass would find them.
     std::vector<std::uint64_t> bounds{0};

@@ -144,7 +144,7 @@ TEST(ShapeIndex, RangesFromRecordStartsIndexAsOnePass) {
     ASSERT_TRUE(whole.ok);
     const std::vector<std::uint64_t> some{starts[0], starts[3], starts[17], starts[39]};
     for (const std::vector<std::uint64_t>& known : {starts, some, {starts[25]}}) {
-        for (const unsigned workers : {1u, 3u, 8u}) {
+        for (const unsigned workers : {1u, 3u, 4u, 8u}) {
             Indexed ranged;
             ranged.ok = regions::IndexSpill(spill, ranged.entries, ranged.reason, known, workers);
             ASSERT_TRUE(ranged.ok) << ranged.reason;
