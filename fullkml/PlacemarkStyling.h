@@ -9,9 +9,9 @@
 #include <string_view>
 #include <vector>
 
+#include "dbf/TableDescription.h"
 #include "engine/SourceInfo.h"
 #include "fullkml/StyleForms.h"
-#include "fullkml/TableDescription.h"
 
 namespace fullkml {
 
@@ -64,7 +64,7 @@ public:
     // Reads what it needs of the table. Null refuses the input, with reason a line for the
     // user.
     virtual std::unique_ptr<IPlacemarkStyling> Prepare(const engine::SourceInfo& source,
-                                                       const TableDescription& table,
+                                                       const dbf::TableDescription& table,
                                                        StylingTarget target,
                                                        std::string& reason) = 0;
     // After Prepare: the order in which the styling would have the records reach the
