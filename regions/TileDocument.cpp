@@ -27,7 +27,8 @@ bool AppendExact(const TileSources& sources, std::vector<std::uint32_t> shapes, 
         if (!ReadShape(sources, entry, bytes, shape)) {
             return false;
         }
-        AppendPlacemark(shape, shape.Arrays(), sources.document.Options().coordinates, out);
+        AppendPlacemark(shape, shape.Arrays(), sources.document.Options().coordinates, out,
+                        &sources);
         vertices += shape.x.size();
     }
     return true;

@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "fullkml/FullRecordFormatter.h"
+#include "regions/LeafPieces.h"
+#include "regions/TileSources.h"
 
 namespace regions {
 
@@ -43,7 +45,7 @@ void AppendNetworkLink(const TileNames& names, const Tile& from, const Tile& to,
 }
 
 void AppendPlacemark(const SpilledShape& shape, fullkml::ShapeArrays geometry,
-                     fullkml::CoordinateFormat format, std::string& out) {
+                     fullkml::CoordinateFormat format, std::string& out, const TileSources* leaf) {
     out.append(shape.head);
     std::vector<double> heights;
     if (shape.extruded) {
@@ -51,7 +53,11 @@ void AppendPlacemark(const SpilledShape& shape, fullkml::ShapeArrays geometry,
         geometry.z = heights.data();
         geometry.extruded = true;
     }
-    fullkml::AppendGeometryKml(geometry, format, out);
+    if (leaf != nullptr) {
+        AppendLeafGeometryKml(shape, geometry, leaf->plan, leaf->limits, format, out);
+    } else {
+        fullkml::AppendGeometryKml(geometry, format, out);
+    }
     fullkml::CFullRecordFormatter::AppendPlacemarkTail(out);
 }
 

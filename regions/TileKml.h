@@ -18,9 +18,13 @@ void AppendRegion(const Tile& tile, double minLod, double maxLod, std::string& o
 void AppendNetworkLink(const TileNames& names, const Tile& from, const Tile& to,
                        const std::string& entry, double maxLod, std::string& out);
 
+struct TileSources;
+
 // shape's placemark with geometry in format. An extruded shape stands at its height above the
-// ground in place of its altitudes, as in the native document.
+// ground in place of its altitudes, as in the native document. leaf: the sources of a leaf's
+// exact text, else null.
 void AppendPlacemark(const SpilledShape& shape, fullkml::ShapeArrays geometry,
-                     fullkml::CoordinateFormat format, std::string& out);
+                     fullkml::CoordinateFormat format, std::string& out,
+                     const TileSources* leaf = nullptr);
 
 }  // namespace regions
