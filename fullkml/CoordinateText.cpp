@@ -13,11 +13,6 @@
 
 namespace {
 
-// x, y and z with their commas, CR and LF.
-constexpr std::size_t kMaxLine = 3 * kCoordinateMaxChars + 4;
-// Lines gather in a buffer of this size before they join the output: one append per batch.
-constexpr std::size_t kBatch = 16384;
-
 // Writes the digits digits of value (leading zeros included) ending at end.
 void WriteDigitsBackwards(std::uint64_t value, int digits, char* end) {
     for (; digits >= 2; digits -= 2) {
@@ -276,16 +271,23 @@ char* FormatRounded(double value, int decimals, char* out) {
 
 // The shortest text, the common case, is formatted inline, without the call for each number.
 template <bool kShortestOnly>
-char* FormatLine(CoordinateFormat format, double x, double y, const double* z, char* out) {
-    const auto number = [format](double value, char* at) {
-        return kShortestOnly ? FormatShortest(value, at) : FormatCoordinate(value, format, at);
-    };
-    out = number(x, out);
+[[gnu::always_inline]] inline char* FormatNumber(CoordinateFormat format, double value, char* out) {
+    if constexpr (kShortestOnly) {
+        return FormatShortest(value, out);
+    } else {
+        return FormatCoordinate(value, format, out);
+    }
+}
+
+template <bool kShortestOnly>
+[[gnu::always_inline]] inline char* FormatLine(CoordinateFormat format, double x, double y,
+                                               const double* z, char* out) {
+    out = FormatNumber<kShortestOnly>(format, x, out);
     *out++ = ',';
-    out = number(y, out);
+    out = FormatNumber<kShortestOnly>(format, y, out);
     if (z != nullptr) {
         *out++ = ',';
-        out = number(*z, out);
+        out = FormatNumber<kShortestOnly>(format, *z, out);
     }
     // NOLINTNEXTLINE(bugprone-not-null-terminated-result): a line end inside the text.
     std::memcpy(out, "\r\n", 2);
@@ -345,9 +347,22 @@ char* FormatCoordinate(double value, CoordinateFormat format, char* out) noexcep
 namespace {
 
 template <bool kShortestOnly>
+char* WriteLines(CoordinateFormat format, const double* x, const double* y, const double* z,
+                 int first, int count, bool reverse, char* out) {
+    const int step = reverse ? -1 : 1;
+    for (int n = 0, i = first; n < count; ++n, i += step) {
+        out = FormatLine<kShortestOnly>(format, x[i], y[i], z != nullptr ? z + i : nullptr, out);
+    }
+    return out;
+}
+
+// Lines gather in a buffer of this size before they join the output: one append per batch.
+constexpr std::size_t kBatch = 16384;
+
+template <bool kShortestOnly>
 void AppendLines(CoordinateFormat format, const double* x, const double* y, const double* z,
                  int first, int count, bool reverse, std::string& out) {
-    char buffer[kBatch + kMaxLine];
+    char buffer[kBatch + kCoordinateLineMaxChars];
     char* end = buffer;
     const int step = reverse ? -1 : 1;
     for (int n = 0, i = first; n < count; ++n, i += step) {
@@ -361,6 +376,14 @@ void AppendLines(CoordinateFormat format, const double* x, const double* y, cons
 }
 
 }  // namespace
+
+char* WriteCoordinateLines(CoordinateFormat format, const double* x, const double* y,
+                           const double* z, int first, int count, bool reverse, char* out) {
+    if (format.maxDecimals == CoordinateFormat::kShortest) {
+        return WriteLines<true>(format, x, y, z, first, count, reverse, out);
+    }
+    return WriteLines<false>(format, x, y, z, first, count, reverse, out);
+}
 
 void AppendCoordinateLines(CoordinateFormat format, const double* x, const double* y,
                            const double* z, int first, int count, bool reverse, std::string& out) {
