@@ -362,11 +362,12 @@ constexpr std::size_t kBatch = 16384;
 template <bool kShortestOnly>
 void AppendLines(CoordinateFormat format, const double* x, const double* y, const double* z,
                  int first, int count, bool reverse, std::string& out) {
-    char buffer[kBatch + kCoordinateLineMaxChars];
+    char buffer[kBatch + kCoordinateLinesAtOnce * kCoordinateLineMaxChars];
     char* end = buffer;
     const int step = reverse ? -1 : 1;
-    for (int n = 0, i = first; n < count; ++n, i += step) {
-        end = FormatLine<kShortestOnly>(format, x[i], y[i], z != nullptr ? z + i : nullptr, end);
+    for (int done = 0; done < count; done += kCoordinateLinesAtOnce) {
+        const int lines = std::min(kCoordinateLinesAtOnce, count - done);
+        end = WriteLines<kShortestOnly>(format, x, y, z, first + step * done, lines, reverse, end);
         if (end >= buffer + kBatch) {
             out.append(buffer, static_cast<std::size_t>(end - buffer));
             end = buffer;
