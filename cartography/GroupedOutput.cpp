@@ -19,6 +19,8 @@
 #include "io/OutputFile.h"
 #include "io/PathHelpers.h"
 
+namespace cartography {
+
 namespace {
 
 // What the encoder puts before each group's encoded bytes in a chunk.
@@ -196,7 +198,7 @@ private:
 // An unnamed file beside the output (so that its size counts where the output's does), or in
 // the temporary folder when that is refused.
 std::FILE* OpenSpool(const std::string& outputPath) {
-    std::string name = JoinPath(GetFolder(outputPath), ".sendaro-folders-XXXXXX");
+    std::string name = io::JoinPath(io::GetFolder(outputPath), ".sendaro-folders-XXXXXX");
     const int descriptor = ::mkstemp(name.data());
     if (descriptor < 0) {
         return std::tmpfile();
@@ -623,7 +625,7 @@ private:
     static constexpr std::size_t kCopyBytes = std::size_t{1} << 20;
 
     const CCartography& m_cartography;
-    COutputFile m_output;
+    io::COutputFile m_output;
     std::FILE* m_pSpool = nullptr;
     std::uint64_t m_nSpoolSize = 0;
     std::uint64_t m_nDirectBytes = 0;  // written straight into the file
@@ -655,3 +657,5 @@ std::unique_ptr<engine::IOutputSink> CGroupedSinkFactory::NewSink() {
     return std::make_unique<CGroupedSink>(m_inner.NewSink(), m_cartography,
                                           m_encoders.NewInnerEncoder());
 }
+
+}  // namespace cartography

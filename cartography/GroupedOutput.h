@@ -14,6 +14,8 @@
 #include "engine/ChunkEncoder.h"
 #include "engine/OutputSink.h"
 
+namespace cartography {
+
 class CCartography;
 
 class CGroupedEncoderFactory final : public engine::IChunkEncoderFactory {
@@ -62,3 +64,5 @@ private:
     const CCartography& m_cartography;
     CGroupedEncoderFactory& m_encoders;
 };
+
+}  // namespace cartography

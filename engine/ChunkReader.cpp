@@ -152,10 +152,10 @@ std::optional<CChunkReader::Accepted> CChunkReader::Accept(std::int32_t record) 
             Fail(m_source.Shp().Error());
             return std::nullopt;
         }
-        headerBytes = HeaderContentBytes(header);
+        headerBytes = shp::HeaderContentBytes(header);
     }
-    const RecordByteRange range =
-        RecordRange(entry.offset, MeasuredRecordBytes(entry.indexBytes, headerBytes));
+    const shp::RecordByteRange range =
+        shp::RecordRange(entry.offset, shp::MeasuredRecordBytes(entry.indexBytes, headerBytes));
     const std::uint64_t entitySize = range.end - range.begin;
     const std::uint64_t end = range.end;
     // Records visited in another order than the file's were found apart when the visit began.

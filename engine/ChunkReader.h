@@ -114,7 +114,7 @@ private:
     FormatNeeds m_needs;
     std::size_t m_nChunkBytes;
     CShpWindow m_window;
-    CRecordRanges m_used;
+    shp::CRecordRanges m_used;
     std::vector<IndexEntry> m_entries;
     std::int32_t m_nEntriesFirst = 0;
     std::int32_t m_nNext = 0;

@@ -68,10 +68,11 @@ std::string ForeignRecordsLine(const std::vector<CChunkReader::ForeignTypeCount>
         if (i > 0) {
             line += i + 1 == foreign.size() ? " and " : ", ";
         }
-        line += std::to_string(foreign[i].records) + " " + ShapeTypeName(foreign[i].shapeType) +
+        line += std::to_string(foreign[i].records) + " " +
+                shp::ShapeTypeName(foreign[i].shapeType) +
                 (foreign[i].records == 1 ? " record" : " records");
     }
-    return line + " in a " + ShapeTypeName(fileType) + " file left out";
+    return line + " in a " + shp::ShapeTypeName(fileType) + " file left out";
 }
 
 // The plug-ins of one conversion, with the plain defaults for those not given.
@@ -125,10 +126,10 @@ EngineReport ConvertWithEngine(const std::string& shpPath, const std::string& ou
             break;
     }
     SourceInfo info = source.Info();
-    info.dbfPath = ExistingCompanion(shpPath, ".dbf");
-    info.prjPath = ExistingCompanion(shpPath, ".prj");
-    if (WouldOverwriteInput(shpPath, outputPath)) {
-        return Refused(EngineOutcome::OutputNotWritten, OverwriteRefusedReason(outputPath));
+    info.dbfPath = io::ExistingCompanion(shpPath, ".dbf");
+    info.prjPath = io::ExistingCompanion(shpPath, ".prj");
+    if (report::WouldOverwriteInput(shpPath, outputPath)) {
+        return Refused(EngineOutcome::OutputNotWritten, report::OverwriteRefusedReason(outputPath));
     }
 
     std::string reason;
@@ -167,7 +168,7 @@ EngineReport ConvertWithEngine(const std::string& shpPath, const std::string& ou
     std::unique_ptr<IOutputSink> sink = plugins.sink->NewSink();
     if (!sink->Open(outputPath)) {
         return Refused(EngineOutcome::OutputNotWritten,
-                       NotWrittenReason(outputPath, sink->ErrorNumber()));
+                       report::NotWrittenReason(outputPath, sink->ErrorNumber()));
     }
     const std::uint64_t total = source.Shp().Size();
     CByteBudget ownBudget(kBytesInFlight);
@@ -192,7 +193,8 @@ EngineReport ConvertWithEngine(const std::string& shpPath, const std::string& ou
     if (run.result == PipelineResult::WriteFailed || !sink->Commit()) {
         const int error = sink->ErrorNumber();
         sink->Abandon();
-        return Refused(EngineOutcome::OutputNotWritten, NotWrittenReason(outputPath, error));
+        return Refused(EngineOutcome::OutputNotWritten,
+                       report::NotWrittenReason(outputPath, error));
     }
     EngineReport report;
     // The reader's count already holds the large records it found untransformable.
@@ -229,7 +231,7 @@ EngineReport ConvertWithEngine(const std::string& shpPath, const std::string& ou
 
 std::vector<std::string> FixedMessagesOf(const EngineReport& report) {
     std::vector<std::string> messages;
-    for (const std::string_view message : OutcomeMessages(report.outcome)) {
+    for (const std::string_view message : report::OutcomeMessages(report.outcome)) {
         messages.emplace_back(message);
     }
     return messages;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace fullkml {
+
 namespace {
 
 constexpr std::size_t kFanOut = 16;
@@ -106,3 +108,5 @@ std::vector<int> CBoxTree::Containing(const Box& inner) const {
     std::sort(found.begin(), found.end());
     return found;
 }
+
+}  // namespace fullkml

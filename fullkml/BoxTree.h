@@ -6,6 +6,8 @@
 #include <limits>
 #include <vector>
 
+namespace fullkml {
+
 struct Box {
     double xmin = std::numeric_limits<double>::infinity();
     double ymin = std::numeric_limits<double>::infinity();
@@ -42,3 +44,5 @@ private:
     // Level by level, the root last; the lowest level's children are entries.
     std::vector<std::vector<Node>> m_levels;
 };
+
+}  // namespace fullkml

@@ -9,6 +9,8 @@
 #include "kmz/ChunkDeflater.h"
 #include "kmz/ZipTime.h"
 
+namespace kmz {
+
 namespace {
 
 constexpr std::uint32_t kLocalHeaderSignature = 0x04034b50;
@@ -329,3 +331,5 @@ bool CZipEntryWriter::Finish(const std::vector<ZipStoredFile>& stored) {
     }
     return WriteCentralDirectory();
 }
+
+}  // namespace kmz

@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+namespace kmz {
+
 // A small file stored beside the document in the archive (an icon the document names).
 struct ZipStoredFile {
     std::string name;
@@ -74,3 +76,5 @@ private:
     bool m_bGood = true;
     int m_nError = 0;
 };
+
+}  // namespace kmz

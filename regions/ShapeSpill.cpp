@@ -30,7 +30,7 @@ void AppendDoubles(engine::CByteBuffer& out, const double* values, std::int32_t 
 
 class CSpillFormatter final : public engine::IRecordFormatter {
 public:
-    explicit CSpillFormatter(CFullKmlFormat& native)
+    explicit CSpillFormatter(fullkml::CFullKmlFormat& native)
         : m_native(native), m_records(native.Document()) {}
     // Hands in the notes of its text and the records left out, as the native formatter does.
     ~CSpillFormatter() override { m_native.MergeNotes(m_records.Notes(), m_nDeleted); }
@@ -40,7 +40,7 @@ public:
 
     void BeginRecord(const engine::RecordView& record, engine::CByteBuffer& out) override {
         // Rows the table marks deleted are left out, as the native document leaves them out.
-        m_bDeleted = IsDeletedRow(record.dbfRow);
+        m_bDeleted = fullkml::IsDeletedRow(record.dbfRow);
         if (m_bDeleted) {
             ++m_nDeleted;
             return;
@@ -53,8 +53,9 @@ public:
         AppendValue(out, record.shapeType);
         AppendValue(out, static_cast<std::uint32_t>(m_strHead.size()));
         out.Append(m_strHead);
-        if (const IPlacemarkStyling* styling = m_native.Document().Options().styling.get()) {
-            const PlacemarkHeight height = styling->HeightOf(record.dbfRow, true);
+        if (const fullkml::IPlacemarkStyling* styling =
+                m_native.Document().Options().styling.get()) {
+            const fullkml::PlacemarkHeight height = styling->HeightOf(record.dbfRow, true);
             if (height.extruded) {
                 AppendValue(out, kTagHeight);
                 AppendValue(out, height.height);
@@ -62,7 +63,7 @@ public:
         }
     }
     void ResumeRecord(const engine::RecordView& record) override {
-        m_bDeleted = IsDeletedRow(record.dbfRow);
+        m_bDeleted = fullkml::IsDeletedRow(record.dbfRow);
         m_nShapeType = record.shapeType;
     }
     void BeginPart(const engine::RecordView&, const engine::PartView&,
@@ -92,8 +93,8 @@ public:
     }
 
 private:
-    CFullKmlFormat& m_native;
-    CFullRecordFormatter m_records;
+    fullkml::CFullKmlFormat& m_native;
+    fullkml::CFullRecordFormatter m_records;
     std::string m_strHead;
     std::int32_t m_nShapeType = 0;
     bool m_bDeleted = false;
@@ -149,7 +150,7 @@ bool CSpillSink::Open(const std::string& path) {
     }
     // Unnamed, so that nothing is left of it whatever ends the program; beside the output,
     // where there is room for the archive, else in the system's temporary folder.
-    const int fd = open(GetFolder(path).c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    const int fd = open(io::GetFolder(path).c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
     m_pSpill = fd >= 0 ? fdopen(fd, "w+b") : std::tmpfile();
     if (m_pSpill == nullptr) {
         m_nError = errno;
@@ -218,15 +219,15 @@ std::unique_ptr<engine::IOutputSink> CSpillSinkFactory::NewSink() {
     return std::make_unique<CProxy>(*m_pSink);
 }
 
-ShapeArrays SpilledShape::Arrays() const {
-    ShapeArrays arrays = ViewOfVertices(shapeType, partStarts, x, y, z);
+fullkml::ShapeArrays SpilledShape::Arrays() const {
+    fullkml::ShapeArrays arrays = ViewOfVertices(shapeType, partStarts, x, y, z);
     arrays.outlineFrom = outlineFrom;
     return arrays;
 }
 
 void AppendSpillRecord(const SpilledShape& shape, std::string_view head,
-                       const ShapeArrays& geometry, std::int32_t level, std::uint32_t column,
-                       std::uint32_t row, std::string& out) {
+                       const fullkml::ShapeArrays& geometry, std::int32_t level,
+                       std::uint32_t column, std::uint32_t row, std::string& out) {
     const auto value = [&out](auto v) { out.append(reinterpret_cast<const char*>(&v), sizeof v); };
     const auto doubles = [&out](const double* values, int from, int count) {
         out.append(reinterpret_cast<const char*>(values + from),

@@ -2,6 +2,8 @@
 
 #include "report/ConversionMessages.h"
 
+namespace report {
+
 std::vector<std::string_view> OutcomeMessages(ConversionOutcome outcome) {
     switch (outcome) {
         case ConversionOutcome::Completed:
@@ -17,3 +19,5 @@ std::vector<std::string_view> OutcomeMessages(ConversionOutcome outcome) {
     }
     return {};
 }
+
+}  // namespace report

@@ -76,10 +76,10 @@ void CShpFileLayer::Close() {
 
 bool CShpFileLayer::Open(const bool* /*cancel*/, HWND /*progressWindow*/, int /*option*/) {
     Close();
-    if (!FileExists(m_strPath) || !HasExactExtension(m_strPath, ".shp", ".SHP")) {
+    if (!io::FileExists(m_strPath) || !io::HasExactExtension(m_strPath, ".shp", ".SHP")) {
         return false;
     }
-    m_hSHP = OpenShapefileExactly(m_strPath);
+    m_hSHP = shp::OpenShapefileExactly(m_strPath);
     if (m_hSHP == nullptr) {
         return false;
     }
@@ -116,7 +116,7 @@ std::optional<std::uint64_t> CShpFileLayer::HeaderContentBytes(int record) {
     if (!there || io.FRead(header, shp::kRecordHeaderBytes, 1, m_hSHP->fpSHP) != 1) {
         return std::nullopt;
     }
-    return ::HeaderContentBytes(header);
+    return shp::HeaderContentBytes(header);
 }
 
 // The record's shape, or null when it is damaged. A record may not reuse the bytes of one
@@ -125,10 +125,10 @@ std::optional<std::uint64_t> CShpFileLayer::HeaderContentBytes(int record) {
 // turned out damaged count as read too, since shapelib reads them all before it refuses
 // the record. Only the bytes actually decoded count, so an index entry that overstates a
 // length does not make the next record look reused.
-SHPObject* CShpFileLayer::ReadRecord(int record, CRecordRanges& read) {
+SHPObject* CShpFileLayer::ReadRecord(int record, shp::CRecordRanges& read) {
     const std::uint64_t measured =
-        MeasuredRecordBytes(m_hSHP->panRecSize[record], HeaderContentBytes(record));
-    const RecordByteRange range = RecordRange(m_hSHP->panRecOffset[record], measured);
+        shp::MeasuredRecordBytes(m_hSHP->panRecSize[record], HeaderContentBytes(record));
+    const shp::RecordByteRange range = shp::RecordRange(m_hSHP->panRecOffset[record], measured);
     if (read.Overlaps(range.begin, range.end)) {
         return nullptr;
     }
@@ -157,7 +157,7 @@ int CShpFileLayer::LoadAll(const bool* cancel, HWND progressWindow) {
     const int count = m_hSHP->nRecords;
     const int step = std::max(count / kProgressSteps, 1);
     int posted = 0;
-    CRecordRanges read;
+    shp::CRecordRanges read;
     for (int i = 0; i < count; ++i) {
         if (cancel != nullptr && *cancel) {
             break;
