@@ -99,8 +99,9 @@ int main(int argc, char** argv) {
         argc > 2 ? std::max<std::size_t>(1, std::strtoull(argv[2], nullptr, 10))
                  : kDefaultMegabytes;
     const std::size_t pieces = megabytes * 1000000 / kPieceBytes;
+    std::string path;
     try {
-        const std::string path = bench::DataFolder() + "/page-cache-write.out";
+        path = bench::DataFolder() + "/page-cache-write.out";
         const unsigned cores = std::max(1U, std::thread::hardware_concurrency());
         std::vector<unsigned> counts = {1, 2, 4, cores};
         counts.erase(std::unique(counts.begin(), counts.end()), counts.end());
@@ -130,6 +131,10 @@ int main(int argc, char** argv) {
         std::printf("  removing it, its pages dirty     %.3f s\n", Median(dirtyRemovals));
         std::printf("  removing it, its pages on disk   %.3f s\n", Median(syncedRemovals));
     } catch (const std::exception& e) {
+        std::error_code ignored;
+        if (!path.empty()) {
+            fs::remove(path, ignored);
+        }  // a failed round leaves no file of hundreds of megabytes
         std::fprintf(stderr, "page_cache_write_bench: %s\n", e.what());
         return 1;
     }
