@@ -8,6 +8,7 @@
 // file's bytes; the folders that come out of their order wait in a temporary file until the
 // end, when they are written in their place.
 
+#include <cstddef>
 #include <memory>
 
 #include "cartography/StyledPlacemarks.h"
@@ -23,6 +24,9 @@ public:
     // inner: the encoder of the output (borrowed); null for the bytes as they are.
     explicit CGroupedEncoderFactory(engine::IChunkEncoderFactory* inner) : m_pInner(inner) {}
     std::unique_ptr<engine::IChunkEncoder> NewEncoder() override;
+    std::size_t PreferredChunkBytes() const override {
+        return m_pInner != nullptr ? m_pInner->PreferredChunkBytes() : 0;
+    }
     // An encoder of the output itself, for the folders' text.
     std::unique_ptr<engine::IChunkEncoder> NewInnerEncoder();
 
