@@ -121,7 +121,7 @@ outcome::Result<std::unique_ptr<fullkml::IPlacemarkStyling>> CCartography::Prepa
         shp::FamilyOf(source.shapeType) == shp::ShapeFamily::Line && m_settings.heightField.empty();
     look.idPrefix = target.idPrefix;
     parts.idPrefix = target.idPrefix;
-    parts.styles = StyleBlock(parts.colors.classes, look);
+    parts.look = look;
     if (m_settings.HasFolders()) {
         parts.layout = LayOutFolders(parts.colors, !m_settings.colorBy.empty(), parts.folders,
                                      source.recordCount, target.idPrefix);

@@ -33,13 +33,14 @@ namespace {
 constexpr char kOnlineIcon[] = "https://maps.google.com/mapfiles/kml/shapes/placemark_circle.png";
 
 void AppendIconStyle(std::size_t styleClass, const std::string& opaque, const StyleLook& look,
-                     std::string& out) {
+                     std::string_view iconFolder, std::string& out) {
     switch (look.icons) {
         case PointIcons::None:
             return;
         case PointIcons::ClassFiles:
             // The icon has the colour: a tint would darken it in the clients that tint.
-            out.append("<IconStyle><Icon><href>").append(IconEntry(styleClass, look.idPrefix));
+            out.append("<IconStyle><Icon><href>").append(iconFolder);
+            out.append(IconEntry(styleClass, look.idPrefix));
             out.append("</href></Icon></IconStyle>");
             return;
         case PointIcons::OnlineTinted:
@@ -56,19 +57,36 @@ std::string KmlColor(const kml::Rgb& color, double opacity) {
     return kml::KmlColorText({color, alpha});
 }
 
-std::string StyleBlock(const std::vector<ValueClass>& classes, const StyleLook& look) {
+namespace {
+
+void AppendStyleElement(const ValueClass& valueClass, std::size_t c, const StyleLook& look,
+                        std::string_view iconFolder, bool piece, std::string& out) {
+    const std::string opaque = KmlColor(valueClass.color, 1);
+    out.append("<Style id=\"").append(StyleId(c, look.idPrefix));
+    out.append(piece ? fullkml::kPieceStyleSuffix : std::string_view()).append("\">");
+    AppendIconStyle(c, opaque, look, iconFolder, out);
+    out.append("<LineStyle><color>").append(opaque).append("</color><width>");
+    out.append(look.lineWidth).append("</width></LineStyle>");
+    out.append("<PolyStyle><color>");
+    out.append(KmlColor(valueClass.color, look.opaqueFill ? 1 : look.opacity));
+    out.append("</color>")
+        .append(piece ? fullkml::kNoOutline : std::string_view())
+        .append("</PolyStyle>");
+    out.append("<ListStyle><bgColor>").append(opaque).append("</bgColor></ListStyle>");
+    out.append("</Style>");
+}
+
+}  // namespace
+
+std::string StyleBlock(const std::vector<ValueClass>& classes, const StyleLook& look,
+                       const fullkml::StyleForms& forms) {
     std::string out;
     for (std::size_t c = 0; c < classes.size(); ++c) {
-        const std::string opaque = KmlColor(classes[c].color, 1);
-        out.append("<Style id=\"").append(StyleId(c, look.idPrefix)).append("\">");
-        AppendIconStyle(c, opaque, look, out);
-        out.append("<LineStyle><color>").append(opaque).append("</color><width>");
-        out.append(look.lineWidth).append("</width></LineStyle>");
-        out.append("<PolyStyle><color>");
-        out.append(KmlColor(classes[c].color, look.opaqueFill ? 1 : look.opacity));
-        out.append("</color></PolyStyle>");
-        out.append("<ListStyle><bgColor>").append(opaque).append("</bgColor></ListStyle>");
-        out.append("</Style>\r\n");
+        AppendStyleElement(classes[c], c, look, forms.iconFolder, false, out);
+        if (forms.pieces) {
+            AppendStyleElement(classes[c], c, look, forms.iconFolder, true, out);
+        }
+        out.append("\r\n");
     }
     return out;
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "cartography/Classification.h"
+#include "fullkml/StyleForms.h"
 
 namespace cartography {
 
@@ -35,8 +36,9 @@ std::string IconEntry(std::size_t styleClass, std::string_view prefix = {});
 // KML's colour notation, aabbggrr.
 std::string KmlColor(const kml::Rgb& color, double opacity);
 
-// Every class's Style element, each ending its line.
-std::string StyleBlock(const std::vector<ValueClass>& classes, const StyleLook& look);
+// Every class's Style element in forms, each class's ending its line.
+std::string StyleBlock(const std::vector<ValueClass>& classes, const StyleLook& look,
+                       const fullkml::StyleForms& forms = {});
 
 // The start of a Folder named name (UTF-8, escaped here) with the style of styleClass, or no
 // style when styleClass is npos; and its end.

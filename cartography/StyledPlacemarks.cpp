@@ -71,11 +71,13 @@ void CStyledPlacemarks::AppendTime(std::string_view row, std::string& out) const
     out.append("</TimeSpan>\r\n");
 }
 
-void CStyledPlacemarks::AppendPlacemarkStyle(std::int32_t record, std::string_view row,
-                                             std::string& out) const {
+std::size_t CStyledPlacemarks::AppendPlacemarkStyle(std::int32_t record, std::string_view row,
+                                                    std::string& out) const {
     AppendTime(row, out);
     out.append("<styleUrl>").append(StyleUrl(ClassOf(record), m_parts.idPrefix));
+    const std::size_t styleEnd = out.size();
     out.append("</styleUrl>\r\n");
+    return styleEnd;
 }
 
 fullkml::PlacemarkHeight CStyledPlacemarks::HeightOf(std::string_view row, bool firstPiece) const {

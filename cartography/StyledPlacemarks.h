@@ -27,7 +27,7 @@ struct FolderItem {
 struct StyledParts {
     Classification colors;                       // one class without --color-by
     std::optional<Classification> folders;       // --folder-by
-    std::string styles;                          // the Style elements
+    StyleLook look;                              // of the Style elements
     std::string idPrefix;                        // of their ids (StyleId)
     std::vector<FolderItem> layout;              // empty without folders
     std::optional<dbf::DbfFieldInfo> timeField;  // TimeStamp
@@ -50,10 +50,12 @@ class CStyledPlacemarks final : public fullkml::IPlacemarkStyling {
 public:
     explicit CStyledPlacemarks(StyledParts parts) : m_parts(std::move(parts)) {}
 
-    void AppendStyles(std::string& out) const override { out.append(m_parts.styles); }
+    void AppendStyles(std::string& out, const fullkml::StyleForms& forms) const override {
+        out.append(StyleBlock(m_parts.colors.classes, m_parts.look, forms));
+    }
     void AppendRecordMark(std::int32_t record, std::string& out) const override;
-    void AppendPlacemarkStyle(std::int32_t record, std::string_view row,
-                              std::string& out) const override;
+    std::size_t AppendPlacemarkStyle(std::int32_t record, std::string_view row,
+                                     std::string& out) const override;
     void AppendFooterMark(std::string& out) const override;
     fullkml::PlacemarkHeight HeightOf(std::string_view row, bool firstPiece) const override;
     void AddNotes(std::vector<std::string>& notes) const override;

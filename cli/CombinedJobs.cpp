@@ -47,7 +47,7 @@ std::string MapStyles(ConversionJob& job, std::size_t index, const CliOptions& o
         cartography.Prepare(info, DescribedTable(job, options), target);
     std::string styles;
     if (styling) {
-        styling.Value()->AppendStyles(styles);
+        styling.Value()->AppendStyles(styles, {});
     }
     return styles;
 }

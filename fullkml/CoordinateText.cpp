@@ -15,11 +15,6 @@ namespace fullkml {
 
 namespace {
 
-// x, y and z with their commas, CR and LF.
-constexpr std::size_t kMaxLine = 3 * kCoordinateMaxChars + 4;
-// Lines gather in a buffer of this size before they join the output: one append per batch.
-constexpr std::size_t kBatch = 16384;
-
 // Writes the digits digits of value (leading zeros included) ending at end.
 void WriteDigitsBackwards(std::uint64_t value, int digits, char* end) {
     for (; digits >= 2; digits -= 2) {
@@ -77,7 +72,8 @@ int SignificantDigits(std::uint64_t word) {
 // scaled / 10^decimals in fixed notation, trailing zeros of the decimals dropped. integer is
 // the integer part, taken from the double to spare a division by a power known only here;
 // with more than 16 decimals it is 0 and scaled below 10^16.
-char* WriteScaled(std::uint64_t integer, std::uint64_t scaled, int decimals, char* out) {
+[[gnu::always_inline]] inline char* WriteScaled(std::uint64_t integer, std::uint64_t scaled,
+                                                int decimals, char* out) {
     const std::uint64_t fraction = scaled - integer * kIntegerPowersOfTen[std::min(decimals, 16)];
     if (integer < 10000) {
         out = kml::WriteShortLeadingDigits(static_cast<std::uint32_t>(integer), out);
@@ -177,7 +173,7 @@ constexpr int kScaledBits = 51;
 // d decimals reads back as the value exactly when n / 10^d, both exact, divides to it; the
 // candidate with the most decimals that keep n below 2^51 holds every shorter one, followed by
 // zeros, so one division decides.
-char* FormatShortestQuickly(double magnitude, char* out) {
+[[gnu::always_inline]] inline char* FormatShortestQuickly(double magnitude, char* out) {
     const auto biasedExponent =
         static_cast<int>((std::bit_cast<std::uint64_t>(magnitude) >> 52) & 0x7FF);
     if (biasedExponent == 0) {
@@ -202,7 +198,7 @@ char* FormatShortestQuickly(double magnitude, char* out) {
                        decimals, out);
 }
 
-char* FormatShortest(double value, char* out) {
+[[gnu::always_inline]] inline char* FormatShortest(double value, char* out) {
     const bool negative = std::signbit(value) && !std::isnan(value);
     // Without a branch: the signs of coordinates come in no order a branch could predict.
     *out = '-';
@@ -276,13 +272,25 @@ char* FormatRounded(double value, int decimals, char* out) {
     return end;
 }
 
-char* FormatLine(CoordinateFormat format, double x, double y, const double* z, char* out) {
-    out = FormatCoordinate(x, format, out);
+// The shortest text, the common case, is formatted inline, without the call for each number.
+template <bool kShortestOnly>
+[[gnu::always_inline]] inline char* FormatNumber(CoordinateFormat format, double value, char* out) {
+    if constexpr (kShortestOnly) {
+        return FormatShortest(value, out);
+    } else {
+        return FormatCoordinate(value, format, out);
+    }
+}
+
+template <bool kShortestOnly>
+[[gnu::always_inline]] inline char* FormatLine(CoordinateFormat format, double x, double y,
+                                               const double* z, char* out) {
+    out = FormatNumber<kShortestOnly>(format, x, out);
     *out++ = ',';
-    out = FormatCoordinate(y, format, out);
+    out = FormatNumber<kShortestOnly>(format, y, out);
     if (z != nullptr) {
         *out++ = ',';
-        out = FormatCoordinate(*z, format, out);
+        out = FormatNumber<kShortestOnly>(format, *z, out);
     }
     // NOLINTNEXTLINE(bugprone-not-null-terminated-result): a line end inside the text.
     std::memcpy(out, "\r\n", 2);
@@ -339,19 +347,55 @@ char* FormatCoordinate(double value, CoordinateFormat format, char* out) noexcep
     return FormatRounded(value, format.maxDecimals, out);
 }
 
-void AppendCoordinateLines(CoordinateFormat format, const double* x, const double* y,
-                           const double* z, int first, int count, bool reverse, std::string& out) {
-    char buffer[kBatch + kMaxLine];
-    char* end = buffer;
+namespace {
+
+template <bool kShortestOnly>
+char* WriteLines(CoordinateFormat format, const double* x, const double* y, const double* z,
+                 int first, int count, bool reverse, char* out) {
     const int step = reverse ? -1 : 1;
     for (int n = 0, i = first; n < count; ++n, i += step) {
-        end = FormatLine(format, x[i], y[i], z != nullptr ? z + i : nullptr, end);
+        out = FormatLine<kShortestOnly>(format, x[i], y[i], z != nullptr ? z + i : nullptr, out);
+    }
+    return out;
+}
+
+// Lines gather in a buffer of this size before they join the output: one append per batch.
+constexpr std::size_t kBatch = 16384;
+
+template <bool kShortestOnly>
+void AppendLines(CoordinateFormat format, const double* x, const double* y, const double* z,
+                 int first, int count, bool reverse, std::string& out) {
+    char buffer[kBatch + kCoordinateLinesAtOnce * kCoordinateLineMaxChars];
+    char* end = buffer;
+    const int step = reverse ? -1 : 1;
+    for (int done = 0; done < count; done += kCoordinateLinesAtOnce) {
+        const int lines = std::min(kCoordinateLinesAtOnce, count - done);
+        end = WriteLines<kShortestOnly>(format, x, y, z, first + step * done, lines, reverse, end);
         if (end >= buffer + kBatch) {
             out.append(buffer, static_cast<std::size_t>(end - buffer));
             end = buffer;
         }
     }
     out.append(buffer, static_cast<std::size_t>(end - buffer));
+}
+
+}  // namespace
+
+char* WriteCoordinateLines(CoordinateFormat format, const double* x, const double* y,
+                           const double* z, int first, int count, bool reverse, char* out) {
+    if (format.maxDecimals == CoordinateFormat::kShortest) {
+        return WriteLines<true>(format, x, y, z, first, count, reverse, out);
+    }
+    return WriteLines<false>(format, x, y, z, first, count, reverse, out);
+}
+
+void AppendCoordinateLines(CoordinateFormat format, const double* x, const double* y,
+                           const double* z, int first, int count, bool reverse, std::string& out) {
+    if (format.maxDecimals == CoordinateFormat::kShortest) {
+        AppendLines<true>(format, x, y, z, first, count, reverse, out);
+    } else {
+        AppendLines<false>(format, x, y, z, first, count, reverse, out);
+    }
 }
 
 }  // namespace fullkml

@@ -26,6 +26,18 @@ inline constexpr std::size_t kCoordinateMaxChars = 330;
 // room for kCoordinateMaxChars characters. Non-finite values are written "nan", "inf".
 char* FormatCoordinate(double value, CoordinateFormat format, char* out) noexcept;
 
+// The longest coordinate line: x, y and z with their commas, CR and LF.
+inline constexpr std::size_t kCoordinateLineMaxChars = 3 * kCoordinateMaxChars + 4;
+// The lines written at once into a buffer of kCoordinateLinesAtOnce * kCoordinateLineMaxChars:
+// about 16 KB of room, a few hundred bytes of it used for ordinary coordinates.
+inline constexpr int kCoordinateLinesAtOnce = 16;
+
+// Writes count coordinate lines at out, which has room for count * kCoordinateLineMaxChars
+// characters, and returns the end of them; the arrays and order as AppendCoordinateLines takes
+// them.
+char* WriteCoordinateLines(CoordinateFormat format, const double* x, const double* y,
+                           const double* z, int first, int count, bool reverse, char* out);
+
 // Appends count coordinate lines from the arrays starting at first, going backwards when
 // reverse is set (first is then the last vertex written first). z is null for 2-D lines.
 void AppendCoordinateLines(CoordinateFormat format, const double* x, const double* y,

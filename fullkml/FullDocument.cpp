@@ -55,25 +55,32 @@ CFullDocument::CFullDocument(std::string_view documentName, std::vector<dbf::Dbf
 }
 
 void CFullDocument::BuildHeader(std::string_view documentName) {
-    std::string name;
+    std::string& name = m_strName;
     m_headerNotes.forbiddenDropped |= encoding::AppendXmlEscaped(documentName, name);
-    std::string& out = m_strHeader;
+    AppendSchema(name);
     if (m_options.folderPart) {
-        out.append("<Folder>\r\n<name>").append(name).append("</name>\r\n");
-        AppendSchema(name);
+        m_strHeader.append("<Folder>\r\n<name>").append(name).append("</name>\r\n");
         return;
     }
+    m_strHeader = HeaderWith({});
+}
+
+std::string CFullDocument::HeaderWith(const StyleForms& forms) const {
+    if (m_options.folderPart) {
+        return m_strHeader;
+    }
+    std::string out;
     out.append("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n");
     out.append("<kml xmlns=\"http://www.opengis.net/kml/2.2\">\r\n");
     out.append("<Document>\r\n");
-    out.append("<name>").append(name).append("</name>\r\n");
+    out.append("<name>").append(m_strName).append("</name>\r\n");
     if (m_options.styling != nullptr) {
-        m_options.styling->AppendStyles(out);
+        m_options.styling->AppendStyles(out, forms);
     } else {
-        AppendStyle(m_options.style, out);
+        AppendStyle(m_options.style, out, forms);
     }
-    AppendSchema(name);
     out.append(m_strSchema);
+    return out;
 }
 
 // The Schema's id is the program's own, so that no input name can make it an invalid XML

@@ -53,6 +53,9 @@ public:
     // Everything before the first placemark: declaration, Document, name, Style, Schema; of a
     // folder part, the Folder and its name.
     const std::string& Header() const { return m_strHeader; }
+    // The same header with its shared styles in forms (a folder part's, which has none, as it
+    // is).
+    std::string HeaderWith(const StyleForms& forms) const;
     std::string_view Footer() const { return m_options.folderPart ? kFolderFooter : kFooter; }
     static constexpr std::string_view kFooter = "</Document>\r\n</kml>\r\n";
     static constexpr std::string_view kFolderFooter = "</Folder>\r\n";
@@ -78,6 +81,7 @@ private:
     std::vector<std::size_t> m_shown;
     std::string m_strCodePage;
     FullDocumentOptions m_options;
+    std::string m_strName;  // escaped
     std::string m_strHeader;
     std::string m_strSchema;
     TextNotes m_headerNotes;

@@ -132,15 +132,15 @@ public:
             return;
         }
         if (IsLine()) {
-            AppendCoordinateLines(Coordinates(), batch.x, batch.y, z, 0, batch.count, false,
-                                  m_text);
-        } else {
-            // A point record has one vertex; a multipoint one Point per vertex.
-            for (std::int32_t i = 0; i < batch.count; ++i) {
-                if (IsMultipoint() || batch.first + i == 0) {
-                    AppendPointKml(Coordinates(), batch.x[i], batch.y[i],
-                                   z != nullptr ? z + i : nullptr, m_text, m_height.extruded);
-                }
+            Flush(out);
+            WriteLines(batch, z, out);
+            return;
+        }
+        // A point record has one vertex; a multipoint one Point per vertex.
+        for (std::int32_t i = 0; i < batch.count; ++i) {
+            if (IsMultipoint() || batch.first + i == 0) {
+                AppendPointKml(Coordinates(), batch.x[i], batch.y[i],
+                               z != nullptr ? z + i : nullptr, m_text, m_height.extruded);
             }
         }
         Flush(out);
@@ -198,6 +198,16 @@ private:
             std::vector<double>().swap(m_y);
             std::vector<double>().swap(m_z);
             std::vector<int>().swap(m_starts);
+        }
+    }
+    // A line's coordinates go straight into the chunk's text, a few lines' room at a time: the
+    // bulk of a document is copied no more than it must be.
+    void WriteLines(const engine::VertexBatch& batch, const double* z, engine::CByteBuffer& out) {
+        for (std::int32_t done = 0; done < batch.count; done += kCoordinateLinesAtOnce) {
+            const int lines = std::min(kCoordinateLinesAtOnce, batch.count - done);
+            char* room = out.Reserve(static_cast<std::size_t>(lines) * kCoordinateLineMaxChars);
+            out.Commit(
+                WriteCoordinateLines(Coordinates(), batch.x, batch.y, z, done, lines, false, room));
         }
     }
     void Flush(engine::CByteBuffer& out) {

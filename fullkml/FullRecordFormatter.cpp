@@ -69,20 +69,24 @@ void CFullRecordFormatter::AppendExtendedData(std::string_view row, std::string&
     }
 }
 
-void CFullRecordFormatter::AppendPlacemarkHead(std::int32_t record, std::string_view row,
-                                               std::string& out) {
+std::size_t CFullRecordFormatter::AppendPlacemarkHead(std::int32_t record, std::string_view row,
+                                                      std::string& out) {
     const IPlacemarkStyling* styling = m_document.Options().styling.get();
     if (styling != nullptr) {
         styling->AppendRecordMark(record, out);
     }
     out.append("<Placemark>\r\n");
     AppendName(row, out);
+    std::size_t styleEnd = 0;
     if (styling != nullptr) {
-        styling->AppendPlacemarkStyle(record, row, out);
+        styleEnd = styling->AppendPlacemarkStyle(record, row, out);
     } else {
-        out.append("<styleUrl>").append(kStyleUrl).append("</styleUrl>\r\n");
+        out.append("<styleUrl>").append(kStyleUrl);
+        styleEnd = out.size();
+        out.append("</styleUrl>\r\n");
     }
     AppendExtendedData(row, out);
+    return styleEnd;
 }
 
 void CFullRecordFormatter::AppendPlacemarkTail(std::string& out) {

@@ -24,8 +24,8 @@ public:
 
     // The same placemark in pieces, for records whose vertices arrive a batch at a time: the
     // head (name, style, attributes), then the geometry, then the tail. record is the
-    // record's number in the file.
-    void AppendPlacemarkHead(std::int32_t record, std::string_view row, std::string& out);
+    // record's number in the file. Returns where in out the styleUrl's id ends.
+    std::size_t AppendPlacemarkHead(std::int32_t record, std::string_view row, std::string& out);
     static void AppendPlacemarkTail(std::string& out);
     // True when altitudes are written for records of the shape type.
     bool WritesAltitude(int shapeType) const;

@@ -18,14 +18,26 @@ bool IsKmlWidth(std::string_view text) {
     return !whole.empty() && digits(whole) && fractionOk && digits(fraction);
 }
 
-void AppendStyle(const KmlStyle& style, std::string& out) {
-    out.append("<Style id=\"").append(kStyleUrl.substr(1)).append("\">");
+namespace {
+
+void AppendStyleElement(const KmlStyle& style, bool piece, std::string& out) {
+    out.append("<Style id=\"").append(kStyleUrl.substr(1));
+    out.append(piece ? kPieceStyleSuffix : std::string_view()).append("\">");
     out.append("<LineStyle><color>").append(kml::KmlColorText(style.lineColor)).append("</color>");
     out.append("<width>").append(style.lineWidth).append("</width></LineStyle>");
-    out.append("<PolyStyle><color>")
-        .append(kml::KmlColorText(style.fillColor))
-        .append("</color></PolyStyle>");
-    out.append("</Style>\r\n");
+    out.append("<PolyStyle><color>").append(kml::KmlColorText(style.fillColor)).append("</color>");
+    out.append(piece ? kNoOutline : std::string_view()).append("</PolyStyle>");
+    out.append("</Style>");
+}
+
+}  // namespace
+
+void AppendStyle(const KmlStyle& style, std::string& out, const StyleForms& forms) {
+    AppendStyleElement(style, false, out);
+    if (forms.pieces) {
+        AppendStyleElement(style, true, out);
+    }
+    out.append("\r\n");
 }
 
 }  // namespace fullkml

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "fullkml/StyleForms.h"
 #include "kml/Color.h"
 
 namespace fullkml {
@@ -30,7 +31,7 @@ inline constexpr std::string_view kStyleUrl = "#featureStyle";
 // A plain decimal number of pixels, not negative: "2", "1.5".
 bool IsKmlWidth(std::string_view text);
 
-// Appends the Style element with its line end. The width must pass the check above.
-void AppendStyle(const KmlStyle& style, std::string& out);
+// Appends the Style element in forms with its line end. The width must pass the check above.
+void AppendStyle(const KmlStyle& style, std::string& out, const StyleForms& forms = {});
 
 }  // namespace fullkml

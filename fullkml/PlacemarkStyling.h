@@ -11,6 +11,7 @@
 
 #include "dbf/TableDescription.h"
 #include "engine/SourceInfo.h"
+#include "fullkml/StyleForms.h"
 #include "platform/Result.h"
 
 namespace fullkml {
@@ -27,14 +28,15 @@ class IPlacemarkStyling {
 public:
     virtual ~IPlacemarkStyling() = default;
 
-    // The shared styles of the header, in place of the default one.
-    virtual void AppendStyles(std::string& out) const = 0;
+    // The shared styles of the header in forms, in place of the default one.
+    virtual void AppendStyles(std::string& out, const StyleForms& forms) const = 0;
     // Before the placemark of record, and again where a later piece of a large record resumes.
     virtual void AppendRecordMark(std::int32_t /*record*/, std::string& /*out*/) const {}
     // After the placemark's name: the time element and the styleUrl. row is the record's raw
-    // dBASE row (empty when there is none).
-    virtual void AppendPlacemarkStyle(std::int32_t record, std::string_view row,
-                                      std::string& out) const = 0;
+    // dBASE row (empty when there is none). Returns where in out the styleUrl's id ends, where
+    // a variant's suffix goes.
+    virtual std::size_t AppendPlacemarkStyle(std::int32_t record, std::string_view row,
+                                             std::string& out) const = 0;
     // Before the document's footer.
     virtual void AppendFooterMark(std::string& /*out*/) const {}
     // The extrusion of the record whose row this is; counted for the notes on the record's

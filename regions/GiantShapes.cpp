@@ -8,7 +8,6 @@
 #include <unordered_map>
 
 #include "platform/Result.h"
-#include "regions/PieceStyles.h"
 #include "regions/ShapeCutter.h"
 #include "regions/ShapeSpill.h"
 #include "regions/TileTree.h"
@@ -75,29 +74,45 @@ std::vector<bool> PiledShapes(const std::vector<ShapeEntry>& entries, const Plan
         std::uint64_t vertices = 0;
         std::uint64_t bytes = 0;
     };
+    const auto reachesOut = [&](const ShapeEntry& e, std::uint64_t key) {
+        const double west = plan.originX + static_cast<double>(key >> 32) * cell;
+        const double south = plan.originY + static_cast<double>(key & 0xFFFFFFFFu) * cell;
+        return e.minX < west || e.maxX > west + cell || e.minY < south || e.maxY > south + cell;
+    };
+    // Only a shape that reaches out of its cell can be piled: the loads of those shapes' cells
+    // alone are summed (none at all for points).
     std::unordered_map<std::uint64_t, Load> loads;
     for (const ShapeEntry& e : entries) {
-        if (e.HasGeometry()) {
-            Load& load = loads[keyOf(e)];
-            load.vertices += static_cast<std::uint64_t>(e.vertices);
-            load.bytes +=
-                e.headBytes + kSpilledBytesPerVertex * static_cast<std::uint64_t>(e.vertices);
+        if (e.HasGeometry() && reachesOut(e, keyOf(e))) {
+            loads.try_emplace(keyOf(e));
         }
     }
     std::vector<bool> piled(entries.size(), false);
+    if (loads.empty()) {
+        return piled;
+    }
+    for (const ShapeEntry& e : entries) {
+        if (!e.HasGeometry()) {
+            continue;
+        }
+        const auto load = loads.find(keyOf(e));
+        if (load != loads.end()) {
+            load->second.vertices += static_cast<std::uint64_t>(e.vertices);
+            load->second.bytes +=
+                e.headBytes + kSpilledBytesPerVertex * static_cast<std::uint64_t>(e.vertices);
+        }
+    }
     for (std::size_t i = 0; i < entries.size(); ++i) {
         const ShapeEntry& e = entries[i];
         if (!e.HasGeometry()) {
             continue;
         }
         const std::uint64_t key = keyOf(e);
-        const Load& load = loads[key];
-        if (load.vertices <= limits.tileVertices && load.bytes <= limits.tileBytes) {
-            continue;
-        }
-        const double west = plan.originX + static_cast<double>(key >> 32) * cell;
-        const double south = plan.originY + static_cast<double>(key & 0xFFFFFFFFu) * cell;
-        piled[i] = e.minX < west || e.maxX > west + cell || e.minY < south || e.maxY > south + cell;
+        const auto load = loads.find(key);
+        piled[i] = load != loads.end() &&
+                   (load->second.vertices > limits.tileVertices ||
+                    load->second.bytes > limits.tileBytes) &&
+                   reachesOut(e, key);
     }
     return piled;
 }
@@ -107,7 +122,7 @@ std::vector<bool> PiledShapes(const std::vector<ShapeEntry>& entries, const Plan
 CutOutcome CutGiantShapes(int fd, std::vector<ShapeEntry>& entries, const RegionLimits& limits,
                           unsigned workers) {
     CutOutcome outcome;
-    const PlanGrid plan = GridOf(entries, limits);
+    const PlanGrid plan = GridOf(entries, limits, workers);
     if (plan.deepest == 0) {
         return outcome;  // one tile: nothing to share out
     }
@@ -140,20 +155,20 @@ CutOutcome CutGiantShapes(int fd, std::vector<ShapeEntry>& entries, const Region
             continue;
         }
         const bool polygon = shp::FamilyOf(shape.shapeType) == shp::ShapeFamily::Polygon;
-        const std::string head = polygon ? PieceHead(shape.head) : std::string(shape.head);
+        const OwnedHead head = PieceHead(shape);
         for (const ShapePiece& piece : pieces) {
             if (piece.x.empty()) {
                 continue;
             }
             record.clear();
-            AppendSpillRecord(shape, head, piece.Arrays(shape.shapeType), piece.level, piece.column,
-                              piece.row, record);
+            AppendSpillRecord(shape, head.View(), piece.Arrays(shape.shapeType), piece.level,
+                              piece.column, piece.row, record);
             if (const auto wrote = WriteAt(fd, record, end); !wrote) {
                 outcome.written = false;
                 outcome.error = wrote.Error().error;
                 return outcome;
             }
-            ShapeEntry entry = EntryOf(piece, shape, head.size());
+            ShapeEntry entry = EntryOf(piece, shape, head.text.size());
             entry.offset = end;
             entry.length = record.size();
             end += record.size();

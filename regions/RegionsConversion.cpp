@@ -14,7 +14,7 @@
 #include "io/MountedFiles.h"
 #include "io/OutputFile.h"
 #include "regions/GiantShapes.h"
-#include "regions/PieceStyles.h"
+#include "regions/LargeArrays.h"
 #include "regions/RegionArchive.h"
 #include "regions/ShapeIndex.h"
 #include "regions/ShapeSpill.h"
@@ -70,19 +70,6 @@ fullkml::FullKmlSettings NativeSettings(const RegionsSettings& settings) {
         native.target.archive = true;
     }
     return native;
-}
-
-// doc.kml's header for a tile in the folder of the tiles, top the way up from there: the icons
-// lie in files/ beside doc.kml. Attribute text never holds a raw '<', so only the styles'
-// icons match.
-std::string TileFolderHeader(std::string header, const std::string& top) {
-    constexpr std::string_view kIcon = "<Icon><href>files/";
-    const std::string tileIcon = "<Icon><href>" + top + "files/";
-    for (std::size_t at = header.find(kIcon); at != std::string::npos;
-         at = header.find(kIcon, at + tileIcon.size())) {
-        header.replace(at, kIcon.size(), tileIcon);
-    }
-    return header;
 }
 
 // The class folders of the map, empty, each with its class's colour in the places panel:
@@ -192,17 +179,20 @@ report::ConversionReport ConvertTiles(const std::string& shpPath, const std::str
     std::vector<ShapeEntry> entries;
     // One entry a record at most, and a record takes some bytes of the spill at least.
     constexpr std::uint64_t kLeastRecordBytes = 14;
-    entries.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(
-        static_cast<std::uint64_t>(std::max(format.Source().recordCount, 0)),
-        mapped.Bytes().size() / kLeastRecordBytes)));
-    if (spill == nullptr || !(mapped.Bytes().empty() ? IndexSpill(spill->Descriptor(), entries)
-                                                     : IndexSpill(mapped.Bytes(), entries))) {
+    ReserveOnHugePages(entries,
+                       static_cast<std::size_t>(std::min<std::uint64_t>(
+                           static_cast<std::uint64_t>(std::max(format.Source().recordCount, 0)),
+                           mapped.Bytes().size() / kLeastRecordBytes)));
+    const unsigned workers = settings.workers > 0 ? settings.workers : engine::UsableCores();
+    if (spill == nullptr ||
+        !(mapped.Bytes().empty()
+              ? IndexSpill(spill->Descriptor(), entries)
+              : IndexSpill(mapped.Bytes(), entries, spill->RecordStarts(), workers))) {
         output.Abandon();
         return Failed(report::ConversionOutcome::OutputNotWritten,
                       report::NotWrittenReason(kmzPath, 0));
     }
     timings.index = clock.Lap();
-    const unsigned workers = settings.workers > 0 ? settings.workers : engine::UsableCores();
     const CutOutcome cut = CutGiantShapes(spill->Descriptor(), entries, settings.limits, workers);
     if (!cut.written) {
         output.Abandon();
@@ -216,15 +206,15 @@ report::ConversionReport ConvertTiles(const std::string& shpPath, const std::str
     }
     const std::string_view spilled = grown ? grown->Bytes() : mapped.Bytes();
     timings.cut = clock.Lap();
-    const TilePlan plan = PlanTiles(entries, settings.limits);
+    const TilePlan plan = PlanTiles(entries, settings.limits, workers);
     const std::vector<ThinnedOrder> thinning = PlanThinning(plan, settings.limits, workers);
     timings.plan = clock.Lap();
     const cartography::CStyledPlacemarks* styling =
         settings.map != nullptr ? settings.map->Styling() : nullptr;
-    const std::string rootHeader = cut.polygonPieces ? WithPieceStyles(format.Document().Header())
-                                                     : format.Document().Header();
     const TileNames names = tree != nullptr ? tree->names : TileNames();
-    const std::string tileHeader = TileFolderHeader(rootHeader, names.Top());
+    // The tiles below doc.kml name the icons of files/ beside it from their own folder.
+    const std::string rootHeader = format.Document().HeaderWith({cut.polygonPieces, {}});
+    const std::string tileHeader = format.Document().HeaderWith({cut.polygonPieces, names.Top()});
     const std::string legend = styling != nullptr ? LegendText(*styling) : std::string();
     // A tree of several has its root in its folder too.
     const TileSources sources{plan,

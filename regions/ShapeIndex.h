@@ -31,8 +31,10 @@ struct ShapeEntry {
 // Reads the spill at fd from its start, in order, appending to entries. A failure on a damaged
 // stream or a read error (with its errno).
 outcome::Status IndexSpill(int fd, std::vector<ShapeEntry>& entries);
-// The same over the whole spill mapped into memory.
-outcome::Status IndexSpill(std::string_view bytes, std::vector<ShapeEntry>& entries);
+// The same over the whole spill mapped into memory, on up to workers threads: each reads the
+// records from some of starts (offsets of records, ascending) to the next it does not read.
+outcome::Status IndexSpill(std::string_view bytes, std::vector<ShapeEntry>& entries,
+                           const std::vector<std::uint64_t>& starts = {}, unsigned workers = 1);
 
 // Reads bytes [offset, offset + length) of the spill into out. False on a read error.
 bool ReadSpill(int fd, std::uint64_t offset, std::uint64_t length, std::string& out);

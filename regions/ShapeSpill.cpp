@@ -18,16 +18,6 @@ namespace regions {
 
 namespace {
 
-template <typename T>
-void AppendValue(engine::CByteBuffer& out, T value) {
-    out.Append(std::string_view(reinterpret_cast<const char*>(&value), sizeof value));
-}
-
-void AppendDoubles(engine::CByteBuffer& out, const double* values, std::int32_t count) {
-    out.Append(std::string_view(reinterpret_cast<const char*>(values),
-                                sizeof(double) * static_cast<std::size_t>(count)));
-}
-
 class CSpillFormatter final : public engine::IRecordFormatter {
 public:
     explicit CSpillFormatter(fullkml::CFullKmlFormat& native)
@@ -47,18 +37,16 @@ public:
         }
         m_nShapeType = record.shapeType;
         m_strHead.clear();
-        m_records.AppendPlacemarkHead(record.index, record.dbfRow, m_strHead);
-        AppendValue(out, kTagRecord);
-        AppendValue(out, record.index);
-        AppendValue(out, record.shapeType);
-        AppendValue(out, static_cast<std::uint32_t>(m_strHead.size()));
-        out.Append(m_strHead);
+        const std::size_t styleEnd =
+            m_records.AppendPlacemarkHead(record.index, record.dbfRow, m_strHead);
+        CSpillWriter<engine::CByteBuffer> writer(out);
+        writer.Record(record.index, record.shapeType,
+                      {m_strHead, static_cast<std::uint32_t>(styleEnd)});
         if (const fullkml::IPlacemarkStyling* styling =
                 m_native.Document().Options().styling.get()) {
             const fullkml::PlacemarkHeight height = styling->HeightOf(record.dbfRow, true);
             if (height.extruded) {
-                AppendValue(out, kTagHeight);
-                AppendValue(out, height.height);
+                writer.Height(height.height);
             }
         }
     }
@@ -69,7 +57,7 @@ public:
     void BeginPart(const engine::RecordView&, const engine::PartView&,
                    engine::CByteBuffer& out) override {
         if (!m_bDeleted) {
-            AppendValue(out, kTagPart);
+            CSpillWriter<engine::CByteBuffer>(out).Part();
         }
     }
     void Vertices(const engine::VertexBatch& batch, engine::CByteBuffer& out) override {
@@ -77,18 +65,12 @@ public:
             return;
         }
         const double* z = m_records.AltitudesFor(m_nShapeType, batch.z);
-        AppendValue(out, z != nullptr ? kTagVerticesZ : kTagVertices);
-        AppendValue(out, batch.count);
-        AppendDoubles(out, batch.x, batch.count);
-        AppendDoubles(out, batch.y, batch.count);
-        if (z != nullptr) {
-            AppendDoubles(out, z, batch.count);
-        }
+        CSpillWriter<engine::CByteBuffer>(out).Vertices(batch.x, batch.y, z, batch.count);
     }
     void EndPart(engine::CByteBuffer&) override {}
     void EndRecord(engine::CByteBuffer& out) override {
         if (!m_bDeleted) {
-            AppendValue(out, kTagEnd);
+            CSpillWriter<engine::CByteBuffer>(out).End();
         }
     }
 
@@ -101,30 +83,55 @@ private:
     std::uint64_t m_nDeleted = 0;
 };
 
-template <typename T>
-bool ReadValue(std::string_view& bytes, T& value) {
-    if (bytes.size() < sizeof value) {
-        return false;
-    }
-    std::memcpy(&value, bytes.data(), sizeof value);
-    bytes.remove_prefix(sizeof value);
-    return true;
-}
+// Fills a shape from the record DecodeRecord reads.
+class CShapeFiller {
+public:
+    explicit CShapeFiller(SpilledShape& shape) : m_shape(shape) {}
 
-bool ReadDoubles(std::string_view& bytes, std::int32_t count, std::vector<double>& values) {
-    const std::size_t size = sizeof(double) * static_cast<std::size_t>(count);
-    if (count < 0 || bytes.size() < size) {
-        return false;
+    void Head(std::int32_t index, std::int32_t shapeType, SpillHead head) {
+        m_shape.index = index;
+        m_shape.shapeType = shapeType;
+        m_shape.head = head.text;
+        m_shape.styleEnd = head.styleEnd;
+        // Points and multipoints come as one pseudo-part, which the geometry does not count.
+        m_bParts = !shp::HasPartlessVertices(shapeType);
     }
-    if (count == 0) {
-        return true;
+    void Height(double height) {
+        m_shape.extruded = true;
+        m_shape.height = height;
     }
-    const std::size_t old = values.size();
-    values.resize(old + static_cast<std::size_t>(count));
-    std::memcpy(values.data() + old, bytes.data(), size);
-    bytes.remove_prefix(size);
-    return true;
-}
+    void Cell(std::int32_t level, std::uint32_t column, std::uint32_t row) {
+        m_shape.cutLevel = level;
+        m_shape.cutColumn = column;
+        m_shape.cutRow = row;
+    }
+    void Outline() { m_shape.outlineFrom = static_cast<int>(m_shape.partStarts.size()); }
+    void Part() {
+        if (m_bParts) {
+            m_shape.partStarts.push_back(static_cast<int>(m_shape.x.size()));
+        }
+    }
+    void Vertices(const SpilledVertices& batch) {
+        Append(batch.x, batch.count, m_shape.x);
+        Append(batch.y, batch.count, m_shape.y);
+        if (batch.z != nullptr) {
+            Append(batch.z, batch.count, m_shape.z);
+        }
+    }
+
+private:
+    static void Append(const char* bytes, std::int32_t count, std::vector<double>& values) {
+        if (count == 0) {
+            return;
+        }
+        const std::size_t old = values.size();
+        values.resize(old + static_cast<std::size_t>(count));
+        std::memcpy(values.data() + old, bytes, sizeof(double) * static_cast<std::size_t>(count));
+    }
+
+    SpilledShape& m_shape;
+    bool m_bParts = true;
+};
 
 }  // namespace
 
@@ -175,6 +182,12 @@ bool CSpillSink::Write(const engine::EncodedChunk& chunk) {
         m_nError = errno;
         return false;
     }
+    // A chunk holds whole calls of the formatter, so it starts with a tag: a record's, or one
+    // of a large record resumed from the chunk before.
+    if (bytes.front() == SpillTags::kRecord) {
+        m_recordStarts.push_back(m_nWritten);
+    }
+    m_nWritten += bytes.size();
     return true;
 }
 
@@ -225,49 +238,41 @@ fullkml::ShapeArrays SpilledShape::Arrays() const {
     return arrays;
 }
 
-void AppendSpillRecord(const SpilledShape& shape, std::string_view head,
+OwnedHead PieceHead(const SpilledShape& shape) {
+    OwnedHead head{std::string(shape.head), shape.styleEnd};
+    if (shp::FamilyOf(shape.shapeType) == shp::ShapeFamily::Polygon) {
+        head.text.insert(shape.styleEnd, fullkml::kPieceStyleSuffix);
+        head.styleEnd += static_cast<std::uint32_t>(fullkml::kPieceStyleSuffix.size());
+    }
+    return head;
+}
+
+void AppendSpillRecord(const SpilledShape& shape, SpillHead head,
                        const fullkml::ShapeArrays& geometry, std::int32_t level,
                        std::uint32_t column, std::uint32_t row, std::string& out) {
-    const auto value = [&out](auto v) { out.append(reinterpret_cast<const char*>(&v), sizeof v); };
-    const auto doubles = [&out](const double* values, int from, int count) {
-        out.append(reinterpret_cast<const char*>(values + from),
-                   sizeof(double) * static_cast<std::size_t>(count));
-    };
-    value(kTagRecord);
-    value(shape.index);
-    value(shape.shapeType);
-    value(static_cast<std::uint32_t>(head.size()));
-    out.append(head);
+    CSpillWriter<std::string> writer(out);
+    writer.Record(shape.index, shape.shapeType, head);
     if (shape.extruded) {
-        value(kTagHeight);
-        value(shape.height);
+        writer.Height(shape.height);
     }
-    value(kTagCell);
-    value(level);
-    value(column);
-    value(row);
+    writer.Cell(level, column, row);
     // Points and multipoints as one pseudo-part, as the engine hands them over.
     const int parts = std::max(geometry.partCount, 1);
     for (int part = 0; part < parts; ++part) {
         if (part == geometry.outlineFrom) {
-            value(kTagOutline);
+            writer.Outline();
         }
         const int start = geometry.partCount > 0 ? geometry.partStarts[part] : 0;
         const int end =
             part + 1 < geometry.partCount ? geometry.partStarts[part + 1] : geometry.vertexCount;
-        value(kTagPart);
-        value(geometry.z != nullptr ? kTagVerticesZ : kTagVertices);
-        value(static_cast<std::int32_t>(end - start));
-        doubles(geometry.x, start, end - start);
-        doubles(geometry.y, start, end - start);
-        if (geometry.z != nullptr) {
-            doubles(geometry.z, start, end - start);
-        }
+        writer.Part();
+        writer.Vertices(geometry.x + start, geometry.y + start,
+                        geometry.z != nullptr ? geometry.z + start : nullptr, end - start);
     }
     if (geometry.outlineFrom >= geometry.partCount) {
-        value(kTagOutline);
+        writer.Outline();
     }
-    value(kTagEnd);
+    writer.End();
 }
 
 bool ParseSpilledShape(std::string_view bytes, SpilledShape& shape) {
@@ -279,55 +284,9 @@ bool ParseSpilledShape(std::string_view bytes, SpilledShape& shape) {
     shape.height = 0;
     shape.outlineFrom = -1;
     shape.cutLevel = -1;
-    char tag = 0;
-    std::uint32_t headLength = 0;
-    if (!ReadValue(bytes, tag) || tag != kTagRecord || !ReadValue(bytes, shape.index) ||
-        !ReadValue(bytes, shape.shapeType) || !ReadValue(bytes, headLength) ||
-        bytes.size() < headLength) {
-        return false;
-    }
-    shape.head = bytes.substr(0, headLength);
-    bytes.remove_prefix(headLength);
-    // Points and multipoints come as one pseudo-part, which the geometry does not count.
-    const bool parts = !shp::HasPartlessVertices(shape.shapeType);
-    while (ReadValue(bytes, tag)) {
-        std::int32_t count = 0;
-        switch (tag) {
-            case kTagHeight:
-                if (!ReadValue(bytes, shape.height)) {
-                    return false;
-                }
-                shape.extruded = true;
-                break;
-            case kTagCell:
-                if (!ReadValue(bytes, shape.cutLevel) || !ReadValue(bytes, shape.cutColumn) ||
-                    !ReadValue(bytes, shape.cutRow)) {
-                    return false;
-                }
-                break;
-            case kTagOutline:
-                shape.outlineFrom = static_cast<int>(shape.partStarts.size());
-                break;
-            case kTagPart:
-                if (parts) {
-                    shape.partStarts.push_back(static_cast<int>(shape.x.size()));
-                }
-                break;
-            case kTagVertices:
-            case kTagVerticesZ:
-                if (!ReadValue(bytes, count) || !ReadDoubles(bytes, count, shape.x) ||
-                    !ReadDoubles(bytes, count, shape.y) ||
-                    (tag == kTagVerticesZ && !ReadDoubles(bytes, count, shape.z))) {
-                    return false;
-                }
-                break;
-            case kTagEnd:
-                return bytes.empty();
-            default:
-                return false;
-        }
-    }
-    return false;
+    CRecordBytes source(bytes);
+    CShapeFiller filler(shape);
+    return DecodeRecord(source, filler) && source.AtEnd();
 }
 
 }  // namespace regions

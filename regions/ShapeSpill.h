@@ -14,21 +14,9 @@
 #include "fullkml/FullKmlFormat.h"
 #include "fullkml/GeometryKml.h"
 #include "io/OutputFile.h"
+#include "regions/SpillCodec.h"
 
 namespace regions {
-
-// Tags of the spill stream: a record, its height (extruded maps), a part, a batch of x/y or
-// x/y/z vertices, the record's end; and the start of a polygon piece's outline.
-inline constexpr char kTagRecord = 'R';
-inline constexpr char kTagHeight = 'H';
-inline constexpr char kTagPart = 'P';
-inline constexpr char kTagVertices = 'V';
-inline constexpr char kTagVerticesZ = 'W';
-inline constexpr char kTagEnd = 'F';
-// In a polygon's piece: the parts after it are the piece's outline, not rings.
-inline constexpr char kTagOutline = 'O';
-// Of a piece: the cell it was cut to (level, column, row).
-inline constexpr char kTagCell = 'C';
 
 // The native document's format with a formatter that writes the spill stream in place of KML.
 class CShapeSpillFormat final : public engine::IDocumentFormat {
@@ -72,11 +60,16 @@ public:
 
     // The spill's descriptor for reading back; -1 before Open.
     int Descriptor() const;
+    // Offsets in the spill, ascending, where a chunk of the engine starts with a record: the
+    // index reads from each on its own.
+    const std::vector<std::uint64_t>& RecordStarts() const { return m_recordStarts; }
 
 private:
     io::COutputFile* m_pOutput;
     std::FILE* m_pSpill = nullptr;
     int m_nError = 0;
+    std::uint64_t m_nWritten = 0;
+    std::vector<std::uint64_t> m_recordStarts;
 };
 
 class CSpillSinkFactory final : public engine::IOutputSinkFactory {
@@ -99,6 +92,7 @@ struct SpilledShape {
     std::int32_t shapeType = 0;
     // The placemark's head text, a view into the bytes parsed: valid while they are.
     std::string_view head;
+    std::uint32_t styleEnd = 0;  // where in head the styleUrl's id ends
     std::vector<int> partStarts;
     std::vector<double> x;
     std::vector<double> y;
@@ -115,9 +109,22 @@ struct SpilledShape {
     fullkml::ShapeArrays Arrays() const;
 };
 
-// Appends a record of the spill stream holding geometry under the head, index, type and
+// A head of the spill held as text of its own.
+struct OwnedHead {
+    std::string text;
+    std::uint32_t styleEnd = 0;
+
+    SpillHead View() const { return {text, styleEnd}; }
+};
+
+// The head of the pieces cut from shape: a polygon's pieces name its style's variant for
+// pieces (StyleForms::pieces), whose fill has no outline along the cut; other pieces the
+// style itself.
+OwnedHead PieceHead(const SpilledShape& shape);
+
+// Appends a record of the spill stream holding geometry under head and the index, type and
 // height of shape: a piece cut from it to the cell at level, column, row.
-void AppendSpillRecord(const SpilledShape& shape, std::string_view head,
+void AppendSpillRecord(const SpilledShape& shape, SpillHead head,
                        const fullkml::ShapeArrays& geometry, std::int32_t level,
                        std::uint32_t column, std::uint32_t row, std::string& out);
 

@@ -10,10 +10,12 @@ public:
     explicit CTileStyling(std::unique_ptr<fullkml::IPlacemarkStyling> map)
         : m_pMap(std::move(map)) {}
 
-    void AppendStyles(std::string& out) const override { m_pMap->AppendStyles(out); }
-    void AppendPlacemarkStyle(std::int32_t record, std::string_view row,
-                              std::string& out) const override {
-        m_pMap->AppendPlacemarkStyle(record, row, out);
+    void AppendStyles(std::string& out, const fullkml::StyleForms& forms) const override {
+        m_pMap->AppendStyles(out, forms);
+    }
+    std::size_t AppendPlacemarkStyle(std::int32_t record, std::string_view row,
+                                     std::string& out) const override {
+        return m_pMap->AppendPlacemarkStyle(record, row, out);
     }
     fullkml::PlacemarkHeight HeightOf(std::string_view row, bool firstPiece) const override {
         return m_pMap->HeightOf(row, firstPiece);

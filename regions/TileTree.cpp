@@ -2,10 +2,16 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <bit>
 #include <cmath>
 #include <deque>
 #include <limits>
+#include <numeric>
 #include <utility>
+
+#include "regions/LargeArrays.h"
+#include "regions/RunTasks.h"
 
 namespace regions {
 
@@ -57,25 +63,81 @@ TileBox Grown(TileBox box, double minimum) {
     return box;
 }
 
-// Sorts by key in passes over the key's low bits, each keeping the order of equal digits: the
-// shapes come in record order, so the order is that of sorting the pairs, in linear time.
-void SortByKey(std::vector<std::pair<std::uint64_t, std::uint32_t>>& keyed, int bits) {
+using Keyed = std::pair<std::uint64_t, std::uint32_t>;
+
+// Items a task of the plan's passes over the shapes takes at least: fewer would cost more to
+// hand out than to do.
+constexpr std::size_t kLeastPerTask = std::size_t{1} << 14;
+
+// Runs task(begin, end) over [0, count) in ranges, on up to workers threads.
+template <typename Task>
+void ForRanges(std::size_t count, unsigned workers, const Task& task) {
+    const std::size_t ranges =
+        std::clamp<std::size_t>(count / kLeastPerTask, 1, std::size_t{4} * std::max(workers, 1u));
+    RunTasks(ranges, workers,
+             [&](std::size_t r) { task(count * r / ranges, count * (r + 1) / ranges); });
+}
+
+// Sorts [first, last) by key in passes over the key's low bits, each keeping the order of
+// equal digits, through scratch of the same size: linear time, and stable.
+void RadixSort(Keyed* first, Keyed* last, Keyed* scratch, int bits) {
     constexpr int kDigitBits = 11;
     constexpr std::uint64_t kDigitMask = (std::uint64_t{1} << kDigitBits) - 1;
-    std::vector<std::pair<std::uint64_t, std::uint32_t>> sorted(keyed.size());
+    const std::size_t count = static_cast<std::size_t>(last - first);
+    Keyed* from = first;
+    Keyed* to = scratch;
     for (int shift = 0; shift < bits; shift += kDigitBits) {
         std::array<std::size_t, std::size_t{1} << kDigitBits> starts{};
-        for (const auto& k : keyed) {
-            ++starts[(k.first >> shift) & kDigitMask];
+        for (std::size_t k = 0; k < count; ++k) {
+            ++starts[(from[k].first >> shift) & kDigitMask];
         }
         std::size_t start = 0;
         for (std::size_t& digit : starts) {
             start += std::exchange(digit, start);
         }
-        for (const auto& k : keyed) {
-            sorted[starts[(k.first >> shift) & kDigitMask]++] = k;
+        for (std::size_t k = 0; k < count; ++k) {
+            to[starts[(from[k].first >> shift) & kDigitMask]++] = from[k];
         }
-        keyed.swap(sorted);
+        std::swap(from, to);
+    }
+    if (from != first) {
+        std::copy(from, from + count, first);
+    }
+}
+
+// Sorts by key keeping the order of equal keys: the shapes come in record order, so the order
+// is that of sorting the pairs. Ranges are sorted side by side, then merged pairwise, each
+// merge taking the earlier range's pair first on equal keys.
+void SortByKey(std::vector<Keyed>& keyed, int bits, unsigned workers) {
+    std::vector<Keyed> scratch;
+    ReserveOnHugePages(scratch, keyed.size());
+    scratch.resize(keyed.size());
+    // A power of two, so that the merges pair them all up.
+    const std::size_t ranges = std::bit_floor(
+        std::clamp<std::size_t>(keyed.size() / kLeastPerTask, 1, std::max(workers, 1u)));
+    std::vector<std::size_t> bounds;
+    for (std::size_t r = 0; r <= ranges; ++r) {
+        bounds.push_back(keyed.size() * r / ranges);
+    }
+    RunTasks(ranges, workers, [&](std::size_t r) {
+        RadixSort(keyed.data() + bounds[r], keyed.data() + bounds[r + 1],
+                  scratch.data() + bounds[r], bits);
+    });
+    for (std::size_t width = 1; width < ranges; width *= 2) {
+        RunTasks(ranges / (2 * width), workers, [&](std::size_t m) {
+            const std::size_t begin = bounds[2 * width * m];
+            const std::size_t middle = bounds[2 * width * m + width];
+            const std::size_t end = bounds[2 * width * (m + 1)];
+            const auto less = [](const Keyed& a, const Keyed& b) { return a.first < b.first; };
+            std::merge(keyed.begin() + static_cast<std::ptrdiff_t>(begin),
+                       keyed.begin() + static_cast<std::ptrdiff_t>(middle),
+                       keyed.begin() + static_cast<std::ptrdiff_t>(middle),
+                       keyed.begin() + static_cast<std::ptrdiff_t>(end),
+                       scratch.begin() + static_cast<std::ptrdiff_t>(begin), less);
+            std::copy(scratch.begin() + static_cast<std::ptrdiff_t>(begin),
+                      scratch.begin() + static_cast<std::ptrdiff_t>(end),
+                      keyed.begin() + static_cast<std::ptrdiff_t>(begin));
+        });
     }
 }
 
@@ -138,20 +200,40 @@ double TilePlan::CellSize(int level) const {
     return side / std::ldexp(1.0, level);
 }
 
-PlanGrid GridOf(const std::vector<ShapeEntry>& entries, const RegionLimits& limits) {
-    double minX = std::numeric_limits<double>::infinity();
-    double minY = minX;
-    double maxX = -minX;
-    double maxY = -minX;
-    PlanGrid grid;
-    for (const ShapeEntry& e : entries) {
-        if (e.HasGeometry()) {
-            minX = std::min(minX, e.minX);
-            minY = std::min(minY, e.minY);
-            maxX = std::max(maxX, e.maxX);
-            maxY = std::max(maxY, e.maxY);
-            grid.empty = false;
+PlanGrid GridOf(const std::vector<ShapeEntry>& entries, const RegionLimits& limits,
+                unsigned workers) {
+    constexpr double kInf = std::numeric_limits<double>::infinity();
+    struct Bounds {
+        double minX = kInf, minY = kInf, maxX = -kInf, maxY = -kInf;
+        bool empty = true;
+    };
+    // Each range's bounds on its own, then all of them: minima and maxima in any order.
+    std::vector<Bounds> ranges(std::size_t{4} * std::max(workers, 1u) + 1);
+    std::atomic<std::size_t> taken{0};
+    ForRanges(entries.size(), workers, [&](std::size_t begin, std::size_t end) {
+        Bounds& b = ranges[taken++];
+        for (std::size_t i = begin; i < end; ++i) {
+            const ShapeEntry& e = entries[i];
+            if (e.HasGeometry()) {
+                b.minX = std::min(b.minX, e.minX);
+                b.minY = std::min(b.minY, e.minY);
+                b.maxX = std::max(b.maxX, e.maxX);
+                b.maxY = std::max(b.maxY, e.maxY);
+                b.empty = false;
+            }
         }
+    });
+    PlanGrid grid;
+    double minX = kInf;
+    double minY = kInf;
+    double maxX = -kInf;
+    double maxY = -kInf;
+    for (const Bounds& b : ranges) {
+        minX = std::min(minX, b.minX);
+        minY = std::min(minY, b.minY);
+        maxX = std::max(maxX, b.maxX);
+        maxY = std::max(maxY, b.maxY);
+        grid.empty = grid.empty && b.empty;
     }
     if (grid.empty) {
         return grid;
@@ -163,7 +245,8 @@ PlanGrid GridOf(const std::vector<ShapeEntry>& entries, const RegionLimits& limi
     return grid;
 }
 
-TilePlan PlanTiles(const std::vector<ShapeEntry>& entries, const RegionLimits& limits) {
+TilePlan PlanTiles(const std::vector<ShapeEntry>& entries, const RegionLimits& limits,
+                   unsigned workers) {
     TilePlan plan;
     for (std::uint32_t i = 0; i < entries.size(); ++i) {
         const ShapeEntry& e = entries[i];
@@ -177,7 +260,7 @@ TilePlan PlanTiles(const std::vector<ShapeEntry>& entries, const RegionLimits& l
         plan.order.push_back(i);
     }
     Tile root;
-    const PlanGrid grid = GridOf(entries, limits);
+    const PlanGrid grid = GridOf(entries, limits, workers);
     if (plan.order.empty()) {
         plan.tiles.push_back(root);
         return plan;
@@ -194,34 +277,51 @@ TilePlan PlanTiles(const std::vector<ShapeEntry>& entries, const RegionLimits& l
         const double c = std::floor((v - origin) / plan.side * cells);
         return static_cast<std::uint32_t>(std::clamp(c, 0.0, cells - 1));
     };
-    std::vector<std::pair<std::uint64_t, std::uint32_t>> keyed;
-    keyed.reserve(plan.order.size());
-    for (const std::uint32_t i : plan.order) {
-        const ShapeEntry& e = entries[i];
-        keyed.emplace_back(
-            Spread(cellOf(e.CentreX(), minX)) | (Spread(cellOf(e.CentreY(), minY)) << 1), i);
-    }
-    SortByKey(keyed, 2 * deepest);
-    plan.keys.reserve(keyed.size());
-    std::vector<std::uint64_t> vertexSum(keyed.size() + 1, 0);
-    std::vector<std::uint64_t> byteSum(keyed.size() + 1, 0);
-    for (std::size_t k = 0; k < keyed.size(); ++k) {
-        // The entries are read in the order of the cells, scattered over the shapes.
-        constexpr std::size_t kFetchAhead = 64;
-        if (k + kFetchAhead < keyed.size()) {
-            __builtin_prefetch(&entries[keyed[k + kFetchAhead].second]);
+    const std::size_t count = plan.order.size();
+    std::vector<Keyed> keyed;
+    ReserveOnHugePages(keyed, count);
+    keyed.resize(count);
+    ForRanges(count, workers, [&](std::size_t begin, std::size_t end) {
+        for (std::size_t k = begin; k < end; ++k) {
+            const std::uint32_t i = plan.order[k];
+            const ShapeEntry& e = entries[i];
+            keyed[k] = {
+                Spread(cellOf(e.CentreX(), minX)) | (Spread(cellOf(e.CentreY(), minY)) << 1), i};
         }
-        const ShapeEntry& e = entries[keyed[k].second];
-        plan.order[k] = keyed[k].second;
-        plan.keys.push_back({e.minX, e.minY, e.maxX, e.maxY,
-                             static_cast<float>(std::max(e.maxX - e.minX, e.maxY - e.minY)),
-                             e.index});
-        vertexSum[k + 1] = vertexSum[k] + static_cast<std::uint64_t>(e.vertices);
-        byteSum[k + 1] = byteSum[k] + e.headBytes + 40u * static_cast<std::uint64_t>(e.vertices);
-    }
+    });
+    SortByKey(keyed, 2 * deepest, workers);
+    ReserveOnHugePages(plan.keys, count);
+    plan.keys.resize(count);
+    std::vector<std::uint64_t> vertexSum;
+    std::vector<std::uint64_t> byteSum;
+    ReserveOnHugePages(vertexSum, count + 1);
+    ReserveOnHugePages(byteSum, count + 1);
+    vertexSum.resize(count + 1, 0);
+    byteSum.resize(count + 1, 0);
+    ForRanges(count, workers, [&](std::size_t begin, std::size_t end) {
+        for (std::size_t k = begin; k < end; ++k) {
+            // The entries are read in the order of the cells, scattered over the shapes.
+            constexpr std::size_t kFetchAhead = 64;
+            if (k + kFetchAhead < end) {
+                __builtin_prefetch(&entries[keyed[k + kFetchAhead].second]);
+            }
+            const ShapeEntry& e = entries[keyed[k].second];
+            plan.order[k] = keyed[k].second;
+            plan.keys[k] = {e.minX,
+                            e.minY,
+                            e.maxX,
+                            e.maxY,
+                            static_cast<float>(std::max(e.maxX - e.minX, e.maxY - e.minY)),
+                            e.index};
+            vertexSum[k + 1] = static_cast<std::uint64_t>(e.vertices);
+            byteSum[k + 1] = e.headBytes + 40u * static_cast<std::uint64_t>(e.vertices);
+        }
+    });
+    std::partial_sum(vertexSum.begin(), vertexSum.end(), vertexSum.begin());
+    std::partial_sum(byteSum.begin(), byteSum.end(), byteSum.begin());
 
     root.begin = 0;
-    root.end = keyed.size();
+    root.end = count;
     plan.tiles.push_back(root);
     for (std::size_t t = 0; t < plan.tiles.size(); ++t) {
         Tile tile = plan.tiles[t];
@@ -230,14 +330,18 @@ TilePlan PlanTiles(const std::vector<ShapeEntry>& entries, const RegionLimits& l
                            byteSum[tile.end] - byteSum[tile.begin] <= limits.tileBytes;
         tile.leaf = small || tile.level == deepest || tile.end - tile.begin == 1;
         if (!tile.leaf) {
+            // The tile's keys are sorted, and so are their quadrants below it.
             const int shift = 2 * (deepest - tile.level - 1);
+            const auto quadrantOf = [shift](const Keyed& k) { return (k.first >> shift) & 3u; };
             std::size_t k = tile.begin;
             while (k < tile.end) {
-                const std::uint64_t quadrant = (keyed[k].first >> shift) & 3u;
-                std::size_t next = k;
-                while (next < tile.end && ((keyed[next].first >> shift) & 3u) == quadrant) {
-                    ++next;
-                }
+                const std::uint64_t quadrant = quadrantOf(keyed[k]);
+                const std::size_t next = static_cast<std::size_t>(
+                    std::partition_point(
+                        keyed.begin() + static_cast<std::ptrdiff_t>(k),
+                        keyed.begin() + static_cast<std::ptrdiff_t>(tile.end),
+                        [&](const Keyed& key) { return quadrantOf(key) == quadrant; }) -
+                    keyed.begin());
                 Tile child;
                 child.level = tile.level + 1;
                 child.column = 2 * tile.column + static_cast<std::uint32_t>(quadrant & 1u);
@@ -252,19 +356,25 @@ TilePlan PlanTiles(const std::vector<ShapeEntry>& entries, const RegionLimits& l
         plan.tiles[t] = std::move(tile);
     }
 
-    // Boxes from the leaves up, so that every child's box lies in its parent's.
+    // The leaves' boxes side by side, then the others from the leaves up, so that every
+    // child's box lies in its parent's.
+    RunTasks(plan.tiles.size(), workers, [&](std::size_t t) {
+        Tile& tile = plan.tiles[t];
+        if (!tile.leaf) {
+            return;
+        }
+        const ShapeKey& first = plan.keys[tile.begin];
+        TileBox box{first.minX, first.minY, first.maxX, first.maxY};
+        for (std::size_t k = tile.begin; k < tile.end; ++k) {
+            const ShapeKey& e = plan.keys[k];
+            box = Union(box, TileBox{e.minX, e.minY, e.maxX, e.maxY});
+        }
+        tile.box = Grown(box, plan.CellSize(tile.level) * kMinBoxPart);
+    });
     for (std::size_t t = plan.tiles.size(); t-- > 0;) {
         Tile& tile = plan.tiles[t];
         const double cell = plan.CellSize(tile.level);
-        if (tile.leaf) {
-            const ShapeKey& first = plan.keys[tile.begin];
-            TileBox box{first.minX, first.minY, first.maxX, first.maxY};
-            for (std::size_t k = tile.begin; k < tile.end; ++k) {
-                const ShapeKey& e = plan.keys[k];
-                box = Union(box, TileBox{e.minX, e.minY, e.maxX, e.maxY});
-            }
-            tile.box = Grown(box, cell * kMinBoxPart);
-        } else {
+        if (!tile.leaf) {
             tile.box = plan.tiles[tile.children.front()].box;
             for (const std::size_t child : tile.children) {
                 tile.box = Union(tile.box, plan.tiles[child].box);

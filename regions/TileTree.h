@@ -78,11 +78,15 @@ struct PlanGrid {
     bool empty = true;
 };
 
-PlanGrid GridOf(const std::vector<ShapeEntry>& entries, const RegionLimits& limits);
+// On up to workers threads, as PlanTiles.
+PlanGrid GridOf(const std::vector<ShapeEntry>& entries, const RegionLimits& limits,
+                unsigned workers = 1);
 
 // Entries replaced by their pieces take no place in the plan, though their bounds count in
 // its grid (the pieces lie within them).
-TilePlan PlanTiles(const std::vector<ShapeEntry>& entries, const RegionLimits& limits);
+// The same plan on up to workers threads.
+TilePlan PlanTiles(const std::vector<ShapeEntry>& entries, const RegionLimits& limits,
+                   unsigned workers = 1);
 
 // The href of an entry of the archive (a tile's document or placemarks) from the document
 // of the tile from.

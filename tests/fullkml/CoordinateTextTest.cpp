@@ -183,4 +183,53 @@ TEST(CoordinateText, HardValuesMatchTheStandardLibrary) {
     EXPECT_EQ(failures, 0);
 }
 
+// Lines of every length around the batches the writers work in, forwards and backwards, with
+// and without altitudes: each line is its numbers' texts, whether appended to a string or
+// written into a buffer.
+TEST(CoordinateText, LinesFollowTheVerticesInEitherOrder) {
+    std::vector<double> x;
+    std::vector<double> y;
+    std::vector<double> z;
+    for (int i = 0; i < 40; ++i) {
+        x.push_back(126.000173 * (i + 1) / 3);
+        y.push_back(-37.5 + i * 0.000319);
+        z.push_back(i * 10.25);
+    }
+    for (const int count : {0, 1, 15, 16, 17, 33, 40}) {
+        for (const bool reverse : {false, true}) {
+            for (const bool withZ : {false, true}) {
+                for (const int maxDecimals : {CoordinateFormat::kShortest, 6}) {
+                    const CoordinateFormat format{maxDecimals};
+                    const int first = reverse ? count - 1 : 0;
+                    std::string expected;
+                    for (int n = 0; n < count; ++n) {
+                        const int i = reverse ? first - n : n;
+                        expected.append(Format(x[i], maxDecimals)).append(",");
+                        expected.append(Format(y[i], maxDecimals));
+                        if (withZ) {
+                            expected.append(",").append(Format(z[i], maxDecimals));
+                        }
+                        expected.append("\r\n");
+                    }
+                    const double* altitudes = withZ ? z.data() : nullptr;
+                    std::string appended = "<coordinates>";
+                    AppendCoordinateLines(format, x.data(), y.data(), altitudes, first, count,
+                                          reverse, appended);
+                    std::vector<char> room(static_cast<std::size_t>(count + 1) *
+                                           kCoordinateLineMaxChars);
+                    const char* end = WriteCoordinateLines(format, x.data(), y.data(), altitudes,
+                                                           first, count, reverse, room.data());
+                    const std::string what = std::to_string(count) + (reverse ? " reversed" : "") +
+                                             (withZ ? " with z" : "") + " at most " +
+                                             std::to_string(maxDecimals);
+                    EXPECT_EQ(appended, "<coordinates>" + expected) << what;
+                    EXPECT_EQ(std::string(room.data(), static_cast<std::size_t>(end - room.data())),
+                              expected)
+                        << what;
+                }
+            }
+        }
+    }
+}
+
 }  // namespace

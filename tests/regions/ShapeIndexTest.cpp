@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "regions/ShapeIndex.h"
-#include "regions/ShapeSpill.h"
+#include "regions/SpillCodec.h"
 #include "regions/TileTree.h"
 #include "tests/support/TempDir.h"
 
@@ -21,37 +21,29 @@ namespace {
 
 using regions::ShapeEntry;
 
-template <typename T>
-void Put(std::string& out, T value) {
-    out.append(reinterpret_cast<const char*>(&value), sizeof value);
-}
-
 // One record of the spill stream: its parts, each a batch of x/y (or x/y/z) vertices.
 void PutRecord(std::string& out, std::int32_t index, std::int32_t shapeType,
                const std::string& head, const std::vector<std::vector<double>>& parts, bool z,
                bool extruded = false) {
-    Put(out, regions::kTagRecord);
-    Put(out, index);
-    Put(out, shapeType);
-    Put(out, static_cast<std::uint32_t>(head.size()));
-    out.append(head);
+    regions::CSpillWriter<std::string> writer(out);
+    writer.Record(index, shapeType, {head, 0});
     if (extruded) {
-        Put(out, regions::kTagHeight);
-        Put(out, 12.5);
+        writer.Height(12.5);
     }
     for (const std::vector<double>& part : parts) {
         const std::size_t stride = z ? 3 : 2;
-        const auto count = static_cast<std::int32_t>(part.size() / stride);
-        Put(out, regions::kTagPart);
-        Put(out, z ? regions::kTagVerticesZ : regions::kTagVertices);
-        Put(out, count);
+        const std::size_t count = part.size() / stride;
+        std::vector<double> axes(part.size());
         for (std::size_t axis = 0; axis < stride; ++axis) {
-            for (std::int32_t i = 0; i < count; ++i) {
-                Put(out, part[static_cast<std::size_t>(i) * stride + axis]);
+            for (std::size_t i = 0; i < count; ++i) {
+                axes[axis * count + i] = part[i * stride + axis];
             }
         }
+        writer.Part();
+        writer.Vertices(axes.data(), axes.data() + count, z ? axes.data() + 2 * count : nullptr,
+                        static_cast<std::int32_t>(count));
     }
-    Put(out, regions::kTagEnd);
+    writer.End();
 }
 
 struct Indexed {
@@ -70,9 +62,10 @@ Indexed FromDescriptor(const std::string& path) {
     return result;
 }
 
-Indexed FromBytes(const std::string& bytes) {
+Indexed FromBytes(const std::string& bytes, const std::vector<std::uint64_t>& starts = {},
+                  unsigned workers = 1) {
     Indexed result;
-    const outcome::Status indexed = regions::IndexSpill(bytes, result.entries);
+    const outcome::Status indexed = regions::IndexSpill(bytes, result.entries, starts, workers);
     result.ok = indexed.Ok();
     result.reason = indexed ? std::string() : indexed.Error().reason;
     return result;
@@ -142,6 +135,33 @@ TEST(ShapeIndex, DamagedSpillIsRefusedEitherWay) {
     }
 }
 
+// The spill read from record starts side by side gives the entries of one pass, whichever
+// starts are known; damage in a later range still refuses the whole.
+TEST(ShapeIndex, RangesFromRecordStartsIndexAsOnePass) {
+    std::string spill;
+    std::vector<std::uint64_t> starts;
+    for (std::int32_t i = 0; i < 40; ++i) {
+        starts.push_back(spill.size());
+        PutRecord(spill, i, SHPT_ARC, std::string(static_cast<std::size_t>(i % 7), 'h'),
+                  {{1.0 * i, 2, 3, 4.0 + i}}, false);
+    }
+    const Indexed whole = FromBytes(spill);
+    ASSERT_TRUE(whole.ok);
+    const std::vector<std::uint64_t> some{starts[0], starts[3], starts[17], starts[39]};
+    for (const std::vector<std::uint64_t>& known : {starts, some, {starts[25]}}) {
+        for (const unsigned workers : {1u, 3u, 4u, 8u}) {
+            const Indexed ranged = FromBytes(spill, known, workers);
+            ASSERT_TRUE(ranged.ok) << ranged.reason;
+            ExpectSameEntries(whole.entries, ranged.entries);
+        }
+    }
+    std::string damaged = spill;
+    damaged[static_cast<std::size_t>(starts[30])] = 'X';
+    const Indexed ranged = FromBytes(damaged, starts, 4);
+    EXPECT_FALSE(ranged.ok);
+    EXPECT_EQ(ranged.reason, FromBytes(damaged).reason);
+}
+
 // Shapes deep enough for keys of several sorting passes, many sharing a cell: every tile's
 // shapes lie in its cell, and those of one cell keep their record order.
 TEST(TilePlan, ShapesLieInTheirTilesCellsInRecordOrder) {
@@ -188,6 +208,49 @@ TEST(TilePlan, ShapesLieInTheirTilesCellsInRecordOrder) {
     }
     // Keys of more than one pass of 11 bits.
     EXPECT_GT(deepest, 6);
+}
+
+// Enough shapes for the plan's passes to run in ranges side by side, a third of them on one
+// point (equal keys, whose record order the merges must keep): the plan is the same for any
+// number of workers.
+TEST(TilePlan, IsTheSameForAnyWorkers) {
+    std::vector<ShapeEntry> entries;
+    unsigned long long state = 5;
+    for (std::int32_t i = 0; i < 140000; ++i) {
+        state = state * 6364136223846793005ull + 1442695040888963407ull;
+        const double r = static_cast<double>(state >> 11) / 9007199254740992.0;
+        ShapeEntry e;
+        e.minX = i % 3 == 0 ? 127.25 : 126 + 3 * r;
+        e.minY = i % 3 == 0 ? 37.5 : 35 + 3 * std::fmod(r * 977, 1.0);
+        e.maxX = e.minX + (i % 5 == 0 ? 0.01 : 0);
+        e.maxY = e.minY;
+        e.index = i;
+        e.vertices = 1 + i % 4;
+        entries.push_back(e);
+    }
+    regions::RegionLimits limits;
+    limits.tileVertices = 400;
+    const regions::TilePlan one = regions::PlanTiles(entries, limits, 1);
+    for (const unsigned workers : {2u, 7u, 16u}) {
+        const regions::TilePlan plan = regions::PlanTiles(entries, limits, workers);
+        EXPECT_EQ(plan.order, one.order) << workers;
+        ASSERT_EQ(plan.tiles.size(), one.tiles.size()) << workers;
+        for (std::size_t t = 0; t < plan.tiles.size(); ++t) {
+            const regions::Tile& a = plan.tiles[t];
+            const regions::Tile& b = one.tiles[t];
+            EXPECT_TRUE(a.level == b.level && a.column == b.column && a.row == b.row &&
+                        a.begin == b.begin && a.end == b.end && a.children == b.children &&
+                        a.leaf == b.leaf && a.box.west == b.box.west &&
+                        a.box.north == b.box.north && a.minLodPixels == b.minLodPixels &&
+                        a.vertices == b.vertices)
+                << workers << " tile " << t;
+        }
+    }
+    const regions::PlanGrid grid = regions::GridOf(entries, limits, 1);
+    const regions::PlanGrid parallel = regions::GridOf(entries, limits, 7);
+    EXPECT_EQ(grid.originX, parallel.originX);
+    EXPECT_EQ(grid.side, parallel.side);
+    EXPECT_EQ(grid.deepest, parallel.deepest);
 }
 
 }  // namespace
