@@ -16,7 +16,9 @@
 // the address of the layer's name string.
 constexpr UINT WM_LOAD_PROGRESS = WM_USER + 1001;
 
-class CRecordRanges;
+namespace shp {
+class CRecordAcceptance;
+}
 
 class CShpFileLayer : public CShapeLayer {
 public:
@@ -50,7 +52,7 @@ public:
 private:
     void Close();
     std::optional<std::uint64_t> HeaderContentBytes(int record);
-    SHPObject* ReadRecord(int record, CRecordRanges& read);
+    SHPObject* ReadRecord(int record, shp::CRecordAcceptance& acceptance);
 
     SHPHandle m_hSHP;
     std::int32_t m_nEntities;
