@@ -30,10 +30,7 @@ namespace {
 
 // A failure of the program's own (an allocation) is not the input's fault.
 ConversionReport NotWritten(const std::string& output, const std::string& why) {
-    ConversionReport report;
-    report.outcome = ConversionOutcome::OutputNotWritten;
-    report.reason = "cannot write " + output + ": " + why;
-    return report;
+    return FailedReport(ConversionOutcome::OutputNotWritten, "cannot write " + output + ": " + why);
 }
 
 // Transformed longitudes and latitudes to 0.1 mm.
@@ -130,8 +127,7 @@ JobResult CEngineJobs::Convert(std::size_t job) {
         // here, a missing input by the engine.
         const std::string reason = UnreadableCompanionReason(CompanionPath(what.input, ".dbf"));
         if (!reason.empty()) {
-            report.outcome = ConversionOutcome::InputNotReadable;
-            report.reason = reason;
+            report = FailedReport(ConversionOutcome::InputNotReadable, reason);
             return result;
         }
     }

@@ -10,21 +10,10 @@
 #include "spatial/DbfAttributeTable.h"
 #include "spatial/ShpFileLayer.h"
 
-namespace {
-
-ConversionReport Report(ConversionOutcome outcome, std::string reason = {}) {
-    ConversionReport report;
-    report.outcome = outcome;
-    report.reason = std::move(reason);
-    return report;
-}
-
-}  // namespace
-
 ConversionReport ConvertShapefile(const std::string& shpPath, const std::string& kmlPath,
                                   HWND progressWindow) {
     if (!FileExists(shpPath)) {
-        return Report(ConversionOutcome::InputNotFound);
+        return FailedReport(ConversionOutcome::InputNotFound);
     }
     auto layer = std::make_unique<CShpFileLayer>("shp", shpPath);
     const bool cancel = false;
@@ -37,10 +26,10 @@ ConversionReport ConvertShapefile(const std::string& shpPath, const std::string&
                 reason = UnreadableCompanionReason(CompanionPath(shpPath, extension));
             }
         }
-        return Report(ConversionOutcome::InputNotReadable, std::move(reason));
+        return FailedReport(ConversionOutcome::InputNotReadable, std::move(reason));
     }
     if (WouldOverwriteInput(shpPath, kmlPath)) {
-        return Report(ConversionOutcome::OutputNotWritten, OverwriteRefusedReason(kmlPath));
+        return FailedReport(ConversionOutcome::OutputNotWritten, OverwriteRefusedReason(kmlPath));
     }
     Extent area{0.0, 0.0, 0.0, 0.0};
     layer->Load(&area, &cancel, progressWindow, 1);

@@ -48,13 +48,6 @@ public:
     }
 };
 
-EngineReport Refused(EngineOutcome outcome, std::string reason = {}) {
-    EngineReport report;
-    report.outcome = outcome;
-    report.reason = std::move(reason);
-    return report;
-}
-
 std::string UntransformedLine(std::int64_t records) {
     return std::to_string(records) + (records == 1 ? " shape has" : " shapes have") +
            " points outside the coordinate transformation's domain";
@@ -118,9 +111,9 @@ EngineReport ConvertWithEngine(const std::string& shpPath, const std::string& ou
     CShapefileSource source;
     switch (source.Open(shpPath, needs)) {
         case SourceOpen::NotFound:
-            return Refused(EngineOutcome::InputNotFound);
+            return FailedReport(EngineOutcome::InputNotFound);
         case SourceOpen::NotReadable:
-            return Refused(EngineOutcome::InputNotReadable, source.Reason());
+            return FailedReport(EngineOutcome::InputNotReadable, source.Reason());
         case SourceOpen::Opened:
             break;
     }
@@ -128,22 +121,22 @@ EngineReport ConvertWithEngine(const std::string& shpPath, const std::string& ou
     info.dbfPath = ExistingCompanion(shpPath, ".dbf");
     info.prjPath = ExistingCompanion(shpPath, ".prj");
     if (WouldOverwriteInput(shpPath, outputPath)) {
-        return Refused(EngineOutcome::OutputNotWritten, OverwriteRefusedReason(outputPath));
+        return FailedReport(EngineOutcome::OutputNotWritten, OverwriteRefusedReason(outputPath));
     }
 
     std::string reason;
     if (!plugins.format->Prepare(info, reason) ||
         (plugins.transform != nullptr && !plugins.transform->Prepare(info, reason))) {
-        return Refused(EngineOutcome::InputNotReadable, reason);
+        return FailedReport(EngineOutcome::InputNotReadable, reason);
     }
     CChunkReader reader(source, needs, settings.chunkBytes);
     if (needs.recordOrder && reader.CanFollowAnyOrder()) {
         std::vector<std::int32_t> order = plugins.format->RecordOrder();
         if (!order.empty() && !reader.FollowOrder(std::move(order))) {
-            return Refused(EngineOutcome::OutputNotWritten,
-                           "cannot write " + outputPath +
-                               ": the format's order of the records "
-                               "does not list each record once");
+            return FailedReport(EngineOutcome::OutputNotWritten,
+                                "cannot write " + outputPath +
+                                    ": the format's order of the records "
+                                    "does not list each record once");
         }
     }
     // A transform with nothing to do for this input takes no part at all.
@@ -151,12 +144,12 @@ EngineReport ConvertWithEngine(const std::string& shpPath, const std::string& ou
     const unsigned workerCount = WorkerCount(settings);
     std::vector<std::unique_ptr<CChunkWorker>> workers;
     if (!MakeWorkers(plugins, transforms, workerCount, workers, reason)) {
-        return Refused(EngineOutcome::InputNotReadable, reason);
+        return FailedReport(EngineOutcome::InputNotReadable, reason);
     }
     if (transforms) {
         std::unique_ptr<IVertexTransform> check = plugins.transform->NewTransform(reason);
         if (!check) {
-            return Refused(EngineOutcome::InputNotReadable, reason);
+            return FailedReport(EngineOutcome::InputNotReadable, reason);
         }
         reader.CheckLargeRecordsWith(std::move(check));
     }
@@ -166,8 +159,8 @@ EngineReport ConvertWithEngine(const std::string& shpPath, const std::string& ou
 
     std::unique_ptr<IOutputSink> sink = plugins.sink->NewSink();
     if (!sink->Open(outputPath)) {
-        return Refused(EngineOutcome::OutputNotWritten,
-                       NotWrittenReason(outputPath, sink->ErrorNumber()));
+        return FailedReport(EngineOutcome::OutputNotWritten,
+                            NotWrittenReason(outputPath, sink->ErrorNumber()));
     }
     const std::uint64_t total = source.Shp().Size();
     CByteBudget ownBudget(kBytesInFlight);
@@ -182,17 +175,17 @@ EngineReport ConvertWithEngine(const std::string& shpPath, const std::string& ou
     workers.clear();
     if (run.result == PipelineResult::ReadFailed) {
         sink->Abandon();
-        return Refused(EngineOutcome::InputNotReadable, run.reason);
+        return FailedReport(EngineOutcome::InputNotReadable, run.reason);
     }
     if (run.result == PipelineResult::Failed) {
         sink->Abandon();
-        return Refused(EngineOutcome::OutputNotWritten,
-                       "cannot write " + outputPath + ": " + run.reason);
+        return FailedReport(EngineOutcome::OutputNotWritten,
+                            "cannot write " + outputPath + ": " + run.reason);
     }
     if (run.result == PipelineResult::WriteFailed || !sink->Commit()) {
         const int error = sink->ErrorNumber();
         sink->Abandon();
-        return Refused(EngineOutcome::OutputNotWritten, NotWrittenReason(outputPath, error));
+        return FailedReport(EngineOutcome::OutputNotWritten, NotWrittenReason(outputPath, error));
     }
     EngineReport report;
     // The reader's count already holds the large records it found untransformable.

@@ -26,13 +26,6 @@ namespace regions {
 
 namespace {
 
-ConversionReport Failed(ConversionOutcome outcome, std::string reason) {
-    ConversionReport report;
-    report.outcome = outcome;
-    report.reason = std::move(reason);
-    return report;
-}
-
 // The spill mapped read-only for the index and the tiles to read; nothing when it cannot be.
 class CMappedSpill {
 public:
@@ -200,14 +193,15 @@ ConversionReport ConvertTiles(const std::string& shpPath, const std::string& kmz
         !(mapped.Bytes().empty() ? IndexSpill(spill->Descriptor(), entries, reason)
                                  : IndexSpill(mapped.Bytes(), entries, reason))) {
         output.Abandon();
-        return Failed(ConversionOutcome::OutputNotWritten, NotWrittenReason(kmzPath, 0));
+        return FailedReport(ConversionOutcome::OutputNotWritten, NotWrittenReason(kmzPath, 0));
     }
     timings.index = clock.Lap();
     const unsigned workers = settings.workers > 0 ? settings.workers : engine::UsableCores();
     const CutOutcome cut = CutGiantShapes(spill->Descriptor(), entries, settings.limits, workers);
     if (!cut.written) {
         output.Abandon();
-        return Failed(ConversionOutcome::OutputNotWritten, NotWrittenReason(kmzPath, cut.error));
+        return FailedReport(ConversionOutcome::OutputNotWritten,
+                            NotWrittenReason(kmzPath, cut.error));
     }
     // The pieces of cut shapes lie past the end of the first mapping.
     std::optional<CMappedSpill> grown;
@@ -257,12 +251,12 @@ ConversionReport ConvertTiles(const std::string& shpPath, const std::string& kmz
     }
     if (!written.written) {
         output.Abandon();
-        return Failed(ConversionOutcome::OutputNotWritten,
-                      NotWrittenReason(kmzPath, written.error));
+        return FailedReport(ConversionOutcome::OutputNotWritten,
+                            NotWrittenReason(kmzPath, written.error));
     }
     if (tree == nullptr && !output.Commit()) {
-        return Failed(ConversionOutcome::OutputNotWritten,
-                      NotWrittenReason(kmzPath, output.GetError()));
+        return FailedReport(ConversionOutcome::OutputNotWritten,
+                            NotWrittenReason(kmzPath, output.GetError()));
     }
     return report;
 }
