@@ -13,6 +13,7 @@
 #include "cartography/Classification.h"
 #include "cartography/StyleSheet.h"
 #include "fullkml/PlacemarkStyling.h"
+#include "kmz/ZipStoredFile.h"
 
 // A piece of the document between the header and the footer: text of folders, or every
 // placemark of one group in file order.
@@ -38,12 +39,6 @@ struct StyledParts {
     PointIcons icons = PointIcons::None;
 };
 
-// A file an archive holds beside the document: an icon its styles name.
-struct ArchiveFile {
-    std::string name;
-    std::string bytes;
-};
-
 class CStyledPlacemarks final : public IPlacemarkStyling {
 public:
     explicit CStyledPlacemarks(StyledParts parts) : m_parts(std::move(parts)) {}
@@ -67,7 +62,7 @@ public:
     std::vector<std::int32_t> RecordsInLayoutOrder(std::int32_t records) const;
     bool HasFolders() const { return !m_parts.layout.empty(); }
     // The icons the styles name inside the archive; none outside one.
-    std::vector<ArchiveFile> IconFiles() const;
+    std::vector<ZipStoredFile> IconFiles() const;
 
 private:
     void AppendTime(std::string_view row, std::string& out) const;

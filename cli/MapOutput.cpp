@@ -5,13 +5,8 @@ namespace cli {
 namespace {
 
 std::vector<ZipStoredFile> IconsOf(const CCartography& cartography) {
-    std::vector<ZipStoredFile> files;
-    if (const CStyledPlacemarks* styling = cartography.Styling()) {
-        for (ArchiveFile& file : styling->IconFiles()) {
-            files.push_back({std::move(file.name), std::move(file.bytes)});
-        }
-    }
-    return files;
+    const CStyledPlacemarks* styling = cartography.Styling();
+    return styling != nullptr ? styling->IconFiles() : std::vector<ZipStoredFile>();
 }
 
 }  // namespace

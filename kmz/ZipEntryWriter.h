@@ -10,11 +10,7 @@
 #include <string_view>
 #include <vector>
 
-// A small file stored beside the document in the archive (an icon the document names).
-struct ZipStoredFile {
-    std::string name;
-    std::string bytes;
-};
+#include "kmz/ZipStoredFile.h"
 
 class CZipEntryWriter {
 public:

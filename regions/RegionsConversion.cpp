@@ -102,14 +102,6 @@ private:
     std::chrono::steady_clock::time_point m_last = std::chrono::steady_clock::now();
 };
 
-std::vector<ZipStoredFile> StoredIcons(const CStyledPlacemarks& styling) {
-    std::vector<ZipStoredFile> files;
-    for (ArchiveFile& file : styling.IconFiles()) {
-        files.push_back({std::move(file.name), std::move(file.bytes)});
-    }
-    return files;
-}
-
 // One progress through the reading pass and then the tiles, in the engine's units: the bytes
 // of the input read, then as many again for every kTileShare of the tiles written.
 class CRegionsProgress {
@@ -232,7 +224,7 @@ ConversionReport ConvertTiles(const std::string& shpPath, const std::string& kmz
                               legend,
                               names};
     std::vector<ZipStoredFile> icons =
-        styling != nullptr ? StoredIcons(*styling) : std::vector<ZipStoredFile>();
+        styling != nullptr ? styling->IconFiles() : std::vector<ZipStoredFile>();
     ArchiveResult written;
     if (tree != nullptr) {
         written =
