@@ -9,7 +9,7 @@ namespace {
 
 void TakeFirst(std::optional<QByteArray>& slot, const QByteArray& path, const char* lower,
                const char* upper) {
-    if (!slot && HasExactExtension(path.toStdString(), lower, upper)) {
+    if (!slot && io::HasExactExtension(path.toStdString(), lower, upper)) {
         slot = path;
     }
 }

@@ -6,10 +6,10 @@
 
 std::optional<QByteArray> SuggestKmlPath(const QByteArray& shpPath) {
     const std::string path = shpPath.toStdString();
-    if (!HasExactExtension(path, ".shp", ".SHP")) {
+    if (!io::HasExactExtension(path, ".shp", ".SHP")) {
         return std::nullopt;
     }
-    return QByteArray::fromStdString(GetPathWithoutExtension(path) + ".kml");
+    return QByteArray::fromStdString(io::GetPathWithoutExtension(path) + ".kml");
 }
 
 std::optional<QString> SuggestKmlPath(const QString& shpPath) {

@@ -22,7 +22,7 @@ namespace archive {
 namespace {
 
 bool IsZipName(const std::string& path) {
-    return ascii::Lower(GetFileExtension(path)) == ".zip";
+    return ascii::Lower(io::GetFileExtension(path)) == ".zip";
 }
 
 struct SplitPath {
@@ -38,7 +38,7 @@ std::optional<SplitPath> Split(const std::string& path) {
     for (std::size_t slash = path.find('/'); slash != std::string::npos;
          slash = path.find('/', slash + 1)) {
         const std::string prefix = path.substr(0, slash);
-        if (IsZipName(prefix) && IsRegularFile(prefix)) {
+        if (IsZipName(prefix) && io::IsRegularFile(prefix)) {
             return SplitPath{prefix, path.substr(slash + 1)};
         }
     }
@@ -49,8 +49,8 @@ std::optional<SplitPath> Split(const std::string& path) {
 // case of the .shp's own, so that the companions are found as beside a shapefile on disk.
 std::string MountedName(const std::string& archivePath, const ZippedShapefile& shapefile,
                         const std::string& lowerExtension) {
-    const bool upper = GetFileExtension(shapefile.name) == ".SHP";
-    return archivePath + "/" + GetPathWithoutExtension(shapefile.name) +
+    const bool upper = io::GetFileExtension(shapefile.name) == ".SHP";
+    return archivePath + "/" + io::GetPathWithoutExtension(shapefile.name) +
            (upper ? ascii::Upper(lowerExtension) : lowerExtension);
 }
 
@@ -104,7 +104,7 @@ private:
 };
 
 std::string JoinedFolders(const std::string& name) {
-    std::string joined = GetPathWithoutExtension(name);
+    std::string joined = io::GetPathWithoutExtension(name);
     std::replace(joined.begin(), joined.end(), '/', '_');
     return joined;
 }
@@ -114,15 +114,15 @@ std::string JoinedFolders(const std::string& name) {
 void NameOutputs(const std::string& archivePath, std::vector<ArchiveInput>& inputs,
                  bool wholeArchive) {
     if (wholeArchive && inputs.size() == 1) {
-        inputs.front().outputName = GetFileStem(archivePath);
+        inputs.front().outputName = io::GetFileStem(archivePath);
         return;
     }
     std::map<std::string, int> uses;
     for (const ArchiveInput& input : inputs) {
-        ++uses[GetFileStem(input.member)];
+        ++uses[io::GetFileStem(input.member)];
     }
     for (ArchiveInput& input : inputs) {
-        const std::string stem = GetFileStem(input.member);
+        const std::string stem = io::GetFileStem(input.member);
         input.outputName = uses[stem] > 1 ? JoinedFolders(input.member) : stem;
     }
 }
@@ -153,7 +153,7 @@ ArchiveExpansion ExpandArchiveInput(const std::string& path) {
         expansion.error = path + ": not in a zip archive";
         return expansion;
     }
-    if (!IsRegularFile(split->archive)) {
+    if (!io::IsRegularFile(split->archive)) {
         expansion.error = Failure(split->archive, {}, "there is no file " + split->archive);
         return expansion;
     }

@@ -37,11 +37,11 @@ std::vector<ZippedShapefile> FindShapefiles(const std::vector<ZipMember>& member
     std::vector<std::string> order;  // the base names of the .shp members, in archive order
     for (std::size_t index = 0; index < members.size(); ++index) {
         const std::string& name = members[index].name;
-        const std::string lower = ascii::Lower(GetFileExtension(name));
+        const std::string lower = ascii::Lower(io::GetFileExtension(name));
         if (IsIgnored(name) || !IsShapefileExtension(lower)) {
             continue;
         }
-        const std::string base = GetPathWithoutExtension(name);
+        const std::string base = io::GetPathWithoutExtension(name);
         auto& group = groups[base];
         if (group.emplace(lower, index).second && lower == ".shp") {
             order.push_back(base);

@@ -44,7 +44,7 @@ std::vector<double> Values(int kind) {
 template <typename Format>
 void Run(benchmark::State& state, Format format) {
     const std::vector<double> values = Values(static_cast<int>(state.range(0)));
-    char text[kCoordinateMaxChars + kFixed6MaxChars];
+    char text[fullkml::kCoordinateMaxChars + kml::kFixed6MaxChars];
     for (auto _ : state) {
         for (const double value : values) {
             benchmark::DoNotOptimize(format(value, text));
@@ -57,17 +57,19 @@ void Run(benchmark::State& state, Format format) {
 }
 
 void BM_Fixed6(benchmark::State& state) {
-    Run(state, [](double value, char* out) { return FormatFixed6(value, out); });
+    Run(state, [](double value, char* out) { return kml::FormatFixed6(value, out); });
 }
 
 void BM_Shortest(benchmark::State& state) {
-    Run(state,
-        [](double value, char* out) { return FormatCoordinate(value, CoordinateFormat{}, out); });
+    Run(state, [](double value, char* out) {
+        return fullkml::FormatCoordinate(value, fullkml::CoordinateFormat{}, out);
+    });
 }
 
 void BM_AtMostSixDecimals(benchmark::State& state) {
-    Run(state,
-        [](double value, char* out) { return FormatCoordinate(value, CoordinateFormat{6}, out); });
+    Run(state, [](double value, char* out) {
+        return fullkml::FormatCoordinate(value, fullkml::CoordinateFormat{6}, out);
+    });
 }
 
 void Kinds(benchmark::internal::Benchmark* bench) {

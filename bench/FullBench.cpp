@@ -55,43 +55,43 @@ void BM_EngineDefaultDocument(benchmark::State& state) {
 
 // --full, into a .kml or (archive) a .kmz.
 void FullDocument(benchmark::State& state, bool archive) {
-    FullKmlSettings settings;
+    fullkml::FullKmlSettings settings;
     settings.attributes = true;
     settings.nameFromNameField = true;
     settings.target.archive = archive;
-    CFullKmlFormat format(settings);
+    fullkml::CFullKmlFormat format(settings);
     // The file has no .prj and its bounds fit longitude/latitude: taken as WGS 84, so the
     // transform only wraps longitudes and checks latitudes, as --full does.
-    CCrsTransformFactory crs(CrsMode::ToWgs84);
-    KmzPlugins kmz;
+    crs::CCrsTransformFactory crs(crs::CrsMode::ToWgs84);
+    kmz::KmzPlugins kmz;
     engine::EnginePlugins plugins;
     if (archive) {
         kmz.ApplyTo(plugins);
     }
-    Convert(state, &format, &crs, plugins, archive ? kKmzExtension : ".kml");
+    Convert(state, &format, &crs, plugins, archive ? kmz::kKmzExtension : ".kml");
 }
 
 // What sendaro-convert --full --color-by CLASS runs into a .kml or (archive) a .kmz: the
 // styling, and the output that gathers each class's placemarks into its folder.
 void FullColorByText(benchmark::State& state, bool archive) {
-    FullKmlSettings settings;
+    fullkml::FullKmlSettings settings;
     settings.attributes = true;
     settings.nameFromNameField = true;
     settings.target.archive = archive;
-    CartographySettings map;
+    cartography::CartographySettings map;
     map.colorBy = "CLASS";
-    auto cartography = std::make_shared<CCartography>(map);
+    auto cartography = std::make_shared<cartography::CCartography>(map);
     settings.styling = cartography;
-    CFullKmlFormat format(settings);
-    CCrsTransformFactory crs(CrsMode::ToWgs84);
-    KmzPlugins kmz;
-    CGroupedEncoderFactory encoder(archive ? &kmz.encoder : nullptr);
-    CGroupedFileSinkFactory file(*cartography);
-    CGroupedSinkFactory overArchive(kmz.sink, *cartography, encoder);
+    fullkml::CFullKmlFormat format(settings);
+    crs::CCrsTransformFactory crs(crs::CrsMode::ToWgs84);
+    kmz::KmzPlugins kmz;
+    cartography::CGroupedEncoderFactory encoder(archive ? &kmz.encoder : nullptr);
+    cartography::CGroupedFileSinkFactory file(*cartography);
+    cartography::CGroupedSinkFactory overArchive(kmz.sink, *cartography, encoder);
     engine::EnginePlugins plugins;
     plugins.encoder = &encoder;
     plugins.sink = archive ? static_cast<engine::IOutputSinkFactory*>(&overArchive) : &file;
-    Convert(state, &format, &crs, plugins, archive ? kKmzExtension : ".kml");
+    Convert(state, &format, &crs, plugins, archive ? kmz::kKmzExtension : ".kml");
 }
 
 void BM_EngineFullDocument(benchmark::State& state) {

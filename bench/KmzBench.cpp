@@ -50,22 +50,22 @@ std::string OutputBeside(const std::string& shp, const char* extension) {
 
 // The deflaters an archive can be made with, by benchmark argument.
 struct Deflate {
-    DeflateLibrary library;
+    kmz::DeflateLibrary library;
     int level;
 };
-constexpr Deflate kDeflates[] = {{DeflateLibrary::Zlib, 1},
-                                 {DeflateLibrary::Isal, 0},
-                                 {DeflateLibrary::Isal, 1},
-                                 {DeflateLibrary::Isal, 2},
-                                 {DeflateLibrary::Isal, 3}};
+constexpr Deflate kDeflates[] = {{kmz::DeflateLibrary::Zlib, 1},
+                                 {kmz::DeflateLibrary::Isal, 0},
+                                 {kmz::DeflateLibrary::Isal, 1},
+                                 {kmz::DeflateLibrary::Isal, 2},
+                                 {kmz::DeflateLibrary::Isal, 3}};
 
 void Convert(const std::string& shp, const std::string& out, unsigned workers, bool kmz,
-             Deflate deflate = {kKmzDeflateLibrary, kKmzDeflateLevel}) {
+             Deflate deflate = {kmz::kKmzDeflateLibrary, kmz::kKmzDeflateLevel}) {
     engine::EngineSettings settings;
     settings.workers = workers;
     engine::EnginePlugins plugins;
-    CKmzEncoderFactory encoder(deflate.level, deflate.library);
-    CKmzSinkFactory sink(deflate.level);
+    kmz::CKmzEncoderFactory encoder(deflate.level, deflate.library);
+    kmz::CKmzSinkFactory sink(deflate.level);
     if (kmz) {
         plugins.encoder = &encoder;
         plugins.sink = &sink;
@@ -81,7 +81,7 @@ void RunConversions(benchmark::State& state, const std::string& shp, bool kmz) {
     const auto workers = static_cast<unsigned>(state.range(0));
     const Deflate deflate = kmz && state.range(1) >= 0
                                 ? kDeflates[state.range(1)]
-                                : Deflate{kKmzDeflateLibrary, kKmzDeflateLevel};
+                                : Deflate{kmz::kKmzDeflateLibrary, kmz::kKmzDeflateLevel};
     for (auto _ : state) {
         state.PauseTiming();
         fs::remove(out);
@@ -154,8 +154,8 @@ void BM_DeflateChunks(benchmark::State& state) {
         text.resize(got);
     }
     constexpr std::size_t kChunk = 90 << 10;
-    CChunkDeflater zlib(1);
-    CIsalChunkDeflater isal(1);
+    kmz::CChunkDeflater zlib(1);
+    kmz::CIsalChunkDeflater isal(1);
     libdeflate_compressor* libdeflate = libdeflate_alloc_compressor(1);
     engine::CByteBuffer out;
     std::vector<char> whole(libdeflate_deflate_compress_bound(libdeflate, kChunk));
@@ -234,7 +234,8 @@ void PrintSummary(const std::map<std::string, double>& medians,
         "\nKMZ against KML of the 20-million-vertex file (goal: at most 1.1 x the time at "
         "the default workers, 1.5 x on two CPUs, at least 3.1:1; default deflater: %s level "
         "%d)\n",
-        kKmzDeflateLibrary == DeflateLibrary::Isal ? "ISA-L" : "zlib", kKmzDeflateLevel);
+        kmz::kKmzDeflateLibrary == kmz::DeflateLibrary::Isal ? "ISA-L" : "zlib",
+        kmz::kKmzDeflateLevel);
     for (const int workers : {0, 2}) {
         const std::string kml = "BM_BigKml/" + std::to_string(workers) + "/-1";
         if (medians.count(kml) == 0) {

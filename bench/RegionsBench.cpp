@@ -168,17 +168,17 @@ std::string GiantPolygon() {
     });
 }
 
-FullKmlSettings FullSettings() {
-    FullKmlSettings settings;
+fullkml::FullKmlSettings FullSettings() {
+    fullkml::FullKmlSettings settings;
     settings.attributes = true;
     settings.nameFromNameField = true;
     return settings;
 }
 
 void ConvertFull(const std::string& shp, const std::string& kmz, unsigned workers) {
-    CCrsTransformFactory crs(CrsMode::ToWgs84);
-    CFullKmlFormat format(FullSettings());
-    KmzPlugins kmzPlugins;
+    crs::CCrsTransformFactory crs(crs::CrsMode::ToWgs84);
+    fullkml::CFullKmlFormat format(FullSettings());
+    kmz::KmzPlugins kmzPlugins;
     engine::EnginePlugins plugins;
     plugins.format = &format;
     plugins.transform = &crs;
@@ -186,13 +186,13 @@ void ConvertFull(const std::string& shp, const std::string& kmz, unsigned worker
     engine::EngineSettings settings;
     settings.workers = workers;
     if (engine::ConvertWithEngine(shp, kmz, settings, plugins).outcome !=
-        ConversionOutcome::Completed) {
+        report::ConversionOutcome::Completed) {
         throw std::runtime_error("--full did not complete on " + shp);
     }
 }
 
 void ConvertRegions(const std::string& shp, const std::string& kmz, unsigned workers) {
-    CCrsTransformFactory crs(CrsMode::ToWgs84);
+    crs::CCrsTransformFactory crs(crs::CrsMode::ToWgs84);
     regions::RegionsSettings settings;
     settings.native = FullSettings();
     settings.transform = &crs;
@@ -201,7 +201,8 @@ void ConvertRegions(const std::string& shp, const std::string& kmz, unsigned wor
     settings.figures = &levels;
     regions::RegionTimings timings;
     settings.timings = &timings;
-    if (regions::ConvertToRegions(shp, kmz, settings).outcome != ConversionOutcome::Completed) {
+    if (regions::ConvertToRegions(shp, kmz, settings).outcome !=
+        report::ConversionOutcome::Completed) {
         throw std::runtime_error("--regions did not complete on " + shp);
     }
     std::uint64_t tiles = 0;

@@ -36,7 +36,7 @@ double TimeEngine(engine::IVertexTransformFactory* transform) {
 }
 
 double TimeToWgs84() {
-    CCrsTransformFactory toWgs84(CrsMode::ToWgs84);
+    crs::CCrsTransformFactory toWgs84(crs::CrsMode::ToWgs84);
     return TimeEngine(&toWgs84);
 }
 

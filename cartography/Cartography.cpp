@@ -9,18 +9,21 @@
 #include "cartography/StyleSheet.h"
 #include "shp/ShapeTypes.h"
 
+namespace cartography {
+
 namespace {
 
 // The classes of --color-by and the folders of --folder-by, from one pass over the table.
 bool ReadClassesAndFolders(const CartographySettings& settings, const engine::SourceInfo& source,
-                           const TableDescription& table, StyledParts& parts, std::string& reason) {
-    std::vector<DbfFieldInfo> fields;
+                           const fullkml::TableDescription& table, StyledParts& parts,
+                           std::string& reason) {
+    std::vector<fullkml::DbfFieldInfo> fields;
     for (const auto& [option, name] : {std::pair{"--color-by", &settings.colorBy},
                                        std::pair{"--folder-by", &settings.folderBy}}) {
         if (name->empty()) {
             continue;
         }
-        DbfFieldInfo field;
+        fullkml::DbfFieldInfo field;
         if (!FieldFor(table, option, *name, field, reason)) {
             return false;
         }
@@ -54,14 +57,14 @@ bool ReadClassesAndFolders(const CartographySettings& settings, const engine::So
     return true;
 }
 
-bool ReadRowFields(const CartographySettings& settings, const TableDescription& table,
+bool ReadRowFields(const CartographySettings& settings, const fullkml::TableDescription& table,
                    StyledParts& parts, std::string& reason) {
     const auto take = [&](const char* option, const std::string& name,
-                          std::optional<DbfFieldInfo>& field) {
+                          std::optional<fullkml::DbfFieldInfo>& field) {
         if (name.empty()) {
             return true;
         }
-        DbfFieldInfo info;
+        fullkml::DbfFieldInfo info;
         if (!FieldFor(table, option, name, info, reason)) {
             return false;
         }
@@ -84,9 +87,9 @@ bool ReadRowFields(const CartographySettings& settings, const TableDescription& 
 
 }  // namespace
 
-bool FieldFor(const TableDescription& table, const std::string& option, const std::string& name,
-              DbfFieldInfo& field, std::string& reason) {
-    const int index = FindField(table, name);
+bool FieldFor(const fullkml::TableDescription& table, const std::string& option,
+              const std::string& name, fullkml::DbfFieldInfo& field, std::string& reason) {
+    const int index = fullkml::FindField(table, name);
     if (index < 0) {
         reason = "option " + option + " " + name + ": the table has no such field";
         return false;
@@ -100,10 +103,9 @@ bool CCartography::NeedsRows() const {
            !m_settings.timeEnd.empty() || !m_settings.heightField.empty();
 }
 
-std::unique_ptr<IPlacemarkStyling> CCartography::Prepare(const engine::SourceInfo& source,
-                                                         const TableDescription& table,
-                                                         StylingTarget target,
-                                                         std::string& reason) {
+std::unique_ptr<fullkml::IPlacemarkStyling> CCartography::Prepare(
+    const engine::SourceInfo& source, const fullkml::TableDescription& table,
+    fullkml::StylingTarget target, std::string& reason) {
     StyledParts parts;
     if (!ReadClassesAndFolders(m_settings, source, table, parts, reason) ||
         !ReadRowFields(m_settings, table, parts, reason)) {
@@ -139,3 +141,5 @@ std::vector<std::int32_t> CCartography::RecordOrder() {
     m_bInFolderOrder = true;
     return m_pLast->RecordsInLayoutOrder(m_nRecords);
 }
+
+}  // namespace cartography

@@ -11,14 +11,17 @@
 #include "cartography/StyledPlacemarks.h"
 #include "fullkml/PlacemarkStyling.h"
 
-class CCartography final : public IPlacemarkStylingFactory {
+namespace cartography {
+
+class CCartography final : public fullkml::IPlacemarkStylingFactory {
 public:
     explicit CCartography(CartographySettings settings) : m_settings(std::move(settings)) {}
 
     bool NeedsRows() const override;
-    std::unique_ptr<IPlacemarkStyling> Prepare(const engine::SourceInfo& source,
-                                               const TableDescription& table, StylingTarget target,
-                                               std::string& reason) override;
+    std::unique_ptr<fullkml::IPlacemarkStyling> Prepare(const engine::SourceInfo& source,
+                                                        const fullkml::TableDescription& table,
+                                                        fullkml::StylingTarget target,
+                                                        std::string& reason) override;
 
     // The records folder by folder, in the document's order of the folders (and in the file's
     // order within one), so that the output writes each folder as its placemarks come, into
@@ -39,5 +42,7 @@ private:
 };
 
 // The field named name, as FindField finds it; reason says what is missing.
-bool FieldFor(const TableDescription& table, const std::string& option, const std::string& name,
-              DbfFieldInfo& field, std::string& reason);
+bool FieldFor(const fullkml::TableDescription& table, const std::string& option,
+              const std::string& name, fullkml::DbfFieldInfo& field, std::string& reason);
+
+}  // namespace cartography

@@ -10,6 +10,8 @@
 #include "cartography/ClassBreaks.h"
 #include "cartography/Palettes.h"
 
+namespace cartography {
+
 // Defaults that every client draws: lines three pixels wide (Marble drew no line of width
 // two, for the reason the README tells) and areas at half opacity.
 inline constexpr char kDefaultLineWidth[] = "3";
@@ -39,3 +41,5 @@ struct CartographySettings {
     // The placemarks are put into folders: of classes, of values, or both.
     bool HasFolders() const { return !colorBy.empty() || !folderBy.empty(); }
 };
+
+}  // namespace cartography

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <limits>
 
+namespace cartography {
+
 namespace {
 
 std::vector<double> QuantileBounds(const std::vector<double>& sorted, int classes) {
@@ -117,3 +119,5 @@ std::size_t ClassOf(const std::vector<double>& bounds, double value) {
     const auto at = std::lower_bound(bounds.begin(), bounds.end(), value);
     return std::min<std::size_t>(static_cast<std::size_t>(at - bounds.begin()), bounds.size() - 1);
 }
+
+}  // namespace cartography

@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <vector>
 
+namespace cartography {
+
 enum class BreakMethod { Quantile, Equal, Jenks };
 
 // Above this many values, natural breaks are found on this many values taken evenly from
@@ -19,3 +21,5 @@ std::vector<double> ClassBounds(const std::vector<double>& sorted, int classes, 
 
 // The class of value: the first bound at or above it (values above the last go to the last).
 std::size_t ClassOf(const std::vector<double>& bounds, double value);
+
+}  // namespace cartography

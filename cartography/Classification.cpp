@@ -8,6 +8,8 @@
 #include "cartography/RangeNames.h"
 #include "encoding/TextDecoder.h"
 
+namespace cartography {
+
 namespace {
 
 // Empty values and the rarest values beyond the palette are greys that no palette here has,
@@ -23,7 +25,8 @@ bool IsDigits(const std::string& text) {
 
 // A date as the legend shows it; any other text decoded as the document decodes text fields,
 // a date field's stored bytes too.
-std::string DisplayName(const DbfFieldInfo& field, const std::string& key, CTextDecoder& decoder) {
+std::string DisplayName(const fullkml::DbfFieldInfo& field, const std::string& key,
+                        encoding::CTextDecoder& decoder) {
     if (field.nativeType == 'D' && key.size() == 8 && IsDigits(key)) {
         return key.substr(0, 4) + "-" + key.substr(4, 2) + "-" + key.substr(6, 2);
     }
@@ -34,7 +37,8 @@ std::string DisplayName(const DbfFieldInfo& field, const std::string& key, CText
 
 // The distinct values in the order the legend lists them: numbers by value, the rest by
 // their text.
-std::vector<std::uint32_t> KeysInValueOrder(const FieldColumn& column, const DbfFieldInfo& field,
+std::vector<std::uint32_t> KeysInValueOrder(const FieldColumn& column,
+                                            const fullkml::DbfFieldInfo& field,
                                             const std::vector<std::string>& names) {
     std::vector<std::uint32_t> order(column.keys.size());
     std::iota(order.begin(), order.end(), 0);
@@ -69,11 +73,11 @@ bool HasEmptyRecords(const FieldColumn& column, std::int32_t records) {
            column.keyOfRow.size() < static_cast<std::size_t>(std::max(records, 0));
 }
 
-Classification Categories(const FieldColumn& column, const DbfFieldInfo& field,
+Classification Categories(const FieldColumn& column, const fullkml::DbfFieldInfo& field,
                           const std::string& fieldName, const std::string& codePage,
                           const PaletteInfo& palette, std::int32_t records, bool colored,
                           bool areas) {
-    CTextDecoder decoder(codePage);
+    encoding::CTextDecoder decoder(codePage);
     std::vector<std::string> names;
     for (const std::string& key : column.keys) {
         names.push_back(DisplayName(field, key, decoder));
@@ -131,7 +135,7 @@ Classification Categories(const FieldColumn& column, const DbfFieldInfo& field,
     return result;
 }
 
-Classification Graduated(const FieldColumn& column, const DbfFieldInfo& field,
+Classification Graduated(const FieldColumn& column, const fullkml::DbfFieldInfo& field,
                          const ClassOptions& options, const PaletteInfo& palette,
                          std::int32_t records) {
     std::vector<double> sorted;
@@ -169,14 +173,14 @@ Classification Graduated(const FieldColumn& column, const DbfFieldInfo& field,
 
 }  // namespace
 
-bool IsCategorised(const DbfFieldInfo& field, const FieldColumn& column, bool graduate) {
+bool IsCategorised(const fullkml::DbfFieldInfo& field, const FieldColumn& column, bool graduate) {
     if (!IsNumberField(field)) {
         return true;
     }
     return !graduate && IsWholeNumberField(field) && column.keys.size() <= kMostIntegerCategories;
 }
 
-Classification ClassifyColumn(const FieldColumn& column, const DbfFieldInfo& field,
+Classification ClassifyColumn(const FieldColumn& column, const fullkml::DbfFieldInfo& field,
                               const std::string& fieldName, const std::string& codePage,
                               const ClassOptions& options, std::int32_t records) {
     if (IsCategorised(field, column, options.graduate)) {
@@ -190,8 +194,10 @@ Classification ClassifyColumn(const FieldColumn& column, const DbfFieldInfo& fie
     return Graduated(column, field, options, *palette, records);
 }
 
-Classification FolderClasses(const FieldColumn& column, const DbfFieldInfo& field,
+Classification FolderClasses(const FieldColumn& column, const fullkml::DbfFieldInfo& field,
                              const std::string& codePage, std::int32_t records) {
     return Categories(column, field, {}, codePage, *FindPalette(kDefaultQualitative), records,
                       false, false);
 }
+
+}  // namespace cartography

@@ -7,6 +7,8 @@
 
 #include "cartography/TableRows.h"
 
+namespace cartography {
+
 namespace {
 
 std::string_view LogicalKey(std::string_view text) {
@@ -41,11 +43,11 @@ std::optional<double> FieldNumber(std::string_view text) {
     return value;
 }
 
-bool IsNumberField(const DbfFieldInfo& field) {
+bool IsNumberField(const fullkml::DbfFieldInfo& field) {
     return field.nativeType == 'N' || field.nativeType == 'F';
 }
 
-bool IsWholeNumberField(const DbfFieldInfo& field) {
+bool IsWholeNumberField(const fullkml::DbfFieldInfo& field) {
     return IsNumberField(field) && field.decimals == 0;
 }
 
@@ -54,24 +56,24 @@ namespace {
 // Takes one field's value of each row into its column.
 class CColumnReader {
 public:
-    CColumnReader(const DbfFieldInfo& field, FieldColumn& column)
+    CColumnReader(const fullkml::DbfFieldInfo& field, FieldColumn& column)
         : m_field(field), m_column(column) {}
 
     void Add(std::string_view row, bool kept) {
         // A row the table marks deleted, or one the filter leaves out, has no placemark in the
         // document: no class either.
-        if (IsDeletedRow(row) || !kept) {
+        if (fullkml::IsDeletedRow(row) || !kept) {
             m_column.keyOfRow.push_back(FieldColumn::kDeleted);
             m_column.numberOfRow.push_back(std::nan(""));
             ++m_column.leftOutRows;
             return;
         }
-        const std::string_view text = DbfFieldText(row, m_field);
+        const std::string_view text = fullkml::DbfFieldText(row, m_field);
         const double number =
             IsNumberField(m_field) ? FieldNumber(text).value_or(std::nan("")) : std::nan("");
         // Text in a number field that is no number is as empty as the graduated classes
         // take it, so that categories and ranges agree.
-        if (IsDbfNull(m_field, text) || (IsNumberField(m_field) && std::isnan(number))) {
+        if (fullkml::IsDbfNull(m_field, text) || (IsNumberField(m_field) && std::isnan(number))) {
             m_column.keyOfRow.push_back(FieldColumn::kNull);
             m_column.numberOfRow.push_back(std::nan(""));
             ++m_column.nullRows;
@@ -80,7 +82,7 @@ public:
         // A number is its stored digits without the zeros that pad them, as ExtendedData
         // shows it: "007" and "7" are one value, named "7".
         m_key.assign(m_field.nativeType == 'L' ? LogicalKey(text)
-                     : IsNumberField(m_field)  ? TrimmedNumberText(text, m_scratch)
+                     : IsNumberField(m_field)  ? fullkml::TrimmedNumberText(text, m_scratch)
                                                : text);
         const auto [at, added] =
             m_index.try_emplace(m_key, static_cast<std::uint32_t>(m_index.size()));
@@ -94,7 +96,7 @@ public:
     }
 
 private:
-    const DbfFieldInfo& m_field;
+    const fullkml::DbfFieldInfo& m_field;
     FieldColumn& m_column;
     std::unordered_map<std::string, std::uint32_t> m_index;
     std::string m_key;
@@ -103,7 +105,7 @@ private:
 
 }  // namespace
 
-bool ReadFieldColumns(const std::string& dbfPath, const std::vector<DbfFieldInfo>& fields,
+bool ReadFieldColumns(const std::string& dbfPath, const std::vector<fullkml::DbfFieldInfo>& fields,
                       std::int32_t records, std::vector<FieldColumn>& columns,
                       const std::function<bool(std::string_view)>& keepsRow) {
     columns.assign(fields.size(), FieldColumn());
@@ -125,3 +127,5 @@ bool ReadFieldColumns(const std::string& dbfPath, const std::vector<DbfFieldInfo
         },
         rows);
 }
+
+}  // namespace cartography

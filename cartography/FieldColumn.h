@@ -12,6 +12,8 @@
 
 #include "fullkml/DbfRow.h"
 
+namespace cartography {
+
 struct FieldColumn {
     static constexpr std::uint32_t kNull = std::numeric_limits<std::uint32_t>::max();
     // A row the table marks deleted: its record is left out of the document.
@@ -37,7 +39,7 @@ struct FieldColumn {
 // False when the table cannot be read.
 // keepsRow, when given, tells the rows whose records are written: the others count as the
 // rows the table marks deleted do.
-bool ReadFieldColumns(const std::string& dbfPath, const std::vector<DbfFieldInfo>& fields,
+bool ReadFieldColumns(const std::string& dbfPath, const std::vector<fullkml::DbfFieldInfo>& fields,
                       std::int32_t records, std::vector<FieldColumn>& columns,
                       const std::function<bool(std::string_view)>& keepsRow = {});
 
@@ -46,6 +48,8 @@ bool ReadFieldColumns(const std::string& dbfPath, const std::vector<DbfFieldInfo
 std::optional<double> FieldNumber(std::string_view text);
 
 // True for fields whose values are whole numbers as dBASE stores them (N or F, no decimals).
-bool IsWholeNumberField(const DbfFieldInfo& field);
+bool IsWholeNumberField(const fullkml::DbfFieldInfo& field);
 // True for fields whose values are numbers.
-bool IsNumberField(const DbfFieldInfo& field);
+bool IsNumberField(const fullkml::DbfFieldInfo& field);
+
+}  // namespace cartography

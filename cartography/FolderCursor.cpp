@@ -4,6 +4,8 @@
 
 #include "cartography/GroupMarks.h"
 
+namespace cartography {
+
 void CFolderCursor::Start() {
     m_bStarted = true;
     while (m_nNext < m_layout.size() && m_layout[m_nNext].group == FolderItem::kText) {
@@ -40,3 +42,5 @@ FolderStep CFolderCursor::Arrive(std::uint32_t group) {
     m_bWaiting = m_bWaiting || !step.direct;
     return step;
 }
+
+}  // namespace cartography

@@ -10,6 +10,8 @@
 
 #include "cartography/StyledPlacemarks.h"
 
+namespace cartography {
+
 // What to do when bytes of a group come.
 struct FolderStep {
     // The layout's items [textBegin, textEnd) go out first: the text among them, in order.
@@ -46,3 +48,5 @@ private:
     std::size_t m_nNext = 0;
     std::optional<std::uint32_t> m_direct;  // the group going straight out
 };
+
+}  // namespace cartography

@@ -8,6 +8,8 @@
 
 #include "engine/ChunkEncoder.h"
 
+namespace cartography {
+
 struct GroupFrame {
     std::uint32_t group;
     std::uint32_t crc;
@@ -41,3 +43,5 @@ bool ForEachFrame(const engine::EncodedChunk& chunk, KeepFn&& keep) {
     }
     return bytes.empty();
 }
+
+}  // namespace cartography

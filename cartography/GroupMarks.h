@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+namespace cartography {
+
 inline constexpr char kGroupMark = '\x01';
 inline constexpr std::size_t kGroupMarkBytes = 5;
 // The group of the document's footer, after every folder.
@@ -30,3 +32,5 @@ inline std::uint32_t GroupOfMark(std::string_view text, std::size_t at) {
     }
     return group;
 }
+
+}  // namespace cartography

@@ -6,6 +6,8 @@
 #include "cartography/SpooledGroupSink.h"
 #include "io/PositionalIo.h"
 
+namespace cartography {
+
 namespace {
 
 // The plain bytes the sink gathers before it compresses them, as one piece.
@@ -84,3 +86,5 @@ std::unique_ptr<engine::IOutputSink> NewGroupedArchiveSink(
     return std::make_unique<CGroupedArchiveSink>(std::move(inner), cartography,
                                                  std::move(textEncoder));
 }
+
+}  // namespace cartography

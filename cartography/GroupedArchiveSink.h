@@ -8,6 +8,8 @@
 #include "engine/ChunkEncoder.h"
 #include "engine/OutputSink.h"
 
+namespace cartography {
+
 class CCartography;
 
 // inner: the output's sink; textEncoder: the output's encoder, for what is gathered;
@@ -15,3 +17,5 @@ class CCartography;
 std::unique_ptr<engine::IOutputSink> NewGroupedArchiveSink(
     std::unique_ptr<engine::IOutputSink> inner, const CCartography& cartography,
     std::unique_ptr<engine::IChunkEncoder> textEncoder);
+
+}  // namespace cartography

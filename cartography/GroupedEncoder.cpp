@@ -8,6 +8,8 @@
 #include "cartography/GroupFrame.h"
 #include "cartography/GroupMarks.h"
 
+namespace cartography {
+
 namespace {
 
 // A group's bytes in a chunk are compressed on the worker from this size; smaller ones (a
@@ -153,3 +155,5 @@ std::unique_ptr<engine::IChunkEncoder> NewGroupedEncoder(
     std::unique_ptr<engine::IChunkEncoder> inner) {
     return std::make_unique<CGroupedEncoder>(std::move(inner));
 }
+
+}  // namespace cartography

@@ -7,6 +7,10 @@
 
 #include "engine/ChunkEncoder.h"
 
+namespace cartography {
+
 // inner: the output's encoder; null for the bytes as they are.
 std::unique_ptr<engine::IChunkEncoder> NewGroupedEncoder(
     std::unique_ptr<engine::IChunkEncoder> inner);
+
+}  // namespace cartography

@@ -9,6 +9,8 @@
 #include "io/OutputFile.h"
 #include "io/PositionalIo.h"
 
+namespace cartography {
+
 namespace {
 
 // A piece of the finished document: text, or bytes of the spool.
@@ -90,7 +92,7 @@ private:
 
     static constexpr std::size_t kCopyBytes = std::size_t{1} << 20;
 
-    COutputFile m_output;
+    io::COutputFile m_output;
     std::uint64_t m_nDirectBytes = 0;  // written straight into the file
     std::vector<Piece> m_pieces;
     std::uint64_t m_nPlaced = 0;  // where the next piece goes
@@ -101,3 +103,5 @@ private:
 std::unique_ptr<engine::IOutputSink> NewGroupedFileSink(const CCartography& cartography) {
     return std::make_unique<CGroupedFileSink>(cartography);
 }
+
+}  // namespace cartography

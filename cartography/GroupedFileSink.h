@@ -7,7 +7,11 @@
 
 #include "engine/OutputSink.h"
 
+namespace cartography {
+
 class CCartography;
 
 // cartography: borrowed.
 std::unique_ptr<engine::IOutputSink> NewGroupedFileSink(const CCartography& cartography);
+
+}  // namespace cartography

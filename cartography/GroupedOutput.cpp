@@ -4,6 +4,8 @@
 #include "cartography/GroupedEncoder.h"
 #include "cartography/GroupedFileSink.h"
 
+namespace cartography {
+
 std::unique_ptr<engine::IChunkEncoder> CGroupedEncoderFactory::NewInnerEncoder() {
     if (m_pInner != nullptr) {
         return m_pInner->NewEncoder();
@@ -22,3 +24,5 @@ std::unique_ptr<engine::IOutputSink> CGroupedFileSinkFactory::NewSink() {
 std::unique_ptr<engine::IOutputSink> CGroupedSinkFactory::NewSink() {
     return NewGroupedArchiveSink(m_inner.NewSink(), m_cartography, m_encoders.NewInnerEncoder());
 }
+
+}  // namespace cartography

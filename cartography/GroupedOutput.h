@@ -16,6 +16,8 @@
 #include "engine/ChunkEncoder.h"
 #include "engine/OutputSink.h"
 
+namespace cartography {
+
 class CCartography;
 
 class CGroupedEncoderFactory final : public engine::IChunkEncoderFactory {
@@ -64,3 +66,5 @@ private:
     const CCartography& m_cartography;
     CGroupedEncoderFactory& m_encoders;
 };
+
+}  // namespace cartography

@@ -7,6 +7,8 @@
 
 #include "platform/AsciiCase.h"
 
+namespace cartography {
+
 namespace {
 
 // Colour values as published:
@@ -187,3 +189,5 @@ int UsableColors(const PaletteInfo& palette, bool areas) {
     const PaletteData& data = *FindData(palette.name);
     return Published(data.schemes.front().back()) == Rgb{} ? palette.largest - 1 : palette.largest;
 }
+
+}  // namespace cartography

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+namespace cartography {
+
 // A colour as #RRGGBB gives it.
 struct Rgb {
     std::uint8_t red = 0;
@@ -48,3 +50,5 @@ std::vector<Rgb> PaletteColors(const PaletteInfo& palette, int count);
 // data) rather than as a class, and darkens whatever lies beneath; as a line or an icon it
 // stays a clear colour of its own.
 int UsableColors(const PaletteInfo& palette, bool areas);
+
+}  // namespace cartography

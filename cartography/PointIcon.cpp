@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <vector>
 
+namespace cartography {
+
 namespace {
 
 constexpr int kSize = 24;
@@ -77,3 +79,5 @@ std::string PointIconPng(const Rgb& fill) {
     AppendChunk("IEND", {}, png);
     return png;
 }
+
+}  // namespace cartography

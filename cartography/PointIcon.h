@@ -7,5 +7,9 @@
 
 #include "cartography/Palettes.h"
 
+namespace cartography {
+
 // The PNG file's bytes, the same for the same colour.
 std::string PointIconPng(const Rgb& fill);
+
+}  // namespace cartography

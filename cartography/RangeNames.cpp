@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+namespace cartography {
+
 namespace {
 
 // The en dash between the ends of a range.
@@ -153,3 +155,5 @@ std::string RangeNumber(double value, int decimals) {
     const bool negative = value < 0 && std::strtod(digits.c_str(), nullptr) != 0;
     return negative ? "-" + grouped : grouped;
 }
+
+}  // namespace cartography

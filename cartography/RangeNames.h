@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+namespace cartography {
+
 // The name of each class of bounds (ascending, each a class's upper bound), from the least
 // value low up. fieldDecimals: the decimals the field declares; computed: the bounds between
 // the ends are computed (equal intervals), not values of the data.
@@ -14,3 +16,5 @@ std::vector<std::string> RangeNames(double low, const std::vector<double>& bound
 // A number as a class range shows it: decimals digits after the point, thousands grouped
 // with commas ("1,234.50").
 std::string RangeNumber(double value, int decimals);
+
+}  // namespace cartography

@@ -6,6 +6,8 @@
 #include "cartography/GroupMarks.h"
 #include "io/ScratchStream.h"
 
+namespace cartography {
+
 namespace {
 
 // The folders' pieces of the last styling prepared; none without one.
@@ -136,3 +138,5 @@ void CSpooledGroupSink::CloseSpool() {
         m_pSpool = nullptr;
     }
 }
+
+}  // namespace cartography

@@ -16,6 +16,8 @@
 #include "cartography/GroupFrame.h"
 #include "engine/OutputSink.h"
 
+namespace cartography {
+
 class CCartography;
 
 class CSpooledGroupSink : public engine::IOutputSink {
@@ -75,3 +77,5 @@ private:
     std::vector<std::uint32_t> m_order;  // groups in the order first seen
     int m_nError = 0;
 };
+
+}  // namespace cartography

@@ -6,6 +6,8 @@
 
 #include "encoding/XmlText.h"
 
+namespace cartography {
+
 std::string StyleId(std::size_t styleClass, std::string_view prefix) {
     return std::string(prefix) + "class" + std::to_string(styleClass + 1);
 }
@@ -75,7 +77,7 @@ std::string StyleBlock(const std::vector<ValueClass>& classes, const StyleLook& 
 
 std::string FolderHead(std::string_view name, std::size_t styleClass, std::string_view idPrefix) {
     std::string out = "<Folder><name>";
-    AppendXmlEscaped(name, out);
+    encoding::AppendXmlEscaped(name, out);
     out.append("</name>");
     if (styleClass != std::string::npos) {
         out.append("<styleUrl>").append(StyleUrl(styleClass, idPrefix)).append("</styleUrl>");
@@ -83,3 +85,5 @@ std::string FolderHead(std::string_view name, std::size_t styleClass, std::strin
     out.append("\r\n");
     return out;
 }
+
+}  // namespace cartography

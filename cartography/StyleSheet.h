@@ -9,6 +9,8 @@
 
 #include "cartography/Classification.h"
 
+namespace cartography {
+
 // How points are drawn: not at all (files without points), with an icon per class in the
 // archive, or with one white icon online that the class's colour tints.
 enum class PointIcons { None, ClassFiles, OnlineTinted };
@@ -41,3 +43,5 @@ std::string StyleBlock(const std::vector<ValueClass>& classes, const StyleLook& 
 std::string FolderHead(std::string_view name, std::size_t styleClass,
                        std::string_view idPrefix = {});
 inline constexpr std::string_view kFolderTail = "</Folder>\r\n";
+
+}  // namespace cartography

@@ -9,6 +9,8 @@
 #include "cartography/StyleSheet.h"
 #include "cartography/TimeText.h"
 
+namespace cartography {
+
 void CStyledPlacemarks::AppendRecordMark(std::int32_t record, std::string& out) const {
     if (HasFolders()) {
         AppendGroupMark(GroupOf(record), out);
@@ -33,12 +35,12 @@ std::uint32_t CStyledPlacemarks::GroupOf(std::int32_t record) const {
 
 void CStyledPlacemarks::AppendTime(std::string_view row, std::string& out) const {
     const auto timeOf =
-        [&](const std::optional<DbfFieldInfo>& field) -> std::optional<std::string> {
+        [&](const std::optional<fullkml::DbfFieldInfo>& field) -> std::optional<std::string> {
         if (!field) {
             return std::nullopt;
         }
-        const std::string_view text = DbfFieldText(row, *field);
-        if (IsDbfNull(*field, text)) {
+        const std::string_view text = fullkml::DbfFieldText(row, *field);
+        if (fullkml::IsDbfNull(*field, text)) {
             return std::nullopt;
         }
         std::optional<std::string> time = KmlTimeOfText(text, field->nativeType == 'D');
@@ -75,13 +77,13 @@ void CStyledPlacemarks::AppendPlacemarkStyle(std::int32_t record, std::string_vi
     out.append("</styleUrl>\r\n");
 }
 
-PlacemarkHeight CStyledPlacemarks::HeightOf(std::string_view row, bool firstPiece) const {
+fullkml::PlacemarkHeight CStyledPlacemarks::HeightOf(std::string_view row, bool firstPiece) const {
     if (!m_parts.heightField) {
         return {};
     }
-    const std::string_view text = DbfFieldText(row, *m_parts.heightField);
+    const std::string_view text = fullkml::DbfFieldText(row, *m_parts.heightField);
     const std::optional<double> value =
-        IsDbfNull(*m_parts.heightField, text) ? std::nullopt : FieldNumber(text);
+        fullkml::IsDbfNull(*m_parts.heightField, text) ? std::nullopt : FieldNumber(text);
     if (!value) {
         if (firstPiece) {
             m_nFlat.fetch_add(1, std::memory_order_relaxed);
@@ -127,8 +129,8 @@ std::vector<std::int32_t> CStyledPlacemarks::RecordsInLayoutOrder(std::int32_t r
     return order;
 }
 
-std::vector<ZipStoredFile> CStyledPlacemarks::IconFiles() const {
-    std::vector<ZipStoredFile> files;
+std::vector<kmz::ZipStoredFile> CStyledPlacemarks::IconFiles() const {
+    std::vector<kmz::ZipStoredFile> files;
     if (m_parts.icons == PointIcons::ClassFiles) {
         for (std::size_t c = 0; c < m_parts.colors.classes.size(); ++c) {
             files.push_back(
@@ -221,3 +223,5 @@ std::vector<FolderItem> LayOutFolders(const Classification& colors, bool colorFo
     }
     return layout;
 }
+
+}  // namespace cartography

@@ -15,6 +15,8 @@
 #include "fullkml/PlacemarkStyling.h"
 #include "kmz/ZipStoredFile.h"
 
+namespace cartography {
+
 // A piece of the document between the header and the footer: text of folders, or every
 // placemark of one group in file order.
 struct FolderItem {
@@ -24,22 +26,22 @@ struct FolderItem {
 };
 
 struct StyledParts {
-    Classification colors;                  // one class without --color-by
-    std::optional<Classification> folders;  // --folder-by
-    std::string styles;                     // the Style elements
-    std::string idPrefix;                   // of their ids (StyleId)
-    std::vector<FolderItem> layout;         // empty without folders
-    std::optional<DbfFieldInfo> timeField;  // TimeStamp
-    std::optional<DbfFieldInfo> timeBegin;  // TimeSpan
-    std::optional<DbfFieldInfo> timeEnd;
-    std::optional<DbfFieldInfo> heightField;
+    Classification colors;                           // one class without --color-by
+    std::optional<Classification> folders;           // --folder-by
+    std::string styles;                              // the Style elements
+    std::string idPrefix;                            // of their ids (StyleId)
+    std::vector<FolderItem> layout;                  // empty without folders
+    std::optional<fullkml::DbfFieldInfo> timeField;  // TimeStamp
+    std::optional<fullkml::DbfFieldInfo> timeBegin;  // TimeSpan
+    std::optional<fullkml::DbfFieldInfo> timeEnd;
+    std::optional<fullkml::DbfFieldInfo> heightField;
     double heightScale = 1;
     std::string timeFieldNames;   // for the note, UTF-8
     std::string heightFieldName;  // for the note, UTF-8
     PointIcons icons = PointIcons::None;
 };
 
-class CStyledPlacemarks final : public IPlacemarkStyling {
+class CStyledPlacemarks final : public fullkml::IPlacemarkStyling {
 public:
     explicit CStyledPlacemarks(StyledParts parts) : m_parts(std::move(parts)) {}
 
@@ -48,7 +50,7 @@ public:
     void AppendPlacemarkStyle(std::int32_t record, std::string_view row,
                               std::string& out) const override;
     void AppendFooterMark(std::string& out) const override;
-    PlacemarkHeight HeightOf(std::string_view row, bool firstPiece) const override;
+    fullkml::PlacemarkHeight HeightOf(std::string_view row, bool firstPiece) const override;
     void AddNotes(std::vector<std::string>& notes) const override;
 
     // The group of record's placemark: its folder's number times the classes, plus its class.
@@ -62,7 +64,7 @@ public:
     std::vector<std::int32_t> RecordsInLayoutOrder(std::int32_t records) const;
     bool HasFolders() const { return !m_parts.layout.empty(); }
     // The icons the styles name inside the archive; none outside one.
-    std::vector<ZipStoredFile> IconFiles() const;
+    std::vector<kmz::ZipStoredFile> IconFiles() const;
 
 private:
     void AppendTime(std::string_view row, std::string& out) const;
@@ -79,3 +81,5 @@ private:
 std::vector<FolderItem> LayOutFolders(const Classification& colors, bool colorFolders,
                                       const std::optional<Classification>& folders,
                                       std::int32_t records, std::string_view idPrefix);
+
+}  // namespace cartography

@@ -7,6 +7,8 @@
 #include "io/ReadFile.h"
 #include "shp/DbfHeader.h"
 
+namespace cartography {
+
 namespace {
 
 constexpr std::size_t kBlockBytes = std::size_t{1} << 20;
@@ -50,3 +52,5 @@ bool ForEachTableRow(const std::string& dbfPath,
     }
     return true;
 }
+
+}  // namespace cartography

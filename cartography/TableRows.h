@@ -7,9 +7,13 @@
 #include <string>
 #include <string_view>
 
+namespace cartography {
+
 // Calls visit with each row's number and raw bytes (deletion flag first), in order. The rows
 // a shortened file no longer holds are not visited. False when the table cannot be read;
 // rows counts the rows visited.
 bool ForEachTableRow(const std::string& dbfPath,
                      const std::function<void(std::uint32_t, std::string_view)>& visit,
                      std::uint32_t& rows);
+
+}  // namespace cartography

@@ -2,6 +2,8 @@
 
 #include <cctype>
 
+namespace cartography {
+
 namespace {
 
 bool Digits(std::string_view text, std::size_t at, std::size_t count, int& value) {
@@ -115,10 +117,12 @@ std::optional<std::string> KmlTimeOfText(std::string_view text, bool dbaseDate) 
     return time;
 }
 
-std::optional<std::string> KmlTimeOf(std::string_view row, const DbfFieldInfo& field) {
-    const std::string_view text = DbfFieldText(row, field);
-    if (IsDbfNull(field, text)) {
+std::optional<std::string> KmlTimeOf(std::string_view row, const fullkml::DbfFieldInfo& field) {
+    const std::string_view text = fullkml::DbfFieldText(row, field);
+    if (fullkml::IsDbfNull(field, text)) {
         return std::nullopt;
     }
     return KmlTimeOfText(text, field.nativeType == 'D');
 }
+
+}  // namespace cartography

@@ -20,7 +20,7 @@ namespace cli {
 namespace {
 
 bool IsInputName(const std::string& path) {
-    return ascii::Lower(GetFileExtension(path)) == ".shp" || archive::IsArchiveInput(path);
+    return ascii::Lower(io::GetFileExtension(path)) == ".shp" || archive::IsArchiveInput(path);
 }
 
 // --help, --version and --quiet.
@@ -69,7 +69,7 @@ std::string CheckCombine(const CliOptions& o) {
                    " is not one";
         }
     }
-    if (ascii::Lower(GetFileExtension(o.combine)) != ".kml" && !IsKmzPath(o.combine)) {
+    if (ascii::Lower(io::GetFileExtension(o.combine)) != ".kml" && !kmz::IsKmzPath(o.combine)) {
         return "option --combine needs an output ending in .kml or .kmz, not " + o.combine;
     }
     return {};
@@ -91,7 +91,7 @@ void RegisterPathOptions(COptionParser& parser, CliOptions& o) {
         if (o.hasCombine) {
             return CheckCombine(o);
         }
-        if (o.hasOutputDir && o.outputDir == kStandardOutput) {
+        if (o.hasOutputDir && o.outputDir == io::kStandardOutput) {
             return "option -o needs a directory; the standard output (-) takes one document";
         }
         if (o.inputs.empty()) {
@@ -148,21 +148,24 @@ void RegisterKmzOptions(COptionParser& parser, CliOptions& o) {
     parser.AddCheck([&o]() -> std::string {
         // An archive's directory is written once its entries are, at offsets a pipe cannot
         // seek back to.
-        if (o.action == Action::Convert && (o.kmz || o.regions) && o.output == kStandardOutput) {
+        if (o.action == Action::Convert && (o.kmz || o.regions) &&
+            o.output == io::kStandardOutput) {
             return "the standard output (-) takes a .kml document, not a KMZ archive (--kmz, "
                    "--regions)";
         }
-        if (o.action == Action::Convert && o.kmz && !o.output.empty() && !IsKmzPath(o.output)) {
+        if (o.action == Action::Convert && o.kmz && !o.output.empty() &&
+            !kmz::IsKmzPath(o.output)) {
             return "with --kmz the output must end in .kmz, and " + o.output + " does not";
         }
-        if (o.action == Action::Convert && o.regions && !o.output.empty() && !IsKmzPath(o.output)) {
+        if (o.action == Action::Convert && o.regions && !o.output.empty() &&
+            !kmz::IsKmzPath(o.output)) {
             return "with --regions the output is an archive of tiles: use .kmz, not " + o.output;
         }
         if (o.action == Action::Convert && o.hasCombine) {
-            if (o.kmz && !IsKmzPath(o.combine)) {
+            if (o.kmz && !kmz::IsKmzPath(o.combine)) {
                 return "with --kmz the output must end in .kmz, and " + o.combine + " does not";
             }
-            if (o.regions && !IsKmzPath(o.combine)) {
+            if (o.regions && !kmz::IsKmzPath(o.combine)) {
                 return "with --regions the output is an archive of tiles: use .kmz, not " +
                        o.combine;
             }

@@ -56,10 +56,10 @@ struct CliOptions {
     // The native document, as document describes it (the full document unless --geometry
     // native); with --geometry lines the plain document, and document is not used.
     bool nativeGeometry = false;
-    FullKmlSettings document;
+    fullkml::FullKmlSettings document;
     // The map options: the native document styled from its attributes; nothing for its one
     // default style.
-    std::optional<CartographySettings> map;
+    std::optional<cartography::CartographySettings> map;
     // --regions: the native document as a KMZ archive of tiles loaded by region.
     bool regions = false;
     // --where EXPR: only the records it holds for, bound to each input's table before the

@@ -38,13 +38,13 @@ std::string MapStyles(ConversionJob& job, std::size_t index, const CliOptions& o
         return {};
     }
     engine::SourceInfo info = source.Info();
-    info.dbfPath = ExistingCompanion(job.input, ".dbf");
-    CCartography cartography(MapSettingsFor(*options.map, job));
-    StylingTarget target;
-    target.archive = IsKmzPath(options.combine);
+    info.dbfPath = io::ExistingCompanion(job.input, ".dbf");
+    cartography::CCartography cartography(MapSettingsFor(*options.map, job));
+    fullkml::StylingTarget target;
+    target.archive = kmz::IsKmzPath(options.combine);
     target.idPrefix = CombinedIdPrefix(index);
     std::string reason;
-    const std::unique_ptr<IPlacemarkStyling> styling =
+    const std::unique_ptr<fullkml::IPlacemarkStyling> styling =
         cartography.Prepare(info, DescribedTable(job, options), target, reason);
     std::string styles;
     if (styling != nullptr) {
@@ -60,23 +60,23 @@ std::string NativeHead(std::vector<ConversionJob>& jobs, const CliOptions& optio
                        const std::string& name) {
     std::string head = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n";
     head.append("<kml xmlns=\"http://www.opengis.net/kml/2.2\">\r\n<Document>\r\n<name>");
-    AppendXmlEscaped(name, head);
+    encoding::AppendXmlEscaped(name, head);
     head.append("</name>\r\n");
     if (options.map) {
         for (std::size_t i = 0; i < jobs.size(); ++i) {
             head += MapStyles(jobs[i], i, options);
         }
     } else {
-        AppendStyle(options.document.style, head);
+        fullkml::AppendStyle(options.document.style, head);
     }
     if (!options.document.attributes) {
         return head;
     }
     for (std::size_t i = 0; i < jobs.size(); ++i) {
-        FullKmlSettings settings = options.document;
+        fullkml::FullKmlSettings settings = options.document;
         settings.schemaId = CombinedSchemaId(i);
         settings.folderPart = true;
-        head += SchemaBlockFor(settings, DescribedTable(jobs[i], options), jobs[i].input);
+        head += fullkml::SchemaBlockFor(settings, DescribedTable(jobs[i], options), jobs[i].input);
     }
     return head;
 }
@@ -88,8 +88,8 @@ int ReportInputs(CEngineJobs& running, const std::vector<ConversionJob>& jobs,
     int status = kExitOk;
     for (std::size_t index = 0; index < jobs.size() && status == kExitOk; ++index) {
         const std::string archived = ArchivedInputName(jobs[index].input, options);
-        const JobResult result =
-            running.WaitFor(index, archived.empty() ? GetFileName(jobs[index].input) : archived);
+        const JobResult result = running.WaitFor(
+            index, archived.empty() ? io::GetFileName(jobs[index].input) : archived);
         status = std::max(status, ExitStatusOf(result.report.outcome));
         ReportContext context{jobs[index].input, jobs[index].output, result.placemarks,
                               !options.nativeGeometry};
@@ -121,7 +121,7 @@ int RunCombinedRegions(std::vector<ConversionJob>& jobs, const CliOptions& optio
     }
     regions::CRegionTrees trees;
     if (!trees.Open(options.combine, inputs)) {
-        progress.PrintLine(NotWrittenReason(options.combine, trees.ErrorNumber()));
+        progress.PrintLine(report::NotWrittenReason(options.combine, trees.ErrorNumber()));
         return kExitOutputFailed;
     }
     int status = kExitOk;
@@ -136,7 +136,7 @@ int RunCombinedRegions(std::vector<ConversionJob>& jobs, const CliOptions& optio
         return status;
     }
     if (!trees.Commit()) {
-        progress.PrintLine(NotWrittenReason(options.combine, trees.ErrorNumber()));
+        progress.PrintLine(report::NotWrittenReason(options.combine, trees.ErrorNumber()));
         return kExitOutputFailed;
     }
     PrintBatchLine(jobs, options, progress);
@@ -150,8 +150,8 @@ int RunCombined(std::vector<ConversionJob>& jobs, const CliOptions& options,
     if (options.regions) {
         return RunCombinedRegions(jobs, options, progress);
     }
-    const bool archive = IsKmzPath(options.combine);
-    KmzPlugins kmz;
+    const bool archive = kmz::IsKmzPath(options.combine);
+    kmz::KmzPlugins kmz;
     CPlainEncoders plain;
     // Asked once the document is complete, by then with every input's icons.
     const CCombinedOutput* icons = nullptr;
@@ -161,11 +161,11 @@ int RunCombined(std::vector<ConversionJob>& jobs, const CliOptions& options,
         archive ? static_cast<engine::IChunkEncoderFactory&>(kmz.encoder) : plain,
         archive ? static_cast<engine::IOutputSinkFactory&>(kmz.sink) : files);
     icons = &output;
-    const std::string name = DocumentNameForPath(options.combine);
+    const std::string name = fullkml::DocumentNameForPath(options.combine);
     const std::string head =
         options.nativeGeometry ? NativeHead(jobs, options, name) : CombinedLinesHead(name);
     if (!output.Open(options.combine, head)) {
-        progress.PrintLine(NotWrittenReason(options.combine, output.ErrorNumber()));
+        progress.PrintLine(report::NotWrittenReason(options.combine, output.ErrorNumber()));
         return kExitOutputFailed;
     }
     int status = kExitOk;
@@ -181,9 +181,9 @@ int RunCombined(std::vector<ConversionJob>& jobs, const CliOptions& options,
         return status;
     }
     const std::string tail =
-        options.nativeGeometry ? std::string(CFullDocument::kFooter) : CombinedLinesTail();
+        options.nativeGeometry ? std::string(fullkml::CFullDocument::kFooter) : CombinedLinesTail();
     if (!output.Commit(tail)) {
-        progress.PrintLine(NotWrittenReason(options.combine, output.ErrorNumber()));
+        progress.PrintLine(report::NotWrittenReason(options.combine, output.ErrorNumber()));
         return kExitOutputFailed;
     }
     PrintBatchLine(jobs, options, progress);

@@ -109,8 +109,8 @@ void CCombinedOutput::Abandon() {
     }
 }
 
-void CCombinedOutput::AddStoredFiles(std::vector<ZipStoredFile> files) {
-    for (ZipStoredFile& file : files) {
+void CCombinedOutput::AddStoredFiles(std::vector<kmz::ZipStoredFile> files) {
+    for (kmz::ZipStoredFile& file : files) {
         m_stored.push_back(std::move(file));
     }
 }

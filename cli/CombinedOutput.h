@@ -35,8 +35,8 @@ public:
     int ErrorNumber() const;
 
     // Files an archive holds after doc.kml (each input's icons), added as each input is done.
-    void AddStoredFiles(std::vector<ZipStoredFile> files);
-    std::vector<ZipStoredFile> StoredFiles() const { return m_stored; }
+    void AddStoredFiles(std::vector<kmz::ZipStoredFile> files);
+    std::vector<kmz::ZipStoredFile> StoredFiles() const { return m_stored; }
 
 private:
     class CPartEncoders;
@@ -50,7 +50,7 @@ private:
     std::unique_ptr<CPartSinks> m_pPartSinks;
     bool m_bOpen = false;
     int m_nError = 0;
-    std::vector<ZipStoredFile> m_stored;  // why the commit failed, kept past the abandoning
+    std::vector<kmz::ZipStoredFile> m_stored;  // why the commit failed, kept past the abandoning
 };
 
 }  // namespace cli

@@ -23,20 +23,21 @@ namespace {
 std::string DefaultOutputStem(const std::string& input, const CliOptions& options) {
     const auto archived = options.archived.find(input);
     if (archived == options.archived.end()) {
-        return GetPathWithoutExtension(input);
+        return io::GetPathWithoutExtension(input);
     }
-    return GetFolderPrefix(archived->second.archive) + archived->second.outputName;
+    return io::GetFolderPrefix(archived->second.archive) + archived->second.outputName;
 }
 
-std::string ClashMessage(OutputClash clash, const ConversionJob& job, const CliOptions& options) {
+std::string ClashMessage(shp::OutputClash clash, const ConversionJob& job,
+                         const CliOptions& options) {
     switch (clash) {
-        case OutputClash::None:
+        case shp::OutputClash::None:
             break;
-        case OutputClash::Input:
+        case shp::OutputClash::Input:
             return "refusing to write " + job.output + ": it is the input itself";
-        case OutputClash::Companion:
+        case shp::OutputClash::Companion:
             return "refusing to write " + job.output + ": it is a file of the input " + job.input;
-        case OutputClash::ShapefileExtension:
+        case shp::OutputClash::ShapefileExtension:
             return "refusing to write " + job.output + ": it is named like a shapefile's file" +
                    (options.hasOutputDir || options.hasCombine
                         ? ""
@@ -48,7 +49,7 @@ std::string ClashMessage(OutputClash clash, const ConversionJob& job, const CliO
 std::string FindSharedOutput(const std::vector<ConversionJob>& jobs) {
     std::set<std::string> outputs;
     for (const ConversionJob& job : jobs) {
-        if (!outputs.insert(LexicallyNormal(job.output)).second) {
+        if (!outputs.insert(io::LexicallyNormal(job.output)).second) {
             return job.output;
         }
     }
@@ -62,27 +63,28 @@ std::string ArchivedInputName(const std::string& input, const CliOptions& option
     if (archived == options.archived.end()) {
         return {};
     }
-    return GetFileName(archived->second.archive) + "/" + archived->second.member;
+    return io::GetFileName(archived->second.archive) + "/" + archived->second.member;
 }
 
-const TableDescription& DescribedTable(ConversionJob& job, const CliOptions& options) {
+const fullkml::TableDescription& DescribedTable(ConversionJob& job, const CliOptions& options) {
     if (!job.table) {
-        job.table = DescribeTable(ExistingCompanion(job.input, ".dbf"),
-                                  CompanionPath(job.input, ".cpg"), options.document.encoding);
+        job.table =
+            fullkml::DescribeTable(io::ExistingCompanion(job.input, ".dbf"),
+                                   io::CompanionPath(job.input, ".cpg"), options.document.encoding);
     }
     return *job.table;
 }
 
 std::vector<ConversionJob> PlanJobs(const CliOptions& options) {
     std::vector<ConversionJob> jobs;
-    const char* const extension = options.kmz || options.regions ? kKmzExtension : ".kml";
+    const char* const extension = options.kmz || options.regions ? kmz::kKmzExtension : ".kml";
     for (const std::string& input : options.inputs) {
         std::string output;
         const std::string stem = DefaultOutputStem(input, options);
         if (options.hasCombine) {
             output = options.combine;
         } else if (options.hasOutputDir) {
-            output = JoinPath(options.outputDir, GetFileName(stem) + extension);
+            output = io::JoinPath(options.outputDir, io::GetFileName(stem) + extension);
         } else if (!options.output.empty()) {
             output = options.output;
         } else {
@@ -95,17 +97,17 @@ std::vector<ConversionJob> PlanJobs(const CliOptions& options) {
 
 std::string RefuseJobs(const std::vector<ConversionJob>& jobs, const CliOptions& options) {
     for (const ConversionJob& job : jobs) {
-        if (job.output == kStandardOutput) {
+        if (job.output == io::kStandardOutput) {
             continue;
         }
         const auto archived = options.archived.find(job.input);
         if (archived != options.archived.end() &&
-            FindOutputClash(archived->second.archive, job.output) == OutputClash::Input) {
+            shp::FindOutputClash(archived->second.archive, job.output) == shp::OutputClash::Input) {
             return "refusing to write " + job.output + ": it is the archive " +
                    archived->second.archive + " that holds the input";
         }
-        const OutputClash clash = FindOutputClash(job.input, job.output);
-        if (clash != OutputClash::None) {
+        const shp::OutputClash clash = shp::FindOutputClash(job.input, job.output);
+        if (clash != shp::OutputClash::None) {
             return ClashMessage(clash, job, options);
         }
     }
@@ -128,15 +130,15 @@ std::string MakeOutputFolder(const CliOptions& options) {
     return {};
 }
 
-int ExitStatusOf(ConversionOutcome outcome) {
+int ExitStatusOf(report::ConversionOutcome outcome) {
     switch (outcome) {
-        case ConversionOutcome::InputNotFound:
-        case ConversionOutcome::InputNotReadable:
+        case report::ConversionOutcome::InputNotFound:
+        case report::ConversionOutcome::InputNotReadable:
             return kExitInputFailed;
-        case ConversionOutcome::OutputNotWritten:
+        case report::ConversionOutcome::OutputNotWritten:
             return kExitOutputFailed;
-        case ConversionOutcome::Completed:
-        case ConversionOutcome::CompletedWithSkippedRecords:
+        case report::ConversionOutcome::Completed:
+        case report::ConversionOutcome::CompletedWithSkippedRecords:
             break;
     }
     return kExitOk;
@@ -159,8 +161,8 @@ int RunJobs(std::vector<ConversionJob>& jobs, const CliOptions& options,
     };
     for (std::size_t index = 0; index < jobs.size(); ++index) {
         const std::string archived = ArchivedInputName(jobs[index].input, options);
-        const JobResult result =
-            running.WaitFor(index, archived.empty() ? GetFileName(jobs[index].input) : archived);
+        const JobResult result = running.WaitFor(
+            index, archived.empty() ? io::GetFileName(jobs[index].input) : archived);
         const int jobStatus = ExitStatusOf(result.report.outcome);
         status = std::max(status, jobStatus);
         converted += jobStatus == kExitOk ? 1 : 0;

@@ -15,7 +15,7 @@ namespace cli {
 namespace {
 
 bool IsPositiveWidth(const std::string& text) {
-    return IsKmlWidth(text) &&
+    return fullkml::IsKmlWidth(text) &&
            std::any_of(text.begin(), text.end(), [](char c) { return c >= '1' && c <= '9'; });
 }
 
@@ -29,23 +29,23 @@ std::string CheckGeometry(const std::string& geometry, CliOptions& o) {
 }
 
 // 0 to 17 in decimal digits: the number of decimals that --precision allows.
-std::string CheckPrecision(const std::string& text, CoordinateFormat& format) {
+std::string CheckPrecision(const std::string& text, fullkml::CoordinateFormat& format) {
     const bool digits =
         !text.empty() && text.size() <= 2 &&
         std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
-    if (!digits || std::stoi(text) > kMaxCoordinateDecimals) {
+    if (!digits || std::stoi(text) > fullkml::kMaxCoordinateDecimals) {
         return "option --precision needs a number of decimals from 0 to " +
-               std::to_string(kMaxCoordinateDecimals) + ", not " + text;
+               std::to_string(fullkml::kMaxCoordinateDecimals) + ", not " + text;
     }
     format.maxDecimals = std::stoi(text);
     return {};
 }
 
 std::string CheckStyle(const CLI::Option* lineColor, const CLI::Option* lineWidth,
-                       const CLI::Option* fillColor, const KmlStyle& style) {
+                       const CLI::Option* fillColor, const fullkml::KmlStyle& style) {
     for (const auto& [option, color] :
          {std::pair{lineColor, &style.lineColor}, std::pair{fillColor, &style.fillColor}}) {
-        if (option->count() > 0 && !IsKmlColor(*color)) {
+        if (option->count() > 0 && !fullkml::IsKmlColor(*color)) {
             return "option " + option->get_name() +
                    " needs a colour of eight hexadecimal digits, aabbggrr, not " + *color;
         }
@@ -60,7 +60,7 @@ std::string CheckStyle(const CLI::Option* lineColor, const CLI::Option* lineWidt
 
 void RegisterDocumentOptions(COptionParser& parser, CliOptions& o) {
     CLI::App& app = parser.App();
-    FullKmlSettings& doc = o.document;
+    fullkml::FullKmlSettings& doc = o.document;
     auto geometry = std::make_shared<std::string>("lines");
     auto encoding = std::make_shared<std::string>();
     auto precision = std::make_shared<std::string>();
@@ -110,7 +110,7 @@ void RegisterDocumentOptions(COptionParser& parser, CliOptions& o) {
             }
         }
         if (encodingOption->count() > 0) {
-            if (!CodePageFromName(*encoding)) {
+            if (!encoding::CodePageFromName(*encoding)) {
                 return "option --encoding needs a code page that iconv knows, not " + *encoding;
             }
             o.document.encoding = *encoding;

@@ -29,8 +29,9 @@ namespace cli {
 namespace {
 
 // A failure of the program's own (an allocation) is not the input's fault.
-ConversionReport NotWritten(const std::string& output, const std::string& why) {
-    return FailedReport(ConversionOutcome::OutputNotWritten, "cannot write " + output + ": " + why);
+report::ConversionReport NotWritten(const std::string& output, const std::string& why) {
+    return report::FailedReport(report::ConversionOutcome::OutputNotWritten,
+                                "cannot write " + output + ": " + why);
 }
 
 // Transformed longitudes and latitudes to 0.1 mm.
@@ -42,8 +43,9 @@ unsigned Budget(unsigned workers) {
 
 }  // namespace
 
-CartographySettings MapSettingsFor(const CartographySettings& map, const ConversionJob& job) {
-    CartographySettings settings = map;
+cartography::CartographySettings MapSettingsFor(const cartography::CartographySettings& map,
+                                                const ConversionJob& job) {
+    cartography::CartographySettings settings = map;
     if (job.filter) {
         auto test = std::make_shared<filter::CRecordTest>(*job.filter);
         settings.keepsRow = [test, filter = job.filter](std::string_view row) {
@@ -62,9 +64,10 @@ std::string CombinedIdPrefix(std::size_t index) {
 }
 
 CEngineJobs::CEngineJobs(const std::vector<ConversionJob>& jobs, unsigned workers,
-                         const FullKmlSettings* native, const CartographySettings* map,
-                         bool regions, bool filtered, CCombinedOutput* combined,
-                         CTerminalProgress& progress, regions::CRegionTrees* trees)
+                         const fullkml::FullKmlSettings* native,
+                         const cartography::CartographySettings* map, bool regions, bool filtered,
+                         CCombinedOutput* combined, CTerminalProgress& progress,
+                         regions::CRegionTrees* trees)
     : m_jobs(jobs),
       m_pNative(native),
       m_pMap(map),
@@ -77,7 +80,7 @@ CEngineJobs::CEngineJobs(const std::vector<ConversionJob>& jobs, unsigned worker
     // Every conversion holds one temporary output that an interruption must be able to remove.
     // The jobs of one combined output write into it one after the other.
     const std::size_t sideBySide =
-        std::min<std::size_t>({budget, jobs.size(), interrupt::kTemporaryFileSlots,
+        std::min<std::size_t>({budget, jobs.size(), io::interrupt::kTemporaryFileSlots,
                                combined != nullptr || trees != nullptr ? 1 : jobs.size()});
     if (sideBySide == 0) {
         return;
@@ -104,16 +107,17 @@ JobResult CEngineJobs::Convert(std::size_t job) {
     settings.workers = m_nWorkersEach;
     settings.budget = &m_budget;
     // Without --to-wgs84 this transforms nothing and only names a projected system.
-    CCrsTransformFactory crs(what.toWgs84 ? CrsMode::ToWgs84 : CrsMode::AsStored, what.sourceCrs,
-                             &m_crs);
+    crs::CCrsTransformFactory crs(what.toWgs84 ? crs::CrsMode::ToWgs84 : crs::CrsMode::AsStored,
+                                  what.sourceCrs, &m_crs);
     // The plain document has six decimals whatever the transform's; --precision rules.
-    if (m_pNative != nullptr && m_pNative->coordinates.maxDecimals == CoordinateFormat::kShortest) {
+    if (m_pNative != nullptr &&
+        m_pNative->coordinates.maxDecimals == fullkml::CoordinateFormat::kShortest) {
         crs.RoundTransformed(kTransformedDecimals);
     }
     engine::EnginePlugins plugins;
     plugins.transform = &crs;
-    KmzPlugins kmz;
-    if (IsKmzPath(what.output)) {
+    kmz::KmzPlugins kmz;
+    if (kmz::IsKmzPath(what.output)) {
         kmz.ApplyTo(plugins);
     }
     if (m_pCombined != nullptr) {
@@ -121,13 +125,14 @@ JobResult CEngineJobs::Convert(std::size_t job) {
         plugins.sink = &m_pCombined->PartSinks();
     }
     JobResult result;
-    ConversionReport& report = result.report;
+    report::ConversionReport& report = result.report;
     if (m_bFiltered && !what.filter) {
         // The check left the input to the conversion: a table that cannot be read is reported
         // here, a missing input by the engine.
-        const std::string reason = UnreadableCompanionReason(CompanionPath(what.input, ".dbf"));
+        const std::string reason =
+            io::UnreadableCompanionReason(io::CompanionPath(what.input, ".dbf"));
         if (!reason.empty()) {
-            report = FailedReport(ConversionOutcome::InputNotReadable, reason);
+            report = report::FailedReport(report::ConversionOutcome::InputNotReadable, reason);
             return result;
         }
     }
@@ -136,14 +141,15 @@ JobResult CEngineJobs::Convert(std::size_t job) {
             Progress(job, done, total);
         };
         // A format keeps the state of one conversion.
-        std::unique_ptr<CFullKmlFormat> native;
+        std::unique_ptr<fullkml::CFullKmlFormat> native;
         std::unique_ptr<CMapOutput> map;
         if (m_bRegions && m_pNative != nullptr) {
             regions::RegionsSettings tiles;
             tiles.native = *m_pNative;
             tiles.table = what.table;
             if (m_pMap != nullptr) {
-                tiles.map = std::make_shared<CCartography>(MapSettingsFor(*m_pMap, what));
+                tiles.map =
+                    std::make_shared<cartography::CCartography>(MapSettingsFor(*m_pMap, what));
             }
             tiles.filter = what.filter.get();
             tiles.transform = &crs;
@@ -158,7 +164,7 @@ JobResult CEngineJobs::Convert(std::size_t job) {
             }
         } else {
             if (m_pNative != nullptr) {
-                FullKmlSettings document = *m_pNative;
+                fullkml::FullKmlSettings document = *m_pNative;
                 if (m_pCombined != nullptr) {
                     document.folderPart = true;
                     document.schemaId = CombinedSchemaId(job);
@@ -166,10 +172,10 @@ JobResult CEngineJobs::Convert(std::size_t job) {
                 }
                 if (m_pMap != nullptr) {
                     map = std::make_unique<CMapOutput>(MapSettingsFor(*m_pMap, what),
-                                                       IsKmzPath(what.output), kmz, document,
+                                                       kmz::IsKmzPath(what.output), kmz, document,
                                                        plugins);
                 }
-                native = std::make_unique<CFullKmlFormat>(std::move(document));
+                native = std::make_unique<fullkml::CFullKmlFormat>(std::move(document));
                 if (what.table) {
                     native->UseTable(*what.table);
                 }
@@ -178,7 +184,7 @@ JobResult CEngineJobs::Convert(std::size_t job) {
             engine::CKmlLinesFormat lines;
             std::optional<CFolderPartFormat> folder;
             if (m_pCombined != nullptr && plugins.format == nullptr) {
-                folder.emplace(lines, DocumentNameForPath(what.input));
+                folder.emplace(lines, fullkml::DocumentNameForPath(what.input));
                 plugins.format = &*folder;
             }
             std::optional<filter::CFilteredFormat> filtered;

@@ -34,7 +34,8 @@ class CRegionTrees;
 namespace cli {
 
 // The map's settings for the job's input: its classes from the records its filter keeps.
-CartographySettings MapSettingsFor(const CartographySettings& map, const ConversionJob& job);
+cartography::CartographySettings MapSettingsFor(const cartography::CartographySettings& map,
+                                                const ConversionJob& job);
 
 // The Schema id of the input at index of a document of several.
 std::string CombinedSchemaId(std::size_t index);
@@ -43,7 +44,7 @@ std::string CombinedIdPrefix(std::size_t index);
 
 // What one job came to.
 struct JobResult {
-    ConversionReport report;
+    report::ConversionReport report;
     // The placemarks the document holds, where they were counted (not in tiles).
     std::optional<std::uint64_t> placemarks;
 };
@@ -58,8 +59,8 @@ public:
     // one archive every job writes a tree of, one job after the other, or null. jobs, native,
     // map, combined, trees and progress are borrowed until destruction.
     CEngineJobs(const std::vector<ConversionJob>& jobs, unsigned workers,
-                const FullKmlSettings* native, const CartographySettings* map, bool regions,
-                bool filtered, CCombinedOutput* combined, CTerminalProgress& progress,
+                const fullkml::FullKmlSettings* native, const cartography::CartographySettings* map,
+                bool regions, bool filtered, CCombinedOutput* combined, CTerminalProgress& progress,
                 regions::CRegionTrees* trees = nullptr);
     // Waits for the conversions still running.
     ~CEngineJobs();
@@ -77,8 +78,8 @@ private:
     void Progress(std::size_t job, std::uint64_t done, std::uint64_t total);
 
     const std::vector<ConversionJob>& m_jobs;
-    const FullKmlSettings* m_pNative;
-    const CartographySettings* m_pMap;
+    const fullkml::FullKmlSettings* m_pNative;
+    const cartography::CartographySettings* m_pMap;
     bool m_bRegions;
     // --where: every job converts only the records its filter keeps.
     bool m_bFiltered = false;
@@ -89,7 +90,7 @@ private:
     // One budget of bytes in flight for every conversion side by side.
     engine::CByteBudget m_budget{engine::kBytesInFlight};
     // What PROJ made of each system the inputs name, for all of them.
-    CCrsCatalog m_crs;
+    crs::CCrsCatalog m_crs;
     std::mutex m_mutex;           // of the progress bar
     std::size_t m_nShownJob = 0;  // the job whose progress the bar shows
     // Last: its threads stop before what they use goes.

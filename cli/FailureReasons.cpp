@@ -14,36 +14,36 @@ std::string UnreadableInputReason(const std::string& input, bool linesDocument) 
     std::error_code error;
     if (std::filesystem::is_directory(input, error)) {
         return input + " is a folder: name its shapefiles, as in -o OUT " +
-               JoinPath(input, "*.shp");
+               io::JoinPath(input, "*.shp");
     }
-    if (!HasExactExtension(input, ".shp", ".SHP")) {
+    if (!io::HasExactExtension(input, ".shp", ".SHP")) {
         return input + " is not named as a shapefile's .shp (or .SHP) file";
     }
-    if (linesDocument && !IsRegularFile(CompanionPath(input, ".shx"))) {
-        return "its index " + GetFileStem(input) +
+    if (linesDocument && !io::IsRegularFile(io::CompanionPath(input, ".shx"))) {
+        return "its index " + io::GetFileStem(input) +
                ".shx is missing; the full document reads the .shp without it (leave out "
                "--geometry lines)";
     }
-    return GetFileName(input) +
+    return io::GetFileName(input) +
            " is not a shapefile, or its header or its index (.shx) is "
            "damaged";
 }
 
 }  // namespace
 
-std::string FailureReason(const ConversionReport& report, const std::string& input,
+std::string FailureReason(const report::ConversionReport& report, const std::string& input,
                           bool linesDocument) {
     if (!report.reason.empty()) {
         return report.reason;
     }
     switch (report.outcome) {
-        case ConversionOutcome::InputNotFound:
+        case report::ConversionOutcome::InputNotFound:
             return "there is no file " + input;
-        case ConversionOutcome::InputNotReadable:
+        case report::ConversionOutcome::InputNotReadable:
             return UnreadableInputReason(input, linesDocument);
-        case ConversionOutcome::OutputNotWritten:
-        case ConversionOutcome::Completed:
-        case ConversionOutcome::CompletedWithSkippedRecords:
+        case report::ConversionOutcome::OutputNotWritten:
+        case report::ConversionOutcome::Completed:
+        case report::ConversionOutcome::CompletedWithSkippedRecords:
             break;
     }
     return "the output could not be written";

@@ -11,7 +11,7 @@ namespace cli {
 // The report's own reason where it has one; otherwise what the input shows: a folder, a name
 // that is no .shp, a missing index (which only the plain document needs: linesDocument), or
 // a file that is no shapefile.
-std::string FailureReason(const ConversionReport& report, const std::string& input,
+std::string FailureReason(const report::ConversionReport& report, const std::string& input,
                           bool linesDocument);
 
 }  // namespace cli

@@ -35,7 +35,7 @@ private:
 
 std::string NameElement(const std::string& name) {
     std::string escaped;
-    AppendXmlEscaped(name, escaped);
+    encoding::AppendXmlEscaped(name, escaped);
     return "<name>" + escaped + "</name>\r\n";
 }
 

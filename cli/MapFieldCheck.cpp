@@ -24,29 +24,29 @@ struct NamedField {
 };
 
 // What a field holds, as the usage errors name it.
-std::string Holding(const DbfFieldInfo& field) {
+std::string Holding(const fullkml::DbfFieldInfo& field) {
     switch (field.nativeType) {
         case 'D':
             return "dates";
         case 'L':
             return "logical values";
         default:
-            return IsNumberField(field) ? "numbers" : "text";
+            return cartography::IsNumberField(field) ? "numbers" : "text";
     }
 }
 
-std::string CheckField(const TableDescription& table, const std::string& input,
+std::string CheckField(const fullkml::TableDescription& table, const std::string& input,
                        const NamedField& named) {
     const std::string prefix = "option " + std::string(named.option) + " " + *named.name + ": ";
-    const int index = FindField(table, *named.name);
+    const int index = fullkml::FindField(table, *named.name);
     if (index < 0) {
         return prefix + MissingFieldReason(table, *named.name, input);
     }
-    const DbfFieldInfo& field = table.fields[static_cast<std::size_t>(index)];
-    if (named.use == FieldUse::Number && !IsNumberField(field)) {
+    const fullkml::DbfFieldInfo& field = table.fields[static_cast<std::size_t>(index)];
+    if (named.use == FieldUse::Number && !cartography::IsNumberField(field)) {
         return prefix + "the field holds no numbers but " + Holding(field);
     }
-    if (named.use == FieldUse::Ranges && !IsNumberField(field)) {
+    if (named.use == FieldUse::Ranges && !cartography::IsNumberField(field)) {
         return "options --classes and --breaks make ranges of numbers, and --color-by " +
                *named.name + " holds " + Holding(field);
     }
@@ -58,11 +58,11 @@ std::string CheckField(const TableDescription& table, const std::string& input,
 
 std::string CheckInput(ConversionJob& job, const std::vector<NamedField>& fields,
                        const CliOptions& options) {
-    if (!IsRegularFile(job.input)) {
+    if (!io::IsRegularFile(job.input)) {
         return {};
     }
-    const std::string name = GetFileName(job.input);
-    const TableDescription& table = DescribedTable(job, options);
+    const std::string name = io::GetFileName(job.input);
+    const fullkml::TableDescription& table = DescribedTable(job, options);
     for (const NamedField& named : fields) {
         if (!table.present) {
             return "option " + std::string(named.option) + " " + *named.name + ": " + name +
@@ -81,7 +81,7 @@ std::string RefuseMapFields(std::vector<ConversionJob>& jobs, const CliOptions& 
     if (!options.map) {
         return {};
     }
-    const CartographySettings& map = *options.map;
+    const cartography::CartographySettings& map = *options.map;
     std::vector<NamedField> fields;
     const FieldUse colorUse = map.graduate ? FieldUse::Ranges : FieldUse::Any;
     for (NamedField named : {NamedField{"--color-by", &map.colorBy, colorUse},

@@ -34,12 +34,13 @@ std::optional<double> Number(const std::string& text) {
 }
 
 std::string CheckClasses(const CLI::Option* classes, const MapTexts& texts,
-                         CartographySettings& map) {
+                         cartography::CartographySettings& map) {
     if (classes->count() == 0) {
         return {};
     }
-    const PaletteInfo* palette =
-        map.palette != nullptr ? map.palette : FindPalette(kDefaultSequential);
+    const cartography::PaletteInfo* palette =
+        map.palette != nullptr ? map.palette
+                               : cartography::FindPalette(cartography::kDefaultSequential);
     const std::optional<double> count = Number(texts.classes);
     if (!count || *count != std::floor(*count) || *count < 1 || *count > palette->largest) {
         return "option --classes needs a number of classes from 1 to " +
@@ -53,7 +54,7 @@ std::string CheckClasses(const CLI::Option* classes, const MapTexts& texts,
 
 // Options that only shape the classes of --color-by.
 std::string CheckNeedsColorBy(const std::vector<const CLI::Option*>& classing,
-                              const CartographySettings& map) {
+                              const cartography::CartographySettings& map) {
     if (!map.colorBy.empty()) {
         return {};
     }
@@ -66,24 +67,24 @@ std::string CheckNeedsColorBy(const std::vector<const CLI::Option*>& classing,
 }
 
 std::string CheckChoices(const CLI::Option* breaks, const CLI::Option* palette,
-                         const MapTexts& texts, CartographySettings& map) {
+                         const MapTexts& texts, cartography::CartographySettings& map) {
     if (breaks->count() > 0) {
         map.graduate = true;
         if (texts.breaks == "quantile") {
-            map.breaks = BreakMethod::Quantile;
+            map.breaks = cartography::BreakMethod::Quantile;
         } else if (texts.breaks == "equal") {
-            map.breaks = BreakMethod::Equal;
+            map.breaks = cartography::BreakMethod::Equal;
         } else if (texts.breaks == "jenks") {
-            map.breaks = BreakMethod::Jenks;
+            map.breaks = cartography::BreakMethod::Jenks;
         } else {
             return "option --breaks needs quantile, equal or jenks, not " + texts.breaks;
         }
     }
     if (palette->count() > 0) {
-        map.palette = FindPalette(texts.palette);
+        map.palette = cartography::FindPalette(texts.palette);
         if (map.palette == nullptr) {
             std::string names;
-            for (const PaletteInfo& info : Palettes()) {
+            for (const cartography::PaletteInfo& info : cartography::Palettes()) {
                 names += (names.empty() ? "" : ", ") + std::string(info.name);
             }
             return "option --palette needs one of " + names + ", not " + texts.palette;
@@ -93,9 +94,10 @@ std::string CheckChoices(const CLI::Option* breaks, const CLI::Option* palette,
 }
 
 std::string CheckLook(const CLI::Option* color, const CLI::Option* opacity,
-                      const CLI::Option* scale, const MapTexts& texts, CartographySettings& map) {
+                      const CLI::Option* scale, const MapTexts& texts,
+                      cartography::CartographySettings& map) {
     if (color->count() > 0) {
-        map.color = ParseRgb(texts.color);
+        map.color = cartography::ParseRgb(texts.color);
         if (!map.color) {
             return "option --color needs a colour #RRGGBB or RRGGBB, not " + texts.color;
         }
@@ -123,7 +125,7 @@ std::string CheckLook(const CLI::Option* color, const CLI::Option* opacity,
     return {};
 }
 
-std::string CheckTime(const CartographySettings& map) {
+std::string CheckTime(const cartography::CartographySettings& map) {
     if (!map.timeField.empty() && (!map.timeBegin.empty() || !map.timeEnd.empty())) {
         return "option --time-field gives a time stamp, not with --time-begin or --time-end";
     }
@@ -134,7 +136,7 @@ std::string CheckTime(const CartographySettings& map) {
 
 void RegisterMapOptions(COptionParser& parser, CliOptions& o) {
     CLI::App& app = parser.App();
-    auto map = std::make_shared<CartographySettings>();
+    auto map = std::make_shared<cartography::CartographySettings>();
     auto texts = std::make_shared<MapTexts>();
     CLI::Option* colorBy =
         parser.AddValueOption("--color-by", map->colorBy, "--color-by", "a field name");

@@ -4,20 +4,21 @@ namespace cli {
 
 namespace {
 
-std::vector<ZipStoredFile> IconsOf(const CCartography& cartography) {
-    const CStyledPlacemarks* styling = cartography.Styling();
-    return styling != nullptr ? styling->IconFiles() : std::vector<ZipStoredFile>();
+std::vector<kmz::ZipStoredFile> IconsOf(const cartography::CCartography& cartography) {
+    const cartography::CStyledPlacemarks* styling = cartography.Styling();
+    return styling != nullptr ? styling->IconFiles() : std::vector<kmz::ZipStoredFile>();
 }
 
 }  // namespace
 
-std::vector<ZipStoredFile> CMapOutput::IconFiles() const {
+std::vector<kmz::ZipStoredFile> CMapOutput::IconFiles() const {
     return IconsOf(*m_pCartography);
 }
 
-CMapOutput::CMapOutput(const CartographySettings& settings, bool archive, KmzPlugins& kmz,
-                       FullKmlSettings& document, engine::EnginePlugins& plugins)
-    : m_pCartography(std::make_shared<CCartography>(settings)) {
+CMapOutput::CMapOutput(const cartography::CartographySettings& settings, bool archive,
+                       kmz::KmzPlugins& kmz, fullkml::FullKmlSettings& document,
+                       engine::EnginePlugins& plugins)
+    : m_pCartography(std::make_shared<cartography::CCartography>(settings)) {
     document.styling = m_pCartography;
     document.target.archive = archive;
     if (archive) {
@@ -28,9 +29,10 @@ CMapOutput::CMapOutput(const CartographySettings& settings, bool archive, KmzPlu
     }
     m_encoder.emplace(plugins.encoder);
     if (plugins.sink != nullptr) {
-        m_pSink = std::make_unique<CGroupedSinkFactory>(*plugins.sink, *m_pCartography, *m_encoder);
+        m_pSink = std::make_unique<cartography::CGroupedSinkFactory>(*plugins.sink, *m_pCartography,
+                                                                     *m_encoder);
     } else {
-        m_pSink = std::make_unique<CGroupedFileSinkFactory>(*m_pCartography);
+        m_pSink = std::make_unique<cartography::CGroupedFileSinkFactory>(*m_pCartography);
     }
     plugins.encoder = &*m_encoder;
     plugins.sink = m_pSink.get();

@@ -18,17 +18,17 @@ class CMapOutput {
 public:
     // Sets document's styling and, when there are folders, plugins' encoder and sink (kept
     // as the output's own underneath). kmz and plugins are borrowed for the conversion.
-    CMapOutput(const CartographySettings& settings, bool archive, KmzPlugins& kmz,
-               FullKmlSettings& document, engine::EnginePlugins& plugins);
+    CMapOutput(const cartography::CartographySettings& settings, bool archive, kmz::KmzPlugins& kmz,
+               fullkml::FullKmlSettings& document, engine::EnginePlugins& plugins);
     CMapOutput(const CMapOutput&) = delete;
     CMapOutput& operator=(const CMapOutput&) = delete;
 
     // The icons the conversion's styling named, for an archive (none before it is prepared).
-    std::vector<ZipStoredFile> IconFiles() const;
+    std::vector<kmz::ZipStoredFile> IconFiles() const;
 
 private:
-    std::shared_ptr<CCartography> m_pCartography;
-    std::optional<CGroupedEncoderFactory> m_encoder;
+    std::shared_ptr<cartography::CCartography> m_pCartography;
+    std::optional<cartography::CGroupedEncoderFactory> m_encoder;
     std::unique_ptr<engine::IOutputSinkFactory> m_pSink;
 };
 

@@ -16,9 +16,9 @@ std::string Joined(const std::vector<std::string>& names) {
 
 }  // namespace
 
-std::string MissingFieldReason(const TableDescription& table, std::string_view wanted,
+std::string MissingFieldReason(const fullkml::TableDescription& table, std::string_view wanted,
                                const std::string& input) {
-    const std::vector<std::string> similar = FieldsIgnoringCase(table, wanted);
+    const std::vector<std::string> similar = fullkml::FieldsIgnoringCase(table, wanted);
     if (similar.size() > 1) {
         return "the table of " + input + " has several fields of that name in other case (" +
                Joined(similar) + "); give one of them exactly";

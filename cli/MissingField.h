@@ -10,7 +10,7 @@ namespace cli {
 
 // "the table of INPUT has no such field; its fields are ...", or names the fields equal to
 // wanted but for case, or says the table has none. input: the input's file name.
-std::string MissingFieldReason(const TableDescription& table, std::string_view wanted,
+std::string MissingFieldReason(const fullkml::TableDescription& table, std::string_view wanted,
                                const std::string& input);
 
 }  // namespace cli

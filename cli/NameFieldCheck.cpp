@@ -13,18 +13,19 @@ namespace {
 
 std::string CheckInput(ConversionJob& job, const CliOptions& options) {
     const std::string& input = job.input;
-    const FullKmlSettings& document = options.document;
+    const fullkml::FullKmlSettings& document = options.document;
     // The conversion itself tells of an input it cannot read, and of a table it cannot read.
-    if (!IsRegularFile(input) || !UnreadableCompanionReason(CompanionPath(input, ".dbf")).empty()) {
+    if (!io::IsRegularFile(input) ||
+        !io::UnreadableCompanionReason(io::CompanionPath(input, ".dbf")).empty()) {
         return {};
     }
-    const std::string name = GetFileName(input);
-    const TableDescription& table = DescribedTable(job, options);
+    const std::string name = io::GetFileName(input);
+    const fullkml::TableDescription& table = DescribedTable(job, options);
     if (!table.present) {
         return "option --name-field " + document.nameField + ": " + name +
                " has no table to take names from";
     }
-    if (FindField(table, document.nameField) >= 0) {
+    if (fullkml::FindField(table, document.nameField) >= 0) {
         return {};
     }
     return "option --name-field " + document.nameField + ": " +

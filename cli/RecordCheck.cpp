@@ -13,11 +13,11 @@ namespace cli {
 
 namespace {
 
-std::string CheckFields(const TableDescription& table, const std::string& input,
+std::string CheckFields(const fullkml::TableDescription& table, const std::string& input,
                         const std::vector<std::string>& fields) {
     std::vector<int> found;
     for (const std::string& field : fields) {
-        const int index = FindField(table, field);
+        const int index = fullkml::FindField(table, field);
         if (std::find(found.begin(), found.end(), index) != found.end() && index >= 0) {
             return "option --fields names the field " +
                    table.names[static_cast<std::size_t>(index)] + " twice";
@@ -33,11 +33,12 @@ std::string CheckFields(const TableDescription& table, const std::string& input,
 
 std::string CheckInput(ConversionJob& job, const CliOptions& options) {
     const std::string& input = job.input;
-    if (!IsRegularFile(input) || !UnreadableCompanionReason(CompanionPath(input, ".dbf")).empty()) {
+    if (!io::IsRegularFile(input) ||
+        !io::UnreadableCompanionReason(io::CompanionPath(input, ".dbf")).empty()) {
         return {};
     }
-    const std::string name = GetFileName(input);
-    const TableDescription& table = DescribedTable(job, options);
+    const std::string name = io::GetFileName(input);
+    const fullkml::TableDescription& table = DescribedTable(job, options);
     if (!table.present) {
         return std::string(options.where ? "option --where" : "option --fields") + ": " + name +
                " has no table (.dbf)";

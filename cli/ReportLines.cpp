@@ -15,7 +15,7 @@ namespace {
 // The input as the lines name it: its file name, or the path as given when that has none
 // (a folder given with a trailing slash).
 std::string InputName(const std::string& input) {
-    std::string name = GetFileName(input);
+    std::string name = io::GetFileName(input);
     return name.empty() ? input : name;
 }
 
@@ -23,7 +23,7 @@ std::string Counted(std::uint64_t count, const char* one, const char* many) {
     return std::to_string(count) + " " + (count == 1 ? one : many);
 }
 
-std::string SkippedLine(const ConversionReport& report) {
+std::string SkippedLine(const report::ConversionReport& report) {
     const auto skipped = static_cast<std::uint64_t>(report.skippedRecords);
     std::string line = Counted(skipped, "shape", "shapes") + " skipped: ";
     if (!report.reason.empty()) {
@@ -33,7 +33,7 @@ std::string SkippedLine(const ConversionReport& report) {
 }
 
 std::string WrittenLine(const std::string& name, const ReportContext& context) {
-    const bool standardOutput = context.output == kStandardOutput;
+    const bool standardOutput = context.output == io::kStandardOutput;
     std::string line = name + " -> " + (standardOutput ? "standard output" : context.output);
     std::string what;
     if (context.placemarks) {
@@ -51,7 +51,8 @@ std::string WrittenLine(const std::string& name, const ReportContext& context) {
 
 }  // namespace
 
-std::vector<ReportLine> ReportLines(const ConversionReport& report, const ReportContext& context) {
+std::vector<ReportLine> ReportLines(const report::ConversionReport& report,
+                                    const ReportContext& context) {
     const std::string name = context.name.empty() ? InputName(context.input) : context.name;
     const std::string prefix = name + ": ";
     std::vector<ReportLine> lines;
@@ -59,15 +60,15 @@ std::vector<ReportLine> ReportLines(const ConversionReport& report, const Report
         lines.push_back(ReportLine{prefix + note, false});
     }
     switch (report.outcome) {
-        case ConversionOutcome::CompletedWithSkippedRecords:
+        case report::ConversionOutcome::CompletedWithSkippedRecords:
             lines.push_back(ReportLine{prefix + SkippedLine(report), true});
             [[fallthrough]];
-        case ConversionOutcome::Completed:
+        case report::ConversionOutcome::Completed:
             lines.push_back(ReportLine{WrittenLine(name, context), false});
             break;
-        case ConversionOutcome::InputNotFound:
-        case ConversionOutcome::InputNotReadable:
-        case ConversionOutcome::OutputNotWritten:
+        case report::ConversionOutcome::InputNotFound:
+        case report::ConversionOutcome::InputNotReadable:
+        case report::ConversionOutcome::OutputNotWritten:
             lines.push_back(
                 ReportLine{name + ": not converted: " +
                                FailureReason(report, context.input, context.linesDocument),

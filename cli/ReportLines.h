@@ -36,7 +36,8 @@ struct ReportContext {
 // The notes, a line for the records skipped, then one line of what was written ("roads.shp ->
 // roads.kml: 241 placemarks, 1.2 MB"), or, for a conversion that failed, the notes and one
 // line of why ("roads.shp: not converted: ...").
-std::vector<ReportLine> ReportLines(const ConversionReport& report, const ReportContext& context);
+std::vector<ReportLine> ReportLines(const report::ConversionReport& report,
+                                    const ReportContext& context);
 
 // The line that ends a conversion of several inputs: "20 of 21 converted".
 ReportLine BatchLine(std::size_t converted, std::size_t inputs);

@@ -67,8 +67,8 @@ int Convert(cli::CliOptions& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    interrupt::InstallHandlers();
-    interrupt::IgnoreWriteSignals();
+    io::interrupt::InstallHandlers();
+    io::interrupt::IgnoreWriteSignals();
     cli::ParseResult parsed = cli::ParseArguments(std::vector<std::string>(argv + 1, argv + argc));
     if (!parsed.error.empty()) {
         std::fprintf(stderr, "sendaro-convert: %s\n%s", cli::ShownText(parsed.error).c_str(),

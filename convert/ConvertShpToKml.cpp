@@ -10,58 +10,60 @@
 #include "spatial/DbfAttributeTable.h"
 #include "spatial/ShpFileLayer.h"
 
-ConversionReport ConvertShapefile(const std::string& shpPath, const std::string& kmlPath,
-                                  HWND progressWindow) {
-    if (!FileExists(shpPath)) {
-        return FailedReport(ConversionOutcome::InputNotFound);
+report::ConversionReport ConvertShapefile(const std::string& shpPath, const std::string& kmlPath,
+                                          HWND progressWindow) {
+    if (!io::FileExists(shpPath)) {
+        return report::FailedReport(report::ConversionOutcome::InputNotFound);
     }
     auto layer = std::make_unique<CShpFileLayer>("shp", shpPath);
     const bool cancel = false;
     // Without a store there is nothing to write: an unreadable input must not replace the
     // output with an empty document.
     if (!layer->Open(&cancel, nullptr, 1) || layer->GetStore() == nullptr) {
-        std::string reason = RefusedShapeTypeReason(layer->GetShapeType());
+        std::string reason = report::RefusedShapeTypeReason(layer->GetShapeType());
         for (const char* extension : {".shp", ".shx"}) {
             if (reason.empty()) {
-                reason = UnreadableCompanionReason(CompanionPath(shpPath, extension));
+                reason = io::UnreadableCompanionReason(io::CompanionPath(shpPath, extension));
             }
         }
-        return FailedReport(ConversionOutcome::InputNotReadable, std::move(reason));
+        return report::FailedReport(report::ConversionOutcome::InputNotReadable, std::move(reason));
     }
-    if (WouldOverwriteInput(shpPath, kmlPath)) {
-        return FailedReport(ConversionOutcome::OutputNotWritten, OverwriteRefusedReason(kmlPath));
+    if (report::WouldOverwriteInput(shpPath, kmlPath)) {
+        return report::FailedReport(report::ConversionOutcome::OutputNotWritten,
+                                    report::OverwriteRefusedReason(kmlPath));
     }
     Extent area{0.0, 0.0, 0.0, 0.0};
     layer->Load(&area, &cancel, progressWindow, 1);
 
-    auto table = std::make_unique<CDbfAttributeTable>("map_attr", CompanionPath(shpPath, ".dbf"));
+    auto table =
+        std::make_unique<CDbfAttributeTable>("map_attr", io::CompanionPath(shpPath, ".dbf"));
     // A missing or broken table does not stop the run: the document carries geometry only.
     table->Open(&cancel, nullptr);
     layer->SetAttributeTable(table.get());
 
     if (progressWindow != nullptr) {
-        PostMessageA(progressWindow, WM_CONVERT_WRITING, 0, 0);
+        PostMessageA(progressWindow, report::WM_CONVERT_WRITING, 0, 0);
     }
     int error = 0;
     const bool written = WriteKmlDocument(kmlPath, layer->GetStore(), &error);
-    ConversionReport report;
+    report::ConversionReport report;
     report.skippedRecords = layer->GetSkippedRecordCount();
     // The layer keeps a pointer to the table but never uses it, so the table goes first.
     table.reset();
     layer.reset();
     if (!written) {
-        report.outcome = ConversionOutcome::OutputNotWritten;
-        report.reason = NotWrittenReason(kmlPath, error);
+        report.outcome = report::ConversionOutcome::OutputNotWritten;
+        report.reason = report::NotWrittenReason(kmlPath, error);
     } else if (report.skippedRecords > 0) {
-        report.outcome = ConversionOutcome::CompletedWithSkippedRecords;
+        report.outcome = report::ConversionOutcome::CompletedWithSkippedRecords;
     }
     return report;
 }
 
 void ConvertShpToKml(const std::string& shpPath, const std::string& kmlPath,
                      const ShowMessageFn& showMessage, HWND progressWindow) {
-    const ConversionReport report = ConvertShapefile(shpPath, kmlPath, progressWindow);
-    for (const std::string_view message : OutcomeMessages(report.outcome)) {
+    const report::ConversionReport report = ConvertShapefile(shpPath, kmlPath, progressWindow);
+    for (const std::string_view message : report::OutcomeMessages(report.outcome)) {
         showMessage(std::string(message));
     }
 }

@@ -124,7 +124,7 @@ bool WriteKmlDocument(const std::string& kmlPath, CGeometryStore* store, int* er
     if (store == nullptr) {
         return false;
     }
-    COutputFile file;
+    io::COutputFile file;
     if (!file.Open(kmlPath)) {
         why = file.GetError();
         return false;

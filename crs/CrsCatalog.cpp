@@ -4,6 +4,8 @@
 
 #include "crs/PrjFile.h"
 
+namespace crs {
+
 namespace {
 
 constexpr char kSourceCrsPlan = 's';
@@ -77,3 +79,5 @@ std::string CCrsCatalog::DescribeStored(const std::string& prjPath) {
                 })
         .description;
 }
+
+}  // namespace crs

@@ -14,6 +14,8 @@
 
 #include "crs/Wgs84Plan.h"
 
+namespace crs {
+
 // A plan to share: the operation is only read (each worker makes its own transformer).
 struct SharedWgs84Plan {
     Wgs84PlanOutcome outcome = Wgs84PlanOutcome::NoSystem;
@@ -42,3 +44,5 @@ private:
     std::mutex m_mutex;
     std::map<Key, std::shared_future<Answer>> m_answers;
 };
+
+}  // namespace crs

@@ -1,5 +1,7 @@
 #include "crs/CrsDefinition.h"
 
+namespace crs {
+
 namespace {
 
 std::string_view Trimmed(std::string_view text) {
@@ -67,3 +69,5 @@ bool IsGeographicWgs84(CProjContext& context, const PJ* crs) {
            proj_is_equivalent_to_with_ctx(context.Get(), crs, wgs84.get(),
                                           PJ_COMP_EQUIVALENT_EXCEPT_AXIS_ORDER_GEOGCRS) != 0;
 }
+
+}  // namespace crs

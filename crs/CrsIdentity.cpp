@@ -1,5 +1,7 @@
 #include "crs/CrsIdentity.h"
 
+namespace crs {
+
 namespace {
 
 // PROJ's confidence for a system equivalent to the candidate under another name (an ESRI
@@ -48,3 +50,5 @@ std::string DescribeCrs(const CrsIdentity& identity) {
     }
     return identity.name + " (" + identity.authority + ":" + identity.code + ")";
 }
+
+}  // namespace crs

@@ -6,6 +6,8 @@
 
 #include "crs/ProjContext.h"
 
+namespace crs {
+
 struct CrsIdentity {
     std::string name;
     std::string authority;  // "EPSG" or empty when PROJ recognises no registered system
@@ -16,3 +18,5 @@ CrsIdentity IdentifyCrs(CProjContext& context, const PJ* crs);
 
 // "Korea 2000 / Central Belt 2010 (EPSG:5186)", or the bare name without a code.
 std::string DescribeCrs(const CrsIdentity& identity);
+
+}  // namespace crs

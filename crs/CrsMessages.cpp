@@ -1,5 +1,7 @@
 #include "crs/CrsMessages.h"
 
+namespace crs {
+
 std::string StoredCoordinatesNote(const std::string& systemDescription) {
     return "coordinates are " + systemDescription +
            ", written as stored; --to-wgs84 writes longitude/latitude";
@@ -29,3 +31,5 @@ std::string RefusalMessage(Wgs84PlanOutcome outcome, const std::string& reason,
     }
     return {};
 }
+
+}  // namespace crs

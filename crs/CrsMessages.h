@@ -6,6 +6,8 @@
 
 #include "crs/Wgs84Plan.h"
 
+namespace crs {
+
 // Given without --to-wgs84 when the .prj names a system other than WGS 84 longitude/latitude.
 std::string StoredCoordinatesNote(const std::string& systemDescription);
 
@@ -16,3 +18,5 @@ std::string AssumedWgs84Note();
 // name of the .prj, which an unusable one is blamed by.
 std::string RefusalMessage(Wgs84PlanOutcome outcome, const std::string& reason,
                            const std::string& prjName = ".prj");
+
+}  // namespace crs

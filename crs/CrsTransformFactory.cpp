@@ -8,6 +8,8 @@
 #include "io/Companions.h"
 #include "io/PathHelpers.h"
 
+namespace crs {
+
 namespace {
 
 // Through PROJ when the file's system is another one, then onto the globe as KML takes it:
@@ -63,7 +65,7 @@ bool CCrsTransformFactory::Prepare(const engine::SourceInfo& source, std::string
         // Coordinates written as stored do not need the .prj, but the user is told that it
         // could not be read, since the note naming a projected system would be missing.
         const std::string unreadable =
-            UnreadableCompanionReason(CompanionPath(source.shpPath, ".prj"));
+            io::UnreadableCompanionReason(io::CompanionPath(source.shpPath, ".prj"));
         if (!unreadable.empty()) {
             m_strNote = unreadable + "; the coordinates' system is not known";
             return true;
@@ -77,7 +79,7 @@ bool CCrsTransformFactory::Prepare(const engine::SourceInfo& source, std::string
     }
     m_plan = m_pCatalog->Plan(CrsSources{source.prjPath, m_strSourceCrs, source.extent});
     if (IsRefusal(m_plan.outcome)) {
-        reason = RefusalMessage(m_plan.outcome, m_plan.reason, GetFileName(source.prjPath));
+        reason = RefusalMessage(m_plan.outcome, m_plan.reason, io::GetFileName(source.prjPath));
         return false;
     }
     if (m_plan.outcome == Wgs84PlanOutcome::AssumedWgs84) {
@@ -114,3 +116,5 @@ void CCrsTransformFactory::AddNotes(std::uint64_t /*failedVertices*/,
         notes.push_back(m_strNote);
     }
 }
+
+}  // namespace crs

@@ -14,6 +14,8 @@
 #include "crs/Wgs84Plan.h"
 #include "engine/VertexTransform.h"
 
+namespace crs {
+
 enum class CrsMode {
     AsStored,  // coordinates written as stored, with a note about the system
     ToWgs84,   // coordinates transformed to WGS 84 longitude/latitude
@@ -46,3 +48,5 @@ private:
     std::string m_strNote;  // empty for none
     int m_nDecimals = -1;   // -1: PROJ's numbers in full
 };
+
+}  // namespace crs

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+namespace crs {
+
 std::size_t PlaceOnGlobe(double* x, const double* y, std::size_t count) {
     std::size_t unplaced = 0;
     for (std::size_t i = 0; i < count; ++i) {
@@ -19,3 +21,5 @@ std::size_t PlaceOnGlobe(double* x, const double* y, std::size_t count) {
     }
     return unplaced;
 }
+
+}  // namespace crs

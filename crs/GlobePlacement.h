@@ -3,6 +3,8 @@
 
 #include <cstddef>
 
+namespace crs {
+
 // How far beyond ±180 a longitude is still taken for ±180 itself: a rounding error of the
 // source (Natural Earth stores 180.00000000000003), not a point on the other side. A
 // billionth of a degree is about 0.1 mm, thousands of times the rounding error of a double
@@ -14,3 +16,5 @@ inline constexpr double kAntimeridianTolerance = 1e-9;
 // those inside keep their exact value). Returns how many points have no place on the globe:
 // a latitude y outside [-90, 90], or a coordinate that is not a finite number.
 std::size_t PlaceOnGlobe(double* x, const double* y, std::size_t count);
+
+}  // namespace crs

@@ -9,6 +9,8 @@
 #include "io/Companions.h"
 #include "platform/ErrorText.h"
 
+namespace crs {
+
 namespace {
 
 std::string ErrnoText() {
@@ -39,7 +41,7 @@ private:
 }  // namespace
 
 PrjText ReadPrjFile(const std::string& path) {
-    CFd fd(OpenRegularFile(path));
+    CFd fd(io::OpenRegularFile(path));
     if (fd.Get() < 0) {
         // Missing, or no regular file (a FIFO must not hang the conversion): as if there were
         // no .prj.
@@ -73,3 +75,5 @@ PrjText ReadPrjFile(const std::string& path) {
     text.resize(done);
     return {PrjReadOutcome::Read, std::move(text)};
 }
+
+}  // namespace crs

@@ -3,6 +3,8 @@
 
 #include <string>
 
+namespace crs {
+
 enum class PrjReadOutcome {
     Read,
     Absent,      // no such file, or no regular file: as if there were none
@@ -18,3 +20,5 @@ struct PrjText {
 inline constexpr std::size_t kMaxPrjBytes = 1 << 20;
 
 PrjText ReadPrjFile(const std::string& path);
+
+}  // namespace crs

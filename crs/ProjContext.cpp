@@ -3,6 +3,8 @@
 #include <new>
 #include <string_view>
 
+namespace crs {
+
 CProjContext::CProjContext() : m_pContext(proj_context_create()) {
     if (m_pContext == nullptr) {
         throw std::bad_alloc();
@@ -45,3 +47,5 @@ void CProjContext::Log(void* self, int level, const char* message) {
     }
     context->m_strError.assign(text);
 }
+
+}  // namespace crs

@@ -7,6 +7,8 @@
 #include <memory>
 #include <string>
 
+namespace crs {
+
 struct PjDeleter {
     void operator()(PJ* pj) const { proj_destroy(pj); }
 };
@@ -34,3 +36,5 @@ private:
     PJ_CONTEXT* m_pContext = nullptr;
     std::string m_strError;
 };
+
+}  // namespace crs

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+namespace crs {
+
 CVertexTransformer::CVertexTransformer(std::unique_ptr<CProjContext> context, PjPtr operation)
     : m_pContext(std::move(context)), m_pOperation(std::move(operation)) {}
 
@@ -26,3 +28,5 @@ std::size_t CVertexTransformer::Transform(double* x, double* y, double* z, std::
     }
     return failed;
 }
+
+}  // namespace crs

@@ -7,6 +7,8 @@
 
 #include "crs/ProjContext.h"
 
+namespace crs {
+
 class CVertexTransformer {
 public:
     // operation must have been made in context.
@@ -24,3 +26,5 @@ private:
     std::unique_ptr<CProjContext> m_pContext;
     PjPtr m_pOperation;  // destroyed before its context
 };
+
+}  // namespace crs

@@ -1,5 +1,7 @@
 #include "crs/Wgs84Operation.h"
 
+namespace crs {
+
 namespace {
 
 // proj_create_crs_to_crs may hand back an operation that has no PROJ pipeline behind it (a
@@ -70,3 +72,5 @@ std::unique_ptr<CVertexTransformer> CWgs84Operation::MakeTransformer() const {
     }
     return std::make_unique<CVertexTransformer>(std::move(context), std::move(copy));
 }
+
+}  // namespace crs

@@ -9,6 +9,8 @@
 #include "crs/ProjContext.h"
 #include "crs/VertexTransformer.h"
 
+namespace crs {
+
 class CWgs84Operation {
 public:
     struct Built {
@@ -34,3 +36,5 @@ private:
     // reads it.
     mutable std::mutex m_mutex;
 };
+
+}  // namespace crs

@@ -4,6 +4,8 @@
 #include "crs/CrsIdentity.h"
 #include "crs/PrjFile.h"
 
+namespace crs {
+
 namespace {
 
 Wgs84Plan Outcome(Wgs84PlanOutcome outcome, std::string reason = {}) {
@@ -79,3 +81,5 @@ std::string DescribeStoredSystem(const std::string& prjPath) {
     }
     return DescribeCrs(IdentifyCrs(context, named.crs.get()));
 }
+
+}  // namespace crs

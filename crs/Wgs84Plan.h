@@ -10,6 +10,8 @@
 #include "crs/Wgs84Operation.h"
 #include "spatial/SpatialTypes.h"
 
+namespace crs {
+
 struct CrsSources {
     std::string prjPath;                   // the .prj beside the shapefile; empty for none
     std::optional<std::string> sourceCrs;  // given by the user: replaces the .prj
@@ -44,3 +46,5 @@ bool FitsLongitudeLatitude(const Extent& bounds);
 // system the .prj names, unless that is WGS 84 longitude/latitude or no system can be read
 // from it, which give an empty text.
 std::string DescribeStoredSystem(const std::string& prjPath);
+
+}  // namespace crs

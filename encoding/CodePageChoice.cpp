@@ -4,6 +4,8 @@
 
 #include "encoding/CodePageNames.h"
 
+namespace encoding {
+
 namespace {
 
 std::string Chosen(const std::string& codePage, const std::string& why) {
@@ -75,3 +77,5 @@ CodePageChoice ChooseCodePage(const CodePageEvidence& evidence,
     }
     return Detected(detect(), prefix + Undeclared(evidence));
 }
+
+}  // namespace encoding

@@ -8,6 +8,8 @@
 
 #include "encoding/TextDetector.h"
 
+namespace encoding {
+
 enum class CodePageSource { option, cpgFile, languageDriver, detected };
 
 // What the table and the command line say about the code page.
@@ -30,3 +32,5 @@ struct CodePageChoice {
 // names before a conversion starts.
 CodePageChoice ChooseCodePage(const CodePageEvidence& evidence,
                               const std::function<DetectedText()>& detect);
+
+}  // namespace encoding

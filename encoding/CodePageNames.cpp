@@ -8,6 +8,8 @@
 #include "platform/AsciiCase.h"
 #include "platform/IconvConverter.h"
 
+namespace encoding {
+
 namespace {
 
 std::string_view TrimBlanks(std::string_view text) {
@@ -110,3 +112,5 @@ std::optional<std::string> CodePageFromLanguageDriver(unsigned char languageDriv
     }
     return std::nullopt;
 }
+
+}  // namespace encoding

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+namespace encoding {
+
 // What a code-page name means.
 struct CodePageName {
     std::string iconvName;  // as iconv_open takes it
@@ -27,3 +29,5 @@ bool IconvKnows(const std::string& iconvName);
 inline constexpr char kUtf8[] = "UTF-8";
 inline constexpr char kCp949[] = "CP949";
 inline constexpr char kCp1252[] = "CP1252";
+
+}  // namespace encoding

@@ -7,6 +7,8 @@
 #include "platform/CodePage.h"
 #include "platform/IconvConverter.h"
 
+namespace encoding {
+
 CTextDecoder::CTextDecoder(const std::string& codePage) {
     if (CodePageFromName(codePage).value_or(CodePageName{}).iconvName == kUtf8) {
         m_bUtf8 = true;
@@ -93,3 +95,5 @@ bool CTextDecoder::AppendConverted(std::string_view text, std::string& out) {
     out.append(buffer, static_cast<std::size_t>(dst - buffer));
     return clean;
 }
+
+}  // namespace encoding

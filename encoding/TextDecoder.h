@@ -8,6 +8,8 @@
 
 class CIconvConverter;
 
+namespace encoding {
+
 class CTextDecoder {
 public:
     // codePage is an iconv name (see CodePageNames.h). A code page iconv does not know decodes
@@ -33,3 +35,5 @@ private:
     bool m_bUtf8 = false;
     bool m_bAsciiCompatible = true;
 };
+
+}  // namespace encoding

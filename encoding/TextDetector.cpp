@@ -8,6 +8,8 @@
 #include "platform/CodePage.h"
 #include "platform/IconvConverter.h"
 
+namespace encoding {
+
 namespace {
 
 // Hangul syllables, jamo and compatibility jamo, found in UTF-16 code units.
@@ -76,3 +78,5 @@ bool CTextDetector::DecodesAsCp949(std::string_view value, bool& hangul) {
     }
     return true;
 }
+
+}  // namespace encoding

@@ -6,9 +6,11 @@
 #include <memory>
 #include <string_view>
 
-enum class DetectedText { utf8, cp949, windows1252 };
-
 class CIconvConverter;
+
+namespace encoding {
+
+enum class DetectedText { utf8, cp949, windows1252 };
 
 class CTextDetector {
 public:
@@ -31,3 +33,5 @@ private:
     bool m_bAllCp949 = true;
     bool m_bHangul = false;
 };
+
+}  // namespace encoding

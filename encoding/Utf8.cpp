@@ -1,5 +1,7 @@
 #include "encoding/Utf8.h"
 
+namespace encoding {
+
 namespace {
 
 // The length of the well-formed sequence at the start of text, or 0 when it is ill-formed;
@@ -75,3 +77,5 @@ bool AppendRepairedUtf8(std::string_view text, std::string& out) {
     out.append(text.substr(from));
     return clean;
 }
+
+}  // namespace encoding

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+namespace encoding {
+
 // True when text is well-formed UTF-8 (no overlong forms, no surrogates, nothing past
 // U+10FFFF).
 bool IsValidUtf8(std::string_view text) noexcept;
@@ -14,3 +16,5 @@ bool IsValidUtf8(std::string_view text) noexcept;
 bool AppendRepairedUtf8(std::string_view text, std::string& out);
 
 inline constexpr std::string_view kReplacementCharacter = "\xEF\xBF\xBD";
+
+}  // namespace encoding

@@ -3,6 +3,8 @@
 #include <array>
 #include <cstdint>
 
+namespace encoding {
+
 namespace {
 
 // What becomes of each byte: 0 copied, 1 dropped, 2 escaped, 3 the start of a three-byte
@@ -69,3 +71,5 @@ bool AppendXmlEscaped(std::string_view utf8, std::string& out) {
     out.append(utf8.substr(plainStart));
     return dropped;
 }
+
+}  // namespace encoding

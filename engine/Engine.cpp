@@ -61,10 +61,11 @@ std::string ForeignRecordsLine(const std::vector<CChunkReader::ForeignTypeCount>
         if (i > 0) {
             line += i + 1 == foreign.size() ? " and " : ", ";
         }
-        line += std::to_string(foreign[i].records) + " " + ShapeTypeName(foreign[i].shapeType) +
+        line += std::to_string(foreign[i].records) + " " +
+                shp::ShapeTypeName(foreign[i].shapeType) +
                 (foreign[i].records == 1 ? " record" : " records");
     }
-    return line + " in a " + ShapeTypeName(fileType) + " file left out";
+    return line + " in a " + shp::ShapeTypeName(fileType) + " file left out";
 }
 
 // The plug-ins of one conversion, with the plain defaults for those not given.
@@ -111,32 +112,33 @@ EngineReport ConvertWithEngine(const std::string& shpPath, const std::string& ou
     CShapefileSource source;
     switch (source.Open(shpPath, needs)) {
         case SourceOpen::NotFound:
-            return FailedReport(EngineOutcome::InputNotFound);
+            return report::FailedReport(EngineOutcome::InputNotFound);
         case SourceOpen::NotReadable:
-            return FailedReport(EngineOutcome::InputNotReadable, source.Reason());
+            return report::FailedReport(EngineOutcome::InputNotReadable, source.Reason());
         case SourceOpen::Opened:
             break;
     }
     SourceInfo info = source.Info();
-    info.dbfPath = ExistingCompanion(shpPath, ".dbf");
-    info.prjPath = ExistingCompanion(shpPath, ".prj");
-    if (WouldOverwriteInput(shpPath, outputPath)) {
-        return FailedReport(EngineOutcome::OutputNotWritten, OverwriteRefusedReason(outputPath));
+    info.dbfPath = io::ExistingCompanion(shpPath, ".dbf");
+    info.prjPath = io::ExistingCompanion(shpPath, ".prj");
+    if (report::WouldOverwriteInput(shpPath, outputPath)) {
+        return report::FailedReport(EngineOutcome::OutputNotWritten,
+                                    report::OverwriteRefusedReason(outputPath));
     }
 
     std::string reason;
     if (!plugins.format->Prepare(info, reason) ||
         (plugins.transform != nullptr && !plugins.transform->Prepare(info, reason))) {
-        return FailedReport(EngineOutcome::InputNotReadable, reason);
+        return report::FailedReport(EngineOutcome::InputNotReadable, reason);
     }
     CChunkReader reader(source, needs, settings.chunkBytes);
     if (needs.recordOrder && reader.CanFollowAnyOrder()) {
         std::vector<std::int32_t> order = plugins.format->RecordOrder();
         if (!order.empty() && !reader.FollowOrder(std::move(order))) {
-            return FailedReport(EngineOutcome::OutputNotWritten,
-                                "cannot write " + outputPath +
-                                    ": the format's order of the records "
-                                    "does not list each record once");
+            return report::FailedReport(EngineOutcome::OutputNotWritten,
+                                        "cannot write " + outputPath +
+                                            ": the format's order of the records "
+                                            "does not list each record once");
         }
     }
     // A transform with nothing to do for this input takes no part at all.
@@ -144,12 +146,12 @@ EngineReport ConvertWithEngine(const std::string& shpPath, const std::string& ou
     const unsigned workerCount = WorkerCount(settings);
     std::vector<std::unique_ptr<CChunkWorker>> workers;
     if (!MakeWorkers(plugins, transforms, workerCount, workers, reason)) {
-        return FailedReport(EngineOutcome::InputNotReadable, reason);
+        return report::FailedReport(EngineOutcome::InputNotReadable, reason);
     }
     if (transforms) {
         std::unique_ptr<IVertexTransform> check = plugins.transform->NewTransform(reason);
         if (!check) {
-            return FailedReport(EngineOutcome::InputNotReadable, reason);
+            return report::FailedReport(EngineOutcome::InputNotReadable, reason);
         }
         reader.CheckLargeRecordsWith(std::move(check));
     }
@@ -159,8 +161,8 @@ EngineReport ConvertWithEngine(const std::string& shpPath, const std::string& ou
 
     std::unique_ptr<IOutputSink> sink = plugins.sink->NewSink();
     if (!sink->Open(outputPath)) {
-        return FailedReport(EngineOutcome::OutputNotWritten,
-                            NotWrittenReason(outputPath, sink->ErrorNumber()));
+        return report::FailedReport(EngineOutcome::OutputNotWritten,
+                                    report::NotWrittenReason(outputPath, sink->ErrorNumber()));
     }
     const std::uint64_t total = source.Shp().Size();
     CByteBudget ownBudget(kBytesInFlight);
@@ -175,17 +177,18 @@ EngineReport ConvertWithEngine(const std::string& shpPath, const std::string& ou
     workers.clear();
     if (run.result == PipelineResult::ReadFailed) {
         sink->Abandon();
-        return FailedReport(EngineOutcome::InputNotReadable, run.reason);
+        return report::FailedReport(EngineOutcome::InputNotReadable, run.reason);
     }
     if (run.result == PipelineResult::Failed) {
         sink->Abandon();
-        return FailedReport(EngineOutcome::OutputNotWritten,
-                            "cannot write " + outputPath + ": " + run.reason);
+        return report::FailedReport(EngineOutcome::OutputNotWritten,
+                                    "cannot write " + outputPath + ": " + run.reason);
     }
     if (run.result == PipelineResult::WriteFailed || !sink->Commit()) {
         const int error = sink->ErrorNumber();
         sink->Abandon();
-        return FailedReport(EngineOutcome::OutputNotWritten, NotWrittenReason(outputPath, error));
+        return report::FailedReport(EngineOutcome::OutputNotWritten,
+                                    report::NotWrittenReason(outputPath, error));
     }
     EngineReport report;
     // The reader's count already holds the large records it found untransformable.
@@ -222,7 +225,7 @@ EngineReport ConvertWithEngine(const std::string& shpPath, const std::string& ou
 
 std::vector<std::string> FixedMessagesOf(const EngineReport& report) {
     std::vector<std::string> messages;
-    for (const std::string_view message : OutcomeMessages(report.outcome)) {
+    for (const std::string_view message : report::OutcomeMessages(report.outcome)) {
         messages.emplace_back(message);
     }
     return messages;

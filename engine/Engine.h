@@ -51,8 +51,8 @@ struct EnginePlugins {
 };
 
 // The engine reports as every conversion does.
-using EngineOutcome = ConversionOutcome;
-using EngineReport = ConversionReport;
+using EngineOutcome = report::ConversionOutcome;
+using EngineReport = report::ConversionReport;
 
 // Called on the writer thread after each chunk is written: .shp bytes done and in all.
 using EngineProgressFn = std::function<void(std::uint64_t doneBytes, std::uint64_t totalBytes)>;

@@ -87,7 +87,7 @@ private:
         return true;
     }
 
-    COutputFile m_file;
+    io::COutputFile m_file;
     std::vector<iovec> m_pieces;
     int m_nError = 0;
 };

@@ -64,9 +64,9 @@ std::optional<AcceptedRecord> CRecordAccepter::Accept(std::int32_t record, const
             Fail();
             return std::nullopt;
         }
-        headerBytes = HeaderContentBytes(header);
+        headerBytes = shp::HeaderContentBytes(header);
     }
-    std::optional<RecordByteRange> range;
+    std::optional<shp::RecordByteRange> range;
     if (checkedApart) {
         range = shp::MeasuredRecordRange(entry.offset, entry.indexBytes, headerBytes);
     } else {

@@ -30,17 +30,17 @@ constexpr std::int32_t kEntriesPerRead = 65536;
 }  // namespace
 
 SourceOpen CShapefileSource::Open(const std::string& shpPath, const FormatNeeds& needs) {
-    if (!FileExists(shpPath)) {
+    if (!io::FileExists(shpPath)) {
         return SourceOpen::NotFound;
     }
-    if (!HasExactExtension(shpPath, ".shp", ".SHP") || !OpenFiles(shpPath, needs.indexWithoutShx) ||
-        !ReadIndexHeader() || !CheckEntries()) {
+    if (!io::HasExactExtension(shpPath, ".shp", ".SHP") ||
+        !OpenFiles(shpPath, needs.indexWithoutShx) || !ReadIndexHeader() || !CheckEntries()) {
         return SourceOpen::NotReadable;
     }
     // Only a file that opened has a type to refuse.
     if (!(needs.everyShapeType ? shp::IsNativeType(m_info.shapeType)
                                : shp::IsPlainType(m_info.shapeType))) {
-        m_strReason = RefusedShapeTypeReason(m_info.shapeType);
+        m_strReason = report::RefusedShapeTypeReason(m_info.shapeType);
         return SourceOpen::NotReadable;
     }
     m_info.shpPath = shpPath;
@@ -48,18 +48,18 @@ SourceOpen CShapefileSource::Open(const std::string& shpPath, const FormatNeeds&
 }
 
 bool CShapefileSource::OpenFiles(const std::string& shpPath, bool indexWithoutShx) {
-    const std::string shp = CompanionPath(shpPath, ".shp");
+    const std::string shp = io::CompanionPath(shpPath, ".shp");
     if (!m_shp.Open(shp)) {
-        m_strReason = UnreadableCompanionReason(shp);
+        m_strReason = io::UnreadableCompanionReason(shp);
         return false;
     }
-    const std::string shx = CompanionPath(shpPath, ".shx");
+    const std::string shx = io::CompanionPath(shpPath, ".shx");
     unsigned char header[kHeaderBytes];
     if (m_shx.Open(shx)) {
         if (m_shx.ReadAt(0, header, kHeaderBytes)) {
             return true;
         }
-    } else if (m_strReason = UnreadableCompanionReason(shx); !m_strReason.empty()) {
+    } else if (m_strReason = io::UnreadableCompanionReason(shx); !m_strReason.empty()) {
         return false;  // an index that is there but refused is no missing index
     }
     return indexWithoutShx && IndexShp();

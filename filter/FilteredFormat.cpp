@@ -28,7 +28,7 @@ public:
         m_bKept = Test(record.dbfRow);
         if (m_bKept) {
             m_pInner->BeginRecord(record, out);
-        } else if (IsDeletedRow(record.dbfRow)) {
+        } else if (fullkml::IsDeletedRow(record.dbfRow)) {
             ++m_nDeleted;
         } else {
             ++m_nLeftOut;
@@ -64,7 +64,7 @@ public:
 
 private:
     bool Test(std::string_view row) {
-        return (m_bPassDeleted && IsDeletedRow(row)) || m_test.Keeps(row);
+        return (m_bPassDeleted && fullkml::IsDeletedRow(row)) || m_test.Keeps(row);
     }
 
     CFilteredFormat& m_format;
@@ -108,7 +108,7 @@ void CFilteredFormat::Count(std::uint64_t leftOut, std::uint64_t deleted) {
 void CFilteredFormat::AddNotes(std::vector<std::string>& notes) const {
     m_inner.AddNotes(notes);
     if (m_nDeleted > 0) {
-        notes.push_back(DeletedRecordsNote(m_nDeleted));
+        notes.push_back(fullkml::DeletedRecordsNote(m_nDeleted));
     }
     if (m_nLeftOut > 0) {
         notes.push_back(LeftOutNote(m_nLeftOut));

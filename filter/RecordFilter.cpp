@@ -81,7 +81,7 @@ std::optional<double> DateText(std::string_view text) {
 // An operand bound: a field of the table, or a constant of the field's type it meets.
 struct BoundOperand {
     bool field = false;
-    DbfFieldInfo info{};
+    fullkml::DbfFieldInfo info{};
     ValueType type = ValueType::Number;
     bool logical = false;  // a dBASE logical: 1 for true, 0 for false
     double number = 0;
@@ -98,7 +98,7 @@ struct BoundNode {
 
 namespace {
 
-std::string FieldList(const TableDescription& table) {
+std::string FieldList(const fullkml::TableDescription& table) {
     std::string list;
     for (const std::string& name : table.names) {
         list += (list.empty() ? "" : ", ") + name;
@@ -108,7 +108,7 @@ std::string FieldList(const TableDescription& table) {
 
 class CBinder {
 public:
-    explicit CBinder(const TableDescription& table) : m_table(table) {}
+    explicit CBinder(const fullkml::TableDescription& table) : m_table(table) {}
 
     std::unique_ptr<BoundNode> Bind(const WhereNode& node) {
         auto bound = std::make_unique<BoundNode>();
@@ -136,9 +136,10 @@ private:
     }
 
     bool BindField(const WhereOperand& operand, BoundOperand& bound) {
-        const int index = FindField(m_table, operand.text);
+        const int index = fullkml::FindField(m_table, operand.text);
         if (index < 0) {
-            const std::vector<std::string> similar = FieldsIgnoringCase(m_table, operand.text);
+            const std::vector<std::string> similar =
+                fullkml::FieldsIgnoringCase(m_table, operand.text);
             if (similar.size() > 1) {
                 std::string names;
                 for (const std::string& name : similar) {
@@ -239,7 +240,7 @@ private:
         return true;
     }
 
-    const TableDescription& m_table;
+    const fullkml::TableDescription& m_table;
     std::string m_strError;
 };
 
@@ -312,7 +313,7 @@ CRecordFilter::CRecordFilter(std::unique_ptr<BoundNode> root, std::string codePa
 CRecordFilter::~CRecordFilter() = default;
 
 std::unique_ptr<CRecordFilter> CRecordFilter::Bind(const WhereNode& root,
-                                                   const TableDescription& table,
+                                                   const fullkml::TableDescription& table,
                                                    std::string& error) {
     CBinder binder(table);
     std::unique_ptr<BoundNode> bound = binder.Bind(root);
@@ -390,8 +391,8 @@ private:
             m_ends.push_back(m_texts.size());
             return value;
         }
-        const std::string_view stored = DbfFieldText(m_row, operand.info);
-        if (IsDbfNull(operand.info, stored)) {
+        const std::string_view stored = fullkml::DbfFieldText(m_row, operand.info);
+        if (fullkml::IsDbfNull(operand.info, stored)) {
             m_ends.push_back(m_texts.size());
             return value;
         }
@@ -490,7 +491,7 @@ private:
     }
 
     std::string_view m_row;
-    CTextDecoder m_decoder;
+    encoding::CTextDecoder m_decoder;
     // The decoded texts of one condition's fields, one after the other.
     std::string m_texts;
     std::vector<std::size_t> m_ends;
@@ -503,7 +504,7 @@ CRecordTest::CRecordTest(const CRecordFilter& filter)
 CRecordTest::~CRecordTest() = default;
 
 bool CRecordTest::Keeps(std::string_view row) {
-    return !IsDeletedRow(row) && m_pEvaluator->Keeps(m_filter.Root(), row);
+    return !fullkml::IsDeletedRow(row) && m_pEvaluator->Keeps(m_filter.Root(), row);
 }
 
 }  // namespace filter

@@ -25,7 +25,8 @@ public:
 
     // The expression's fields matched in table as --name-field matches them, its values
     // checked against their fields' types; null, with error saying why, when that fails.
-    static std::unique_ptr<CRecordFilter> Bind(const WhereNode& root, const TableDescription& table,
+    static std::unique_ptr<CRecordFilter> Bind(const WhereNode& root,
+                                               const fullkml::TableDescription& table,
                                                std::string& error);
 
     const std::string& CodePage() const { return m_strCodePage; }

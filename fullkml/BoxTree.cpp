@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace fullkml {
+
 namespace {
 
 constexpr std::size_t kFanOut = 16;
@@ -104,3 +106,5 @@ std::vector<int> CBoxTree::Containing(const Extent& inner) const {
     std::sort(found.begin(), found.end());
     return found;
 }
+
+}  // namespace fullkml

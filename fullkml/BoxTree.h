@@ -8,6 +8,8 @@
 
 #include "spatial/SpatialTypes.h"
 
+namespace fullkml {
+
 // The box of nothing yet, which every box it covers widens.
 inline constexpr Extent kNoBox{
     std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity(),
@@ -44,3 +46,5 @@ private:
     // Level by level, the root last; the lowest level's children are entries.
     std::vector<std::vector<Node>> m_levels;
 };
+
+}  // namespace fullkml

@@ -11,6 +11,8 @@
 
 #include "kml/DigitWords.h"
 
+namespace fullkml {
+
 namespace {
 
 // x, y and z with their commas, CR and LF.
@@ -22,7 +24,7 @@ constexpr std::size_t kBatch = 16384;
 void WriteDigitsBackwards(std::uint64_t value, int digits, char* end) {
     for (; digits >= 2; digits -= 2) {
         end -= 2;
-        std::memcpy(end, kDigitPairs + 2 * (value % 100), 2);
+        std::memcpy(end, kml::kDigitPairs + 2 * (value % 100), 2);
         value /= 100;
     }
     if (digits == 1) {
@@ -78,9 +80,9 @@ int SignificantDigits(std::uint64_t word) {
 char* WriteScaled(std::uint64_t integer, std::uint64_t scaled, int decimals, char* out) {
     const std::uint64_t fraction = scaled - integer * kIntegerPowersOfTen[std::min(decimals, 16)];
     if (integer < 10000) {
-        out = WriteShortLeadingDigits(static_cast<std::uint32_t>(integer), out);
+        out = kml::WriteShortLeadingDigits(static_cast<std::uint32_t>(integer), out);
     } else if (integer < 100000000) {
-        out = WriteLeadingDigits(static_cast<std::uint32_t>(integer), out);
+        out = kml::WriteLeadingDigits(static_cast<std::uint32_t>(integer), out);
     } else {
         const int integerDigits = DigitCount(integer);
         out += integerDigits;
@@ -99,13 +101,14 @@ char* WriteScaled(std::uint64_t integer, std::uint64_t scaled, int decimals, cha
     }
     const std::uint64_t aligned =
         decimals < 16 ? fraction * kIntegerPowersOfTen[16 - decimals] : fraction;
-    const std::uint64_t first = EightDigitWord(static_cast<std::uint32_t>(aligned / 100000000));
+    const std::uint64_t first =
+        kml::EightDigitWord(static_cast<std::uint32_t>(aligned / 100000000));
     std::memcpy(digits, &first, 8);
     const auto low = static_cast<std::uint32_t>(aligned % 100000000);
     if (low == 0) {
         return digits + SignificantDigits(first);  // most stored coordinates end here
     }
-    const std::uint64_t second = EightDigitWord(low);
+    const std::uint64_t second = kml::EightDigitWord(low);
     std::memcpy(digits + 8, &second, 8);
     return digits + 8 + SignificantDigits(second);
 }
@@ -350,3 +353,5 @@ void AppendCoordinateLines(CoordinateFormat format, const double* x, const doubl
     }
     out.append(buffer, static_cast<std::size_t>(end - buffer));
 }
+
+}  // namespace fullkml

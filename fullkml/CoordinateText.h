@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <string>
 
+namespace fullkml {
+
 // The most decimals --precision takes.
 inline constexpr int kMaxCoordinateDecimals = 17;
 
@@ -28,3 +30,5 @@ char* FormatCoordinate(double value, CoordinateFormat format, char* out) noexcep
 // reverse is set (first is then the last vertex written first). z is null for 2-D lines.
 void AppendCoordinateLines(CoordinateFormat format, const double* x, const double* y,
                            const double* z, int first, int count, bool reverse, std::string& out);
+
+}  // namespace fullkml

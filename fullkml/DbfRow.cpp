@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace fullkml {
+
 std::vector<DbfFieldInfo> ReadDbfFields(DBFHandle hDBF) {
     std::vector<DbfFieldInfo> fields;
     const int count = DBFGetFieldCount(hDBF);
@@ -102,3 +104,5 @@ bool IsDbfNull(const DbfFieldInfo& field, std::string_view text) {
             return false;
     }
 }
+
+}  // namespace fullkml

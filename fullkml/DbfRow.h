@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+namespace fullkml {
+
 struct DbfFieldInfo {
     std::string name;   // as stored (the table's code page), trailing blanks removed
     DBFFieldType type;  // as DBFGetFieldInfo reports it
@@ -39,3 +41,5 @@ std::string_view TrimmedNumberText(std::string_view text, std::string& scratch);
 // True when text (as DbfFieldText gives it) is dBASE's empty value for the field's type:
 // blank, "*" fill for numbers, "00000000" for dates, "?" for logicals.
 bool IsDbfNull(const DbfFieldInfo& field, std::string_view text);
+
+}  // namespace fullkml

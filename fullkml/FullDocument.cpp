@@ -8,6 +8,8 @@
 #include "io/PathHelpers.h"
 #include "platform/CodePage.h"
 
+namespace fullkml {
+
 namespace {
 
 std::string_view SchemaType(DBFFieldType type) {
@@ -30,12 +32,12 @@ CFullDocument::CFullDocument(std::string_view documentName, std::vector<DbfField
     : m_fields(std::move(fields)),
       m_strCodePage(std::move(codePage)),
       m_options(std::move(options)) {
-    CTextDecoder decoder(m_strCodePage);
+    encoding::CTextDecoder decoder(m_strCodePage);
     for (const DbfFieldInfo& field : m_fields) {
         std::string decoded;
         m_headerNotes.undecodable |= !decoder.Append(field.name, decoded);
         std::string escaped;
-        m_headerNotes.forbiddenDropped |= AppendXmlEscaped(decoded, escaped);
+        m_headerNotes.forbiddenDropped |= encoding::AppendXmlEscaped(decoded, escaped);
         m_escapedNames.push_back(std::move(escaped));
     }
     for (std::size_t i = 0; i < m_fields.size(); ++i) {
@@ -54,7 +56,7 @@ CFullDocument::CFullDocument(std::string_view documentName, std::vector<DbfField
 
 void CFullDocument::BuildHeader(std::string_view documentName) {
     std::string name;
-    m_headerNotes.forbiddenDropped |= AppendXmlEscaped(documentName, name);
+    m_headerNotes.forbiddenDropped |= encoding::AppendXmlEscaped(documentName, name);
     std::string& out = m_strHeader;
     if (m_options.folderPart) {
         out.append("<Folder>\r\n<name>").append(name).append("</name>\r\n");
@@ -91,15 +93,17 @@ void CFullDocument::AppendSchema(std::string_view name) {
 }
 
 std::string DocumentNameForPath(const std::string& shpPath) {
-    std::string stem = GetFileStem(shpPath);
-    if (IsValidUtf8(stem)) {
+    std::string stem = io::GetFileStem(shpPath);
+    if (encoding::IsValidUtf8(stem)) {
         return stem;
     }
     std::string utf8;
-    if (NarrowToUtf8(stem, utf8) && IsValidUtf8(utf8)) {
+    if (NarrowToUtf8(stem, utf8) && encoding::IsValidUtf8(utf8)) {
         return utf8;
     }
     utf8.clear();
-    AppendRepairedUtf8(stem, utf8);
+    encoding::AppendRepairedUtf8(stem, utf8);
     return utf8;
 }
+
+}  // namespace fullkml

@@ -12,6 +12,8 @@
 #include "fullkml/KmlStyle.h"
 #include "fullkml/PlacemarkStyling.h"
 
+namespace fullkml {
+
 struct FullDocumentOptions {
     bool attributes = false;  // a Schema, and ExtendedData on each placemark
     int nameField = -1;       // the field that names placemarks; -1 for none
@@ -83,3 +85,5 @@ private:
 
 // The document's name for an input path: the file name without its extension, as UTF-8.
 std::string DocumentNameForPath(const std::string& shpPath);
+
+}  // namespace fullkml

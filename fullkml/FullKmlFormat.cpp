@@ -12,6 +12,8 @@
 #include "io/PathHelpers.h"
 #include "shp/ShapeTypes.h"
 
+namespace fullkml {
+
 namespace {
 
 constexpr std::size_t kKeptVertices = 65536;
@@ -293,7 +295,7 @@ bool CFullKmlFormat::Prepare(const engine::SourceInfo& source, std::string& reas
         // A table that is there but refused is no missing table: the document would lack
         // what the user asked for.
         for (const char* extension : {".dbf", ".cpg"}) {
-            reason = UnreadableCompanionReason(CompanionPath(source.shpPath, extension));
+            reason = io::UnreadableCompanionReason(io::CompanionPath(source.shpPath, extension));
             if (!reason.empty()) {
                 return false;
             }
@@ -303,13 +305,14 @@ bool CFullKmlFormat::Prepare(const engine::SourceInfo& source, std::string& reas
     if (m_described && UsesTable()) {
         m_table = std::move(*m_described);
     } else {
-        m_table = UsesTable() ? DescribeTable(source.dbfPath, CompanionPath(source.shpPath, ".cpg"),
-                                              m_settings.encoding)
-                              : DescribeTable({}, {}, m_settings.encoding);
+        m_table = UsesTable()
+                      ? DescribeTable(source.dbfPath, io::CompanionPath(source.shpPath, ".cpg"),
+                                      m_settings.encoding)
+                      : DescribeTable({}, {}, m_settings.encoding);
     }
     // A .dbf that opens but that shapelib does not take as a table is blamed by its name.
     m_strUnreadTable = UsesTable() && !m_table.present && !source.dbfPath.empty()
-                           ? GetFileName(source.dbfPath)
+                           ? io::GetFileName(source.dbfPath)
                            : std::string();
     FullDocumentOptions options;
     if (!DocumentOptionsFor(m_settings, m_table, options, reason)) {
@@ -389,3 +392,5 @@ std::string DeletedRecordsNote(std::uint64_t records) {
                         : std::to_string(records) +
                               " records whose rows the table (.dbf) marks deleted were left out";
 }
+
+}  // namespace fullkml

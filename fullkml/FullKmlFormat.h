@@ -13,6 +13,8 @@
 #include "fullkml/FullDocument.h"
 #include "fullkml/TableDescription.h"
 
+namespace fullkml {
+
 struct FullKmlSettings {
     bool attributes = false;
     // The field that names placemarks, as the user gave it; empty for none.
@@ -83,3 +85,5 @@ std::string SchemaBlockFor(const FullKmlSettings& settings, const TableDescripti
 
 // "2 records whose rows the table (.dbf) marks deleted were left out".
 std::string DeletedRecordsNote(std::uint64_t records);
+
+}  // namespace fullkml

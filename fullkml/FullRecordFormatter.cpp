@@ -3,6 +3,8 @@
 #include "encoding/XmlText.h"
 #include "shp/ShapeTypes.h"
 
+namespace fullkml {
+
 namespace {
 
 // dBASE logicals ("T", "y", ...) as a bool field of the schema takes them: 1 and 0, which
@@ -43,7 +45,7 @@ bool CFullRecordFormatter::EscapedValue(std::string_view row, std::size_t field)
     m_strDecoded.clear();
     m_notes.undecodable |= !m_decoder.Append(text, m_strDecoded);
     m_strValue.clear();
-    m_notes.forbiddenDropped |= AppendXmlEscaped(m_strDecoded, m_strValue);
+    m_notes.forbiddenDropped |= encoding::AppendXmlEscaped(m_strDecoded, m_strValue);
     return true;
 }
 
@@ -110,3 +112,5 @@ void CFullRecordFormatter::AppendRecord(std::int32_t record, const ShapeArrays& 
     AppendGeometryKml(geometry, m_document.Options().coordinates, out);
     AppendPlacemarkTail(out);
 }
+
+}  // namespace fullkml

@@ -9,6 +9,8 @@
 #include "encoding/TextDecoder.h"
 #include "fullkml/FullDocument.h"
 
+namespace fullkml {
+
 class CFullRecordFormatter {
 public:
     // Borrows document, which must outlive the formatter.
@@ -42,9 +44,11 @@ private:
     void AppendExtendedData(std::string_view row, std::string& out);
 
     const CFullDocument& m_document;
-    CTextDecoder m_decoder;
+    encoding::CTextDecoder m_decoder;
     TextNotes m_notes;
     std::string m_strDecoded;
     std::string m_strValue;
     std::string m_strNumber;  // a number field's text where trimming cannot view the row
 };
+
+}  // namespace fullkml

@@ -10,6 +10,8 @@
 #include "fullkml/RingGroups.h"
 #include "shp/ShapeTypes.h"
 
+namespace fullkml {
+
 namespace {
 
 constexpr std::string_view kAbsolute = "<altitudeMode>absolute</altitudeMode>\r\n";
@@ -206,3 +208,5 @@ void AppendGeometryKml(const ShapeArrays& shape, CoordinateFormat format, std::s
             break;
     }
 }
+
+}  // namespace fullkml

@@ -7,6 +7,8 @@
 
 #include "fullkml/CoordinateText.h"
 
+namespace fullkml {
+
 // One record's vertices as a shapefile stores them.
 struct ShapeArrays {
     int shapeType = 0;  // SHPT_* of the record
@@ -38,3 +40,5 @@ inline constexpr std::string_view kMultiGeometryTail = "</MultiGeometry>\r\n";
 // with outline parts (its polygons, then its outline as LineStrings). Nothing for a
 // null shape, a shape without vertices or a multipatch (which has no KML geometry of its own).
 void AppendGeometryKml(const ShapeArrays& shape, CoordinateFormat format, std::string& out);
+
+}  // namespace fullkml

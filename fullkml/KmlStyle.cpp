@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cctype>
 
+namespace fullkml {
+
 bool IsKmlColor(std::string_view text) {
     return text.size() == 8 && std::all_of(text.begin(), text.end(),
                                            [](unsigned char c) { return std::isxdigit(c) != 0; });
@@ -28,3 +30,5 @@ void AppendStyle(const KmlStyle& style, std::string& out) {
     out.append("<PolyStyle><color>").append(style.fillColor).append("</color></PolyStyle>");
     out.append("</Style>\r\n");
 }
+
+}  // namespace fullkml

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+namespace fullkml {
+
 struct KmlStyle {
     // Opaque azure lines, three pixels wide (Marble draws no line of width two, as the README
     // tells), and the same colour half transparent for areas, so that the map shows through.
@@ -22,3 +24,5 @@ bool IsKmlWidth(std::string_view text);
 
 // Appends the Style element with its line end. The style's texts must pass the checks above.
 void AppendStyle(const KmlStyle& style, std::string& out);
+
+}  // namespace fullkml

@@ -12,6 +12,8 @@
 #include "engine/SourceInfo.h"
 #include "fullkml/TableDescription.h"
 
+namespace fullkml {
+
 // Extrusion of a record's geometry: every vertex at height metres above the ground.
 struct PlacemarkHeight {
     bool extruded = false;
@@ -67,3 +69,5 @@ public:
     // formatters (see IDocumentFormat::RecordOrder), asked only when the engine follows it.
     virtual std::vector<std::int32_t> RecordOrder() { return {}; }
 };
+
+}  // namespace fullkml

@@ -5,6 +5,8 @@
 
 #include "fullkml/BoxTree.h"
 
+namespace fullkml {
+
 namespace {
 
 struct RingFacts {
@@ -126,3 +128,5 @@ std::vector<RingGroup> GroupRings(const double* x, const double* y,
               [](const RingGroup& a, const RingGroup& b) { return a.outer < b.outer; });
     return groups;
 }
+
+}  // namespace fullkml

@@ -5,6 +5,8 @@
 
 #include <vector>
 
+namespace fullkml {
+
 struct RingSpan {
     int start;  // first vertex
     int count;  // vertices, at least one
@@ -21,3 +23,5 @@ double TwiceSignedArea(const double* x, const double* y, const RingSpan& ring);
 // The polygons the rings make, in the order of their outer boundary's ring.
 std::vector<RingGroup> GroupRings(const double* x, const double* y,
                                   const std::vector<RingSpan>& rings);
+
+}  // namespace fullkml

@@ -18,6 +18,8 @@
 #include "platform/AsciiCase.h"
 #include "shp/ExactOpen.h"
 
+namespace fullkml {
+
 namespace {
 
 constexpr std::size_t kDetectBlockBytes = std::size_t{1} << 20;
@@ -33,7 +35,7 @@ std::optional<std::string> ReadCpgText(const std::string& cpgPath) {
     if (cpgPath.empty()) {
         return std::nullopt;
     }
-    const int descriptor = OpenRegularFile(cpgPath);
+    const int descriptor = io::OpenRegularFile(cpgPath);
     if (descriptor < 0) {
         return std::nullopt;
     }
@@ -55,9 +57,9 @@ std::optional<std::string> ReadCpgText(const std::string& cpgPath) {
 
 // The rows are read in large blocks: a table of ASCII text never settles the guess, so it is
 // read through to its end before the first record is converted.
-DetectedText DetectFromText(const std::string& dbfPath, DBFHandle hDBF,
-                            const std::vector<DbfFieldInfo>& fields) {
-    CTextDetector detector;
+encoding::DetectedText DetectFromText(const std::string& dbfPath, DBFHandle hDBF,
+                                      const std::vector<DbfFieldInfo>& fields) {
+    encoding::CTextDetector detector;
     for (const DbfFieldInfo& field : fields) {
         detector.Add(field.name);
     }
@@ -95,22 +97,23 @@ DetectedText DetectFromText(const std::string& dbfPath, DBFHandle hDBF,
 TableDescription DescribeTable(const std::string& dbfPath, const std::string& cpgPath,
                                const std::optional<std::string>& encoding) {
     TableDescription table;
-    CodePageEvidence evidence;
+    encoding::CodePageEvidence evidence;
     evidence.option = encoding;
     evidence.cpgText = ReadCpgText(cpgPath);
-    evidence.cpgName = GetFileName(cpgPath);
-    evidence.dbfName = GetFileName(dbfPath);
-    const DbfPtr hDBF(dbfPath.empty() ? nullptr : OpenDbfExactly(dbfPath));
+    evidence.cpgName = io::GetFileName(cpgPath);
+    evidence.dbfName = io::GetFileName(dbfPath);
+    const DbfPtr hDBF(dbfPath.empty() ? nullptr : shp::OpenDbfExactly(dbfPath));
     if (hDBF == nullptr) {
-        table.codePage = ChooseCodePage(evidence, [] { return DetectedText::utf8; });
+        table.codePage =
+            encoding::ChooseCodePage(evidence, [] { return encoding::DetectedText::utf8; });
         return table;
     }
     table.present = true;
     table.fields = ReadDbfFields(hDBF.get());
     evidence.languageDriver = static_cast<unsigned char>(hDBF->iLanguageDriver);
-    table.codePage =
-        ChooseCodePage(evidence, [&] { return DetectFromText(dbfPath, hDBF.get(), table.fields); });
-    CTextDecoder decoder(table.codePage.codePage);
+    table.codePage = encoding::ChooseCodePage(
+        evidence, [&] { return DetectFromText(dbfPath, hDBF.get(), table.fields); });
+    encoding::CTextDecoder decoder(table.codePage.codePage);
     for (const DbfFieldInfo& field : table.fields) {
         std::string name;
         decoder.Append(field.name, name);
@@ -146,3 +149,5 @@ std::vector<std::string> FieldsIgnoringCase(const TableDescription& table,
     }
     return found;
 }
+
+}  // namespace fullkml

@@ -10,11 +10,13 @@
 #include "encoding/CodePageChoice.h"
 #include "fullkml/DbfRow.h"
 
+namespace fullkml {
+
 struct TableDescription {
     bool present = false;  // false: no table, or one that cannot be read
     std::vector<DbfFieldInfo> fields;
     std::vector<std::string> names;  // the field names decoded, in field order
-    CodePageChoice codePage;
+    encoding::CodePageChoice codePage;
 };
 
 // Reads the table at dbfPath (empty: none) and decides the code page of its text, from
@@ -30,3 +32,5 @@ int FindField(const TableDescription& table, std::string_view wanted);
 // The names equal to wanted ignoring ASCII case, in field order: more than one, and none of
 // them exact, is why FindField finds none.
 std::vector<std::string> FieldsIgnoringCase(const TableDescription& table, std::string_view wanted);
+
+}  // namespace fullkml

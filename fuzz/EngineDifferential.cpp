@@ -12,7 +12,7 @@ namespace fuzzsupport {
 namespace {
 
 struct Outcome {
-    ConversionReport report;
+    report::ConversionReport report;
     std::optional<std::string> document;
 };
 
@@ -45,14 +45,14 @@ std::string Joined(const std::vector<std::string>& messages) {
     return joined;
 }
 
-std::string Described(const ConversionReport& report) {
+std::string Described(const report::ConversionReport& report) {
     return Joined(engine::FixedMessagesOf(report)) + " " + std::to_string(report.skippedRecords) +
            " skipped, reason '" + report.reason + "'";
 }
 
 std::string Difference(const char* name, const Outcome& reference, const Outcome& engine) {
-    const ConversionReport& a = reference.report;
-    const ConversionReport& b = engine.report;
+    const report::ConversionReport& a = reference.report;
+    const report::ConversionReport& b = engine.report;
     if (a.outcome != b.outcome || a.skippedRecords != b.skippedRecords || a.reason != b.reason ||
         a.notes != b.notes) {
         return std::string(name) + ": " + Described(b) + " instead of " + Described(a);

@@ -13,12 +13,12 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     // Exactly the room the formatter may use, on the heap, so that one byte more is caught.
-    std::vector<char> text(kFixed6MaxChars);
-    char expected[kFixed6MaxChars + 16];
+    std::vector<char> text(kml::kFixed6MaxChars);
+    char expected[kml::kFixed6MaxChars + 16];
     for (std::size_t at = 0; at + sizeof(double) <= size; at += sizeof(double)) {
         double value = 0.0;
         std::memcpy(&value, data + at, sizeof value);
-        const char* end = FormatFixed6(value, text.data());
+        const char* end = kml::FormatFixed6(value, text.data());
         const std::string_view formatted(text.data(), static_cast<std::size_t>(end - text.data()));
         const int length = std::snprintf(expected, sizeof expected, "%f", value);
         if (formatted != std::string_view(expected, static_cast<std::size_t>(length))) {

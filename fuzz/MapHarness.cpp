@@ -59,52 +59,55 @@ constexpr char kOther[] = "other";
 constexpr char kRangeDash[] = " \xE2\x80\x93 ";
 
 // The field a nibble chooses; -1 for none.
-int ChosenField(unsigned nibble, const TableDescription& table) {
+int ChosenField(unsigned nibble, const fullkml::TableDescription& table) {
     if (nibble == 0 || table.fields.empty()) {
         return -1;
     }
     // A name the table holds twice resolves to its first field, as the converter finds it.
     // An empty name asks for nothing, as the command line refuses it.
     const std::size_t i = (nibble - 1) % table.fields.size();
-    return table.names[i].empty() ? -1 : FindField(table, table.names[i]);
+    return table.names[i].empty() ? -1 : fullkml::FindField(table, table.names[i]);
 }
 
 struct Choice {
-    CartographySettings map;
+    cartography::CartographySettings map;
     int colorBy = -1;
     int folderBy = -1;
     bool kmz = false;
 };
 
-std::string NameOf(int field, const TableDescription& table) {
+std::string NameOf(int field, const fullkml::TableDescription& table) {
     return field < 0 ? std::string() : table.names[static_cast<std::size_t>(field)];
 }
 
-Choice Choose(const std::uint8_t* options, const TableDescription& table) {
+Choice Choose(const std::uint8_t* options, const fullkml::TableDescription& table) {
     Choice choice;
-    CartographySettings& map = choice.map;
+    cartography::CartographySettings& map = choice.map;
     choice.colorBy = ChosenField(options[0] & 0x0f, table);
     choice.folderBy = ChosenField(options[0] >> 4, table);
     map.colorBy = NameOf(choice.colorBy, table);
     map.folderBy = NameOf(choice.folderBy, table);
     if ((options[2] & 0x0f) != 0) {
-        map.palette = &Palettes()[((options[2] & 0x0f) - 1U) % Palettes().size()];
+        map.palette =
+            &cartography::Palettes()[((options[2] & 0x0f) - 1U) % cartography::Palettes().size()];
     }
-    static constexpr BreakMethod kBreaks[] = {BreakMethod::Quantile, BreakMethod::Quantile,
-                                              BreakMethod::Equal, BreakMethod::Jenks};
+    static constexpr cartography::BreakMethod kBreaks[] = {
+        cartography::BreakMethod::Quantile, cartography::BreakMethod::Quantile,
+        cartography::BreakMethod::Equal, cartography::BreakMethod::Jenks};
     if ((options[1] & 0x03) != 0) {
         map.breaks = kBreaks[options[1] & 0x03];
         map.graduate = true;
     }
     if (const int classes = (options[1] >> 2) & 0x0f; classes != 0) {
-        const PaletteInfo* palette =
-            map.palette != nullptr ? map.palette : FindPalette(kDefaultSequential);
+        const cartography::PaletteInfo* palette =
+            map.palette != nullptr ? map.palette
+                                   : cartography::FindPalette(cartography::kDefaultSequential);
         map.classes = std::min(classes, palette->largest);
         map.graduate = true;
     }
     choice.kmz = (options[1] & 0x40) != 0;
     if ((options[1] & 0x80) != 0 && map.colorBy.empty()) {
-        map.color = Rgb{0x12, 0x34, 0x56};
+        map.color = cartography::Rgb{0x12, 0x34, 0x56};
     }
     const std::string time = NameOf(ChosenField(options[2] >> 4, table), table);
     if ((options[3] & 0x10) != 0) {
@@ -122,7 +125,7 @@ Choice Choose(const std::uint8_t* options, const TableDescription& table) {
 
 // Numbers as the table's are read: the oracle judges classes, not number syntax.
 std::optional<double> Number(std::string_view text) {
-    return FieldNumber(text);
+    return cartography::FieldNumber(text);
 }
 
 // A number of a range's name ("-1,234.5", "1.2e+70") and half a unit of its last digit.
@@ -171,13 +174,13 @@ std::optional<Range> ParseRange(const std::string& name) {
 // The value of a placemark as its folder of values or category names it, from the text
 // ExtendedData shows; nothing when it has no value.
 std::optional<std::string> ShownValue(const MapPlacemark& placemark, const std::string& simpleName,
-                                      const DbfFieldInfo& field) {
+                                      const fullkml::DbfFieldInfo& field) {
     const auto at = placemark.values.find(simpleName);
     if (at == placemark.values.end()) {
         return std::nullopt;
     }
     const std::string& text = at->second;
-    if (IsNumberField(field) && !Number(text)) {
+    if (cartography::IsNumberField(field) && !Number(text)) {
         return std::nullopt;
     }
 
@@ -192,7 +195,8 @@ std::optional<std::string> ShownValue(const MapPlacemark& placemark, const std::
 
 // Whether a class or folder name shows value: ExtendedData shows a logical's T, Y, F and N
 // as 1 and 0, the classes as true and false, anything else stored as it is.
-bool SameValue(const std::string& name, const std::string& value, const DbfFieldInfo& field) {
+bool SameValue(const std::string& name, const std::string& value,
+               const fullkml::DbfFieldInfo& field) {
     if (name == value) {
         return true;
     }
@@ -245,8 +249,8 @@ unsigned long ClassNumber(const std::string& style) {
 class CMapChecks {
 public:
     // allWritten: no record was skipped; dropped: characters were left out of the table's text.
-    CMapChecks(const MapDocument& document, const Choice& choice, const TableDescription& table,
-               bool allWritten, bool dropped)
+    CMapChecks(const MapDocument& document, const Choice& choice,
+               const fullkml::TableDescription& table, bool allWritten, bool dropped)
         : m_document(document),
           m_choice(choice),
           m_table(table),
@@ -277,7 +281,7 @@ public:
     }
 
 private:
-    const DbfFieldInfo& Field(int index) const {
+    const fullkml::DbfFieldInfo& Field(int index) const {
         return m_table.fields[static_cast<std::size_t>(index)];
     }
 
@@ -305,20 +309,20 @@ private:
         if (folder.style != placemark.style) {
             Fail("a placemark styled " + placemark.style + " in the folder of " + folder.style);
         }
-        const DbfFieldInfo& field = Field(m_choice.colorBy);
+        const fullkml::DbfFieldInfo& field = Field(m_choice.colorBy);
         const std::optional<std::string> value =
             ShownValue(placemark, SimpleName(m_choice.colorBy), field);
         if (!value || folder.name == kNoValue) {
             // A number the document shows may have been no number in the table, before the
             // characters XML forbids were left out of it ("1\x15").
-            const bool unsure = value && IsNumberField(field) && m_bDropped;
+            const bool unsure = value && cartography::IsNumberField(field) && m_bDropped;
             if (value.has_value() != (folder.name != kNoValue) && !unsure) {
                 Fail("'" + value.value_or("") + "' in the class '" + folder.name + "'");
             }
             return;
         }
         const std::optional<Range> range = ParseRange(folder.name);
-        if (IsNumberField(field) && range) {
+        if (cartography::IsNumberField(field) && range) {
             CheckRange(*Number(*value), folder, *range);
         } else if (!SameValue(folder.name, *value, field) && folder.name != kOther) {
             Fail("the value '" + *value + "' in the class '" + folder.name + "'");
@@ -346,10 +350,10 @@ private:
             Fail("a placemark outside the folders of values");
         }
         const MapFolder& folder = m_document.folders[placemark.folders.front()];
-        const DbfFieldInfo& field = Field(m_choice.folderBy);
+        const fullkml::DbfFieldInfo& field = Field(m_choice.folderBy);
         const std::optional<std::string> value =
             ShownValue(placemark, SimpleName(m_choice.folderBy), field);
-        if (value && IsNumberField(field) && m_bDropped && folder.name == kNoValue) {
+        if (value && cartography::IsNumberField(field) && m_bDropped && folder.name == kNoValue) {
             return;  // as for the classes
         }
         if (value ? !SameValue(folder.name, *value, field) : folder.name != kNoValue) {
@@ -359,13 +363,13 @@ private:
 
     const MapDocument& m_document;
     const Choice& m_choice;
-    const TableDescription& m_table;
+    const fullkml::TableDescription& m_table;
     bool m_bAllWritten;
     bool m_bDropped;
 };
 
 struct Result {
-    ConversionReport report;
+    report::ConversionReport report;
     std::optional<std::string> document;
 };
 
@@ -379,25 +383,25 @@ public:
         if (bundle.dbf) {
             fuzzsupport::WriteBytes(m_dir.File("in.dbf"), *bundle.dbf);
         }
-        m_table = DescribeTable(bundle.dbf ? m_dir.File("in.dbf") : std::string(),
-                                m_dir.File("in.cpg"), std::nullopt);
+        m_table = fullkml::DescribeTable(bundle.dbf ? m_dir.File("in.dbf") : std::string(),
+                                         m_dir.File("in.cpg"), std::nullopt);
     }
 
-    const TableDescription& Table() const { return m_table; }
+    const fullkml::TableDescription& Table() const { return m_table; }
 
     Result Run(const Choice& choice, const engine::EngineSettings& settings) const {
         const std::string output = choice.kmz ? "out.kmz" : "out.kml";
-        FullKmlSettings document;
+        fullkml::FullKmlSettings document;
         document.attributes = true;
         engine::EnginePlugins plugins;
-        CCrsTransformFactory crs(CrsMode::AsStored);
+        crs::CCrsTransformFactory crs(crs::CrsMode::AsStored);
         plugins.transform = &crs;
-        KmzPlugins kmz;
+        kmz::KmzPlugins kmz;
         if (choice.kmz) {
             kmz.ApplyTo(plugins);
         }
         const cli::CMapOutput map(choice.map, choice.kmz, kmz, document, plugins);
-        CFullKmlFormat format(std::move(document));
+        fullkml::CFullKmlFormat format(std::move(document));
         plugins.format = &format;
         Result result;
         result.report =
@@ -413,22 +417,23 @@ public:
 private:
     std::string DocKml(const std::string& output) const {
         const auto entries = fuzzsupport::ReadZipEntries(m_dir.File(output));
-        if (!entries || entries->empty() || entries->front().name != kKmzEntryName) {
+        if (!entries || entries->empty() || entries->front().name != kmz::kKmzEntryName) {
             Fail("the archive does not read back with doc.kml first");
         }
         return entries->front().bytes;
     }
 
     fuzzsupport::ScratchDir m_dir;
-    TableDescription m_table;
+    fullkml::TableDescription m_table;
 };
 
-bool Completed(const ConversionReport& report) {
-    return report.outcome == ConversionOutcome::Completed ||
-           report.outcome == ConversionOutcome::CompletedWithSkippedRecords;
+bool Completed(const report::ConversionReport& report) {
+    return report.outcome == report::ConversionOutcome::Completed ||
+           report.outcome == report::ConversionOutcome::CompletedWithSkippedRecords;
 }
 
-void CheckResult(const Result& result, const Choice& choice, const TableDescription& table) {
+void CheckResult(const Result& result, const Choice& choice,
+                 const fullkml::TableDescription& table) {
     if (!Completed(result.report)) {
         if (result.document) {
             Fail("a conversion that did not complete left a document: " + result.report.reason);
@@ -447,8 +452,8 @@ void CheckResult(const Result& result, const Choice& choice, const TableDescript
         std::find(notes.begin(), notes.end(),
                   "characters XML 1.0 does not allow were left out of the table's text") !=
         notes.end();
-    CMapChecks(*document, choice, table, result.report.outcome == ConversionOutcome::Completed,
-               dropped)
+    CMapChecks(*document, choice, table,
+               result.report.outcome == report::ConversionOutcome::Completed, dropped)
         .Check();
 }
 

@@ -58,7 +58,7 @@ constexpr char kUtm33Prj[] =
 const char* const kPrjTexts[] = {nullptr, kWgs84Prj, kUtm33Prj, "PROJCS[\"nothing\"]"};
 
 struct Choice {
-    FullKmlSettings settings;
+    fullkml::FullKmlSettings settings;
     std::string base;
     bool kmz = false;
     bool toWgs84 = false;
@@ -84,7 +84,7 @@ Choice Choose(std::uint8_t options, std::uint8_t crs) {
 }
 
 struct Result {
-    ConversionReport report;
+    report::ConversionReport report;
     std::optional<std::string> document;
     // A KMZ document's entries as minizip reads them back; empty when it cannot.
     std::optional<std::vector<fuzzsupport::ZipEntry>> entries;
@@ -110,14 +110,15 @@ public:
 
     // One conversion into output, which is read and removed again.
     Result Run(const std::string& output, const engine::EngineSettings& settings) {
-        CFullKmlFormat format(m_choice.settings);
+        fullkml::CFullKmlFormat format(m_choice.settings);
         // As the command line converts: without --to-wgs84 this only names the system.
-        CCrsTransformFactory crs(m_choice.toWgs84 ? CrsMode::ToWgs84 : CrsMode::AsStored);
+        crs::CCrsTransformFactory crs(m_choice.toWgs84 ? crs::CrsMode::ToWgs84
+                                                       : crs::CrsMode::AsStored);
         engine::EnginePlugins plugins;
         plugins.format = &format;
         plugins.transform = &crs;
-        KmzPlugins kmz;
-        if (IsKmzPath(output)) {
+        kmz::KmzPlugins kmz;
+        if (kmz::IsKmzPath(output)) {
             kmz.ApplyTo(plugins);
         }
         Result result;
@@ -126,7 +127,7 @@ public:
         std::string bytes;
         if (fuzzsupport::ReadBytes(m_dir.File(output), bytes)) {
             result.document = std::move(bytes);
-            if (IsKmzPath(output)) {
+            if (kmz::IsKmzPath(output)) {
                 result.entries = fuzzsupport::ReadZipEntries(m_dir.File(output));
             }
         }
@@ -162,12 +163,12 @@ private:
     std::vector<std::string> m_inputs;
 };
 
-bool Completed(const ConversionReport& report) {
-    return report.outcome == ConversionOutcome::Completed ||
-           report.outcome == ConversionOutcome::CompletedWithSkippedRecords;
+bool Completed(const report::ConversionReport& report) {
+    return report.outcome == report::ConversionOutcome::Completed ||
+           report.outcome == report::ConversionOutcome::CompletedWithSkippedRecords;
 }
 
-std::string Described(const ConversionReport& report) {
+std::string Described(const report::ConversionReport& report) {
     std::string text = std::to_string(static_cast<int>(report.outcome)) + ", " +
                        std::to_string(report.skippedRecords) + " skipped (" +
                        std::to_string(report.untransformedRecords) + " untransformed), '" +
@@ -178,7 +179,8 @@ std::string Described(const ConversionReport& report) {
     return text;
 }
 
-void CheckSameReport(const char* run, const ConversionReport& a, const ConversionReport& b) {
+void CheckSameReport(const char* run, const report::ConversionReport& a,
+                     const report::ConversionReport& b) {
     if (a.outcome != b.outcome || a.skippedRecords != b.skippedRecords ||
         a.untransformedRecords != b.untransformedRecords || a.reason != b.reason ||
         a.notes != b.notes) {
@@ -191,7 +193,7 @@ void CheckDocument(const Result& result) {
         if (result.document) {
             Fail("a conversion that did not complete left a document: " + Described(result.report));
         }
-        if (result.report.outcome == ConversionOutcome::OutputNotWritten) {
+        if (result.report.outcome == report::ConversionOutcome::OutputNotWritten) {
             Fail("a document in a private folder was not written: " + result.report.reason);
         }
         return;
@@ -222,7 +224,7 @@ void CheckKmz(const Result& reference, const Result& kmz) {
     if (!kmz.entries) {
         Fail("the KMZ does not read back with minizip");
     }
-    if (kmz.entries->size() != 1 || (*kmz.entries)[0].name != kKmzEntryName) {
+    if (kmz.entries->size() != 1 || (*kmz.entries)[0].name != kmz::kKmzEntryName) {
         Fail("the KMZ does not hold doc.kml alone");
     }
     if ((*kmz.entries)[0].bytes != *reference.document) {

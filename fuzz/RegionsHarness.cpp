@@ -240,17 +240,17 @@ public:
     }
 
     // The full document's placemarks (without its folders) and the outcome.
-    ConversionOutcome Full(regiontest::TileDoc& document) {
-        CCrsTransformFactory crs(CrsMode::ToWgs84);
-        FullKmlSettings native = Native();
+    report::ConversionOutcome Full(regiontest::TileDoc& document) {
+        crs::CCrsTransformFactory crs(crs::CrsMode::ToWgs84);
+        fullkml::FullKmlSettings native = Native();
         if (m_bColors || m_bHeights) {
             native.styling = std::make_shared<regions::CTileStylingFactory>(Map());
         }
-        CFullKmlFormat format(native);
+        fullkml::CFullKmlFormat format(native);
         engine::EnginePlugins plugins;
         plugins.format = &format;
         plugins.transform = &crs;
-        const ConversionOutcome outcome =
+        const report::ConversionOutcome outcome =
             engine::ConvertWithEngine(m_dir.File("in.shp"), m_dir.File("full.kml"), {}, plugins)
                 .outcome;
         std::string bytes;
@@ -263,8 +263,8 @@ public:
         return outcome;
     }
 
-    ConversionOutcome Regions(const std::string& output, unsigned workers) {
-        CCrsTransformFactory crs(CrsMode::ToWgs84);
+    report::ConversionOutcome Regions(const std::string& output, unsigned workers) {
+        crs::CCrsTransformFactory crs(crs::CrsMode::ToWgs84);
         regions::RegionsSettings settings;
         settings.native = Native();
         if (m_bColors || m_bHeights) {
@@ -282,22 +282,22 @@ public:
     const regions::RegionLimits& Limits() const { return m_limits; }
 
 private:
-    static FullKmlSettings Native() {
-        FullKmlSettings settings;
+    static fullkml::FullKmlSettings Native() {
+        fullkml::FullKmlSettings settings;
         settings.attributes = true;
         settings.nameFromNameField = true;
         return settings;
     }
 
-    std::shared_ptr<CCartography> Map() const {
-        CartographySettings map;
+    std::shared_ptr<cartography::CCartography> Map() const {
+        cartography::CartographySettings map;
         if (m_bColors) {
             map.colorBy = m_table.colorBy;
         }
         if (m_bHeights) {
             map.heightField = "VALUE";
         }
-        return std::make_shared<CCartography>(map);
+        return std::make_shared<cartography::CCartography>(map);
     }
 
     Record MakeRecord(CBytes& bytes, const Extent& extent) {
@@ -429,9 +429,9 @@ private:
     std::vector<std::uint64_t> m_seeds;
 };
 
-bool Completed(ConversionOutcome outcome) {
-    return outcome == ConversionOutcome::Completed ||
-           outcome == ConversionOutcome::CompletedWithSkippedRecords;
+bool Completed(report::ConversionOutcome outcome) {
+    return outcome == report::ConversionOutcome::Completed ||
+           outcome == report::ConversionOutcome::CompletedWithSkippedRecords;
 }
 
 // Every tile complete, well-formed KML as libxml2 reads it.

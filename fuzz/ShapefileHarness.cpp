@@ -50,13 +50,13 @@ void CheckOutcome(const std::vector<std::string>& messages, const ScratchDir& di
                   const fuzzsupport::ShapefileBundle& bundle) {
     std::string kml;
     const bool haveOutput = fuzzsupport::ReadBytes(dir.File("out.kml"), kml);
-    if (messages == std::vector<std::string>{std::string(kMessageShpNotReadable)}) {
+    if (messages == std::vector<std::string>{std::string(report::kMessageShpNotReadable)}) {
         if (haveOutput) {
             Fail("an unreadable shapefile left an output document");
         }
-    } else if (messages == std::vector<std::string>{std::string(kMessageCompleted)} ||
-               messages == std::vector<std::string>{std::string(kMessageShapesSkipped),
-                                                    std::string(kMessageCompleted)}) {
+    } else if (messages == std::vector<std::string>{std::string(report::kMessageCompleted)} ||
+               messages == std::vector<std::string>{std::string(report::kMessageShapesSkipped),
+                                                    std::string(report::kMessageCompleted)}) {
         if (!haveOutput) {
             Fail("a completed conversion left no output document");
         }

@@ -13,6 +13,8 @@
 #include "platform/AsciiCase.h"
 #include "platform/ErrorText.h"
 
+namespace io {
+
 namespace {
 
 bool IsUpperCase(std::string_view text) {
@@ -93,3 +95,5 @@ std::string UnreadableCompanionReason(const std::string& path) {
     }
     return "cannot read " + path + ": " + ErrorText(error);
 }
+
+}  // namespace io

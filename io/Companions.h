@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+namespace io {
+
 // The file beside path with the extension lowerExtension (".shp", ".shx", ".dbf", ".prj",
 // ".cpg") in the case of path's own extension (".SHP" gives ".SHX"), or in the other case
 // when only that file exists. Nothing else of the path changes.
@@ -25,3 +27,5 @@ int OpenRegularFile(const std::string& path);
 // Permission denied"); empty when it opens, is absent, or is no regular file (which counts as
 // absent). A conversion that needs the file must not go on as if it were missing.
 std::string UnreadableCompanionReason(const std::string& path);
+
+}  // namespace io

@@ -9,6 +9,8 @@
 #include <cerrno>
 #include <cstring>
 
+namespace io {
+
 namespace interrupt {
 
 namespace {
@@ -139,3 +141,5 @@ void IgnoreWriteSignals() {
 }
 
 }  // namespace interrupt
+
+}  // namespace io

@@ -7,6 +7,8 @@
 
 #include <string>
 
+namespace io {
+
 namespace interrupt {
 
 // How many documents may be covered at the same time; enough for one per worker.
@@ -36,3 +38,5 @@ void InstallHandlers();
 void IgnoreWriteSignals();
 
 }  // namespace interrupt
+
+}  // namespace io

@@ -13,6 +13,8 @@
 #include "io/InterruptCleanup.h"
 #include "io/PathHelpers.h"
 
+namespace io {
+
 namespace {
 
 constexpr int kNameAttempts = 64;
@@ -295,3 +297,5 @@ void COutputFile::Discard() {
         ReleaseInPlace();
     }
 }
+
+}  // namespace io

@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <string>
 
+namespace io {
+
 // The output path that means the standard output.
 inline constexpr char kStandardOutput[] = "-";
 
@@ -51,3 +53,5 @@ private:
     int m_nInPlaceSlot = -1;     // its slot in the interrupt cleanup
     int m_nError = 0;
 };
+
+}  // namespace io

@@ -5,6 +5,8 @@
 #include "io/MountedFiles.h"
 #include "platform/CrtPath.h"
 
+namespace io {
+
 bool FileExists(const std::string& path) {
     return crt::_access(io::SystemPath(path).c_str(), 0) != -1;
 }
@@ -57,3 +59,5 @@ std::string JoinPath(const std::string& folder, const std::string& name) {
 std::string LexicallyNormal(const std::string& path) {
     return std::filesystem::path(path).lexically_normal().string();
 }
+
+}  // namespace io

@@ -7,6 +7,8 @@
 
 #include <string>
 
+namespace io {
+
 // True when the path exists, file or directory alike.
 bool FileExists(const std::string& path);
 
@@ -39,3 +41,5 @@ std::string JoinPath(const std::string& folder, const std::string& name);
 // The path with "." and ".." components and repeated separators taken out as text, without
 // asking the file system: two paths that name the same file this way compare equal.
 std::string LexicallyNormal(const std::string& path);
+
+}  // namespace io

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <cstring>
 
+namespace kml {
+
 // "00" to "99": each pair of digits is one load.
 inline constexpr char kDigitPairs[] =
     "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
@@ -129,3 +131,5 @@ inline char* WriteShortLeadingDigits(std::uint32_t value, char* out) {
     std::memcpy(out, &digits, 4);
     return out + 4 - zeros;
 }
+
+}  // namespace kml

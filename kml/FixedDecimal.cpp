@@ -7,6 +7,8 @@
 
 #include "kml/DigitWords.h"
 
+namespace kml {
+
 namespace {
 
 __extension__ typedef unsigned __int128 Uint128;
@@ -130,3 +132,5 @@ char* FormatFixed6(double value, char* out) noexcept {
     const Rounded rounded = RoundToMillionths(biasedExponent, fraction);
     return WriteFixedSix(rounded.integer, rounded.millionths, out);
 }
+
+}  // namespace kml

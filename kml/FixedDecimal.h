@@ -4,6 +4,8 @@
 
 #include <cstddef>
 
+namespace kml {
+
 // The longest text FormatFixed6 can produce: "-" and the 309 integer digits of the largest
 // double, a full stop and six decimals.
 inline constexpr std::size_t kFixed6MaxChars = 317;
@@ -11,3 +13,5 @@ inline constexpr std::size_t kFixed6MaxChars = 317;
 // Writes the text of value at out (no terminating zero) and returns the end of it. out must
 // have room for kFixed6MaxChars characters.
 char* FormatFixed6(double value, char* out) noexcept;
+
+}  // namespace kml

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace kmz {
+
 namespace {
 
 // zlib counts input and output in unsigned int; larger chunks go in a piece at a time.
@@ -69,3 +71,5 @@ std::uint32_t CombineCrc(std::uint32_t first, std::uint32_t second, std::uint64_
     return static_cast<std::uint32_t>(
         crc32_combine(first, second, static_cast<z_off_t>(secondLength)));
 }
+
+}  // namespace kmz

@@ -9,6 +9,8 @@
 
 #include "engine/ByteBuffer.h"
 
+namespace kmz {
+
 // One per thread: holds a zlib stream that each chunk reuses.
 class CChunkDeflater {
 public:
@@ -37,3 +39,5 @@ std::uint32_t CombineCrc(std::uint32_t first, std::uint32_t second, std::uint64_
 // all ended on a flush. Ending the stream apart from the chunks lets the container finish it
 // without knowing which chunk came last.
 inline constexpr std::string_view kDeflateFinalBlock{"\x03\x00", 2};
+
+}  // namespace kmz

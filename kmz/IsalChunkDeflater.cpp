@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+namespace kmz {
+
 namespace {
 
 // ISA-L counts input and output in 32 bits; larger chunks go in a piece at a time.
@@ -65,3 +67,5 @@ bool CIsalChunkDeflater::Deflate(std::string_view data, engine::CByteBuffer& out
 std::uint32_t IsalCrc32(std::string_view data) {
     return crc32_gzip_refl(0, reinterpret_cast<const unsigned char*>(data.data()), data.size());
 }
+
+}  // namespace kmz

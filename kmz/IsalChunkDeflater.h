@@ -11,6 +11,8 @@
 
 #include "engine/ByteBuffer.h"
 
+namespace kmz {
+
 // One per thread: the stream and its level buffer are reused by each chunk.
 class CIsalChunkDeflater {
 public:
@@ -31,3 +33,5 @@ private:
 
 // The CRC-32 of a zip entry (ISA-L's, the same as zlib's crc32).
 std::uint32_t IsalCrc32(std::string_view data);
+
+}  // namespace kmz

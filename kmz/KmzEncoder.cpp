@@ -3,6 +3,8 @@
 #include "kmz/ChunkDeflater.h"
 #include "kmz/IsalChunkDeflater.h"
 
+namespace kmz {
+
 namespace {
 
 // Every chunk, the last too, ends on a flush: the archive ends the stream, so chunks need
@@ -32,3 +34,5 @@ std::unique_ptr<engine::IChunkEncoder> CKmzEncoderFactory::NewEncoder() {
     }
     return std::make_unique<CKmzEncoder<CChunkDeflater, Crc32>>(m_nLevel);
 }
+
+}  // namespace kmz

@@ -6,6 +6,8 @@
 
 #include "engine/ChunkEncoder.h"
 
+namespace kmz {
+
 // The library that deflates the chunks: both write raw deflate that joins the same way.
 enum class DeflateLibrary { Zlib, Isal };
 
@@ -27,3 +29,5 @@ private:
     int m_nLevel;
     DeflateLibrary m_nLibrary;
 };
+
+}  // namespace kmz

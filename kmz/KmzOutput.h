@@ -8,6 +8,8 @@
 #include "kmz/KmzEncoder.h"
 #include "kmz/KmzSink.h"
 
+namespace kmz {
+
 inline constexpr char kKmzExtension[] = ".kmz";
 
 // True when the path's file name ends in ".kmz" in any case: whatever the case, a viewer
@@ -24,3 +26,5 @@ struct KmzPlugins {
         plugins.sink = &sink;
     }
 };
+
+}  // namespace kmz

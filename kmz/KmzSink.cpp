@@ -3,6 +3,8 @@
 #include "io/OutputFile.h"
 #include "kmz/ZipEntryWriter.h"
 
+namespace kmz {
+
 namespace {
 
 class CKmzSink final : public engine::IOutputSink {
@@ -66,7 +68,7 @@ private:
     int m_nLevel;
     std::time_t m_nModified;
     CKmzSinkFactory::StoredFiles m_stored;
-    COutputFile m_output;
+    io::COutputFile m_output;
     std::unique_ptr<CZipEntryWriter> m_pZip;
     int m_nError = 0;
 };
@@ -76,3 +78,5 @@ private:
 std::unique_ptr<engine::IOutputSink> CKmzSinkFactory::NewSink() {
     return std::make_unique<CKmzSink>(m_nLevel, m_nModified, m_stored);
 }
+
+}  // namespace kmz

@@ -10,6 +10,8 @@
 #include "engine/OutputSink.h"
 #include "kmz/ZipEntryWriter.h"
 
+namespace kmz {
+
 // The entry Google Earth and other viewers open first in a KMZ archive.
 inline constexpr char kKmzEntryName[] = "doc.kml";
 
@@ -31,3 +33,5 @@ private:
     std::time_t m_nModified;
     StoredFiles m_stored;
 };
+
+}  // namespace kmz

@@ -10,6 +10,8 @@
 #include "kmz/ChunkDeflater.h"
 #include "kmz/ZipTime.h"
 
+namespace kmz {
+
 namespace {
 
 constexpr std::uint32_t kLocalHeaderSignature = 0x04034b50;
@@ -320,3 +322,5 @@ bool CZipEntryWriter::Finish(const std::vector<ZipStoredFile>& stored) {
     }
     return WriteCentralDirectory();
 }
+
+}  // namespace kmz

@@ -12,6 +12,8 @@
 
 #include "kmz/ZipStoredFile.h"
 
+namespace kmz {
+
 class CZipEntryWriter {
 public:
     // Borrows file, which must be open for writing at its start; the archive is written
@@ -70,3 +72,5 @@ private:
     bool m_bGood = true;
     int m_nError = 0;
 };
+
+}  // namespace kmz

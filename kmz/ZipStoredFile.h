@@ -4,7 +4,11 @@
 
 #include <string>
 
+namespace kmz {
+
 struct ZipStoredFile {
     std::string name;
     std::string bytes;
 };
+
+}  // namespace kmz

@@ -1,5 +1,7 @@
 #include "kmz/ZipTime.h"
 
+namespace kmz {
+
 namespace {
 
 constexpr ZipDate kEarliest{1980, 1, 1, 0, 0, 0};
@@ -23,3 +25,5 @@ ZipDate ZipDateOf(std::time_t modified) {
     return {static_cast<int>(year), utc.tm_mon + 1, utc.tm_mday, utc.tm_hour, utc.tm_min,
             utc.tm_sec / 2 * 2};
 }
+
+}  // namespace kmz

@@ -4,6 +4,8 @@
 
 #include <ctime>
 
+namespace kmz {
+
 struct ZipDate {
     int year = 1980;
     int month = 1;  // 1 to 12
@@ -17,3 +19,5 @@ struct ZipDate {
 
 // The UTC date of modified, or the nearest end of the format's range for a time outside it.
 ZipDate ZipDateOf(std::time_t modified);
+
+}  // namespace kmz

@@ -35,7 +35,7 @@ constexpr std::size_t kSpareBytes = std::size_t{4} << 20;
 // written before: a fresh one a tile would be mapped, faulted in and unmapped again for every
 // tile.
 struct TileMaker {
-    std::unique_ptr<engine::IChunkEncoder> encoder = CKmzEncoderFactory().NewEncoder();
+    std::unique_ptr<engine::IChunkEncoder> encoder = kmz::CKmzEncoderFactory().NewEncoder();
     std::string text;
     engine::CByteBuffer formatted;
 
@@ -74,7 +74,7 @@ void KeepSpare(engine::EncodedChunk& chunk) {
 
 }  // namespace
 
-ArchiveResult WriteTileEntries(const TileSources& sources, CZipEntryWriter& zip, bool first,
+ArchiveResult WriteTileEntries(const TileSources& sources, kmz::CZipEntryWriter& zip, bool first,
                                unsigned workers, std::time_t modified,
                                const TileProgressFn& progress) {
     const std::vector<Tile>& tiles = sources.plan.tiles;
@@ -107,8 +107,9 @@ ArchiveResult WriteTileEntries(const TileSources& sources, CZipEntryWriter& zip,
         result.levels[level].vertices += tile.vertices;
         result.levels[level].kmlBytes += tile.chunk.rawSize;
         const std::string name = sources.names.Document(tiles[i]);
-        good = (i == 0 && first ? zip.Begin(name, kKmzDeflateLevel, modified) : zip.Next(name)) &&
-               zip.Append(tile.chunk.bytes.View(), tile.chunk.rawCrc32, tile.chunk.rawSize);
+        good =
+            (i == 0 && first ? zip.Begin(name, kmz::kKmzDeflateLevel, modified) : zip.Next(name)) &&
+            zip.Append(tile.chunk.bytes.View(), tile.chunk.rawCrc32, tile.chunk.rawSize);
         if (good && tile.hasPlacemarks) {
             const engine::EncodedChunk& placemarks = tile.placemarks;
             result.levels[level].kmlBytes += placemarks.rawSize;
@@ -129,9 +130,10 @@ ArchiveResult WriteTileEntries(const TileSources& sources, CZipEntryWriter& zip,
 }
 
 ArchiveResult WriteRegionArchive(const TileSources& sources, std::FILE* file, unsigned workers,
-                                 std::time_t modified, const std::vector<ZipStoredFile>& stored,
+                                 std::time_t modified,
+                                 const std::vector<kmz::ZipStoredFile>& stored,
                                  const TileProgressFn& progress) {
-    CZipEntryWriter zip(file);
+    kmz::CZipEntryWriter zip(file);
     ArchiveResult result = WriteTileEntries(sources, zip, true, workers, modified, progress);
     result.written = result.written && zip.Finish(stored);
     result.error = zip.Error();

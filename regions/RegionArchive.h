@@ -35,13 +35,13 @@ using TileProgressFn = std::function<void(std::size_t written, std::size_t count
 
 // Writes the tiles of sources into zip after the entries it holds (the first entry of the
 // archive with Begin when first), named by sources.names; the archive is not finished.
-ArchiveResult WriteTileEntries(const TileSources& sources, CZipEntryWriter& zip, bool first,
+ArchiveResult WriteTileEntries(const TileSources& sources, kmz::CZipEntryWriter& zip, bool first,
                                unsigned workers, std::time_t modified,
                                const TileProgressFn& progress = {});
 
 ArchiveResult WriteRegionArchive(const TileSources& sources, std::FILE* file, unsigned workers,
                                  std::time_t modified,
-                                 const std::vector<ZipStoredFile>& stored = {},
+                                 const std::vector<kmz::ZipStoredFile>& stored = {},
                                  const TileProgressFn& progress = {});
 
 }  // namespace regions

@@ -21,7 +21,7 @@ TileNames NamesOf(std::size_t index) {
 
 void AppendEscapedName(const std::string& name, std::string& out) {
     out.append("<name>");
-    AppendXmlEscaped(name, out);
+    encoding::AppendXmlEscaped(name, out);
     out.append("</name>\r\n");
 }
 
@@ -31,7 +31,7 @@ std::string TreesDocument(const std::string& title, const std::vector<std::strin
     text.append("<kml xmlns=\"http://www.opengis.net/kml/2.2\">\r\n<Document>\r\n");
     AppendEscapedName(title, text);
     for (std::size_t i = 0; i < inputs.size(); ++i) {
-        const std::string name = DocumentNameForPath(inputs[i]);
+        const std::string name = fullkml::DocumentNameForPath(inputs[i]);
         text.append("<Folder>\r\n");
         AppendEscapedName(name, text);
         text.append("<NetworkLink>\r\n");
@@ -40,7 +40,7 @@ std::string TreesDocument(const std::string& title, const std::vector<std::strin
         text.append(NamesOf(i).Document(Tile()));
         text.append("</href>\r\n</Link>\r\n</NetworkLink>\r\n</Folder>\r\n");
     }
-    text.append(CFullDocument::kFooter);
+    text.append(fullkml::CFullDocument::kFooter);
     return text;
 }
 
@@ -65,8 +65,8 @@ bool CRegionTrees::Open(const std::string& path, const std::vector<std::string>&
         m_nError = m_output.GetError();
         return false;
     }
-    m_pZip = std::make_unique<CZipEntryWriter>(m_output.GetFile());
-    if (!WriteDocument(DocumentNameForPath(path))) {
+    m_pZip = std::make_unique<kmz::CZipEntryWriter>(m_output.GetFile());
+    if (!WriteDocument(fullkml::DocumentNameForPath(path))) {
         m_nError = m_pZip->Error();
         Abandon();
         return false;
@@ -75,17 +75,17 @@ bool CRegionTrees::Open(const std::string& path, const std::vector<std::string>&
 }
 
 bool CRegionTrees::WriteDocument(const std::string& title) {
-    const std::unique_ptr<engine::IChunkEncoder> encoder = CKmzEncoderFactory().NewEncoder();
+    const std::unique_ptr<engine::IChunkEncoder> encoder = kmz::CKmzEncoderFactory().NewEncoder();
     engine::CByteBuffer formatted;
     formatted.Append(TreesDocument(title, m_inputs));
     engine::EncodedChunk chunk;
     encoder->Encode(formatted, {}, chunk);
-    return chunk.hasCrc32 && m_pZip->Begin("doc.kml", kKmzDeflateLevel, m_modified) &&
+    return chunk.hasCrc32 && m_pZip->Begin("doc.kml", kmz::kKmzDeflateLevel, m_modified) &&
            m_pZip->Append(chunk.bytes.View(), chunk.rawCrc32, chunk.rawSize);
 }
 
-ConversionReport CRegionTrees::AddTree(std::size_t index, const RegionsSettings& settings,
-                                       const engine::EngineProgressFn& progress) {
+report::ConversionReport CRegionTrees::AddTree(std::size_t index, const RegionsSettings& settings,
+                                               const engine::EngineProgressFn& progress) {
     SharedTree tree{*m_pZip, NamesOf(index), m_modified, m_icons};
     return ConvertIntoTree(m_inputs[index], m_strPath, settings, tree, progress);
 }

@@ -27,8 +27,8 @@ public:
     // when that failed (ErrorNumber says why). The entries carry the newest input's time.
     bool Open(const std::string& path, const std::vector<std::string>& inputs);
     // Converts inputs[index] into its tree; any failure is the archive's end, to be abandoned.
-    ConversionReport AddTree(std::size_t index, const RegionsSettings& settings,
-                             const engine::EngineProgressFn& progress = {});
+    report::ConversionReport AddTree(std::size_t index, const RegionsSettings& settings,
+                                     const engine::EngineProgressFn& progress = {});
     // Writes the icons and the directory and puts the archive in place; false on any failure,
     // leaving nothing.
     bool Commit();
@@ -44,9 +44,9 @@ private:
 
     std::string m_strPath;
     std::vector<std::string> m_inputs;
-    COutputFile m_output;
-    std::unique_ptr<CZipEntryWriter> m_pZip;
-    std::vector<ZipStoredFile> m_icons;
+    io::COutputFile m_output;
+    std::unique_ptr<kmz::CZipEntryWriter> m_pZip;
+    std::vector<kmz::ZipStoredFile> m_icons;
     std::time_t m_modified = 0;
     int m_nError = 0;
 };

@@ -56,8 +56,8 @@ private:
     std::uint64_t m_nSize = 0;
 };
 
-FullKmlSettings NativeSettings(const RegionsSettings& settings) {
-    FullKmlSettings native = settings.native;
+fullkml::FullKmlSettings NativeSettings(const RegionsSettings& settings) {
+    fullkml::FullKmlSettings native = settings.native;
     if (settings.map != nullptr) {
         native.styling = std::make_shared<CTileStylingFactory>(settings.map);
         native.target.archive = true;
@@ -80,9 +80,9 @@ std::string TileFolderHeader(std::string header, const std::string& top) {
 
 // The class folders of the map, empty, each with its class's colour in the places panel:
 // the placemarks themselves lie in the tiles.
-std::string LegendText(const CStyledPlacemarks& styling) {
+std::string LegendText(const cartography::CStyledPlacemarks& styling) {
     std::string legend;
-    for (const FolderItem& item : styling.Layout()) {
+    for (const cartography::FolderItem& item : styling.Layout()) {
         legend.append(item.text);
     }
     return legend;
@@ -140,14 +140,14 @@ private:
 
 // Converts the input into an archive of its own at kmzPath, or with tree into one tree of a
 // shared archive.
-ConversionReport ConvertTiles(const std::string& shpPath, const std::string& kmzPath,
-                              const RegionsSettings& settings, SharedTree* tree,
-                              const engine::EngineProgressFn& progress) {
+report::ConversionReport ConvertTiles(const std::string& shpPath, const std::string& kmzPath,
+                                      const RegionsSettings& settings, SharedTree* tree,
+                                      const engine::EngineProgressFn& progress) {
     CRegionsProgress shown(progress);
     RegionTimings timings;
     CStepClock clock;
     // Of an archive of its own only.
-    COutputFile output;
+    io::COutputFile output;
     CShapeSpillFormat format(NativeSettings(settings));
     if (settings.table) {
         format.UseTable(*settings.table);
@@ -165,10 +165,10 @@ ConversionReport ConvertTiles(const std::string& shpPath, const std::string& kmz
     engine::EngineSettings engineSettings;
     engineSettings.workers = settings.workers;
     engineSettings.budget = settings.budget;
-    ConversionReport report =
+    report::ConversionReport report =
         engine::ConvertWithEngine(shpPath, kmzPath, engineSettings, plugins, shown.Reading());
-    if (report.outcome != ConversionOutcome::Completed &&
-        report.outcome != ConversionOutcome::CompletedWithSkippedRecords) {
+    if (report.outcome != report::ConversionOutcome::Completed &&
+        report.outcome != report::ConversionOutcome::CompletedWithSkippedRecords) {
         return report;
     }
     timings.read = clock.Lap();
@@ -185,15 +185,16 @@ ConversionReport ConvertTiles(const std::string& shpPath, const std::string& kmz
         !(mapped.Bytes().empty() ? IndexSpill(spill->Descriptor(), entries, reason)
                                  : IndexSpill(mapped.Bytes(), entries, reason))) {
         output.Abandon();
-        return FailedReport(ConversionOutcome::OutputNotWritten, NotWrittenReason(kmzPath, 0));
+        return report::FailedReport(report::ConversionOutcome::OutputNotWritten,
+                                    report::NotWrittenReason(kmzPath, 0));
     }
     timings.index = clock.Lap();
     const unsigned workers = settings.workers > 0 ? settings.workers : engine::UsableCores();
     const CutOutcome cut = CutGiantShapes(spill->Descriptor(), entries, settings.limits, workers);
     if (!cut.written) {
         output.Abandon();
-        return FailedReport(ConversionOutcome::OutputNotWritten,
-                            NotWrittenReason(kmzPath, cut.error));
+        return report::FailedReport(report::ConversionOutcome::OutputNotWritten,
+                                    report::NotWrittenReason(kmzPath, cut.error));
     }
     // The pieces of cut shapes lie past the end of the first mapping.
     std::optional<CMappedSpill> grown;
@@ -205,7 +206,8 @@ ConversionReport ConvertTiles(const std::string& shpPath, const std::string& kmz
     const TilePlan plan = PlanTiles(entries, settings.limits);
     const std::vector<ThinnedOrder> thinning = PlanThinning(plan, settings.limits, workers);
     timings.plan = clock.Lap();
-    const CStyledPlacemarks* styling = settings.map != nullptr ? settings.map->Styling() : nullptr;
+    const cartography::CStyledPlacemarks* styling =
+        settings.map != nullptr ? settings.map->Styling() : nullptr;
     const std::string rootHeader = cut.polygonPieces ? WithPieceStyles(format.Document().Header())
                                                      : format.Document().Header();
     const TileNames names = tree != nullptr ? tree->names : TileNames();
@@ -223,8 +225,8 @@ ConversionReport ConvertTiles(const std::string& shpPath, const std::string& kmz
                               tileHeader,
                               legend,
                               names};
-    std::vector<ZipStoredFile> icons =
-        styling != nullptr ? styling->IconFiles() : std::vector<ZipStoredFile>();
+    std::vector<kmz::ZipStoredFile> icons =
+        styling != nullptr ? styling->IconFiles() : std::vector<kmz::ZipStoredFile>();
     ArchiveResult written;
     if (tree != nullptr) {
         written =
@@ -243,12 +245,12 @@ ConversionReport ConvertTiles(const std::string& shpPath, const std::string& kmz
     }
     if (!written.written) {
         output.Abandon();
-        return FailedReport(ConversionOutcome::OutputNotWritten,
-                            NotWrittenReason(kmzPath, written.error));
+        return report::FailedReport(report::ConversionOutcome::OutputNotWritten,
+                                    report::NotWrittenReason(kmzPath, written.error));
     }
     if (tree == nullptr && !output.Commit()) {
-        return FailedReport(ConversionOutcome::OutputNotWritten,
-                            NotWrittenReason(kmzPath, output.GetError()));
+        return report::FailedReport(report::ConversionOutcome::OutputNotWritten,
+                                    report::NotWrittenReason(kmzPath, output.GetError()));
     }
     return report;
 }
@@ -260,15 +262,15 @@ std::time_t InputTime(const std::string& shpPath) {
     return stat(io::SystemPath(shpPath).c_str(), &info) == 0 ? info.st_mtime : 0;
 }
 
-ConversionReport ConvertToRegions(const std::string& shpPath, const std::string& kmzPath,
-                                  const RegionsSettings& settings,
-                                  const engine::EngineProgressFn& progress) {
+report::ConversionReport ConvertToRegions(const std::string& shpPath, const std::string& kmzPath,
+                                          const RegionsSettings& settings,
+                                          const engine::EngineProgressFn& progress) {
     return ConvertTiles(shpPath, kmzPath, settings, nullptr, progress);
 }
 
-ConversionReport ConvertIntoTree(const std::string& shpPath, const std::string& archivePath,
-                                 const RegionsSettings& settings, SharedTree& tree,
-                                 const engine::EngineProgressFn& progress) {
+report::ConversionReport ConvertIntoTree(const std::string& shpPath, const std::string& archivePath,
+                                         const RegionsSettings& settings, SharedTree& tree,
+                                         const engine::EngineProgressFn& progress) {
     return ConvertTiles(shpPath, archivePath, settings, &tree, progress);
 }
 

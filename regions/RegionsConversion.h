@@ -27,12 +27,12 @@ struct RegionTimings {
 };
 
 struct RegionsSettings {
-    FullKmlSettings native;  // the content of the placemarks
+    fullkml::FullKmlSettings native;  // the content of the placemarks
     // The input's table as the checks before the conversion described it; empty: read it.
-    std::optional<TableDescription> table;
+    std::optional<fullkml::TableDescription> table;
     // The map's styling: shared styles in every tile, the icons stored once in the archive,
     // the legend in doc.kml; null for the native document's one style.
-    std::shared_ptr<CCartography> map;
+    std::shared_ptr<cartography::CCartography> map;
     // Only the records it keeps are tiled; null for every record.
     const filter::CRecordFilter* filter = nullptr;
     // Transforms the vertices to WGS 84 longitude/latitude and refuses what it cannot.
@@ -50,9 +50,9 @@ struct RegionsSettings {
 // Reads the input once on the engine (spilling its shapes to an unnamed temporary file),
 // plans the tiles and writes the archive at kmzPath through the output file's
 // temporary-and-replace rules: a failure leaves no archive and an old one as it was.
-ConversionReport ConvertToRegions(const std::string& shpPath, const std::string& kmzPath,
-                                  const RegionsSettings& settings,
-                                  const engine::EngineProgressFn& progress = {});
+report::ConversionReport ConvertToRegions(const std::string& shpPath, const std::string& kmzPath,
+                                          const RegionsSettings& settings,
+                                          const engine::EngineProgressFn& progress = {});
 
 // The input's own time: the archive's entries carry it, so that the same input gives the same
 // bytes on every run.
@@ -61,16 +61,16 @@ std::time_t InputTime(const std::string& shpPath);
 // One tree of an archive that several inputs share: its tiles go into zip after the entries
 // it holds, named by names, and its icons are added to icons for the archive's end.
 struct SharedTree {
-    CZipEntryWriter& zip;
+    kmz::CZipEntryWriter& zip;
     TileNames names;
     std::time_t modified = 0;
-    std::vector<ZipStoredFile>& icons;
+    std::vector<kmz::ZipStoredFile>& icons;
 };
 
 // As ConvertToRegions, into tree's archive, which is neither opened nor finished here:
 // archivePath names it in messages and tells where the spill may lie.
-ConversionReport ConvertIntoTree(const std::string& shpPath, const std::string& archivePath,
-                                 const RegionsSettings& settings, SharedTree& tree,
-                                 const engine::EngineProgressFn& progress = {});
+report::ConversionReport ConvertIntoTree(const std::string& shpPath, const std::string& archivePath,
+                                         const RegionsSettings& settings, SharedTree& tree,
+                                         const engine::EngineProgressFn& progress = {});
 
 }  // namespace regions

@@ -393,7 +393,7 @@ std::vector<Cell> FirstCells(const CCutter& cutter, Cell whole, std::size_t want
     return cells;
 }
 
-Path PathOf(const ShapeArrays& shape, int start, int end) {
+Path PathOf(const fullkml::ShapeArrays& shape, int start, int end) {
     Path path;
     path.reserve(static_cast<std::size_t>(end - start));
     for (int i = start; i < end; ++i) {
@@ -404,13 +404,14 @@ Path PathOf(const ShapeArrays& shape, int start, int end) {
 
 }  // namespace
 
-ShapeArrays ShapePiece::Arrays(int shapeType) const {
-    ShapeArrays arrays = ViewOfVertices(shapeType, partStarts, x, y, z);
+fullkml::ShapeArrays ShapePiece::Arrays(int shapeType) const {
+    fullkml::ShapeArrays arrays = ViewOfVertices(shapeType, partStarts, x, y, z);
     arrays.outlineFrom = outlineFrom;
     return arrays;
 }
 
-std::vector<ShapePiece> CutShape(const ShapeArrays& shape, const CutGrid& grid, unsigned workers) {
+std::vector<ShapePiece> CutShape(const fullkml::ShapeArrays& shape, const CutGrid& grid,
+                                 unsigned workers) {
     std::vector<ShapePiece> pieces;
     const shp::ShapeFamily family = shp::FamilyOf(shape.shapeType);
     Piece whole;

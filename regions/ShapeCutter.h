@@ -34,13 +34,13 @@ struct ShapePiece {
     // Of a polygon piece: the first part that is outline, not ring; -1 for other shapes.
     int outlineFrom = -1;
 
-    ShapeArrays Arrays(int shapeType) const;
+    fullkml::ShapeArrays Arrays(int shapeType) const;
 };
 
 // The pieces of shape (a line, polygon or multipoint) in the order of the quadtree's cells,
 // depth first; none for other shapes. A ring clipped to nothing or to no area is left out.
 // The cells of the first levels are cut on up to workers threads, to the same pieces.
-std::vector<ShapePiece> CutShape(const ShapeArrays& shape, const CutGrid& grid,
+std::vector<ShapePiece> CutShape(const fullkml::ShapeArrays& shape, const CutGrid& grid,
                                  unsigned workers = 1);
 
 }  // namespace regions

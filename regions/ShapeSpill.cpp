@@ -29,7 +29,7 @@ void AppendDoubles(engine::CByteBuffer& out, const double* values, std::int32_t 
 
 class CSpillFormatter final : public engine::IRecordFormatter {
 public:
-    explicit CSpillFormatter(CFullKmlFormat& native)
+    explicit CSpillFormatter(fullkml::CFullKmlFormat& native)
         : m_native(native), m_records(native.Document()) {}
     // Hands in the notes of its text and the records left out, as the native formatter does.
     ~CSpillFormatter() override { m_native.MergeNotes(m_records.Notes(), m_nDeleted); }
@@ -39,7 +39,7 @@ public:
 
     void BeginRecord(const engine::RecordView& record, engine::CByteBuffer& out) override {
         // Rows the table marks deleted are left out, as the native document leaves them out.
-        m_bDeleted = IsDeletedRow(record.dbfRow);
+        m_bDeleted = fullkml::IsDeletedRow(record.dbfRow);
         if (m_bDeleted) {
             ++m_nDeleted;
             return;
@@ -52,8 +52,9 @@ public:
         AppendValue(out, record.shapeType);
         AppendValue(out, static_cast<std::uint32_t>(m_strHead.size()));
         out.Append(m_strHead);
-        if (const IPlacemarkStyling* styling = m_native.Document().Options().styling.get()) {
-            const PlacemarkHeight height = styling->HeightOf(record.dbfRow, true);
+        if (const fullkml::IPlacemarkStyling* styling =
+                m_native.Document().Options().styling.get()) {
+            const fullkml::PlacemarkHeight height = styling->HeightOf(record.dbfRow, true);
             if (height.extruded) {
                 AppendValue(out, kTagHeight);
                 AppendValue(out, height.height);
@@ -61,7 +62,7 @@ public:
         }
     }
     void ResumeRecord(const engine::RecordView& record) override {
-        m_bDeleted = IsDeletedRow(record.dbfRow);
+        m_bDeleted = fullkml::IsDeletedRow(record.dbfRow);
         m_nShapeType = record.shapeType;
     }
     void BeginPart(const engine::RecordView&, const engine::PartView&,
@@ -91,8 +92,8 @@ public:
     }
 
 private:
-    CFullKmlFormat& m_native;
-    CFullRecordFormatter m_records;
+    fullkml::CFullKmlFormat& m_native;
+    fullkml::CFullRecordFormatter m_records;
     std::string m_strHead;
     std::int32_t m_nShapeType = 0;
     bool m_bDeleted = false;
@@ -213,15 +214,15 @@ std::unique_ptr<engine::IOutputSink> CSpillSinkFactory::NewSink() {
     return std::make_unique<CProxy>(*m_pSink);
 }
 
-ShapeArrays SpilledShape::Arrays() const {
-    ShapeArrays arrays = ViewOfVertices(shapeType, partStarts, x, y, z);
+fullkml::ShapeArrays SpilledShape::Arrays() const {
+    fullkml::ShapeArrays arrays = ViewOfVertices(shapeType, partStarts, x, y, z);
     arrays.outlineFrom = outlineFrom;
     return arrays;
 }
 
 void AppendSpillRecord(const SpilledShape& shape, std::string_view head,
-                       const ShapeArrays& geometry, std::int32_t level, std::uint32_t column,
-                       std::uint32_t row, std::string& out) {
+                       const fullkml::ShapeArrays& geometry, std::int32_t level,
+                       std::uint32_t column, std::uint32_t row, std::string& out) {
     const auto value = [&out](auto v) { out.append(reinterpret_cast<const char*>(&v), sizeof v); };
     const auto doubles = [&out](const double* values, int from, int count) {
         out.append(reinterpret_cast<const char*>(values + from),

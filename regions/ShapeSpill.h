@@ -33,7 +33,7 @@ inline constexpr char kTagCell = 'C';
 // The native document's format with a formatter that writes the spill stream in place of KML.
 class CShapeSpillFormat final : public engine::IDocumentFormat {
 public:
-    explicit CShapeSpillFormat(FullKmlSettings settings) : m_native(std::move(settings)) {}
+    explicit CShapeSpillFormat(fullkml::FullKmlSettings settings) : m_native(std::move(settings)) {}
 
     // The spill is indexed and tiled as it comes: the records in the file's order.
     engine::FormatNeeds Needs() const override {
@@ -46,12 +46,12 @@ public:
     void AddNotes(std::vector<std::string>& notes) const override { m_native.AddNotes(notes); }
 
     // The table's description made earlier in the run, as CFullKmlFormat::UseTable takes it.
-    void UseTable(TableDescription table) { m_native.UseTable(std::move(table)); }
-    const CFullDocument& Document() const { return m_native.Document(); }
+    void UseTable(fullkml::TableDescription table) { m_native.UseTable(std::move(table)); }
+    const fullkml::CFullDocument& Document() const { return m_native.Document(); }
     const engine::SourceInfo& Source() const { return m_source; }
 
 private:
-    CFullKmlFormat m_native;
+    fullkml::CFullKmlFormat m_native;
     engine::SourceInfo m_source;
 };
 
@@ -60,7 +60,7 @@ private:
 // written afterwards; with no output file, an archive opened by whoever writes into it.
 class CSpillSink final : public engine::IOutputSink {
 public:
-    explicit CSpillSink(COutputFile* output) : m_pOutput(output) {}
+    explicit CSpillSink(io::COutputFile* output) : m_pOutput(output) {}
     ~CSpillSink() override;
 
     bool Open(const std::string& path) override;
@@ -74,7 +74,7 @@ public:
     int Descriptor() const;
 
 private:
-    COutputFile* m_pOutput;
+    io::COutputFile* m_pOutput;
     std::FILE* m_pSpill = nullptr;
     int m_nError = 0;
 };
@@ -82,13 +82,13 @@ private:
 class CSpillSinkFactory final : public engine::IOutputSinkFactory {
 public:
     // output: as CSpillSink takes it.
-    explicit CSpillSinkFactory(COutputFile* output) : m_pOutput(output) {}
+    explicit CSpillSinkFactory(io::COutputFile* output) : m_pOutput(output) {}
     std::unique_ptr<engine::IOutputSink> NewSink() override;
     // The sink the engine used, kept alive for reading the spill back.
     CSpillSink* Sink() const { return m_pSink; }
 
 private:
-    COutputFile* m_pOutput;
+    io::COutputFile* m_pOutput;
     CSpillSink* m_pSink = nullptr;
     std::vector<std::unique_ptr<CSpillSink>> m_owned;
 };
@@ -112,14 +112,14 @@ struct SpilledShape {
     bool extruded = false;
     double height = 0;
 
-    ShapeArrays Arrays() const;
+    fullkml::ShapeArrays Arrays() const;
 };
 
 // Appends a record of the spill stream holding geometry under the head, index, type and
 // height of shape: a piece cut from it to the cell at level, column, row.
 void AppendSpillRecord(const SpilledShape& shape, std::string_view head,
-                       const ShapeArrays& geometry, std::int32_t level, std::uint32_t column,
-                       std::uint32_t row, std::string& out);
+                       const fullkml::ShapeArrays& geometry, std::int32_t level,
+                       std::uint32_t column, std::uint32_t row, std::string& out);
 
 // Parses one record's bytes (from its record tag to its end tag), which must outlive the
 // shape's head. False on a damaged stream.

@@ -95,7 +95,7 @@ void AllOf(int count, std::vector<int>& keep) {
     }
 }
 
-void CopyVertices(const ShapeArrays& shape, const std::vector<int>& keep, int offset,
+void CopyVertices(const fullkml::ShapeArrays& shape, const std::vector<int>& keep, int offset,
                   SimplifiedShape& out) {
     for (const int i : keep) {
         out.x.push_back(shape.x[offset + i]);
@@ -107,7 +107,7 @@ void CopyVertices(const ShapeArrays& shape, const std::vector<int>& keep, int of
 }
 
 // One point of a multipoint per cell of the tolerance's grid, the first in the record.
-void ThinMultipoint(const ShapeArrays& shape, double tolerance, SimplifiedShape& out) {
+void ThinMultipoint(const fullkml::ShapeArrays& shape, double tolerance, SimplifiedShape& out) {
     std::set<std::pair<long long, long long>> cells;
     std::vector<int> keep;
     for (int i = 0; i < shape.vertexCount; ++i) {
@@ -122,8 +122,8 @@ void ThinMultipoint(const ShapeArrays& shape, double tolerance, SimplifiedShape&
 
 }  // namespace
 
-ShapeArrays SimplifiedShape::Arrays() const {
-    ShapeArrays arrays = ViewOfVertices(shapeType, partStarts, x, y, z);
+fullkml::ShapeArrays SimplifiedShape::Arrays() const {
+    fullkml::ShapeArrays arrays = ViewOfVertices(shapeType, partStarts, x, y, z);
     arrays.outlineFrom = outlineFrom;
     return arrays;
 }
@@ -176,7 +176,7 @@ void SimplifyRing(const double* x, const double* y, int count, double tolerance,
         kept[static_cast<std::size_t>(corner)] = 1;
         Collect(kept, keep);
     }
-    const double original = TwiceSignedArea(x, y, RingSpan{0, count});
+    const double original = fullkml::TwiceSignedArea(x, y, fullkml::RingSpan{0, count});
     const double simplified = TwiceArea(x, y, keep);
     if (keep.size() < 4 || simplified == 0 || (simplified > 0) != (original > 0)) {
         AllOf(count, keep);
@@ -206,14 +206,14 @@ void SimplifyCutRing(const double* x, const double* y, int count, double toleran
         a = b;
     }
     Collect(kept, keep);
-    const double original = TwiceSignedArea(x, y, RingSpan{0, count});
+    const double original = fullkml::TwiceSignedArea(x, y, fullkml::RingSpan{0, count});
     const double simplified = TwiceArea(x, y, keep);
     if (keep.size() < 4 || simplified == 0 || (simplified > 0) != (original > 0)) {
         SimplifyRing(x, y, count, tolerance, keep);
     }
 }
 
-void SimplifyShape(const ShapeArrays& shape, double tolerance, SimplifiedShape& out,
+void SimplifyShape(const fullkml::ShapeArrays& shape, double tolerance, SimplifiedShape& out,
                    const CellEdges* cell) {
     out.shapeType = shape.shapeType;
     out.outlineFrom = shape.outlineFrom;

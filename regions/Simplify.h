@@ -18,7 +18,7 @@ struct SimplifiedShape {
     std::vector<double> z;
     int outlineFrom = -1;  // as ShapeArrays has it
 
-    ShapeArrays Arrays() const;
+    fullkml::ShapeArrays Arrays() const;
     int VertexCount() const { return static_cast<int>(x.size()); }
 };
 
@@ -44,7 +44,7 @@ void SimplifyCutRing(const double* x, const double* y, int count, double toleran
                      const CellEdges& cell, std::vector<int>& keep);
 
 // cell: of a polygon's piece, else null.
-void SimplifyShape(const ShapeArrays& shape, double tolerance, SimplifiedShape& out,
+void SimplifyShape(const fullkml::ShapeArrays& shape, double tolerance, SimplifiedShape& out,
                    const CellEdges* cell = nullptr);
 
 }  // namespace regions

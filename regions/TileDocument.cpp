@@ -63,8 +63,8 @@ void AppendNetworkLink(const TileNames& names, const Tile& from, const Tile& to,
 
 // An extruded shape stands at its height above the ground in place of its altitudes, as in
 // the native document.
-void AppendPlacemark(const SpilledShape& shape, ShapeArrays geometry, CoordinateFormat format,
-                     std::string& out) {
+void AppendPlacemark(const SpilledShape& shape, fullkml::ShapeArrays geometry,
+                     fullkml::CoordinateFormat format, std::string& out) {
     out.append(shape.head);
     std::vector<double> heights;
     if (shape.extruded) {
@@ -72,8 +72,8 @@ void AppendPlacemark(const SpilledShape& shape, ShapeArrays geometry, Coordinate
         geometry.z = heights.data();
         geometry.extruded = true;
     }
-    AppendGeometryKml(geometry, format, out);
-    CFullRecordFormatter::AppendPlacemarkTail(out);
+    fullkml::AppendGeometryKml(geometry, format, out);
+    fullkml::CFullRecordFormatter::AppendPlacemarkTail(out);
 }
 
 bool ReadShape(const TileSources& sources, std::uint32_t entry, std::string& bytes,
@@ -535,13 +535,14 @@ CellEdges CellOf(const TilePlan& plan, const SpilledShape& piece) {
 // The coordinates of an inner tile: rounded to half a pixel of its nearest view, where its
 // cell is 2 x lodPixels across (fewer decimals where the native document asks for fewer).
 // Only the leaves need every digit.
-CoordinateFormat InnerFormat(const TileSources& sources, const Tile& tile) {
+fullkml::CoordinateFormat InnerFormat(const TileSources& sources, const Tile& tile) {
     const double pixel = sources.plan.CellSize(tile.level) / (2 * sources.limits.lodPixels);
     // Rounding to d decimals moves a value by at most half of 10^-d.
-    const int decimals =
-        std::clamp(static_cast<int>(std::ceil(-std::log10(pixel))), 0, kMaxCoordinateDecimals);
-    CoordinateFormat format = sources.document.Options().coordinates;
-    if (format.maxDecimals == CoordinateFormat::kShortest || format.maxDecimals > decimals) {
+    const int decimals = std::clamp(static_cast<int>(std::ceil(-std::log10(pixel))), 0,
+                                    fullkml::kMaxCoordinateDecimals);
+    fullkml::CoordinateFormat format = sources.document.Options().coordinates;
+    if (format.maxDecimals == fullkml::CoordinateFormat::kShortest ||
+        format.maxDecimals > decimals) {
         format.maxDecimals = decimals;
     }
     return format;
@@ -549,7 +550,7 @@ CoordinateFormat InnerFormat(const TileSources& sources, const Tile& tile) {
 
 // The shapes in order simplified to tolerance, as many as the budget holds.
 bool ThinAt(const TileSources& sources, const std::vector<std::uint32_t>& order, double tolerance,
-            const Budget& budget, CoordinateFormat format, Thinned& thinned) {
+            const Budget& budget, fullkml::CoordinateFormat format, Thinned& thinned) {
     const std::size_t tileVertices = budget.vertices;
     const std::size_t tileBytes = budget.bytes;
     std::size_t bytes = 0;
@@ -602,7 +603,7 @@ bool AppendThinned(const TileSources& sources, std::size_t index, std::string& o
     const std::size_t pieces = static_cast<std::size_t>(std::count_if(
         order.begin(), order.end(), [&](std::uint32_t e) { return sources.entries[e].piece; }));
     const Budget budget = BudgetOf(sources.limits, thinning.filled, pieces > 0);
-    const CoordinateFormat format = InnerFormat(sources, tile);
+    const fullkml::CoordinateFormat format = InnerFormat(sources, tile);
     // Kept by each worker, as the thinning's scratch is: a tile's text would otherwise grow
     // through mapped blocks of 1, 2 and 4 MiB on every tile.
     thread_local std::string text;

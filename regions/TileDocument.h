@@ -35,7 +35,7 @@ struct TileSources {
     const TilePlan& plan;
     const std::vector<ThinnedOrder>& thinning;  // of plan.tiles[t] at t
     const std::vector<ShapeEntry>& entries;
-    const CFullDocument& document;
+    const fullkml::CFullDocument& document;
     const RegionLimits& limits;
     int spill;  // descriptor of the spill
     // The spill mapped into memory, read without a system call a shape; empty where it could

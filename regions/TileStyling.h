@@ -9,18 +9,19 @@
 
 namespace regions {
 
-class CTileStylingFactory final : public IPlacemarkStylingFactory {
+class CTileStylingFactory final : public fullkml::IPlacemarkStylingFactory {
 public:
-    explicit CTileStylingFactory(std::shared_ptr<IPlacemarkStylingFactory> map)
+    explicit CTileStylingFactory(std::shared_ptr<fullkml::IPlacemarkStylingFactory> map)
         : m_pMap(std::move(map)) {}
 
     bool NeedsRows() const override { return m_pMap->NeedsRows(); }
-    std::unique_ptr<IPlacemarkStyling> Prepare(const engine::SourceInfo& source,
-                                               const TableDescription& table, StylingTarget target,
-                                               std::string& reason) override;
+    std::unique_ptr<fullkml::IPlacemarkStyling> Prepare(const engine::SourceInfo& source,
+                                                        const fullkml::TableDescription& table,
+                                                        fullkml::StylingTarget target,
+                                                        std::string& reason) override;
 
 private:
-    std::shared_ptr<IPlacemarkStylingFactory> m_pMap;
+    std::shared_ptr<fullkml::IPlacemarkStylingFactory> m_pMap;
 };
 
 }  // namespace regions

@@ -9,10 +9,11 @@
 
 namespace regions {
 
-inline ShapeArrays ViewOfVertices(int shapeType, const std::vector<int>& partStarts,
-                                  const std::vector<double>& x, const std::vector<double>& y,
-                                  const std::vector<double>& z) {
-    ShapeArrays arrays;
+inline fullkml::ShapeArrays ViewOfVertices(int shapeType, const std::vector<int>& partStarts,
+                                           const std::vector<double>& x,
+                                           const std::vector<double>& y,
+                                           const std::vector<double>& z) {
+    fullkml::ShapeArrays arrays;
     arrays.shapeType = shapeType;
     arrays.partStarts = partStarts.data();
     arrays.partCount = static_cast<int>(partStarts.size());

@@ -5,6 +5,8 @@
 
 #include "platform/WindowMessages.h"
 
+namespace report {
+
 inline constexpr std::string_view kMessageShpNotFound = "Shp File is not found.";
 inline constexpr std::string_view kMessageShpNotReadable = "Shp File is not readable.";
 inline constexpr std::string_view kMessageKmlNotAccessed = "Kml file is not accessed.";
@@ -15,3 +17,5 @@ inline constexpr std::string_view kMessageCompleted = "Completed";
 // Posted to the progress window of a conversion when the load is done and the document is
 // about to be written; wParam and lParam are 0. The writer itself reports no progress.
 inline constexpr UINT WM_CONVERT_WRITING = WM_USER + 1002;
+
+}  // namespace report

@@ -4,6 +4,8 @@
 
 #include <string>
 
+namespace report {
+
 // Why a file of this shape type is not converted; empty for the types that are (and for a file
 // whose type was never read).
 std::string RefusedShapeTypeReason(int shapeType);
@@ -16,3 +18,5 @@ bool WouldOverwriteInput(const std::string& shpPath, const std::string& kmlPath)
 
 // The reason given for an output that WouldOverwriteInput refuses.
 std::string OverwriteRefusedReason(const std::string& kmlPath);
+
+}  // namespace report

@@ -2,6 +2,8 @@
 
 #include "report/ConversionMessages.h"
 
+namespace report {
+
 ConversionReport FailedReport(ConversionOutcome outcome, std::string reason) {
     ConversionReport report;
     report.outcome = outcome;
@@ -24,3 +26,5 @@ std::vector<std::string_view> OutcomeMessages(ConversionOutcome outcome) {
     }
     return {};
 }
+
+}  // namespace report

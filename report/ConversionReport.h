@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+namespace report {
+
 enum class ConversionOutcome {
     Completed,
     CompletedWithSkippedRecords,
@@ -33,3 +35,5 @@ ConversionReport FailedReport(ConversionOutcome outcome, std::string reason = {}
 // The fixed message texts that tell the outcome, in the order they are shown: a problem line
 // (if any), then "Completed" for every outcome that passed the input checks.
 std::vector<std::string_view> OutcomeMessages(ConversionOutcome outcome);
+
+}  // namespace report

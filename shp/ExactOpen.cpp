@@ -12,6 +12,8 @@
 #include "platform/AsciiCase.h"
 #include "shp/QuietHooks.h"
 
+namespace shp {
+
 namespace {
 
 // The file named for the duration of one open: shapelib's hooks carry no context of their
@@ -32,7 +34,7 @@ SAFile OpenCompanion(const char* filename, const char* access) {
     if (t_pNamedPath == nullptr || std::strpbrk(access, "wa+") != nullptr) {
         return nullptr;
     }
-    std::string extension = GetFileExtension(filename);
+    std::string extension = io::GetFileExtension(filename);
     if (extension.empty()) {
         return nullptr;
     }
@@ -44,7 +46,7 @@ SAFile OpenCompanion(const char* filename, const char* access) {
     if (!lowerCase) {
         return nullptr;
     }
-    const int fd = OpenRegularFile(CompanionPath(*t_pNamedPath, extension));
+    const int fd = io::OpenRegularFile(io::CompanionPath(*t_pNamedPath, extension));
     if (fd < 0) {
         return nullptr;
     }
@@ -74,3 +76,5 @@ DBFHandle OpenDbfExactly(const std::string& dbfPath) {
     SAHooks hooks = ExactHooks();
     return DBFOpenLL(dbfPath.c_str(), "rb", &hooks);
 }
+
+}  // namespace shp

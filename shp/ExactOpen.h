@@ -6,6 +6,8 @@
 
 #include <string>
 
+namespace shp {
+
 // Opens the shapefile shpPath names, with the .shx that CompanionPath gives, for reading;
 // null when either is missing, not a regular file or not a shapefile's. shapelib prints nothing.
 SHPHandle OpenShapefileExactly(const std::string& shpPath);
@@ -13,3 +15,5 @@ SHPHandle OpenShapefileExactly(const std::string& shpPath);
 // Opens the dBASE file dbfPath names, with the .cpg that CompanionPath gives, for reading;
 // null when it is missing, not a regular file or not a dBASE file. shapelib prints nothing.
 DBFHandle OpenDbfExactly(const std::string& dbfPath);
+
+}  // namespace shp

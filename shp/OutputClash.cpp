@@ -13,6 +13,8 @@
 #include "platform/AsciiCase.h"
 #include "shp/ShapefileFormat.h"
 
+namespace shp {
+
 namespace {
 
 std::filesystem::path Normalised(const std::string& path) {
@@ -71,7 +73,7 @@ OutputClash FindOutputClash(const std::string& shpPath, const std::string& kmlPa
     if (sameAsOutput.Matches(shpPath)) {
         return OutputClash::Input;
     }
-    const std::string base = GetPathWithoutExtension(shpPath);
+    const std::string base = io::GetPathWithoutExtension(shpPath);
     for (const std::string_view extension : shp::kComponentExtensions) {
         for (const std::string& candidate :
              {base + std::string(extension), base + ascii::Upper(extension)}) {
@@ -81,7 +83,7 @@ OutputClash FindOutputClash(const std::string& shpPath, const std::string& kmlPa
         }
     }
     for (const std::string& named : {kmlPath, FinalLinkTarget(kmlPath)}) {
-        const std::string extension = ascii::Lower(GetFileExtension(named));
+        const std::string extension = ascii::Lower(io::GetFileExtension(named));
         if (std::find(shp::kComponentExtensions.begin(), shp::kComponentExtensions.end(),
                       extension) != shp::kComponentExtensions.end()) {
             return OutputClash::ShapefileExtension;
@@ -89,3 +91,5 @@ OutputClash FindOutputClash(const std::string& shpPath, const std::string& kmlPa
     }
     return OutputClash::None;
 }
+
+}  // namespace shp

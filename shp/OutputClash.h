@@ -4,6 +4,8 @@
 
 #include <string>
 
+namespace shp {
+
 enum class OutputClash {
     None,
     Input,               // the input .shp itself
@@ -14,3 +16,5 @@ enum class OutputClash {
 // Files are compared by device and inode where the output exists, by their paths with the
 // symbolic links of the existing folders resolved otherwise.
 OutputClash FindOutputClash(const std::string& shpPath, const std::string& kmlPath);
+
+}  // namespace shp

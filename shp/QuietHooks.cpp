@@ -1,5 +1,7 @@
 #include "shp/QuietHooks.h"
 
+namespace shp {
+
 namespace {
 
 void DiscardError(const char* /*message*/) {}
@@ -12,3 +14,5 @@ SAHooks QuietShapelibHooks() {
     hooks.Error = DiscardError;
     return hooks;
 }
+
+}  // namespace shp

@@ -6,6 +6,8 @@
 #include "shp/ShapefileBytes.h"
 #include "shp/ShapefileFormat.h"
 
+namespace shp {
+
 std::uint64_t MeasuredRecordBytes(std::uint64_t indexBytes,
                                   std::optional<std::uint64_t> headerBytes) {
     return headerBytes ? std::min(indexBytes, *headerBytes) : indexBytes;
@@ -64,3 +66,5 @@ void CRecordRanges::Insert(std::uint64_t begin, std::uint64_t end) {
     }
     m_unordered.emplace(begin, end);
 }
+
+}  // namespace shp

@@ -7,6 +7,8 @@
 #include <optional>
 #include <vector>
 
+namespace shp {
+
 // The bytes of a record's content that are decoded: the index entry's length, bounded by the
 // length in the record's own header when that header lies inside the file. An index that
 // overstates a length then neither hides the next record nor widens the work.
@@ -47,3 +49,5 @@ private:
     std::map<std::uint64_t, std::uint64_t> m_unordered;
     bool m_bUnordered = false;
 };
+
+}  // namespace shp

@@ -2,6 +2,8 @@
 
 #include <shapefil.h>
 
+namespace shp {
+
 std::string ShapeTypeName(int shapeType) {
     switch (shapeType) {
         case SHPT_NULL:
@@ -36,3 +38,5 @@ std::string ShapeTypeName(int shapeType) {
             return "type " + std::to_string(shapeType);
     }
 }
+
+}  // namespace shp

@@ -3,5 +3,9 @@
 
 #include <string>
 
+namespace shp {
+
 // "PolyLineZ" for SHPT_ARCZ and so on; "type N" for a number the format does not define.
 std::string ShapeTypeName(int shapeType);
+
+}  // namespace shp

@@ -69,10 +69,10 @@ void CDbfAttributeTable::Close() {
 
 bool CDbfAttributeTable::Open(const bool* /*cancel*/, HWND /*progressWindow*/) {
     Close();
-    if (!FileExists(m_strPath) || !HasExactExtension(m_strPath, ".dbf", ".DBF")) {
+    if (!io::FileExists(m_strPath) || !io::HasExactExtension(m_strPath, ".dbf", ".DBF")) {
         return false;
     }
-    m_hDBF = OpenDbfExactly(m_strPath);
+    m_hDBF = shp::OpenDbfExactly(m_strPath);
     if (m_hDBF == nullptr) {
         return false;
     }

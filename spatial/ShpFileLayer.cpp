@@ -76,10 +76,10 @@ void CShpFileLayer::Close() {
 
 bool CShpFileLayer::Open(const bool* /*cancel*/, HWND /*progressWindow*/, int /*option*/) {
     Close();
-    if (!FileExists(m_strPath) || !HasExactExtension(m_strPath, ".shp", ".SHP")) {
+    if (!io::FileExists(m_strPath) || !io::HasExactExtension(m_strPath, ".shp", ".SHP")) {
         return false;
     }
-    m_hSHP = OpenShapefileExactly(m_strPath);
+    m_hSHP = shp::OpenShapefileExactly(m_strPath);
     if (m_hSHP == nullptr) {
         return false;
     }
@@ -116,14 +116,14 @@ std::optional<std::uint64_t> CShpFileLayer::HeaderContentBytes(int record) {
     if (!there || io.FRead(header, shp::kRecordHeaderBytes, 1, m_hSHP->fpSHP) != 1) {
         return std::nullopt;
     }
-    return ::HeaderContentBytes(header);
+    return shp::HeaderContentBytes(header);
 }
 
 // The record's shape, or null when it is damaged (shp/RecordAcceptance.h). The bytes of a
 // record that turned out damaged count as read too, since shapelib reads them all before it
 // refuses the record.
 SHPObject* CShpFileLayer::ReadRecord(int record, shp::CRecordAcceptance& acceptance) {
-    const std::optional<RecordByteRange> range = acceptance.Claim(
+    const std::optional<shp::RecordByteRange> range = acceptance.Claim(
         m_hSHP->panRecOffset[record], m_hSHP->panRecSize[record], HeaderContentBytes(record));
     if (!range) {
         return nullptr;

@@ -18,7 +18,7 @@ constexpr UINT WM_LOAD_PROGRESS = WM_USER + 1001;
 
 namespace shp {
 class CRecordAcceptance;
-}
+}  // namespace shp
 
 class CShpFileLayer : public CShapeLayer {
 public:

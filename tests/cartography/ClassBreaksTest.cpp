@@ -9,6 +9,8 @@
 
 #include "cartography/ClassBreaks.h"
 
+using namespace cartography;
+
 namespace {
 
 struct BoundsCase {

@@ -11,10 +11,12 @@
 #include "tests/support/DbfFixtures.h"
 #include "tests/support/TempDir.h"
 
+using namespace cartography;
+
 namespace {
 
 struct Column {
-    DbfFieldInfo field;
+    fullkml::DbfFieldInfo field;
     FieldColumn values;
 };
 
@@ -28,7 +30,7 @@ Column ReadColumn(const testsupport::DbfField& field, const std::vector<std::str
     const std::string path = dir.File("t.dbf");
     testsupport::WriteDbf(path, {field}, rows);
     DBFHandle hDBF = DBFOpen(path.c_str(), "rb");
-    Column column{ReadDbfFields(hDBF).front(), {}};
+    Column column{fullkml::ReadDbfFields(hDBF).front(), {}};
     DBFClose(hDBF);
     std::vector<FieldColumn> columns;
     EXPECT_TRUE(
@@ -164,7 +166,7 @@ TEST(Classification, RangeNamesOfAnyFiniteNumber) {
     for (const auto& c : cases) {
         // Written as text: shapelib's number writer cannot hold 1e70 in 24 characters.
         const Column column = ReadColumn({c.field.name, 'C', c.field.width, 0}, c.values);
-        DbfFieldInfo field = column.field;
+        fullkml::DbfFieldInfo field = column.field;
         field.nativeType = c.field.type;
         field.decimals = c.field.decimals;
         ClassOptions options;

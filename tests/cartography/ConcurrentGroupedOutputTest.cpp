@@ -25,6 +25,8 @@
 #include "tests/support/KmlValidator.h"
 #include "tests/support/TempDir.h"
 
+using namespace cartography;
+
 namespace {
 
 constexpr int kRecords = 1500;
@@ -49,18 +51,18 @@ protected:
     // kind: "plain" through the document's own file sink, "generic" through the sink over
     // another, "kmz" into an archive.
     std::string Convert(unsigned workers, const std::string& kind) {
-        FullKmlSettings settings;
+        fullkml::FullKmlSettings settings;
         settings.nameFromNameField = true;
         CartographySettings map;
         map.colorBy = "CLASS";
         auto cartography = std::make_shared<CCartography>(map);
         settings.styling = cartography;
         settings.target.archive = kind == "kmz";
-        CFullKmlFormat format(settings);
+        fullkml::CFullKmlFormat format(settings);
         engine::CFileSinkFactory file;
-        CKmzEncoderFactory deflate;
+        kmz::CKmzEncoderFactory deflate;
         // One time stamp, so that archives of the same document compare byte for byte.
-        CKmzSinkFactory archive(kKmzDeflateLevel, kArchiveTime);
+        kmz::CKmzSinkFactory archive(kmz::kKmzDeflateLevel, kArchiveTime);
         CGroupedEncoderFactory encoder(kind == "kmz" ? &deflate : nullptr);
         CGroupedFileSinkFactory plain(*cartography);
         CGroupedSinkFactory generic(

@@ -9,6 +9,8 @@
 #include "cartography/FolderCursor.h"
 #include "cartography/GroupMarks.h"
 
+using namespace cartography;
+
 namespace {
 
 // Three class folders, each of one group, between the text that opens and closes them.

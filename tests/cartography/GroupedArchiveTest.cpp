@@ -23,6 +23,8 @@
 #include "tests/support/ShapeFixtures.h"
 #include "tests/support/TempDir.h"
 
+using namespace cartography;
+
 namespace {
 
 constexpr int kRecords = 6000;
@@ -47,7 +49,7 @@ protected:
 
     // folderBy: the field of the folders, or "" for none.
     Sizes Convert(const std::string& folderBy, const std::string& name) {
-        FullKmlSettings settings;
+        fullkml::FullKmlSettings settings;
         settings.nameFromNameField = true;
         settings.target.archive = true;
         CartographySettings map;
@@ -56,9 +58,9 @@ protected:
         if (map.HasFolders()) {
             settings.styling = cartography;
         }
-        CFullKmlFormat format(settings);
-        CKmzEncoderFactory deflate;
-        CKmzSinkFactory archive(kKmzDeflateLevel, kArchiveTime);
+        fullkml::CFullKmlFormat format(settings);
+        kmz::CKmzEncoderFactory deflate;
+        kmz::CKmzSinkFactory archive(kmz::kKmzDeflateLevel, kArchiveTime);
         CGroupedEncoderFactory grouped(&deflate);
         CGroupedSinkFactory sink(archive, *cartography, grouped);
         engine::EnginePlugins plugins;

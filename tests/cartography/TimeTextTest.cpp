@@ -7,6 +7,8 @@
 
 #include "cartography/TimeText.h"
 
+using namespace cartography;
+
 namespace {
 
 struct TimeCase {

@@ -229,7 +229,7 @@ TEST(ConvertShpToKml, LoadProgressAndTheWriteReachTheGivenTarget) {
                                                         {WM_LOAD_PROGRESS, 10},
                                                         {WM_LOAD_PROGRESS, 15},
                                                         {WM_LOAD_PROGRESS, 20},
-                                                        {WM_CONVERT_WRITING, 0}};
+                                                        {report::WM_CONVERT_WRITING, 0}};
     EXPECT_EQ(target.posted, expected);
 }
 

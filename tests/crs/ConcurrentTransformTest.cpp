@@ -6,6 +6,8 @@
 #include "crs/Wgs84Plan.h"
 #include "tests/crs/PrjFixtures.h"
 
+using namespace crs;
+
 namespace {
 
 std::vector<double> Ramp(double from, double step, std::size_t count) {

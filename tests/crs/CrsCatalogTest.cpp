@@ -12,6 +12,8 @@
 #include "tests/crs/PrjFixtures.h"
 #include "tests/support/TempDir.h"
 
+using namespace crs;
+
 namespace {
 
 std::string WritePrj(const testsupport::TempDir& dir, const std::string& name,

@@ -4,6 +4,8 @@
 #include "crs/Wgs84Plan.h"
 #include "tests/crs/PrjFixtures.h"
 
+using namespace crs;
+
 namespace {
 
 TEST(StoredSystem, ThePrjSystemIsNamedWithItsEpsgCode) {

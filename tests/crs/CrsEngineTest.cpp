@@ -14,6 +14,8 @@
 #include "tests/support/ShapeFixtures.h"
 #include "tests/support/TempDir.h"
 
+using namespace crs;
+
 namespace {
 
 using testsupport::ReadFileBytes;

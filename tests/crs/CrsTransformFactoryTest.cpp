@@ -7,6 +7,8 @@
 
 #include "tests/crs/PrjFixtures.h"
 
+using namespace crs;
+
 namespace {
 
 engine::SourceInfo Source(const testsupport::TempDir& dir, const char* prjText,

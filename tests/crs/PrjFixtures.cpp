@@ -1,5 +1,7 @@
 #include "tests/crs/PrjFixtures.h"
 
+using namespace crs;
+
 namespace crstest {
 
 // Written by PROJ's projinfo -o WKT1_ESRI, as ArcGIS writes them.

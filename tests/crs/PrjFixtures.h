@@ -19,7 +19,7 @@ extern const char* const kPrjWgs84ThreeD;                // EPSG:4979, as GDAL w
 inline constexpr Extent kProjectedBounds{150000.0, 100000.0, 400000.0, 600000.0};
 
 // Writes roads.prj with text into dir and plans the transformation from it.
-Wgs84Plan PlanFromPrj(const testsupport::TempDir& dir, const std::string& text,
-                      const Extent& bounds = kProjectedBounds);
+crs::Wgs84Plan PlanFromPrj(const testsupport::TempDir& dir, const std::string& text,
+                           const Extent& bounds = kProjectedBounds);
 
 }  // namespace crstest

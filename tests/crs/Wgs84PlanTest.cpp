@@ -11,6 +11,8 @@
 #include "crs/Wgs84Plan.h"
 #include "tests/crs/PrjFixtures.h"
 
+using namespace crs;
+
 namespace {
 
 constexpr Extent kLonLatBounds{126.5, 33.0, 129.5, 38.5};

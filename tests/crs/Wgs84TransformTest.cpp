@@ -7,6 +7,8 @@
 #include "crs/Wgs84Plan.h"
 #include "tests/crs/PrjFixtures.h"
 
+using namespace crs;
+
 namespace {
 
 using crstest::PlanFromPrj;

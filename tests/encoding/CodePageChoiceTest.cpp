@@ -8,6 +8,8 @@
 #include "encoding/CodePageNames.h"
 #include "encoding/TextDetector.h"
 
+using namespace encoding;
+
 namespace {
 
 // Text of the three kinds the detector tells apart.

@@ -6,6 +6,8 @@
 
 #include "encoding/Utf8.h"
 
+using namespace encoding;
+
 namespace {
 
 struct Decoded {

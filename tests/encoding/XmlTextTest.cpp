@@ -4,6 +4,8 @@
 
 #include <string>
 
+using namespace encoding;
+
 namespace {
 
 TEST(XmlTextTest, EscapesMarkupAndDropsWhatXmlForbids) {

@@ -67,7 +67,7 @@ TEST(Engine, RefusesWhatTheConverterRefusesWithTheSameReasons) {
         SCOPED_TRACE(c.input + " -> " + c.output);
         const engine::EngineReport report = engine::ConvertWithEngine(c.input, c.output);
         EXPECT_EQ(report.outcome, c.outcome);
-        const ConversionReport reference = ConvertShapefile(c.input, c.output);
+        const report::ConversionReport reference = ConvertShapefile(c.input, c.output);
         EXPECT_EQ(report.outcome, reference.outcome);
         EXPECT_EQ(report.reason, reference.reason);
         EXPECT_FALSE(std::filesystem::exists(dir.File("out.kml")));

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+using namespace fullkml;
+
 namespace {
 
 std::string Format(double value, int maxDecimals = CoordinateFormat::kShortest) {

@@ -8,6 +8,8 @@
 #include "tests/support/DbfFixtures.h"
 #include "tests/support/TempDir.h"
 
+using namespace fullkml;
+
 namespace {
 
 TEST(DbfRowTest, FieldsFromShapelibWithTheirOffsetsInARow) {

@@ -7,6 +7,8 @@
 
 #include "fullkml/FullRecordFormatter.h"
 
+using namespace fullkml;
+
 namespace fullkmltest {
 
 void WriteShapes(const std::string& path, int shapeType, const std::vector<ZShape>& shapes) {

@@ -29,11 +29,11 @@ void WriteShapes(const std::string& path, int shapeType, const std::vector<ZShap
 
 struct FullKml {
     std::string kml;
-    TextNotes notes;
+    fullkml::TextNotes notes;
 };
 
 // The whole document for the shapefile, its .dbf read in codePage when there is one.
 FullKml WriteFullKml(const std::string& shpPath, const std::string& codePage,
-                     const FullDocumentOptions& options);
+                     const fullkml::FullDocumentOptions& options);
 
 }  // namespace fullkmltest

@@ -20,6 +20,8 @@
 #include "tests/support/DbfFixtures.h"
 #include "tests/support/TempDir.h"
 
+using namespace fullkml;
+
 namespace {
 
 using fullkmltest::kSquareWithHoleAndStray;

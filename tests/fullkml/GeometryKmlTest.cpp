@@ -12,6 +12,8 @@
 #include "tests/fullkml/FullDocumentFixture.h"
 #include "tests/support/LineEnds.h"
 
+using namespace fullkml;
+
 namespace {
 
 using testsupport::WithCrLf;

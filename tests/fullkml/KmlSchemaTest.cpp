@@ -12,6 +12,8 @@
 #include "tests/support/KmlValidator.h"
 #include "tests/support/TempDir.h"
 
+using namespace fullkml;
+
 namespace {
 
 using fullkmltest::kSquareWithHoleAndStray;

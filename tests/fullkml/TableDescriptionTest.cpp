@@ -11,6 +11,8 @@
 #include "tests/support/DbfFixtures.h"
 #include "tests/support/TempDir.h"
 
+using namespace fullkml;
+
 namespace {
 
 using testsupport::DbfField;

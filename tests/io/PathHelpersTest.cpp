@@ -4,6 +4,8 @@
 
 #include "tests/support/TempDir.h"
 
+using namespace io;
+
 namespace {
 
 TEST(PathHelpers, ExtensionOfTheFinalComponent) {

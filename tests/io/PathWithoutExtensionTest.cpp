@@ -4,6 +4,8 @@
 
 #include <string>
 
+using namespace io;
+
 namespace {
 
 TEST(PathWithoutExtension, DropsOnlyTheFinalComponentsExtension) {

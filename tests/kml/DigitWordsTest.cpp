@@ -7,6 +7,8 @@
 #include <cstring>
 #include <string>
 
+using namespace kml;
+
 namespace {
 
 std::string Padded(std::uint32_t value, int digits) {

@@ -11,6 +11,8 @@
 #include <random>
 #include <string>
 
+using namespace kml;
+
 namespace {
 
 // The reference: the C library in the C locale, which the test process never leaves here.

@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+using namespace kmz;
+
 namespace {
 
 // Coordinate-like text, the kind of input the deflater sees.

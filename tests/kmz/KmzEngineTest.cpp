@@ -10,6 +10,8 @@
 #include "tests/support/ChildProcess.h"
 #include "tests/support/TempDir.h"
 
+using namespace kmz;
+
 namespace {
 
 using testsupport::FolderEntries;

@@ -15,6 +15,8 @@
 #include "tests/support/ChildProcess.h"
 #include "tests/support/TempDir.h"
 
+using namespace kmz;
+
 namespace {
 
 using kmztest::ReadWithPython;

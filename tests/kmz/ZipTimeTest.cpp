@@ -14,6 +14,8 @@
 #include "kmz/ZipEntryWriter.h"
 #include "tests/support/TempDir.h"
 
+using namespace kmz;
+
 namespace {
 
 // Seconds since 1970 of a UTC date, by the proleptic Gregorian calendar (days from civil).

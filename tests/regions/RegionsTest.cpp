@@ -37,8 +37,8 @@ using testsupport::Shape;
 
 constexpr double kMetresPerDegree = 111320;
 
-FullKmlSettings Native() {
-    FullKmlSettings settings;
+fullkml::FullKmlSettings Native() {
+    fullkml::FullKmlSettings settings;
     settings.attributes = true;
     settings.nameFromNameField = true;
     return settings;
@@ -175,26 +175,27 @@ protected:
     }
 
     // With a map, the placemarks of --full without its folders.
-    TileDoc FullDocument(const std::string& shp, std::shared_ptr<CCartography> map = nullptr) {
-        CCrsTransformFactory crs(CrsMode::ToWgs84);
-        FullKmlSettings native = Native();
+    TileDoc FullDocument(const std::string& shp,
+                         std::shared_ptr<cartography::CCartography> map = nullptr) {
+        crs::CCrsTransformFactory crs(crs::CrsMode::ToWgs84);
+        fullkml::FullKmlSettings native = Native();
         if (map != nullptr) {
             native.styling = std::make_shared<regions::CTileStylingFactory>(std::move(map));
         }
-        CFullKmlFormat format(native);
+        fullkml::CFullKmlFormat format(native);
         engine::EnginePlugins plugins;
         plugins.format = &format;
         plugins.transform = &crs;
         const std::string kml = m_dir.File("full.kml");
         EXPECT_EQ(engine::ConvertWithEngine(shp, kml, {}, plugins).outcome,
-                  ConversionOutcome::Completed);
+                  report::ConversionOutcome::Completed);
         return regiontest::ReadDocument(kml);
     }
 
-    ConversionReport Regions(const std::string& shp, const std::string& kmz, unsigned workers,
-                             const regions::RegionLimits& limits,
-                             std::shared_ptr<CCartography> map = nullptr) {
-        CCrsTransformFactory crs(CrsMode::ToWgs84);
+    report::ConversionReport Regions(const std::string& shp, const std::string& kmz,
+                                     unsigned workers, const regions::RegionLimits& limits,
+                                     std::shared_ptr<cartography::CCartography> map = nullptr) {
+        crs::CCrsTransformFactory crs(crs::CrsMode::ToWgs84);
         regions::RegionsSettings settings;
         settings.native = Native();
         settings.map = std::move(map);
@@ -467,14 +468,14 @@ TEST_F(RegionsArchive, SmallInputsMakeSoundExactArchives) {
         const TileDoc full = FullDocument(shp);
         EXPECT_EQ(full.placemarks + (input.shapes.size() > 3 ? 1 : 0), input.shapes.size());
         const std::string kmz = m_dir.File("out.kmz");
-        ASSERT_EQ(Regions(shp, kmz, 3, limits).outcome, ConversionOutcome::Completed);
+        ASSERT_EQ(Regions(shp, kmz, 3, limits).outcome, report::ConversionOutcome::Completed);
         const Archive archive = regiontest::ReadArchive(kmz);
         ExpectSoundTree(archive);
         ExpectExactLeaves(archive, full, GridOf(full, limits));
 
         // The same bytes whatever the workers.
         const std::string one = m_dir.File("one.kmz");
-        ASSERT_EQ(Regions(shp, one, 1, limits).outcome, ConversionOutcome::Completed);
+        ASSERT_EQ(Regions(shp, one, 1, limits).outcome, report::ConversionOutcome::Completed);
         EXPECT_EQ(testsupport::ReadFileBytes(one), testsupport::ReadFileBytes(kmz));
 
         if (full.coordinates.empty()) {
@@ -496,7 +497,7 @@ TEST_F(RegionsArchive, ThinnedLevelsShowWhereTheDataIs) {
     const TileDoc full = FullDocument(shp);
     const regions::RegionLimits limits;
     const std::string kmz = m_dir.File("out.kmz");
-    ASSERT_EQ(Regions(shp, kmz, 4, limits).outcome, ConversionOutcome::Completed);
+    ASSERT_EQ(Regions(shp, kmz, 4, limits).outcome, report::ConversionOutcome::Completed);
     const Archive archive = regiontest::ReadArchive(kmz);
     ExpectSoundTree(archive);
     ExpectExactLeaves(archive, full, GridOf(full, limits));
@@ -560,7 +561,7 @@ TEST_F(RegionsArchive, EqualDensityReadsTheSameAcrossTiles) {
     const std::string shp =
         Write(JaggedLines("lines of even density", 6000, 40, {0.39, 0.24, false, 0.00025, 0.001}));
     const std::string kmz = m_dir.File("out.kmz");
-    ASSERT_EQ(Regions(shp, kmz, 2, {}).outcome, ConversionOutcome::Completed);
+    ASSERT_EQ(Regions(shp, kmz, 2, {}).outcome, report::ConversionOutcome::Completed);
     const Archive archive = regiontest::ReadArchive(kmz);
     ExpectSoundTree(archive);
     // Vertices per square degree of each level-1 tile's box, south row and north row.
@@ -644,9 +645,9 @@ TEST_F(RegionsArchive, GiantShapesAreCutIntoTilesThatCarryThem) {
         const std::string shp = Write(input);
         const TileDoc full = FullDocument(shp);
         const std::string kmz = m_dir.File("out.kmz");
-        ASSERT_EQ(Regions(shp, kmz, 3, limits).outcome, ConversionOutcome::Completed);
+        ASSERT_EQ(Regions(shp, kmz, 3, limits).outcome, report::ConversionOutcome::Completed);
         const std::string one = m_dir.File("one.kmz");
-        ASSERT_EQ(Regions(shp, one, 1, limits).outcome, ConversionOutcome::Completed);
+        ASSERT_EQ(Regions(shp, one, 1, limits).outcome, report::ConversionOutcome::Completed);
         EXPECT_EQ(testsupport::ReadFileBytes(one), testsupport::ReadFileBytes(kmz));
 
         const Archive archive = regiontest::ReadArchive(kmz);
@@ -687,17 +688,18 @@ TEST_F(RegionsArchive, StyledTilesCarryTheMap) {
     testsupport::WriteDbf(
         m_dir.File("in.dbf"),
         {{"NAME", 'C', 20, 0}, {"KIND", 'C', 4, 0}, {"H", 'N', 6, 0}, {"WHEN", 'D', 8, 0}}, rows);
-    CartographySettings map;
+    cartography::CartographySettings map;
     map.colorBy = "KIND";
     map.heightField = "H";
     map.timeField = "WHEN";
-    const TileDoc full = FullDocument(shp, std::make_shared<CCartography>(map));
+    const TileDoc full = FullDocument(shp, std::make_shared<cartography::CCartography>(map));
     regions::RegionLimits limits;
     limits.tileVertices = 40;
     limits.tileBytes = 16384;
     const std::string kmz = m_dir.File("out.kmz");
-    ASSERT_EQ(Regions(shp, kmz, 3, limits, std::make_shared<CCartography>(map)).outcome,
-              ConversionOutcome::Completed);
+    ASSERT_EQ(
+        Regions(shp, kmz, 3, limits, std::make_shared<cartography::CCartography>(map)).outcome,
+        report::ConversionOutcome::Completed);
     const Archive archive = regiontest::ReadArchive(kmz);
     ExpectSoundTree(archive);  // every styleUrl and icon resolves
     ExpectExactLeaves(archive, full, GridOf(full, limits));
@@ -717,8 +719,9 @@ TEST_F(RegionsArchive, StyledTilesCarryTheMap) {
               archive.docs.at("doc.kml").placemarks + 3);
 
     const std::string one = m_dir.File("one.kmz");
-    ASSERT_EQ(Regions(shp, one, 1, limits, std::make_shared<CCartography>(map)).outcome,
-              ConversionOutcome::Completed);
+    ASSERT_EQ(
+        Regions(shp, one, 1, limits, std::make_shared<cartography::CCartography>(map)).outcome,
+        report::ConversionOutcome::Completed);
     EXPECT_EQ(testsupport::ReadFileBytes(one), testsupport::ReadFileBytes(kmz));
 }
 
@@ -728,7 +731,7 @@ TEST_F(RegionsArchive, ProgressCoversTheTiles) {
     limits.tileVertices = 40;
     const std::string shp = Write(Inputs()[1]);
     const std::string kmz = m_dir.File("out.kmz");
-    CCrsTransformFactory crs(CrsMode::ToWgs84);
+    crs::CCrsTransformFactory crs(crs::CrsMode::ToWgs84);
     regions::RegionsSettings settings;
     settings.native = Native();
     settings.transform = &crs;
@@ -739,7 +742,7 @@ TEST_F(RegionsArchive, ProgressCoversTheTiles) {
         calls.emplace_back(done, total);
     };
     ASSERT_EQ(regions::ConvertToRegions(shp, kmz, settings, progress).outcome,
-              ConversionOutcome::Completed);
+              report::ConversionOutcome::Completed);
     // One document a tile, besides the inner tiles' placemarks.
     std::size_t tiles = 0;
     for (const auto& [name, doc] : regiontest::ReadArchive(kmz).docs) {
@@ -761,13 +764,13 @@ TEST_F(RegionsArchive, FailedConversionLeavesNoArchive) {
     const std::string shp = m_dir.File("in.shp");
     testsupport::WriteShapefile(shp, SHPT_POINT, {{{{200000, 450000}}}});
     const std::string kmz = m_dir.File("out.kmz");
-    const ConversionReport report = Regions(shp, kmz, 2, {});
-    EXPECT_EQ(report.outcome, ConversionOutcome::InputNotReadable);
+    const report::ConversionReport report = Regions(shp, kmz, 2, {});
+    EXPECT_EQ(report.outcome, report::ConversionOutcome::InputNotReadable);
     EXPECT_NE(report.reason.find("--source-crs"), std::string::npos) << report.reason;
     EXPECT_EQ(testsupport::FolderEntries(m_dir.Path()),
               (std::vector<std::string>{"in.shp", "in.shx"}));
     EXPECT_EQ(Regions(shp, m_dir.File("missing/out.kmz"), 2, {}).outcome,
-              ConversionOutcome::InputNotReadable);
+              report::ConversionOutcome::InputNotReadable);
 }
 
 }  // namespace

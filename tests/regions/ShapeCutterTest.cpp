@@ -33,7 +33,7 @@ struct Input {
             y.push_back(py);
         }
     }
-    ShapeArrays Arrays(int shapeType) const {
+    fullkml::ShapeArrays Arrays(int shapeType) const {
         return regions::ViewOfVertices(shapeType, partStarts, x, y, {});
     }
 };

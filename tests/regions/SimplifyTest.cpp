@@ -54,9 +54,10 @@ TEST(Simplify, RingNeverCollapsesNorTurns) {
                     kx.push_back(rx[static_cast<std::size_t>(k)]);
                     ky.push_back(ry[static_cast<std::size_t>(k)]);
                 }
-                const double before = TwiceSignedArea(rx.data(), ry.data(), RingSpan{0, n});
-                const double after = TwiceSignedArea(kx.data(), ky.data(),
-                                                     RingSpan{0, static_cast<int>(keep.size())});
+                const double before =
+                    fullkml::TwiceSignedArea(rx.data(), ry.data(), fullkml::RingSpan{0, n});
+                const double after = fullkml::TwiceSignedArea(
+                    kx.data(), ky.data(), fullkml::RingSpan{0, static_cast<int>(keep.size())});
                 EXPECT_EQ(before > 0, after > 0) << tolerance;
                 EXPECT_NE(after, 0);
             }

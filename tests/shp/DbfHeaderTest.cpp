@@ -7,6 +7,8 @@
 #include "tests/support/DbfFixtures.h"
 #include "tests/support/TempDir.h"
 
+using namespace shp;
+
 namespace {
 
 TEST(DbfHeader, ReadsWhereTheRowsAreAndHowManyTheHeaderClaims) {

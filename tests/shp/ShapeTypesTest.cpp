@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <shapefil.h>
 
+using namespace shp;
+
 namespace {
 
 using shp::ShapeFamily;
