@@ -15,15 +15,15 @@ namespace {
 
 // The classes of --color-by and the folders of --folder-by, from one pass over the table.
 bool ReadClassesAndFolders(const CartographySettings& settings, const engine::SourceInfo& source,
-                           const fullkml::TableDescription& table, StyledParts& parts,
+                           const dbf::TableDescription& table, StyledParts& parts,
                            std::string& reason) {
-    std::vector<fullkml::DbfFieldInfo> fields;
+    std::vector<dbf::DbfFieldInfo> fields;
     for (const auto& [option, name] : {std::pair{"--color-by", &settings.colorBy},
                                        std::pair{"--folder-by", &settings.folderBy}}) {
         if (name->empty()) {
             continue;
         }
-        fullkml::DbfFieldInfo field;
+        dbf::DbfFieldInfo field;
         if (!FieldFor(table, option, *name, field, reason)) {
             return false;
         }
@@ -37,7 +37,7 @@ bool ReadClassesAndFolders(const CartographySettings& settings, const engine::So
     }
     std::size_t next = 0;
     if (settings.colorBy.empty()) {
-        parts.colors.classes.push_back({"", settings.color.value_or(kDefaultColor)});
+        parts.colors.classes.push_back({"", settings.color.value_or(fullkml::kDefaultColor)});
         parts.colors.nullClass = 0;
     } else {
         ClassOptions options;
@@ -57,14 +57,14 @@ bool ReadClassesAndFolders(const CartographySettings& settings, const engine::So
     return true;
 }
 
-bool ReadRowFields(const CartographySettings& settings, const fullkml::TableDescription& table,
+bool ReadRowFields(const CartographySettings& settings, const dbf::TableDescription& table,
                    StyledParts& parts, std::string& reason) {
     const auto take = [&](const char* option, const std::string& name,
-                          std::optional<fullkml::DbfFieldInfo>& field) {
+                          std::optional<dbf::DbfFieldInfo>& field) {
         if (name.empty()) {
             return true;
         }
-        fullkml::DbfFieldInfo info;
+        dbf::DbfFieldInfo info;
         if (!FieldFor(table, option, name, info, reason)) {
             return false;
         }
@@ -87,9 +87,9 @@ bool ReadRowFields(const CartographySettings& settings, const fullkml::TableDesc
 
 }  // namespace
 
-bool FieldFor(const fullkml::TableDescription& table, const std::string& option,
-              const std::string& name, fullkml::DbfFieldInfo& field, std::string& reason) {
-    const int index = fullkml::FindField(table, name);
+bool FieldFor(const dbf::TableDescription& table, const std::string& option,
+              const std::string& name, dbf::DbfFieldInfo& field, std::string& reason) {
+    const int index = dbf::FindField(table, name);
     if (index < 0) {
         reason = "option " + option + " " + name + ": the table has no such field";
         return false;
@@ -104,7 +104,7 @@ bool CCartography::NeedsRows() const {
 }
 
 std::unique_ptr<fullkml::IPlacemarkStyling> CCartography::Prepare(
-    const engine::SourceInfo& source, const fullkml::TableDescription& table,
+    const engine::SourceInfo& source, const dbf::TableDescription& table,
     fullkml::StylingTarget target, std::string& reason) {
     StyledParts parts;
     if (!ReadClassesAndFolders(m_settings, source, table, parts, reason) ||

@@ -19,7 +19,7 @@ public:
 
     bool NeedsRows() const override;
     std::unique_ptr<fullkml::IPlacemarkStyling> Prepare(const engine::SourceInfo& source,
-                                                        const fullkml::TableDescription& table,
+                                                        const dbf::TableDescription& table,
                                                         fullkml::StylingTarget target,
                                                         std::string& reason) override;
 
@@ -42,7 +42,7 @@ private:
 };
 
 // The field named name, as FindField finds it; reason says what is missing.
-bool FieldFor(const fullkml::TableDescription& table, const std::string& option,
-              const std::string& name, fullkml::DbfFieldInfo& field, std::string& reason);
+bool FieldFor(const dbf::TableDescription& table, const std::string& option,
+              const std::string& name, dbf::DbfFieldInfo& field, std::string& reason);
 
 }  // namespace cartography

@@ -9,25 +9,19 @@
 
 #include "cartography/ClassBreaks.h"
 #include "cartography/Palettes.h"
+#include "fullkml/KmlStyle.h"
 
 namespace cartography {
-
-// Defaults that every client draws: lines three pixels wide (Marble drew no line of width
-// two, for the reason the README tells) and areas at half opacity.
-inline constexpr char kDefaultLineWidth[] = "3";
-inline constexpr double kDefaultOpacity = 0.5;
-// The colour of --color's absence without --color-by: the default document's azure.
-inline constexpr Rgb kDefaultColor{0x00, 0xaa, 0xff};
 
 struct CartographySettings {
     std::string colorBy;  // --color-by FIELD; empty for one style
     int classes = 5;
     BreakMethod breaks = BreakMethod::Quantile;
     bool graduate = false;  // --classes or --breaks given: number fields are graduated
-    const PaletteInfo* palette = nullptr;  // --palette; null for the default of the kind
-    std::optional<Rgb> color;              // --color
-    double opacity = kDefaultOpacity;      // of areas
-    std::string lineWidth = kDefaultLineWidth;
+    const PaletteInfo* palette = nullptr;       // --palette; null for the default of the kind
+    std::optional<kml::Rgb> color;              // --color; fullkml::kDefaultColor without it
+    double opacity = fullkml::kDefaultOpacity;  // of areas
+    std::string lineWidth = fullkml::kDefaultLineWidth;
     std::string heightField;  // --height-field
     double heightScale = 1;
     std::string timeField;  // --time-field: TimeStamp

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <numeric>
 
 #include "cartography/RangeNames.h"
+#include "dbf/FieldValues.h"
 #include "encoding/TextDecoder.h"
 
 namespace cartography {
@@ -14,8 +14,8 @@ namespace {
 
 // Empty values and the rarest values beyond the palette are greys that no palette here has,
 // so that neither looks like a class of its own: a mid grey and a dark grey.
-constexpr Rgb kNullColor{0x99, 0x99, 0x99};
-constexpr Rgb kOtherColor{0x40, 0x40, 0x40};
+constexpr kml::Rgb kNullColor{0x99, 0x99, 0x99};
+constexpr kml::Rgb kOtherColor{0x40, 0x40, 0x40};
 constexpr char kNullName[] = "(no value)";
 constexpr char kOtherName[] = "other";
 
@@ -25,7 +25,7 @@ bool IsDigits(const std::string& text) {
 
 // A date as the legend shows it; any other text decoded as the document decodes text fields,
 // a date field's stored bytes too.
-std::string DisplayName(const fullkml::DbfFieldInfo& field, const std::string& key,
+std::string DisplayName(const dbf::DbfFieldInfo& field, const std::string& key,
                         encoding::CTextDecoder& decoder) {
     if (field.nativeType == 'D' && key.size() == 8 && IsDigits(key)) {
         return key.substr(0, 4) + "-" + key.substr(4, 2) + "-" + key.substr(6, 2);
@@ -38,14 +38,14 @@ std::string DisplayName(const fullkml::DbfFieldInfo& field, const std::string& k
 // The distinct values in the order the legend lists them: numbers by value, the rest by
 // their text.
 std::vector<std::uint32_t> KeysInValueOrder(const FieldColumn& column,
-                                            const fullkml::DbfFieldInfo& field,
+                                            const dbf::DbfFieldInfo& field,
                                             const std::vector<std::string>& names) {
     std::vector<std::uint32_t> order(column.keys.size());
     std::iota(order.begin(), order.end(), 0);
-    if (IsNumberField(field)) {
+    if (dbf::IsNumberField(field)) {
         std::vector<double> numbers(column.keys.size());
         for (std::size_t k = 0; k < column.keys.size(); ++k) {
-            numbers[k] = std::strtod(column.keys[k].c_str(), nullptr);
+            numbers[k] = dbf::FieldNumber(column.keys[k]).value_or(0);
         }
         std::stable_sort(order.begin(), order.end(),
                          [&](std::uint32_t a, std::uint32_t b) { return numbers[a] < numbers[b]; });
@@ -73,7 +73,7 @@ bool HasEmptyRecords(const FieldColumn& column, std::int32_t records) {
            column.keyOfRow.size() < static_cast<std::size_t>(std::max(records, 0));
 }
 
-Classification Categories(const FieldColumn& column, const fullkml::DbfFieldInfo& field,
+Classification Categories(const FieldColumn& column, const dbf::DbfFieldInfo& field,
                           const std::string& fieldName, const std::string& codePage,
                           const PaletteInfo& palette, std::int32_t records, bool colored,
                           bool areas) {
@@ -105,7 +105,7 @@ Classification Categories(const FieldColumn& column, const fullkml::DbfFieldInfo
         }
     }
     if (colored) {
-        const std::vector<Rgb> colors = PaletteColors(
+        const std::vector<kml::Rgb> colors = PaletteColors(
             palette, static_cast<int>(std::clamp<std::size_t>(result.classes.size(), 1, largest)));
         for (std::size_t c = 0; c < result.classes.size(); ++c) {
             result.classes[c].color = colors[c % colors.size()];
@@ -135,7 +135,7 @@ Classification Categories(const FieldColumn& column, const fullkml::DbfFieldInfo
     return result;
 }
 
-Classification Graduated(const FieldColumn& column, const fullkml::DbfFieldInfo& field,
+Classification Graduated(const FieldColumn& column, const dbf::DbfFieldInfo& field,
                          const ClassOptions& options, const PaletteInfo& palette,
                          std::int32_t records) {
     std::vector<double> sorted;
@@ -149,7 +149,8 @@ Classification Graduated(const FieldColumn& column, const fullkml::DbfFieldInfo&
     const std::vector<double> bounds = ClassBounds(sorted, classes, options.breaks);
     Classification result;
     if (!bounds.empty()) {
-        const std::vector<Rgb> colors = PaletteColors(palette, static_cast<int>(bounds.size()));
+        const std::vector<kml::Rgb> colors =
+            PaletteColors(palette, static_cast<int>(bounds.size()));
         const std::vector<std::string> names = RangeNames(sorted.front(), bounds, field.decimals,
                                                           options.breaks == BreakMethod::Equal);
         for (std::size_t c = 0; c < bounds.size(); ++c) {
@@ -173,14 +174,15 @@ Classification Graduated(const FieldColumn& column, const fullkml::DbfFieldInfo&
 
 }  // namespace
 
-bool IsCategorised(const fullkml::DbfFieldInfo& field, const FieldColumn& column, bool graduate) {
-    if (!IsNumberField(field)) {
+bool IsCategorised(const dbf::DbfFieldInfo& field, const FieldColumn& column, bool graduate) {
+    if (!dbf::IsNumberField(field)) {
         return true;
     }
-    return !graduate && IsWholeNumberField(field) && column.keys.size() <= kMostIntegerCategories;
+    return !graduate && dbf::IsWholeNumberField(field) &&
+           column.keys.size() <= kMostIntegerCategories;
 }
 
-Classification ClassifyColumn(const FieldColumn& column, const fullkml::DbfFieldInfo& field,
+Classification ClassifyColumn(const FieldColumn& column, const dbf::DbfFieldInfo& field,
                               const std::string& fieldName, const std::string& codePage,
                               const ClassOptions& options, std::int32_t records) {
     if (IsCategorised(field, column, options.graduate)) {
@@ -194,7 +196,7 @@ Classification ClassifyColumn(const FieldColumn& column, const fullkml::DbfField
     return Graduated(column, field, options, *palette, records);
 }
 
-Classification FolderClasses(const FieldColumn& column, const fullkml::DbfFieldInfo& field,
+Classification FolderClasses(const FieldColumn& column, const dbf::DbfFieldInfo& field,
                              const std::string& codePage, std::int32_t records) {
     return Categories(column, field, {}, codePage, *FindPalette(kDefaultQualitative), records,
                       false, false);

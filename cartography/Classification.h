@@ -11,7 +11,7 @@
 #include "cartography/FieldColumn.h"
 #include "cartography/Palettes.h"
 #include "cartography/RangeNames.h"
-#include "fullkml/DbfRow.h"
+#include "dbf/DbfRow.h"
 
 namespace cartography {
 
@@ -20,7 +20,7 @@ inline constexpr std::size_t kMostIntegerCategories = 12;
 
 struct ValueClass {
     std::string name;  // UTF-8, as the legend shows it
-    Rgb color;
+    kml::Rgb color;
 };
 
 struct Classification {
@@ -54,18 +54,18 @@ struct ClassOptions {
 };
 
 // Whether the field's values are categorised rather than graduated.
-bool IsCategorised(const fullkml::DbfFieldInfo& field, const FieldColumn& column,
+bool IsCategorised(const dbf::DbfFieldInfo& field, const FieldColumn& column,
                    bool graduate = false);
 
 // The classes of column, the values of field; fieldName (UTF-8) and codePage for the names
 // and notes. records: the shapefile's record count (rows beyond the table are empty).
-Classification ClassifyColumn(const FieldColumn& column, const fullkml::DbfFieldInfo& field,
+Classification ClassifyColumn(const FieldColumn& column, const dbf::DbfFieldInfo& field,
                               const std::string& fieldName, const std::string& codePage,
                               const ClassOptions& options, std::int32_t records);
 
 // One class per distinct value, without colours, in value order and empty values last: the
 // folders of --folder-by.
-Classification FolderClasses(const FieldColumn& column, const fullkml::DbfFieldInfo& field,
+Classification FolderClasses(const FieldColumn& column, const dbf::DbfFieldInfo& field,
                              const std::string& codePage, std::int32_t records);
 
 }  // namespace cartography

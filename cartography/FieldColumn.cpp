@@ -1,79 +1,44 @@
 #include "cartography/FieldColumn.h"
 
-#include <charconv>
 #include <cmath>
 #include <string_view>
 #include <unordered_map>
 
-#include "cartography/TableRows.h"
+#include "dbf/FieldValues.h"
+#include "dbf/TableRows.h"
 
 namespace cartography {
 
 namespace {
 
+// A logical as the legend names its class.
 std::string_view LogicalKey(std::string_view text) {
-    switch (text.front()) {
-        case 'T':
-        case 't':
-        case 'Y':
-        case 'y':
-            return "true";
-        case 'F':
-        case 'f':
-        case 'N':
-        case 'n':
-            return "false";
-        default:
-            return text;
-    }
+    const std::optional<bool> value = dbf::LogicalValue(text);
+    return !value ? text : *value ? "true" : "false";
 }
-
-}  // namespace
-
-std::optional<double> FieldNumber(std::string_view text) {
-    if (!text.empty() && text.front() == '+') {
-        text.remove_prefix(1);
-    }
-    double value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || error != std::errc() || end != text.data() + text.size() ||
-        !std::isfinite(value)) {
-        return std::nullopt;
-    }
-    return value;
-}
-
-bool IsNumberField(const fullkml::DbfFieldInfo& field) {
-    return field.nativeType == 'N' || field.nativeType == 'F';
-}
-
-bool IsWholeNumberField(const fullkml::DbfFieldInfo& field) {
-    return IsNumberField(field) && field.decimals == 0;
-}
-
-namespace {
 
 // Takes one field's value of each row into its column.
 class CColumnReader {
 public:
-    CColumnReader(const fullkml::DbfFieldInfo& field, FieldColumn& column)
+    CColumnReader(const dbf::DbfFieldInfo& field, FieldColumn& column)
         : m_field(field), m_column(column) {}
 
     void Add(std::string_view row, bool kept) {
         // A row the table marks deleted, or one the filter leaves out, has no placemark in the
         // document: no class either.
-        if (fullkml::IsDeletedRow(row) || !kept) {
+        if (dbf::IsDeletedRow(row) || !kept) {
             m_column.keyOfRow.push_back(FieldColumn::kDeleted);
             m_column.numberOfRow.push_back(std::nan(""));
             ++m_column.leftOutRows;
             return;
         }
-        const std::string_view text = fullkml::DbfFieldText(row, m_field);
-        const double number =
-            IsNumberField(m_field) ? FieldNumber(text).value_or(std::nan("")) : std::nan("");
+        const std::string_view text = dbf::DbfFieldText(row, m_field);
+        const double number = dbf::IsNumberField(m_field)
+                                  ? dbf::FieldNumber(text).value_or(std::nan(""))
+                                  : std::nan("");
         // Text in a number field that is no number is as empty as the graduated classes
         // take it, so that categories and ranges agree.
-        if (fullkml::IsDbfNull(m_field, text) || (IsNumberField(m_field) && std::isnan(number))) {
+        if (dbf::IsDbfNull(m_field, text) || (dbf::IsNumberField(m_field) && std::isnan(number))) {
             m_column.keyOfRow.push_back(FieldColumn::kNull);
             m_column.numberOfRow.push_back(std::nan(""));
             ++m_column.nullRows;
@@ -81,9 +46,9 @@ public:
         }
         // A number is its stored digits without the zeros that pad them, as ExtendedData
         // shows it: "007" and "7" are one value, named "7".
-        m_key.assign(m_field.nativeType == 'L' ? LogicalKey(text)
-                     : IsNumberField(m_field)  ? fullkml::TrimmedNumberText(text, m_scratch)
-                                               : text);
+        m_key.assign(m_field.nativeType == 'L'     ? LogicalKey(text)
+                     : dbf::IsNumberField(m_field) ? dbf::TrimmedNumberText(text, m_scratch)
+                                                   : text);
         const auto [at, added] =
             m_index.try_emplace(m_key, static_cast<std::uint32_t>(m_index.size()));
         if (added) {
@@ -96,7 +61,7 @@ public:
     }
 
 private:
-    const fullkml::DbfFieldInfo& m_field;
+    const dbf::DbfFieldInfo& m_field;
     FieldColumn& m_column;
     std::unordered_map<std::string, std::uint32_t> m_index;
     std::string m_key;
@@ -105,7 +70,7 @@ private:
 
 }  // namespace
 
-bool ReadFieldColumns(const std::string& dbfPath, const std::vector<fullkml::DbfFieldInfo>& fields,
+bool ReadFieldColumns(const std::string& dbfPath, const std::vector<dbf::DbfFieldInfo>& fields,
                       std::int32_t records, std::vector<FieldColumn>& columns,
                       const std::function<bool(std::string_view)>& keepsRow) {
     columns.assign(fields.size(), FieldColumn());
@@ -113,19 +78,16 @@ bool ReadFieldColumns(const std::string& dbfPath, const std::vector<fullkml::Dbf
     for (std::size_t i = 0; i < fields.size(); ++i) {
         readers.emplace_back(fields[i], columns[i]);
     }
-    std::uint32_t rows = 0;
-    return ForEachTableRow(
-        dbfPath,
-        [&](std::uint32_t index, std::string_view row) {
-            if (static_cast<std::int64_t>(index) >= records) {
-                return;  // a row of no record
-            }
-            const bool kept = !keepsRow || keepsRow(row);
-            for (CColumnReader& reader : readers) {
-                reader.Add(row, kept);
-            }
-        },
-        rows);
+    return dbf::ForEachTableRow(dbfPath, [&](std::uint32_t index, std::string_view row) {
+        if (static_cast<std::int64_t>(index) >= records) {
+            return false;  // the rows of no record
+        }
+        const bool kept = !keepsRow || keepsRow(row);
+        for (CColumnReader& reader : readers) {
+            reader.Add(row, kept);
+        }
+        return true;
+    });
 }
 
 }  // namespace cartography

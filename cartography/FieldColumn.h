@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "fullkml/DbfRow.h"
+#include "dbf/DbfRow.h"
 
 namespace cartography {
 
@@ -39,17 +39,8 @@ struct FieldColumn {
 // False when the table cannot be read.
 // keepsRow, when given, tells the rows whose records are written: the others count as the
 // rows the table marks deleted do.
-bool ReadFieldColumns(const std::string& dbfPath, const std::vector<fullkml::DbfFieldInfo>& fields,
+bool ReadFieldColumns(const std::string& dbfPath, const std::vector<dbf::DbfFieldInfo>& fields,
                       std::int32_t records, std::vector<FieldColumn>& columns,
                       const std::function<bool(std::string_view)>& keepsRow = {});
-
-// A value of a number field as a number: its whole text (a + sign allowed) read as a finite
-// double; nothing for any other text.
-std::optional<double> FieldNumber(std::string_view text);
-
-// True for fields whose values are whole numbers as dBASE stores them (N or F, no decimals).
-bool IsWholeNumberField(const fullkml::DbfFieldInfo& field);
-// True for fields whose values are numbers.
-bool IsNumberField(const fullkml::DbfFieldInfo& field);
 
 }  // namespace cartography

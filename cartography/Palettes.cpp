@@ -109,39 +109,11 @@ const PaletteData* FindData(std::string_view name) {
     return nullptr;
 }
 
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    const char lower = ascii::ToLower(c);
-    return lower >= 'a' && lower <= 'f' ? lower - 'a' + 10 : -1;
-}
-
-Rgb Published(std::string_view hex) {
-    return *ParseRgb(hex);
+kml::Rgb Published(std::string_view hex) {
+    return kml::ParseColor(hex, kml::BareEightDigits::Refused)->rgb;
 }
 
 }  // namespace
-
-std::optional<Rgb> ParseRgb(std::string_view text) {
-    if (!text.empty() && text.front() == '#') {
-        text.remove_prefix(1);
-    }
-    if (text.size() != 6) {
-        return std::nullopt;
-    }
-    std::array<int, 6> digits{};
-    for (std::size_t i = 0; i < 6; ++i) {
-        digits[i] = HexDigit(text[i]);
-        if (digits[i] < 0) {
-            return std::nullopt;
-        }
-    }
-    const auto byte = [&](std::size_t i) {
-        return static_cast<std::uint8_t>(digits[i] * 16 + digits[i + 1]);
-    };
-    return Rgb{byte(0), byte(2), byte(4)};
-}
 
 const std::vector<PaletteInfo>& Palettes() {
     static const std::vector<PaletteInfo> infos = [] {
@@ -159,10 +131,10 @@ const PaletteInfo* FindPalette(std::string_view name) {
     return data != nullptr ? &data->info : nullptr;
 }
 
-std::vector<Rgb> PaletteColors(const PaletteInfo& palette, int count) {
+std::vector<kml::Rgb> PaletteColors(const PaletteInfo& palette, int count) {
     const PaletteData& data = *FindData(palette.name);
     count = std::clamp(count, 1, palette.largest);
-    std::vector<Rgb> colors;
+    std::vector<kml::Rgb> colors;
     if (palette.kind == PaletteKind::Qualitative) {
         for (int i = 0; i < count; ++i) {
             colors.push_back(Published(data.schemes.front()[static_cast<std::size_t>(i)]));
@@ -187,7 +159,8 @@ int UsableColors(const PaletteInfo& palette, bool areas) {
         return palette.largest;
     }
     const PaletteData& data = *FindData(palette.name);
-    return Published(data.schemes.front().back()) == Rgb{} ? palette.largest - 1 : palette.largest;
+    return Published(data.schemes.front().back()) == kml::Rgb{} ? palette.largest - 1
+                                                                : palette.largest;
 }
 
 }  // namespace cartography

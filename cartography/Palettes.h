@@ -2,22 +2,13 @@
 // The named colour palettes of --palette: qualitative ones for categories, sequential and
 // diverging ones for graduated classes, with the published colour values.
 
-#include <cstdint>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "kml/Color.h"
+
 namespace cartography {
-
-// A colour as #RRGGBB gives it.
-struct Rgb {
-    std::uint8_t red = 0;
-    std::uint8_t green = 0;
-    std::uint8_t blue = 0;
-
-    bool operator==(const Rgb&) const = default;
-};
 
 enum class PaletteKind { Qualitative, Sequential, Diverging };
 
@@ -26,9 +17,6 @@ struct PaletteInfo {
     PaletteKind kind;
     int largest;  // the most colours it has
 };
-
-// "#RRGGBB" (the # may be left out), in any case; nothing for anything else.
-std::optional<Rgb> ParseRgb(std::string_view text);
 
 // Every palette, in the order --help lists them.
 const std::vector<PaletteInfo>& Palettes();
@@ -43,7 +31,7 @@ inline constexpr std::string_view kDefaultSequential = "ylorrd";
 // count colours of the palette, 1 <= count <= palette.largest. Palettes published in one
 // scheme per number of classes give that scheme (fewer than three: the ends of the
 // three-class one); the others give their first count colours.
-std::vector<Rgb> PaletteColors(const PaletteInfo& palette, int count);
+std::vector<kml::Rgb> PaletteColors(const PaletteInfo& palette, int count);
 
 // The colours a class may take of palette: all of them, except for areas the black that ends
 // Okabe-Ito's order. Filled at half opacity, black reads as a hole in the map (or missing

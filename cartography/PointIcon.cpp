@@ -30,7 +30,7 @@ void AppendChunk(const char* type, const std::string& data, std::string& out) {
 
 // Rows of RGBA pixels, each after PNG's filter byte (0, none). Coverage of the disc and of its
 // rim is sampled four by four per pixel, for smooth edges.
-std::string Pixels(const Rgb& fill) {
+std::string Pixels(const kml::Rgb& fill) {
     std::string rows;
     const double centre = kSize / 2.0;
     const double outer = kSize / 2.0 - 1;
@@ -63,7 +63,7 @@ std::string Pixels(const Rgb& fill) {
 
 }  // namespace
 
-std::string PointIconPng(const Rgb& fill) {
+std::string PointIconPng(const kml::Rgb& fill) {
     std::string png = "\x89PNG\r\n\x1a\n";
     std::string header;
     AppendBig32(kSize, header);

@@ -10,6 +10,6 @@
 namespace cartography {
 
 // The PNG file's bytes, the same for the same colour.
-std::string PointIconPng(const Rgb& fill);
+std::string PointIconPng(const kml::Rgb& fill);
 
 }  // namespace cartography

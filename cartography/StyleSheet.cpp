@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
+#include <cstdint>
 
 #include "encoding/XmlText.h"
 
@@ -51,11 +51,9 @@ void AppendIconStyle(std::size_t styleClass, const std::string& opaque, const St
 
 }  // namespace
 
-std::string KmlColor(const Rgb& color, double opacity) {
-    const auto alpha = static_cast<unsigned>(std::lround(std::clamp(opacity, 0.0, 1.0) * 255));
-    char text[9];
-    std::snprintf(text, sizeof text, "%02x%02x%02x%02x", alpha, color.blue, color.green, color.red);
-    return text;
+std::string KmlColor(const kml::Rgb& color, double opacity) {
+    const auto alpha = static_cast<std::uint8_t>(std::lround(std::clamp(opacity, 0.0, 1.0) * 255));
+    return kml::KmlColorText({color, alpha});
 }
 
 std::string StyleBlock(const std::vector<ValueClass>& classes, const StyleLook& look) {

@@ -33,7 +33,7 @@ std::string StyleUrl(std::size_t styleClass, std::string_view prefix = {});
 std::string IconEntry(std::size_t styleClass, std::string_view prefix = {});
 
 // KML's colour notation, aabbggrr.
-std::string KmlColor(const Rgb& color, double opacity);
+std::string KmlColor(const kml::Rgb& color, double opacity);
 
 // Every class's Style element, each ending its line.
 std::string StyleBlock(const std::vector<ValueClass>& classes, const StyleLook& look);

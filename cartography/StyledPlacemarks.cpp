@@ -8,6 +8,7 @@
 #include "cartography/PointIcon.h"
 #include "cartography/StyleSheet.h"
 #include "cartography/TimeText.h"
+#include "dbf/FieldValues.h"
 
 namespace cartography {
 
@@ -35,12 +36,12 @@ std::uint32_t CStyledPlacemarks::GroupOf(std::int32_t record) const {
 
 void CStyledPlacemarks::AppendTime(std::string_view row, std::string& out) const {
     const auto timeOf =
-        [&](const std::optional<fullkml::DbfFieldInfo>& field) -> std::optional<std::string> {
+        [&](const std::optional<dbf::DbfFieldInfo>& field) -> std::optional<std::string> {
         if (!field) {
             return std::nullopt;
         }
-        const std::string_view text = fullkml::DbfFieldText(row, *field);
-        if (fullkml::IsDbfNull(*field, text)) {
+        const std::string_view text = dbf::DbfFieldText(row, *field);
+        if (dbf::IsDbfNull(*field, text)) {
             return std::nullopt;
         }
         std::optional<std::string> time = KmlTimeOfText(text, field->nativeType == 'D');
@@ -81,9 +82,9 @@ fullkml::PlacemarkHeight CStyledPlacemarks::HeightOf(std::string_view row, bool 
     if (!m_parts.heightField) {
         return {};
     }
-    const std::string_view text = fullkml::DbfFieldText(row, *m_parts.heightField);
+    const std::string_view text = dbf::DbfFieldText(row, *m_parts.heightField);
     const std::optional<double> value =
-        fullkml::IsDbfNull(*m_parts.heightField, text) ? std::nullopt : FieldNumber(text);
+        dbf::IsDbfNull(*m_parts.heightField, text) ? std::nullopt : dbf::FieldNumber(text);
     if (!value) {
         if (firstPiece) {
             m_nFlat.fetch_add(1, std::memory_order_relaxed);

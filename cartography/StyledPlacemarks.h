@@ -26,15 +26,15 @@ struct FolderItem {
 };
 
 struct StyledParts {
-    Classification colors;                           // one class without --color-by
-    std::optional<Classification> folders;           // --folder-by
-    std::string styles;                              // the Style elements
-    std::string idPrefix;                            // of their ids (StyleId)
-    std::vector<FolderItem> layout;                  // empty without folders
-    std::optional<fullkml::DbfFieldInfo> timeField;  // TimeStamp
-    std::optional<fullkml::DbfFieldInfo> timeBegin;  // TimeSpan
-    std::optional<fullkml::DbfFieldInfo> timeEnd;
-    std::optional<fullkml::DbfFieldInfo> heightField;
+    Classification colors;                       // one class without --color-by
+    std::optional<Classification> folders;       // --folder-by
+    std::string styles;                          // the Style elements
+    std::string idPrefix;                        // of their ids (StyleId)
+    std::vector<FolderItem> layout;              // empty without folders
+    std::optional<dbf::DbfFieldInfo> timeField;  // TimeStamp
+    std::optional<dbf::DbfFieldInfo> timeBegin;  // TimeSpan
+    std::optional<dbf::DbfFieldInfo> timeEnd;
+    std::optional<dbf::DbfFieldInfo> heightField;
     double heightScale = 1;
     std::string timeFieldNames;   // for the note, UTF-8
     std::string heightFieldName;  // for the note, UTF-8

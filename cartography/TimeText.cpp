@@ -117,9 +117,9 @@ std::optional<std::string> KmlTimeOfText(std::string_view text, bool dbaseDate) 
     return time;
 }
 
-std::optional<std::string> KmlTimeOf(std::string_view row, const fullkml::DbfFieldInfo& field) {
-    const std::string_view text = fullkml::DbfFieldText(row, field);
-    if (fullkml::IsDbfNull(field, text)) {
+std::optional<std::string> KmlTimeOf(std::string_view row, const dbf::DbfFieldInfo& field) {
+    const std::string_view text = dbf::DbfFieldText(row, field);
+    if (dbf::IsDbfNull(field, text)) {
         return std::nullopt;
     }
     return KmlTimeOfText(text, field.nativeType == 'D');

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "fullkml/DbfRow.h"
+#include "dbf/DbfRow.h"
 
 namespace cartography {
 
@@ -14,7 +14,7 @@ namespace cartography {
 // "YYYY-MM-DD"; text in one of ISO 8601's forms "YYYY", "YYYY-MM", "YYYY-MM-DD" or
 // "YYYY-MM-DDThh:mm[:ss[.s...]][Z|+hh:mm|-hh:mm]" (a space for the T too) is taken as it is.
 // Nothing for an empty value or any other text, or for a date that does not exist.
-std::optional<std::string> KmlTimeOf(std::string_view row, const fullkml::DbfFieldInfo& field);
+std::optional<std::string> KmlTimeOf(std::string_view row, const dbf::DbfFieldInfo& field);
 
 // The same for a text on its own.
 std::optional<std::string> KmlTimeOfText(std::string_view text, bool dbaseDate);

@@ -66,11 +66,11 @@ std::string ArchivedInputName(const std::string& input, const CliOptions& option
     return io::GetFileName(archived->second.archive) + "/" + archived->second.member;
 }
 
-const fullkml::TableDescription& DescribedTable(ConversionJob& job, const CliOptions& options) {
+const dbf::TableDescription& DescribedTable(ConversionJob& job, const CliOptions& options) {
     if (!job.table) {
         job.table =
-            fullkml::DescribeTable(io::ExistingCompanion(job.input, ".dbf"),
-                                   io::CompanionPath(job.input, ".cpg"), options.document.encoding);
+            dbf::DescribeTable(io::ExistingCompanion(job.input, ".dbf"),
+                               io::CompanionPath(job.input, ".cpg"), options.document.encoding);
     }
     return *job.table;
 }

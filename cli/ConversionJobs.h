@@ -9,8 +9,8 @@
 
 #include "cli/CliOptions.h"
 #include "cli/TerminalProgress.h"
+#include "dbf/TableDescription.h"
 #include "filter/RecordFilter.h"
-#include "fullkml/TableDescription.h"
 #include "report/ConversionReport.h"
 
 namespace cli {
@@ -22,7 +22,7 @@ struct ConversionJob {
     std::optional<std::string> sourceCrs;
     // The input's table as the --name-field check described it, so that the conversion does
     // not read it again; empty when the check did not.
-    std::optional<fullkml::TableDescription> table;
+    std::optional<dbf::TableDescription> table;
     // --where bound to the input's table; null without --where, or before the check bound it.
     std::shared_ptr<const filter::CRecordFilter> filter;
 };
@@ -34,7 +34,7 @@ std::vector<ConversionJob> PlanJobs(const CliOptions& options);
 
 // The job's table as DescribeTable gives it, read on the first call and kept in the job, so
 // that the checks before the conversions and the conversion itself read it once.
-const fullkml::TableDescription& DescribedTable(ConversionJob& job, const CliOptions& options);
+const dbf::TableDescription& DescribedTable(ConversionJob& job, const CliOptions& options);
 
 // Why the jobs may not run, in one line, or empty when they may: an output that would
 // overwrite a shapefile (the input, a companion of it, or any file named like a shapefile

@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "cli/CliOptions.h"
+#include "cli/ColorOption.h"
 #include "cli/OptionParser.h"
 #include "encoding/CodePageNames.h"
 #include "fullkml/KmlStyle.h"
@@ -41,13 +43,25 @@ std::string CheckPrecision(const std::string& text, fullkml::CoordinateFormat& f
     return {};
 }
 
+// The texts of --line-color and --fill-color, read into the style once every option is seen.
+struct StyleTexts {
+    std::string lineColor;
+    std::string fillColor;
+};
+
 std::string CheckStyle(const CLI::Option* lineColor, const CLI::Option* lineWidth,
-                       const CLI::Option* fillColor, const fullkml::KmlStyle& style) {
-    for (const auto& [option, color] :
-         {std::pair{lineColor, &style.lineColor}, std::pair{fillColor, &style.fillColor}}) {
-        if (option->count() > 0 && !fullkml::IsKmlColor(*color)) {
-            return "option " + option->get_name() +
-                   " needs a colour of eight hexadecimal digits, aabbggrr, not " + *color;
+                       const CLI::Option* fillColor, const StyleTexts& texts,
+                       fullkml::KmlStyle& style) {
+    for (const auto& [option, text, color] :
+         {std::tuple{lineColor, &texts.lineColor, &style.lineColor},
+          std::tuple{fillColor, &texts.fillColor, &style.fillColor}}) {
+        if (option->count() == 0) {
+            continue;
+        }
+        if (std::string error =
+                ReadColorOption(option->get_name(), *text, kml::BareEightDigits::KmlOrder, *color);
+            !error.empty()) {
+            return error;
         }
     }
     if (lineWidth->count() > 0 && !IsPositiveWidth(style.lineWidth)) {
@@ -64,6 +78,7 @@ void RegisterDocumentOptions(COptionParser& parser, CliOptions& o) {
     auto geometry = std::make_shared<std::string>("lines");
     auto encoding = std::make_shared<std::string>();
     auto precision = std::make_shared<std::string>();
+    auto style = std::make_shared<StyleTexts>();
     CLI::Option* geometryOption =
         parser.AddValueOption("--geometry", *geometry, "--geometry", "native or lines");
     CLI::Option* full = app.add_flag("--full");
@@ -77,11 +92,11 @@ void RegisterDocumentOptions(COptionParser& parser, CliOptions& o) {
     CLI::Option* precisionOption =
         parser.AddValueOption("--precision", *precision, "--precision", "a number of decimals");
     CLI::Option* lineColor =
-        parser.AddValueOption("--line-color", doc.style.lineColor, "--line-color", "a colour");
+        parser.AddValueOption("--line-color", style->lineColor, "--line-color", "a colour");
     CLI::Option* lineWidth = parser.AddValueOption("--line-width", doc.style.lineWidth,
                                                    "--line-width", "a width in pixels");
     CLI::Option* fillColor =
-        parser.AddValueOption("--fill-color", doc.style.fillColor, "--fill-color", "a colour");
+        parser.AddValueOption("--fill-color", style->fillColor, "--fill-color", "a colour");
     const std::vector<CLI::Option*> nativeOnly = {app.add_flag("--altitude", doc.altitude),
                                                   app.add_flag("--attributes", doc.attributes),
                                                   nameField,
@@ -121,7 +136,7 @@ void RegisterDocumentOptions(COptionParser& parser, CliOptions& o) {
                 return error;
             }
         }
-        return CheckStyle(lineColor, lineWidth, fillColor, o.document.style);
+        return CheckStyle(lineColor, lineWidth, fillColor, *style, o.document.style);
     });
 }
 

@@ -2,13 +2,8 @@
 
 #include <utility>
 
-#include "cartography/FieldColumn.h"
-#include "cli/ConversionJobs.h"
-#include "cli/FirstRefusal.h"
-#include "cli/MissingField.h"
-#include "fullkml/TableDescription.h"
-#include "io/Companions.h"
-#include "io/PathHelpers.h"
+#include "cli/FieldCheck.h"
+#include "dbf/FieldValues.h"
 
 namespace cli {
 
@@ -24,53 +19,34 @@ struct NamedField {
 };
 
 // What a field holds, as the usage errors name it.
-std::string Holding(const fullkml::DbfFieldInfo& field) {
+std::string Holding(const dbf::DbfFieldInfo& field) {
     switch (field.nativeType) {
         case 'D':
             return "dates";
         case 'L':
             return "logical values";
         default:
-            return cartography::IsNumberField(field) ? "numbers" : "text";
+            return dbf::IsNumberField(field) ? "numbers" : "text";
     }
 }
 
-std::string CheckField(const fullkml::TableDescription& table, const std::string& input,
+std::string CheckField(const dbf::TableDescription& table, const std::string& input,
                        const NamedField& named) {
-    const std::string prefix = "option " + std::string(named.option) + " " + *named.name + ": ";
-    const int index = fullkml::FindField(table, *named.name);
-    if (index < 0) {
-        return prefix + MissingFieldReason(table, *named.name, input);
+    const FieldLookup found = LookUpField(table, named.option, *named.name, input);
+    if (found.index < 0) {
+        return found.error;
     }
-    const fullkml::DbfFieldInfo& field = table.fields[static_cast<std::size_t>(index)];
-    if (named.use == FieldUse::Number && !cartography::IsNumberField(field)) {
+    const dbf::DbfFieldInfo& field = table.fields[static_cast<std::size_t>(found.index)];
+    const std::string prefix = "option " + std::string(named.option) + " " + *named.name + ": ";
+    if (named.use == FieldUse::Number && !dbf::IsNumberField(field)) {
         return prefix + "the field holds no numbers but " + Holding(field);
     }
-    if (named.use == FieldUse::Ranges && !cartography::IsNumberField(field)) {
+    if (named.use == FieldUse::Ranges && !dbf::IsNumberField(field)) {
         return "options --classes and --breaks make ranges of numbers, and --color-by " +
                *named.name + " holds " + Holding(field);
     }
     if (named.use == FieldUse::Time && field.nativeType != 'D' && field.nativeType != 'C') {
         return prefix + "the field holds neither dates nor text";
-    }
-    return {};
-}
-
-std::string CheckInput(ConversionJob& job, const std::vector<NamedField>& fields,
-                       const CliOptions& options) {
-    if (!io::IsRegularFile(job.input)) {
-        return {};
-    }
-    const std::string name = io::GetFileName(job.input);
-    const fullkml::TableDescription& table = DescribedTable(job, options);
-    for (const NamedField& named : fields) {
-        if (!table.present) {
-            return "option " + std::string(named.option) + " " + *named.name + ": " + name +
-                   " has no table";
-        }
-        if (std::string error = CheckField(table, name, named); !error.empty()) {
-            return error;
-        }
     }
     return {};
 }
@@ -97,7 +73,17 @@ std::string RefuseMapFields(std::vector<ConversionJob>& jobs, const CliOptions& 
     if (fields.empty()) {
         return {};
     }
-    return FirstRefusal(jobs, [&](ConversionJob& job) { return CheckInput(job, fields, options); });
+    const NamedField& first = fields.front();
+    return RefuseFields(
+        jobs, options, std::string(first.option) + " " + *first.name,
+        [&](ConversionJob&, const dbf::TableDescription& table, const std::string& input) {
+            for (const NamedField& named : fields) {
+                if (std::string error = CheckField(table, input, named); !error.empty()) {
+                    return error;
+                }
+            }
+            return std::string();
+        });
 }
 
 }  // namespace cli

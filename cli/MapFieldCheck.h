@@ -13,8 +13,9 @@ namespace cli {
 struct ConversionJob;
 
 // One line on the first input and option that fail; empty when all is well or no map option
-// names a field. Inputs that do not exist are left to their conversion. Each job keeps the
-// description of its table for its conversion.
+// names a field. Inputs that do not exist, or whose table cannot be read, are left to their
+// conversion, which reports them. Each job keeps the description of its table for its
+// conversion.
 std::string RefuseMapFields(std::vector<ConversionJob>& jobs, const CliOptions& options);
 
 }  // namespace cli

@@ -1,14 +1,15 @@
 #include "cli/MapOptions.h"
 
-#include <charconv>
 #include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "cli/CliOptions.h"
+#include "cli/ColorOption.h"
 #include "cli/DocumentOptions.h"
 #include "cli/OptionParser.h"
+#include "dbf/FieldValues.h"
 
 namespace cli {
 
@@ -23,14 +24,9 @@ struct MapTexts {
     std::string heightScale;
 };
 
+// An option's number, read as the table's numbers are: "0.5", "+2", "1e3".
 std::optional<double> Number(const std::string& text) {
-    double value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || error != std::errc() || end != text.data() + text.size() ||
-        !std::isfinite(value)) {
-        return std::nullopt;
-    }
-    return value;
+    return dbf::FieldNumber(text);
 }
 
 std::string CheckClasses(const CLI::Option* classes, const MapTexts& texts,
@@ -97,12 +93,22 @@ std::string CheckLook(const CLI::Option* color, const CLI::Option* opacity,
                       const CLI::Option* scale, const MapTexts& texts,
                       cartography::CartographySettings& map) {
     if (color->count() > 0) {
-        map.color = cartography::ParseRgb(texts.color);
-        if (!map.color) {
-            return "option --color needs a colour #RRGGBB or RRGGBB, not " + texts.color;
+        kml::Color read;
+        if (std::string error =
+                ReadColorOption("--color", texts.color, kml::BareEightDigits::Refused, read);
+            !error.empty()) {
+            return error;
         }
         if (!map.colorBy.empty()) {
             return "option --color gives every shape one colour, not with --color-by";
+        }
+        map.color = read.rgb;
+        // #RRGGBBAA: the alpha is the opacity of areas, as --opacity gives it.
+        if (kml::SpellsAlpha(texts.color)) {
+            if (opacity->count() > 0) {
+                return "option --color gives the opacity with its alpha, not with --opacity";
+            }
+            map.opacity = read.alpha / 255.0;
         }
     }
     if (opacity->count() > 0) {

@@ -5,8 +5,8 @@
 #include <optional>
 #include <vector>
 
+#include "dbf/DbfHeader.h"
 #include "engine/RecordVisit.h"
-#include "shp/DbfHeader.h"
 
 namespace engine {
 
@@ -14,7 +14,7 @@ void CChunkRows::OpenTable(const std::string& dbfPath) {
     if (dbfPath.empty()) {
         return;
     }
-    const std::optional<shp::DbfHeader> header = shp::ReadDbfHeader(dbfPath);
+    const std::optional<dbf::DbfHeader> header = dbf::ReadDbfHeader(dbfPath);
     if (!header || !m_table.Open(dbfPath)) {
         return;
     }
@@ -22,10 +22,7 @@ void CChunkRows::OpenTable(const std::string& dbfPath) {
     m_nTableHeader = header->headerBytes;
     m_nRowBytes = header->rowBytes;
     // Memory follows the bytes that are there, never the header's claim.
-    const std::uint64_t held = m_nRowBytes == 0 || m_table.Size() <= m_nTableHeader
-                                   ? 0
-                                   : (m_table.Size() - m_nTableHeader) / m_nRowBytes;
-    m_nTableRecords = static_cast<std::uint32_t>(std::min<std::uint64_t>(held, m_nClaimedRecords));
+    m_nTableRecords = dbf::RowsHeld(*header, m_table.Size());
 }
 
 std::uint64_t CChunkRows::BytesOf(std::int32_t first, std::int32_t last) const {

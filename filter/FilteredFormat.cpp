@@ -1,6 +1,6 @@
 #include "filter/FilteredFormat.h"
 
-#include "fullkml/DbfRow.h"
+#include "dbf/DbfRow.h"
 #include "fullkml/FullKmlFormat.h"
 
 namespace filter {
@@ -28,7 +28,7 @@ public:
         m_bKept = Test(record.dbfRow);
         if (m_bKept) {
             m_pInner->BeginRecord(record, out);
-        } else if (fullkml::IsDeletedRow(record.dbfRow)) {
+        } else if (dbf::IsDeletedRow(record.dbfRow)) {
             ++m_nDeleted;
         } else {
             ++m_nLeftOut;
@@ -64,7 +64,7 @@ public:
 
 private:
     bool Test(std::string_view row) {
-        return (m_bPassDeleted && fullkml::IsDeletedRow(row)) || m_test.Keeps(row);
+        return (m_bPassDeleted && dbf::IsDeletedRow(row)) || m_test.Keeps(row);
     }
 
     CFilteredFormat& m_format;

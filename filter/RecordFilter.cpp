@@ -1,13 +1,13 @@
 #include "filter/RecordFilter.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <optional>
 #include <vector>
 
+#include "dbf/DbfRow.h"
+#include "dbf/FieldValues.h"
 #include "encoding/TextDecoder.h"
-#include "fullkml/DbfRow.h"
 #include "platform/AsciiCase.h"
 
 namespace filter {
@@ -34,18 +34,6 @@ struct Value {
     std::string_view text;
 };
 
-std::optional<double> ParseNumber(std::string_view text) {
-    if (!text.empty() && text.front() == '+') {
-        text.remove_prefix(1);
-    }
-    double value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size() || !std::isfinite(value)) {
-        return std::nullopt;
-    }
-    return value;
-}
-
 bool AllDigits(std::string_view text) {
     return std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
@@ -55,7 +43,7 @@ std::optional<double> StoredDate(std::string_view text) {
     if (text.size() != 8 || !AllDigits(text)) {
         return std::nullopt;
     }
-    return ParseNumber(text);
+    return dbf::FieldNumber(text);
 }
 
 // 'YYYY-MM-DD' (or with '/') as the number YYYYMMDD.
@@ -73,7 +61,7 @@ std::optional<double> DateText(std::string_view text) {
     if (month < 1 || month > 12 || day < 1 || day > 31) {
         return std::nullopt;
     }
-    return ParseNumber(digits);
+    return dbf::FieldNumber(digits);
 }
 
 }  // namespace
@@ -81,7 +69,7 @@ std::optional<double> DateText(std::string_view text) {
 // An operand bound: a field of the table, or a constant of the field's type it meets.
 struct BoundOperand {
     bool field = false;
-    fullkml::DbfFieldInfo info{};
+    dbf::DbfFieldInfo info{};
     ValueType type = ValueType::Number;
     bool logical = false;  // a dBASE logical: 1 for true, 0 for false
     double number = 0;
@@ -98,7 +86,7 @@ struct BoundNode {
 
 namespace {
 
-std::string FieldList(const fullkml::TableDescription& table) {
+std::string FieldList(const dbf::TableDescription& table) {
     std::string list;
     for (const std::string& name : table.names) {
         list += (list.empty() ? "" : ", ") + name;
@@ -108,7 +96,7 @@ std::string FieldList(const fullkml::TableDescription& table) {
 
 class CBinder {
 public:
-    explicit CBinder(const fullkml::TableDescription& table) : m_table(table) {}
+    explicit CBinder(const dbf::TableDescription& table) : m_table(table) {}
 
     std::unique_ptr<BoundNode> Bind(const WhereNode& node) {
         auto bound = std::make_unique<BoundNode>();
@@ -136,10 +124,9 @@ private:
     }
 
     bool BindField(const WhereOperand& operand, BoundOperand& bound) {
-        const int index = fullkml::FindField(m_table, operand.text);
+        const int index = dbf::FindField(m_table, operand.text);
         if (index < 0) {
-            const std::vector<std::string> similar =
-                fullkml::FieldsIgnoringCase(m_table, operand.text);
+            const std::vector<std::string> similar = dbf::FieldsIgnoringCase(m_table, operand.text);
             if (similar.size() > 1) {
                 std::string names;
                 for (const std::string& name : similar) {
@@ -194,7 +181,7 @@ private:
             return true;
         }
         const std::optional<double> number =
-            type == ValueType::Date ? DateText(operand.text) : ParseNumber(operand.text);
+            type == ValueType::Date ? DateText(operand.text) : dbf::FieldNumber(operand.text);
         if (!number) {
             return Fail(operand.column,
                         type == ValueType::Date
@@ -240,7 +227,7 @@ private:
         return true;
     }
 
-    const fullkml::TableDescription& m_table;
+    const dbf::TableDescription& m_table;
     std::string m_strError;
 };
 
@@ -313,7 +300,7 @@ CRecordFilter::CRecordFilter(std::unique_ptr<BoundNode> root, std::string codePa
 CRecordFilter::~CRecordFilter() = default;
 
 std::unique_ptr<CRecordFilter> CRecordFilter::Bind(const WhereNode& root,
-                                                   const fullkml::TableDescription& table,
+                                                   const dbf::TableDescription& table,
                                                    std::string& error) {
     CBinder binder(table);
     std::unique_ptr<BoundNode> bound = binder.Bind(root);
@@ -391,8 +378,8 @@ private:
             m_ends.push_back(m_texts.size());
             return value;
         }
-        const std::string_view stored = fullkml::DbfFieldText(m_row, operand.info);
-        if (fullkml::IsDbfNull(operand.info, stored)) {
+        const std::string_view stored = dbf::DbfFieldText(m_row, operand.info);
+        if (dbf::IsDbfNull(operand.info, stored)) {
             m_ends.push_back(m_texts.size());
             return value;
         }
@@ -407,7 +394,7 @@ private:
                 number = StoredDate(stored);
                 break;
             case ValueType::Number:
-                number = operand.logical ? LogicalNumber(stored) : ParseNumber(stored);
+                number = operand.logical ? LogicalNumber(stored) : dbf::FieldNumber(stored);
                 break;
         }
         m_ends.push_back(m_texts.size());
@@ -419,20 +406,8 @@ private:
     }
 
     static std::optional<double> LogicalNumber(std::string_view text) {
-        switch (text.front()) {
-            case 'T':
-            case 't':
-            case 'Y':
-            case 'y':
-                return 1.0;
-            case 'F':
-            case 'f':
-            case 'N':
-            case 'n':
-                return 0.0;
-            default:
-                return std::nullopt;
-        }
+        const std::optional<bool> value = dbf::LogicalValue(text);
+        return value ? std::optional<double>(*value ? 1.0 : 0.0) : std::nullopt;
     }
 
     static int Order(const BoundOperand& type, const Value& a, const Value& b) {
@@ -504,7 +479,7 @@ CRecordTest::CRecordTest(const CRecordFilter& filter)
 CRecordTest::~CRecordTest() = default;
 
 bool CRecordTest::Keeps(std::string_view row) {
-    return !fullkml::IsDeletedRow(row) && m_pEvaluator->Keeps(m_filter.Root(), row);
+    return !dbf::IsDeletedRow(row) && m_pEvaluator->Keeps(m_filter.Root(), row);
 }
 
 }  // namespace filter

@@ -9,8 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "dbf/TableDescription.h"
 #include "filter/WhereExpression.h"
-#include "fullkml/TableDescription.h"
 
 namespace filter {
 
@@ -26,7 +26,7 @@ public:
     // The expression's fields matched in table as --name-field matches them, its values
     // checked against their fields' types; null, with error saying why, when that fails.
     static std::unique_ptr<CRecordFilter> Bind(const WhereNode& root,
-                                               const fullkml::TableDescription& table,
+                                               const dbf::TableDescription& table,
                                                std::string& error);
 
     const std::string& CodePage() const { return m_strCodePage; }

@@ -27,13 +27,13 @@ std::string_view SchemaType(DBFFieldType type) {
 
 }  // namespace
 
-CFullDocument::CFullDocument(std::string_view documentName, std::vector<DbfFieldInfo> fields,
+CFullDocument::CFullDocument(std::string_view documentName, std::vector<dbf::DbfFieldInfo> fields,
                              std::string codePage, FullDocumentOptions options)
     : m_fields(std::move(fields)),
       m_strCodePage(std::move(codePage)),
       m_options(std::move(options)) {
     encoding::CTextDecoder decoder(m_strCodePage);
-    for (const DbfFieldInfo& field : m_fields) {
+    for (const dbf::DbfFieldInfo& field : m_fields) {
         std::string decoded;
         m_headerNotes.undecodable |= !decoder.Append(field.name, decoded);
         std::string escaped;

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "fullkml/DbfRow.h"
+#include "dbf/DbfRow.h"
 #include "fullkml/GeometryKml.h"
 #include "fullkml/KmlStyle.h"
 #include "fullkml/PlacemarkStyling.h"
@@ -47,7 +47,7 @@ struct TextNotes {
 class CFullDocument {
 public:
     // documentName is UTF-8; fields and codePage describe the table (no fields without one).
-    CFullDocument(std::string_view documentName, std::vector<DbfFieldInfo> fields,
+    CFullDocument(std::string_view documentName, std::vector<dbf::DbfFieldInfo> fields,
                   std::string codePage, FullDocumentOptions options);
 
     // Everything before the first placemark: declaration, Document, name, Style, Schema; of a
@@ -61,7 +61,7 @@ public:
     // Notes from the field names and the document name.
     const TextNotes& HeaderNotes() const { return m_headerNotes; }
 
-    const std::vector<DbfFieldInfo>& Fields() const { return m_fields; }
+    const std::vector<dbf::DbfFieldInfo>& Fields() const { return m_fields; }
     // The fields the attributes show, in order: every field, or those the options chose.
     const std::vector<std::size_t>& ShownFields() const { return m_shown; }
     // The field names as they go into SimpleData's name attribute, escaped.
@@ -73,7 +73,7 @@ private:
     void BuildHeader(std::string_view documentName);
     void AppendSchema(std::string_view name);
 
-    std::vector<DbfFieldInfo> m_fields;
+    std::vector<dbf::DbfFieldInfo> m_fields;
     std::vector<std::string> m_escapedNames;
     std::vector<std::size_t> m_shown;
     std::string m_strCodePage;

@@ -42,7 +42,7 @@ public:
 
     void BeginRecord(const engine::RecordView& record, engine::CByteBuffer& out) override {
         // GIS software leaves out the records of rows the table marks deleted; so does this.
-        m_bDeleted = IsDeletedRow(record.dbfRow);
+        m_bDeleted = dbf::IsDeletedRow(record.dbfRow);
         if (m_bDeleted) {
             ++m_nDeleted;
             return;
@@ -80,7 +80,7 @@ public:
     // A later piece of a large line or multipoint record: the part it continues has vertices,
     // and a MultiGeometry is open wherever the record has one.
     void ResumeRecord(const engine::RecordView& record) override {
-        m_bDeleted = IsDeletedRow(record.dbfRow);
+        m_bDeleted = dbf::IsDeletedRow(record.dbfRow);
         const IPlacemarkStyling* styling = m_document.Options().styling.get();
         if (!m_bDeleted && styling != nullptr) {
             styling->AppendRecordMark(record.index, m_text);
@@ -230,7 +230,7 @@ namespace {
 
 // The options of the document of settings over table, but its styling; false, with reason,
 // when the table lacks a field they name.
-bool DocumentOptionsFor(const FullKmlSettings& settings, const TableDescription& table,
+bool DocumentOptionsFor(const FullKmlSettings& settings, const dbf::TableDescription& table,
                         FullDocumentOptions& options, std::string& reason) {
     options.attributes = settings.attributes;
     options.altitude = settings.altitude;
@@ -239,16 +239,16 @@ bool DocumentOptionsFor(const FullKmlSettings& settings, const TableDescription&
     options.schemaId = settings.schemaId;
     options.folderPart = settings.folderPart;
     if (!settings.nameField.empty()) {
-        options.nameField = FindField(table, settings.nameField);
+        options.nameField = dbf::FindField(table, settings.nameField);
         if (options.nameField < 0) {
             reason = "the table has no field " + settings.nameField;
             return false;
         }
     } else if (settings.nameFromNameField) {
-        options.nameField = FindField(table, "name");
+        options.nameField = dbf::FindField(table, "name");
     }
     for (const std::string& name : settings.fields) {
-        const int field = FindField(table, name);
+        const int field = dbf::FindField(table, name);
         if (field < 0) {
             reason = "the table has no field " + name;
             return false;
@@ -260,7 +260,7 @@ bool DocumentOptionsFor(const FullKmlSettings& settings, const TableDescription&
 
 }  // namespace
 
-std::string SchemaBlockFor(const FullKmlSettings& settings, const TableDescription& table,
+std::string SchemaBlockFor(const FullKmlSettings& settings, const dbf::TableDescription& table,
                            const std::string& shpPath) {
     FullDocumentOptions options;
     std::string reason;
@@ -305,10 +305,10 @@ bool CFullKmlFormat::Prepare(const engine::SourceInfo& source, std::string& reas
     if (m_described && UsesTable()) {
         m_table = std::move(*m_described);
     } else {
-        m_table = UsesTable()
-                      ? DescribeTable(source.dbfPath, io::CompanionPath(source.shpPath, ".cpg"),
-                                      m_settings.encoding)
-                      : DescribeTable({}, {}, m_settings.encoding);
+        m_table = UsesTable() ? dbf::DescribeTable(source.dbfPath,
+                                                   io::CompanionPath(source.shpPath, ".cpg"),
+                                                   m_settings.encoding)
+                              : dbf::DescribeTable({}, {}, m_settings.encoding);
     }
     // A .dbf that opens but that shapelib does not take as a table is blamed by its name.
     m_strUnreadTable = UsesTable() && !m_table.present && !source.dbfPath.empty()
@@ -332,7 +332,7 @@ bool CFullKmlFormat::Prepare(const engine::SourceInfo& source, std::string& reas
     return true;
 }
 
-void CFullKmlFormat::UseTable(TableDescription table) {
+void CFullKmlFormat::UseTable(dbf::TableDescription table) {
     m_described = std::move(table);
 }
 

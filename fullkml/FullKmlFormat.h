@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "dbf/TableDescription.h"
 #include "engine/RecordFormatter.h"
 #include "fullkml/FullDocument.h"
-#include "fullkml/TableDescription.h"
 
 namespace fullkml {
 
@@ -45,7 +45,7 @@ public:
     engine::FormatNeeds Needs() const override;
     // Takes table as the description of the source's table, made earlier in this run, in place
     // of reading it again in Prepare.
-    void UseTable(TableDescription table);
+    void UseTable(dbf::TableDescription table);
     // Reads the table's fields and decides its code page (unless UseTable gave them). Refuses
     // a name field the table does not have.
     bool Prepare(const engine::SourceInfo& source, std::string& reason) override;
@@ -67,10 +67,10 @@ private:
     bool UsesRows() const;
 
     FullKmlSettings m_settings;
-    TableDescription m_table;
+    dbf::TableDescription m_table;
     // The file name of a .dbf that is there but could not be read as a table, else empty.
     std::string m_strUnreadTable;
-    std::optional<TableDescription> m_described;
+    std::optional<dbf::TableDescription> m_described;
     std::unique_ptr<CFullDocument> m_pDocument;
     std::shared_ptr<const IPlacemarkStyling> m_pStyling;
     mutable std::mutex m_notesLock;
@@ -80,7 +80,7 @@ private:
 
 // The Schema that the document of settings over the table of shpPath holds, for a document of
 // several inputs to hold in their place; empty when it holds none.
-std::string SchemaBlockFor(const FullKmlSettings& settings, const TableDescription& table,
+std::string SchemaBlockFor(const FullKmlSettings& settings, const dbf::TableDescription& table,
                            const std::string& shpPath);
 
 // "2 records whose rows the table (.dbf) marks deleted were left out".

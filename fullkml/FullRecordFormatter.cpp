@@ -1,5 +1,6 @@
 #include "fullkml/FullRecordFormatter.h"
 
+#include "dbf/FieldValues.h"
 #include "encoding/XmlText.h"
 #include "shp/ShapeTypes.h"
 
@@ -10,20 +11,8 @@ namespace {
 // dBASE logicals ("T", "y", ...) as a bool field of the schema takes them: 1 and 0, which
 // clients that read booleans as integers take as well.
 std::string_view LogicalText(std::string_view text) {
-    switch (text.front()) {
-        case 'T':
-        case 't':
-        case 'Y':
-        case 'y':
-            return "1";
-        case 'F':
-        case 'f':
-        case 'N':
-        case 'n':
-            return "0";
-        default:
-            return text;
-    }
+    const std::optional<bool> value = dbf::LogicalValue(text);
+    return !value ? text : *value ? "1" : "0";
 }
 
 }  // namespace
@@ -32,15 +21,15 @@ CFullRecordFormatter::CFullRecordFormatter(const CFullDocument& document)
     : m_document(document), m_decoder(document.CodePage()) {}
 
 bool CFullRecordFormatter::EscapedValue(std::string_view row, std::size_t field) {
-    const DbfFieldInfo& info = m_document.Fields()[field];
-    std::string_view text = DbfFieldText(row, info);
-    if (IsDbfNull(info, text)) {
+    const dbf::DbfFieldInfo& info = m_document.Fields()[field];
+    std::string_view text = dbf::DbfFieldText(row, info);
+    if (dbf::IsDbfNull(info, text)) {
         return false;
     }
     if (info.type == FTLogical) {
         text = LogicalText(text);
-    } else if (info.nativeType == 'N' || info.nativeType == 'F') {
-        text = TrimmedNumberText(text, m_strNumber);
+    } else if (dbf::IsNumberField(info)) {
+        text = dbf::TrimmedNumberText(text, m_strNumber);
     }
     m_strDecoded.clear();
     m_notes.undecodable |= !m_decoder.Append(text, m_strDecoded);

@@ -5,11 +5,6 @@
 
 namespace fullkml {
 
-bool IsKmlColor(std::string_view text) {
-    return text.size() == 8 && std::all_of(text.begin(), text.end(),
-                                           [](unsigned char c) { return std::isxdigit(c) != 0; });
-}
-
 bool IsKmlWidth(std::string_view text) {
     const std::size_t point = text.find('.');
     const std::string_view whole = text.substr(0, point);
@@ -25,9 +20,11 @@ bool IsKmlWidth(std::string_view text) {
 
 void AppendStyle(const KmlStyle& style, std::string& out) {
     out.append("<Style id=\"").append(kStyleUrl.substr(1)).append("\">");
-    out.append("<LineStyle><color>").append(style.lineColor).append("</color>");
+    out.append("<LineStyle><color>").append(kml::KmlColorText(style.lineColor)).append("</color>");
     out.append("<width>").append(style.lineWidth).append("</width></LineStyle>");
-    out.append("<PolyStyle><color>").append(style.fillColor).append("</color></PolyStyle>");
+    out.append("<PolyStyle><color>")
+        .append(kml::KmlColorText(style.fillColor))
+        .append("</color></PolyStyle>");
     out.append("</Style>\r\n");
 }
 

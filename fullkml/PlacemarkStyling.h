@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "dbf/TableDescription.h"
 #include "engine/SourceInfo.h"
-#include "fullkml/TableDescription.h"
 
 namespace fullkml {
 
@@ -62,7 +62,7 @@ public:
     // Reads what it needs of the table. Null refuses the input, with reason a line for the
     // user.
     virtual std::unique_ptr<IPlacemarkStyling> Prepare(const engine::SourceInfo& source,
-                                                       const TableDescription& table,
+                                                       const dbf::TableDescription& table,
                                                        StylingTarget target,
                                                        std::string& reason) = 0;
     // After Prepare: the order in which the styling would have the records reach the

@@ -33,9 +33,10 @@
 #include "cartography/FieldColumn.h"
 #include "cli/MapOutput.h"
 #include "crs/CrsTransformFactory.h"
+#include "dbf/FieldValues.h"
+#include "dbf/TableDescription.h"
 #include "engine/Engine.h"
 #include "fullkml/FullKmlFormat.h"
-#include "fullkml/TableDescription.h"
 #include "fuzz/KmzArchive.h"
 #include "fuzz/MapDocument.h"
 #include "fuzz/ScratchDir.h"
@@ -59,14 +60,14 @@ constexpr char kOther[] = "other";
 constexpr char kRangeDash[] = " \xE2\x80\x93 ";
 
 // The field a nibble chooses; -1 for none.
-int ChosenField(unsigned nibble, const fullkml::TableDescription& table) {
+int ChosenField(unsigned nibble, const dbf::TableDescription& table) {
     if (nibble == 0 || table.fields.empty()) {
         return -1;
     }
     // A name the table holds twice resolves to its first field, as the converter finds it.
     // An empty name asks for nothing, as the command line refuses it.
     const std::size_t i = (nibble - 1) % table.fields.size();
-    return table.names[i].empty() ? -1 : fullkml::FindField(table, table.names[i]);
+    return table.names[i].empty() ? -1 : dbf::FindField(table, table.names[i]);
 }
 
 struct Choice {
@@ -76,11 +77,11 @@ struct Choice {
     bool kmz = false;
 };
 
-std::string NameOf(int field, const fullkml::TableDescription& table) {
+std::string NameOf(int field, const dbf::TableDescription& table) {
     return field < 0 ? std::string() : table.names[static_cast<std::size_t>(field)];
 }
 
-Choice Choose(const std::uint8_t* options, const fullkml::TableDescription& table) {
+Choice Choose(const std::uint8_t* options, const dbf::TableDescription& table) {
     Choice choice;
     cartography::CartographySettings& map = choice.map;
     choice.colorBy = ChosenField(options[0] & 0x0f, table);
@@ -107,7 +108,7 @@ Choice Choose(const std::uint8_t* options, const fullkml::TableDescription& tabl
     }
     choice.kmz = (options[1] & 0x40) != 0;
     if ((options[1] & 0x80) != 0 && map.colorBy.empty()) {
-        map.color = cartography::Rgb{0x12, 0x34, 0x56};
+        map.color = kml::Rgb{0x12, 0x34, 0x56};
     }
     const std::string time = NameOf(ChosenField(options[2] >> 4, table), table);
     if ((options[3] & 0x10) != 0) {
@@ -125,7 +126,7 @@ Choice Choose(const std::uint8_t* options, const fullkml::TableDescription& tabl
 
 // Numbers as the table's are read: the oracle judges classes, not number syntax.
 std::optional<double> Number(std::string_view text) {
-    return cartography::FieldNumber(text);
+    return dbf::FieldNumber(text);
 }
 
 // A number of a range's name ("-1,234.5", "1.2e+70") and half a unit of its last digit.
@@ -174,13 +175,13 @@ std::optional<Range> ParseRange(const std::string& name) {
 // The value of a placemark as its folder of values or category names it, from the text
 // ExtendedData shows; nothing when it has no value.
 std::optional<std::string> ShownValue(const MapPlacemark& placemark, const std::string& simpleName,
-                                      const fullkml::DbfFieldInfo& field) {
+                                      const dbf::DbfFieldInfo& field) {
     const auto at = placemark.values.find(simpleName);
     if (at == placemark.values.end()) {
         return std::nullopt;
     }
     const std::string& text = at->second;
-    if (cartography::IsNumberField(field) && !Number(text)) {
+    if (dbf::IsNumberField(field) && !Number(text)) {
         return std::nullopt;
     }
 
@@ -195,8 +196,7 @@ std::optional<std::string> ShownValue(const MapPlacemark& placemark, const std::
 
 // Whether a class or folder name shows value: ExtendedData shows a logical's T, Y, F and N
 // as 1 and 0, the classes as true and false, anything else stored as it is.
-bool SameValue(const std::string& name, const std::string& value,
-               const fullkml::DbfFieldInfo& field) {
+bool SameValue(const std::string& name, const std::string& value, const dbf::DbfFieldInfo& field) {
     if (name == value) {
         return true;
     }
@@ -250,7 +250,7 @@ class CMapChecks {
 public:
     // allWritten: no record was skipped; dropped: characters were left out of the table's text.
     CMapChecks(const MapDocument& document, const Choice& choice,
-               const fullkml::TableDescription& table, bool allWritten, bool dropped)
+               const dbf::TableDescription& table, bool allWritten, bool dropped)
         : m_document(document),
           m_choice(choice),
           m_table(table),
@@ -281,7 +281,7 @@ public:
     }
 
 private:
-    const fullkml::DbfFieldInfo& Field(int index) const {
+    const dbf::DbfFieldInfo& Field(int index) const {
         return m_table.fields[static_cast<std::size_t>(index)];
     }
 
@@ -309,20 +309,20 @@ private:
         if (folder.style != placemark.style) {
             Fail("a placemark styled " + placemark.style + " in the folder of " + folder.style);
         }
-        const fullkml::DbfFieldInfo& field = Field(m_choice.colorBy);
+        const dbf::DbfFieldInfo& field = Field(m_choice.colorBy);
         const std::optional<std::string> value =
             ShownValue(placemark, SimpleName(m_choice.colorBy), field);
         if (!value || folder.name == kNoValue) {
             // A number the document shows may have been no number in the table, before the
             // characters XML forbids were left out of it ("1\x15").
-            const bool unsure = value && cartography::IsNumberField(field) && m_bDropped;
+            const bool unsure = value && dbf::IsNumberField(field) && m_bDropped;
             if (value.has_value() != (folder.name != kNoValue) && !unsure) {
                 Fail("'" + value.value_or("") + "' in the class '" + folder.name + "'");
             }
             return;
         }
         const std::optional<Range> range = ParseRange(folder.name);
-        if (cartography::IsNumberField(field) && range) {
+        if (dbf::IsNumberField(field) && range) {
             CheckRange(*Number(*value), folder, *range);
         } else if (!SameValue(folder.name, *value, field) && folder.name != kOther) {
             Fail("the value '" + *value + "' in the class '" + folder.name + "'");
@@ -350,10 +350,10 @@ private:
             Fail("a placemark outside the folders of values");
         }
         const MapFolder& folder = m_document.folders[placemark.folders.front()];
-        const fullkml::DbfFieldInfo& field = Field(m_choice.folderBy);
+        const dbf::DbfFieldInfo& field = Field(m_choice.folderBy);
         const std::optional<std::string> value =
             ShownValue(placemark, SimpleName(m_choice.folderBy), field);
-        if (value && cartography::IsNumberField(field) && m_bDropped && folder.name == kNoValue) {
+        if (value && dbf::IsNumberField(field) && m_bDropped && folder.name == kNoValue) {
             return;  // as for the classes
         }
         if (value ? !SameValue(folder.name, *value, field) : folder.name != kNoValue) {
@@ -363,7 +363,7 @@ private:
 
     const MapDocument& m_document;
     const Choice& m_choice;
-    const fullkml::TableDescription& m_table;
+    const dbf::TableDescription& m_table;
     bool m_bAllWritten;
     bool m_bDropped;
 };
@@ -383,11 +383,11 @@ public:
         if (bundle.dbf) {
             fuzzsupport::WriteBytes(m_dir.File("in.dbf"), *bundle.dbf);
         }
-        m_table = fullkml::DescribeTable(bundle.dbf ? m_dir.File("in.dbf") : std::string(),
-                                         m_dir.File("in.cpg"), std::nullopt);
+        m_table = dbf::DescribeTable(bundle.dbf ? m_dir.File("in.dbf") : std::string(),
+                                     m_dir.File("in.cpg"), std::nullopt);
     }
 
-    const fullkml::TableDescription& Table() const { return m_table; }
+    const dbf::TableDescription& Table() const { return m_table; }
 
     Result Run(const Choice& choice, const engine::EngineSettings& settings) const {
         const std::string output = choice.kmz ? "out.kmz" : "out.kml";
@@ -424,7 +424,7 @@ private:
     }
 
     fuzzsupport::ScratchDir m_dir;
-    fullkml::TableDescription m_table;
+    dbf::TableDescription m_table;
 };
 
 bool Completed(const report::ConversionReport& report) {
@@ -432,8 +432,7 @@ bool Completed(const report::ConversionReport& report) {
            report.outcome == report::ConversionOutcome::CompletedWithSkippedRecords;
 }
 
-void CheckResult(const Result& result, const Choice& choice,
-                 const fullkml::TableDescription& table) {
+void CheckResult(const Result& result, const Choice& choice, const dbf::TableDescription& table) {
     if (!Completed(result.report)) {
         if (result.document) {
             Fail("a conversion that did not complete left a document: " + result.report.reason);

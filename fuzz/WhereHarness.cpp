@@ -13,8 +13,8 @@
 
 namespace {
 
-fullkml::TableDescription Table() {
-    fullkml::TableDescription table;
+dbf::TableDescription Table() {
+    dbf::TableDescription table;
     table.present = true;
     table.codePage.codePage = "UTF-8";
     int offset = 1;
@@ -53,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         return 0;
     }
-    static const fullkml::TableDescription table = Table();
+    static const dbf::TableDescription table = Table();
     std::string error;
     const std::unique_ptr<filter::CRecordFilter> bound =
         filter::CRecordFilter::Bind(*parse.root, table, error);

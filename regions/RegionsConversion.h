@@ -29,7 +29,7 @@ struct RegionTimings {
 struct RegionsSettings {
     fullkml::FullKmlSettings native;  // the content of the placemarks
     // The input's table as the checks before the conversion described it; empty: read it.
-    std::optional<fullkml::TableDescription> table;
+    std::optional<dbf::TableDescription> table;
     // The map's styling: shared styles in every tile, the icons stored once in the archive,
     // the legend in doc.kml; null for the native document's one style.
     std::shared_ptr<cartography::CCartography> map;

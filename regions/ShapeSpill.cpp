@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "fullkml/DbfRow.h"
+#include "dbf/DbfRow.h"
 #include "fullkml/FullRecordFormatter.h"
 #include "io/ScratchStream.h"
 #include "regions/VertexArrays.h"
@@ -39,7 +39,7 @@ public:
 
     void BeginRecord(const engine::RecordView& record, engine::CByteBuffer& out) override {
         // Rows the table marks deleted are left out, as the native document leaves them out.
-        m_bDeleted = fullkml::IsDeletedRow(record.dbfRow);
+        m_bDeleted = dbf::IsDeletedRow(record.dbfRow);
         if (m_bDeleted) {
             ++m_nDeleted;
             return;
@@ -62,7 +62,7 @@ public:
         }
     }
     void ResumeRecord(const engine::RecordView& record) override {
-        m_bDeleted = fullkml::IsDeletedRow(record.dbfRow);
+        m_bDeleted = dbf::IsDeletedRow(record.dbfRow);
         m_nShapeType = record.shapeType;
     }
     void BeginPart(const engine::RecordView&, const engine::PartView&,

@@ -46,7 +46,7 @@ public:
     void AddNotes(std::vector<std::string>& notes) const override { m_native.AddNotes(notes); }
 
     // The table's description made earlier in the run, as CFullKmlFormat::UseTable takes it.
-    void UseTable(fullkml::TableDescription table) { m_native.UseTable(std::move(table)); }
+    void UseTable(dbf::TableDescription table) { m_native.UseTable(std::move(table)); }
     const fullkml::CFullDocument& Document() const { return m_native.Document(); }
     const engine::SourceInfo& Source() const { return m_source; }
 

@@ -27,7 +27,7 @@ private:
 }  // namespace
 
 std::unique_ptr<fullkml::IPlacemarkStyling> CTileStylingFactory::Prepare(
-    const engine::SourceInfo& source, const fullkml::TableDescription& table,
+    const engine::SourceInfo& source, const dbf::TableDescription& table,
     fullkml::StylingTarget target, std::string& reason) {
     std::unique_ptr<fullkml::IPlacemarkStyling> map =
         m_pMap->Prepare(source, table, target, reason);

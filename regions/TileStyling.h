@@ -16,7 +16,7 @@ public:
 
     bool NeedsRows() const override { return m_pMap->NeedsRows(); }
     std::unique_ptr<fullkml::IPlacemarkStyling> Prepare(const engine::SourceInfo& source,
-                                                        const fullkml::TableDescription& table,
+                                                        const dbf::TableDescription& table,
                                                         fullkml::StylingTarget target,
                                                         std::string& reason) override;
 

@@ -16,7 +16,7 @@ using namespace cartography;
 namespace {
 
 struct Column {
-    fullkml::DbfFieldInfo field;
+    dbf::DbfFieldInfo field;
     FieldColumn values;
 };
 
@@ -30,7 +30,7 @@ Column ReadColumn(const testsupport::DbfField& field, const std::vector<std::str
     const std::string path = dir.File("t.dbf");
     testsupport::WriteDbf(path, {field}, rows);
     DBFHandle hDBF = DBFOpen(path.c_str(), "rb");
-    Column column{fullkml::ReadDbfFields(hDBF).front(), {}};
+    Column column{dbf::ReadDbfFields(hDBF).front(), {}};
     DBFClose(hDBF);
     std::vector<FieldColumn> columns;
     EXPECT_TRUE(
@@ -59,8 +59,8 @@ TEST(Classification, CategoriesInValueOrderWithNullLast) {
     // The sixth record has no row: it is empty.
     EXPECT_EQ(classes.ClassOfRecord(5), 3u);
     // Okabe-Ito's first colours, in order.
-    EXPECT_EQ(classes.classes[0].color, (Rgb{0xE6, 0x9F, 0x00}));
-    EXPECT_EQ(classes.classes[1].color, (Rgb{0x56, 0xB4, 0xE9}));
+    EXPECT_EQ(classes.classes[0].color, (kml::Rgb{0xE6, 0x9F, 0x00}));
+    EXPECT_EQ(classes.classes[1].color, (kml::Rgb{0x56, 0xB4, 0xE9}));
 }
 
 TEST(Classification, TheRarestValuesBeyondThePaletteShareOther) {
@@ -122,7 +122,7 @@ TEST(Classification, IntegersWithFewValuesAreCategoriesOthersRanges) {
         Names(ClassifyColumn(births.values, births.field, "BIR74", "UTF-8", two, 4)),
         (std::vector<std::string>{"0.50 \xE2\x80\x93 248.00", "248.00 \xE2\x80\x93 1,500.25"}));
     // YlOrRd's three-class scheme.
-    EXPECT_EQ(classes.classes[2].color, (Rgb{0xf0, 0x3b, 0x20}));
+    EXPECT_EQ(classes.classes[2].color, (kml::Rgb{0xf0, 0x3b, 0x20}));
 }
 
 // Names of ranges tell their bounds apart, in plain digits where they are readable and in
@@ -166,7 +166,7 @@ TEST(Classification, RangeNamesOfAnyFiniteNumber) {
     for (const auto& c : cases) {
         // Written as text: shapelib's number writer cannot hold 1e70 in 24 characters.
         const Column column = ReadColumn({c.field.name, 'C', c.field.width, 0}, c.values);
-        fullkml::DbfFieldInfo field = column.field;
+        dbf::DbfFieldInfo field = column.field;
         field.nativeType = c.field.type;
         field.decimals = c.field.decimals;
         ClassOptions options;
@@ -195,7 +195,7 @@ TEST(Classification, GreysOfNoPaletteAndNoBlackAreas) {
     values.push_back("");
     const Column column = ReadColumn({"KIND", 'C', 8, 0}, values);
     for (const PaletteInfo& palette : Palettes()) {
-        const std::vector<Rgb> colors = PaletteColors(palette, palette.largest);
+        const std::vector<kml::Rgb> colors = PaletteColors(palette, palette.largest);
         ClassOptions options;
         options.palette = &palette;
         const Classification classes =
@@ -214,7 +214,7 @@ TEST(Classification, GreysOfNoPaletteAndNoBlackAreas) {
     // Okabe-Ito's seven colours, then "other" and "(no value)".
     ASSERT_EQ(filled.classes.size(), 9u);
     for (const ValueClass& c : filled.classes) {
-        EXPECT_NE(c.color, (Rgb{0, 0, 0})) << c.name;
+        EXPECT_NE(c.color, (kml::Rgb{0, 0, 0})) << c.name;
     }
     EXPECT_NE(filled.notes.front().find("more than the 7 colours of okabe-ito"), std::string::npos);
 }

@@ -216,6 +216,50 @@ TEST_F(MapOptions, OneColourForEverythingWithoutFolders) {
     EXPECT_NE(bare.find("<IconStyle><color>ffffaa00</color>"), std::string::npos);
 }
 
+// Every colour option takes #RRGGBB and #RRGGBBAA; --line-color and --fill-color keep KML's
+// own aabbggrr, which --color, whose # may be left out, refuses as RRGGBBAA without its #.
+TEST_F(MapOptions, ColourOptionsTakeTheSpellingsUsersWrite) {
+    const std::string districts = File("districts.shp");
+    const struct {
+        Args options;
+        std::string style;  // in the document, or the usage error
+    } cases[] = {
+        {{"--line-color", "#FF0000"}, "<LineStyle><color>ff0000ff</color>"},
+        {{"--line-color", "#ff000080"}, "<LineStyle><color>800000ff</color>"},
+        {{"--line-color", "800000ff"}, "<LineStyle><color>800000ff</color>"},
+        {{"--fill-color", "#00aaff"}, "<PolyStyle><color>ffffaa00</color>"},
+        {{"--fill-color", "00aaff40"}, "<PolyStyle><color>00aaff40</color>"},
+        {{"--color", "#ff000040"},
+         "<LineStyle><color>ff0000ff</color><width>3</width></LineStyle><PolyStyle><color>"
+         "400000ff</color>"},
+        {{"--line-color", "#ff00"},
+         "option --line-color needs a colour #RRGGBB, #RRGGBBAA or KML's AABBGGRR, not #ff00"},
+        {{"--fill-color", "#7fffaa00 "},
+         "option --fill-color needs a colour #RRGGBB, #RRGGBBAA or KML's AABBGGRR, not "
+         "#7fffaa00 "},
+        {{"--color", "ff000040"},
+         "option --color needs a colour #RRGGBB, #RRGGBBAA or RRGGBB, not ff000040"},
+        {{"--color", "#ff000040", "--opacity", "0.5"},
+         "option --color gives the opacity with its alpha, not with --opacity"},
+    };
+    int written = 0;
+    for (const auto& c : cases) {
+        Args args = {"--full"};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        args.push_back(districts);
+        if (c.style.rfind("option ", 0) != 0) {
+            const std::string out = "colour" + std::to_string(++written) + ".kml";
+            EXPECT_NE(Convert(args, out).find(c.style), std::string::npos) << c.style;
+            continue;
+        }
+        args.push_back(File("refused.kml"));
+        const auto run = Run(args);
+        EXPECT_EQ(run.status, 64) << c.style;
+        EXPECT_EQ(run.err, "sendaro-convert: " + c.style + "\n" + UsageLines());
+        EXPECT_FALSE(std::filesystem::exists(File("refused.kml"))) << c.style;
+    }
+}
+
 TEST_F(MapOptions, PointsOfAKmzHaveAnIconPerClassInTheArchive) {
     ASSERT_EQ(Run({"--full", "--color-by", "KIND", File("pois.shp"), File("pois.kmz")}).status, 0);
     const kmztest::ZipReport zip = kmztest::ReadWithPython(File("pois.kmz"), File("doc.kml"));
@@ -401,7 +445,7 @@ TEST_F(MapOptions, BadInputIsAUsageErrorThatWritesNothing) {
          "option --palette needs one of okabe-ito, set2, dark2, paired, ylorrd, blues, greens, "
          "rdbu, rdylbu, not rainbow"},
         {{"--full", "--color", "notacolor", districts},
-         "option --color needs a colour #RRGGBB or RRGGBB, not notacolor"},
+         "option --color needs a colour #RRGGBB, #RRGGBBAA or RRGGBB, not notacolor"},
         {{"--full", "--opacity", "1.5", districts},
          "option --opacity needs a number from 0 to 1, not 1.5"},
         {{"--full", "--height-field", "NAME", districts},

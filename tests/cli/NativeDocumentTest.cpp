@@ -129,8 +129,7 @@ TEST_F(NativeDocument, NameFieldChoosesTheNamesAndAnUnknownOneListsTheFields) {
         Run({"--full", "--name-field", "Name", File("square.shp"), File("old.kml")});
     EXPECT_EQ(tableless.status, 64);
     EXPECT_EQ(tableless.err,
-              "sendaro-convert: option --name-field Name: square.shp has no table to take names "
-              "from\n" +
+              "sendaro-convert: option --name-field Name: square.shp has no table (.dbf)\n" +
                   UsageLines());
 }
 
@@ -202,9 +201,9 @@ TEST_F(NativeDocument, OptionsOfTheNativeDocumentRefuseBadValuesAndThePlainDocum
         {{"--full", "--geometry", "lines", in},
          "option --full writes the native geometry, not --geometry lines"},
         {{"--full", "--line-color", "red", in},
-         "option --line-color needs a colour of eight hexadecimal digits, aabbggrr, not red"},
+         "option --line-color needs a colour #RRGGBB, #RRGGBBAA or KML's AABBGGRR, not red"},
         {{"--full", "--fill-color", "7fffaa0g", in},
-         "option --fill-color needs a colour of eight hexadecimal digits, aabbggrr, not "
+         "option --fill-color needs a colour #RRGGBB, #RRGGBBAA or KML's AABBGGRR, not "
          "7fffaa0g"},
         {{"--full", "--line-width", "0.0", in},
          "option --line-width needs a positive number of pixels, not 0.0"},

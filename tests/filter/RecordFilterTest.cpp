@@ -49,7 +49,7 @@ protected:
         }
         DBFClose(dbf);
         testsupport::WriteFileBytes(m_dir.File("t.cpg"), "949");
-        m_table = fullkml::DescribeTable(m_dir.File("t.dbf"), m_dir.File("t.cpg"), {});
+        m_table = dbf::DescribeTable(m_dir.File("t.dbf"), m_dir.File("t.cpg"), {});
         ASSERT_TRUE(m_table.present);
     }
 
@@ -77,7 +77,7 @@ protected:
 
     testsupport::TempDir m_dir;
     std::vector<std::string> m_rows;
-    fullkml::TableDescription m_table;
+    dbf::TableDescription m_table;
 };
 
 TEST_F(RecordFilterTest, KeepsTheRecordsEachExpressionHoldsFor) {

@@ -48,9 +48,9 @@ FullKml WriteFullKml(const std::string& shpPath, const std::string& codePage,
     }
     const std::string dbfPath = std::filesystem::path(shpPath).replace_extension(".dbf");
     DBFHandle dbf = std::filesystem::exists(dbfPath) ? DBFOpen(dbfPath.c_str(), "rb") : nullptr;
-    std::vector<DbfFieldInfo> fields;
+    std::vector<dbf::DbfFieldInfo> fields;
     if (dbf != nullptr) {
-        fields = ReadDbfFields(dbf);
+        fields = dbf::ReadDbfFields(dbf);
     }
     const CFullDocument document(DocumentNameForPath(shpPath), fields, codePage, options);
     CFullRecordFormatter formatter(document);

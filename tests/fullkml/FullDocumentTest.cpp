@@ -149,7 +149,7 @@ TEST_F(FullDocumentTest, TableTextDecodedFromItsCodePageWithNotesForWhatDidNotSu
 TEST_F(FullDocumentTest, StyleFromTheOptions) {
     fullkmltest::WriteShapes(m_shp, SHPT_POINT, {});
     FullDocumentOptions options;
-    options.style = {"ff0000ff", "3.5", "400000ff"};
+    options.style = {{{0xff, 0, 0}, 0xff}, "3.5", {{0xff, 0, 0}, 0x40}};
     const std::string kml = fullkmltest::WriteFullKml(m_shp, "UTF-8", options).kml;
     EXPECT_NE(kml.find("<Style id=\"featureStyle\"><LineStyle><color>ff0000ff</color><width>3.5"
                        "</width></LineStyle><PolyStyle><color>400000ff</color></PolyStyle>"
@@ -157,13 +157,7 @@ TEST_F(FullDocumentTest, StyleFromTheOptions) {
               std::string::npos);
 }
 
-TEST(KmlStyleTest, ColourAndWidthChecks) {
-    for (const char* good : {"ffffaa00", "7FFFAA00", "00000000"}) {
-        EXPECT_TRUE(IsKmlColor(good)) << good;
-    }
-    for (const char* bad : {"", "fffaa00", "ffffaa001", "gfffaa00", "#fffaa00"}) {
-        EXPECT_FALSE(IsKmlColor(bad)) << bad;
-    }
+TEST(KmlStyleTest, WidthChecks) {
     for (const char* good : {"2", "0", "1.5", "10.25"}) {
         EXPECT_TRUE(IsKmlWidth(good)) << good;
     }

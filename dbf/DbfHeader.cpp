@@ -1,4 +1,4 @@
-#include "shp/DbfHeader.h"
+#include "dbf/DbfHeader.h"
 
 #include <shapefil.h>
 
@@ -6,10 +6,10 @@
 
 #include "shp/ExactOpen.h"
 
-namespace shp {
+namespace dbf {
 
 std::optional<DbfHeader> ReadDbfHeader(const std::string& dbfPath) {
-    const DBFHandle hDBF = OpenDbfExactly(dbfPath);
+    const DBFHandle hDBF = shp::OpenDbfExactly(dbfPath);
     if (hDBF == nullptr) {
         return std::nullopt;
     }
@@ -21,4 +21,12 @@ std::optional<DbfHeader> ReadDbfHeader(const std::string& dbfPath) {
     return header;
 }
 
-}  // namespace shp
+std::uint32_t RowsHeld(const DbfHeader& header, std::uint64_t fileBytes) {
+    if (header.rowBytes == 0 || fileBytes <= header.headerBytes) {
+        return 0;
+    }
+    const std::uint64_t whole = (fileBytes - header.headerBytes) / header.rowBytes;
+    return static_cast<std::uint32_t>(std::min<std::uint64_t>(whole, header.claimedRecords));
+}
+
+}  // namespace dbf

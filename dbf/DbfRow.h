@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-namespace fullkml {
+namespace dbf {
 
 struct DbfFieldInfo {
     std::string name;   // as stored (the table's code page), trailing blanks removed
@@ -42,4 +42,4 @@ std::string_view TrimmedNumberText(std::string_view text, std::string& scratch);
 // blank, "*" fill for numbers, "00000000" for dates, "?" for logicals.
 bool IsDbfNull(const DbfFieldInfo& field, std::string_view text);
 
-}  // namespace fullkml
+}  // namespace dbf

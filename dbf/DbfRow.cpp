@@ -1,8 +1,8 @@
-#include "fullkml/DbfRow.h"
+#include "dbf/DbfRow.h"
 
 #include <algorithm>
 
-namespace fullkml {
+namespace dbf {
 
 std::vector<DbfFieldInfo> ReadDbfFields(DBFHandle hDBF) {
     std::vector<DbfFieldInfo> fields;
@@ -105,4 +105,4 @@ bool IsDbfNull(const DbfFieldInfo& field, std::string_view text) {
     }
 }
 
-}  // namespace fullkml
+}  // namespace dbf

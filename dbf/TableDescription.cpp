@@ -1,28 +1,26 @@
-#include "fullkml/TableDescription.h"
+#include "dbf/TableDescription.h"
 
 #include <shapefil.h>
 
 #include <algorithm>
 #include <cctype>
-#include <cstdint>
 #include <memory>
 #include <vector>
 
 #include <unistd.h>
 
+#include "dbf/TableRows.h"
 #include "encoding/TextDecoder.h"
 #include "encoding/TextDetector.h"
 #include "io/Companions.h"
 #include "io/PathHelpers.h"
-#include "io/ReadFile.h"
 #include "platform/AsciiCase.h"
 #include "shp/ExactOpen.h"
 
-namespace fullkml {
+namespace dbf {
 
 namespace {
 
-constexpr std::size_t kDetectBlockBytes = std::size_t{1} << 20;
 constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
 
 struct DbfCloser {
@@ -55,40 +53,26 @@ std::optional<std::string> ReadCpgText(const std::string& cpgPath) {
     return text;
 }
 
-// The rows are read in large blocks: a table of ASCII text never settles the guess, so it is
-// read through to its end before the first record is converted.
-encoding::DetectedText DetectFromText(const std::string& dbfPath, DBFHandle hDBF,
+// A table of ASCII text never settles the guess, so it is read through to its end before the
+// first record is converted.
+encoding::DetectedText DetectFromText(const std::string& dbfPath,
                                       const std::vector<DbfFieldInfo>& fields) {
     encoding::CTextDetector detector;
     for (const DbfFieldInfo& field : fields) {
         detector.Add(field.name);
     }
-    const auto rowBytes = static_cast<std::size_t>(hDBF->nRecordLength);
-    io::CReadFile file;
-    if (rowBytes == 0 || !file.Open(dbfPath)) {
+    if (detector.IsDecided()) {
         return detector.Result();
     }
-    const std::size_t rowsPerBlock = std::max<std::size_t>(1, kDetectBlockBytes / rowBytes);
-    std::vector<char> block(rowsPerBlock * rowBytes);
-    const auto records = static_cast<std::uint64_t>(std::max(DBFGetRecordCount(hDBF), 0));
-    for (std::uint64_t first = 0; first < records && !detector.IsDecided(); first += rowsPerBlock) {
-        const std::uint64_t rows = std::min<std::uint64_t>(rowsPerBlock, records - first);
-        const std::int64_t got =
-            file.ReadUpTo(static_cast<std::uint64_t>(hDBF->nHeaderLength) + first * rowBytes,
-                          block.data(), rows * rowBytes);
-        const std::uint64_t whole = got > 0 ? static_cast<std::uint64_t>(got) / rowBytes : 0;
-        for (std::uint64_t r = 0; r < whole && !detector.IsDecided(); ++r) {
-            const std::string_view row(block.data() + r * rowBytes, rowBytes);
-            for (const DbfFieldInfo& field : fields) {
-                if (field.type == FTString) {
-                    detector.Add(DbfFieldText(row, field));
-                }
+    // A table whose rows cannot be read, or that ends early, is guessed from what was read.
+    ForEachTableRow(dbfPath, [&](std::uint32_t, std::string_view row) {
+        for (const DbfFieldInfo& field : fields) {
+            if (field.type == FTString) {
+                detector.Add(DbfFieldText(row, field));
             }
         }
-        if (whole < rows) {
-            break;  // the file ends early; what was read has to do
-        }
-    }
+        return !detector.IsDecided();
+    });
     return detector.Result();
 }
 
@@ -111,8 +95,8 @@ TableDescription DescribeTable(const std::string& dbfPath, const std::string& cp
     table.present = true;
     table.fields = ReadDbfFields(hDBF.get());
     evidence.languageDriver = static_cast<unsigned char>(hDBF->iLanguageDriver);
-    table.codePage = encoding::ChooseCodePage(
-        evidence, [&] { return DetectFromText(dbfPath, hDBF.get(), table.fields); });
+    table.codePage =
+        encoding::ChooseCodePage(evidence, [&] { return DetectFromText(dbfPath, table.fields); });
     encoding::CTextDecoder decoder(table.codePage.codePage);
     for (const DbfFieldInfo& field : table.fields) {
         std::string name;
@@ -150,4 +134,4 @@ std::vector<std::string> FieldsIgnoringCase(const TableDescription& table,
     return found;
 }
 
-}  // namespace fullkml
+}  // namespace dbf

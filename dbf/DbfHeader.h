@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-namespace shp {
+namespace dbf {
 
 struct DbfHeader {
     std::uint32_t claimedRecords = 0;  // as the header says; the file may hold fewer
@@ -18,4 +18,8 @@ struct DbfHeader {
 // the file is missing, no regular file, or a header shapelib refuses.
 std::optional<DbfHeader> ReadDbfHeader(const std::string& dbfPath);
 
-}  // namespace shp
+// The rows a file of fileBytes holds whole, never more than the header claims: the rows there
+// are to read. A shortened file holds fewer; a claim beyond the file reserves nothing.
+std::uint32_t RowsHeld(const DbfHeader& header, std::uint64_t fileBytes);
+
+}  // namespace dbf

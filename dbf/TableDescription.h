@@ -7,10 +7,10 @@
 #include <string_view>
 #include <vector>
 
+#include "dbf/DbfRow.h"
 #include "encoding/CodePageChoice.h"
-#include "fullkml/DbfRow.h"
 
-namespace fullkml {
+namespace dbf {
 
 struct TableDescription {
     bool present = false;  // false: no table, or one that cannot be read
@@ -33,4 +33,4 @@ int FindField(const TableDescription& table, std::string_view wanted);
 // them exact, is why FindField finds none.
 std::vector<std::string> FieldsIgnoringCase(const TableDescription& table, std::string_view wanted);
 
-}  // namespace fullkml
+}  // namespace dbf

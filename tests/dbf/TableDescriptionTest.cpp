@@ -1,4 +1,4 @@
-#include "fullkml/TableDescription.h"
+#include "dbf/TableDescription.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -10,8 +10,6 @@
 
 #include "tests/support/DbfFixtures.h"
 #include "tests/support/TempDir.h"
-
-using namespace fullkml;
 
 namespace {
 
@@ -28,7 +26,8 @@ TEST(TableDescriptionTest, ReadsTheNamedTableAndItsOwnCpg) {
     testsupport::WriteFileBytes(dir.File("P.CPG"), "949\r\n");
     testsupport::WriteFileBytes(dir.File("P.cpg"), "UTF-8\r\n");
 
-    const TableDescription table = DescribeTable(dir.File("P.DBF"), dir.File("P.CPG"), {});
+    const dbf::TableDescription table =
+        dbf::DescribeTable(dir.File("P.DBF"), dir.File("P.CPG"), {});
     ASSERT_TRUE(table.present);
     EXPECT_EQ(table.names, std::vector<std::string>{"NAME"});
     EXPECT_EQ(table.codePage.codePage, "CP949");
@@ -41,7 +40,8 @@ TEST(TableDescriptionTest, FifoInPlaceOfTheCpgIsNotWaitedFor) {
     ASSERT_EQ(mkfifo(dir.File("p.cpg").c_str(), 0600), 0);
 
     alarm(20);  // a hang ends the test program instead of the test run's time limit
-    const TableDescription table = DescribeTable(dir.File("p.dbf"), dir.File("p.cpg"), {});
+    const dbf::TableDescription table =
+        dbf::DescribeTable(dir.File("p.dbf"), dir.File("p.cpg"), {});
     alarm(0);
     ASSERT_TRUE(table.present);
     EXPECT_EQ(table.names, std::vector<std::string>{"NAME"});
@@ -54,7 +54,7 @@ TEST(TableDescriptionTest, GuessSeesRowsPastManyReadBlocks) {
     rows.back() = {"\xC7\xD1"};  // Hangul syllable HAN in CP949, invalid as UTF-8
     testsupport::WriteDbf(dir.File("p.dbf"), {{"NAME", 'C', 8, 0}}, rows);
 
-    const TableDescription table = DescribeTable(dir.File("p.dbf"), {}, {});
+    const dbf::TableDescription table = dbf::DescribeTable(dir.File("p.dbf"), {}, {});
     ASSERT_TRUE(table.present);
     EXPECT_EQ(table.codePage.codePage, "CP949");
 }

@@ -1,4 +1,4 @@
-#include "fullkml/DbfRow.h"
+#include "dbf/DbfRow.h"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +7,6 @@
 
 #include "tests/support/DbfFixtures.h"
 #include "tests/support/TempDir.h"
-
-using namespace fullkml;
 
 namespace {
 
@@ -26,7 +24,7 @@ TEST(DbfRowTest, FieldsFromShapelibWithTheirOffsetsInARow) {
                           {{" padded ", "42", "1234567890", "1.25", "T", "20240131", "m"}});
     DBFHandle hDBF = DBFOpen(path.c_str(), "rb");
     ASSERT_NE(hDBF, nullptr);
-    const std::vector<DbfFieldInfo> fields = ReadDbfFields(hDBF);
+    const std::vector<dbf::DbfFieldInfo> fields = dbf::ReadDbfFields(hDBF);
     struct Expected {
         const char* name;
         DBFFieldType type;
@@ -48,8 +46,8 @@ TEST(DbfRowTest, FieldsFromShapelibWithTheirOffsetsInARow) {
         EXPECT_EQ(fields[i].nativeType, expected[i].letter) << expected[i].name;
         EXPECT_EQ(fields[i].offset, expected[i].offset) << expected[i].name;
         // The same text DBFReadStringAttribute gives.
-        EXPECT_EQ(DbfFieldText(row, fields[i]), expected[i].text) << expected[i].name;
-        EXPECT_EQ(DbfFieldText(row, fields[i]),
+        EXPECT_EQ(dbf::DbfFieldText(row, fields[i]), expected[i].text) << expected[i].name;
+        EXPECT_EQ(dbf::DbfFieldText(row, fields[i]),
                   DBFReadStringAttribute(hDBF, 0, static_cast<int>(i)))
             << expected[i].name;
     }
@@ -58,11 +56,11 @@ TEST(DbfRowTest, FieldsFromShapelibWithTheirOffsetsInARow) {
 
 TEST(DbfRowTest, TextsTrimmedCutAtZeroAndNullsByType) {
     const auto field = [](char letter, int offset, int width) {
-        return DbfFieldInfo{"F", FTString, letter, offset, width, 0};
+        return dbf::DbfFieldInfo{"F", FTString, letter, offset, width, 0};
     };
     const std::string row = std::string(" ab  c  \0zz", 11) + "*****" + "00000000" + "?";
     struct Case {
-        DbfFieldInfo field;
+        dbf::DbfFieldInfo field;
         const char* text;
         bool null;
     };
@@ -76,9 +74,9 @@ TEST(DbfRowTest, TextsTrimmedCutAtZeroAndNullsByType) {
              Case{field('C', 20, 10), "", true},  // past the end of a short row
              Case{field('C', -1, 3), "", true},
          }) {
-        const std::string_view text = DbfFieldText(row, c.field);
+        const std::string_view text = dbf::DbfFieldText(row, c.field);
         EXPECT_EQ(text, c.text) << c.field.offset;
-        EXPECT_EQ(IsDbfNull(c.field, text), c.null) << c.field.offset;
+        EXPECT_EQ(dbf::IsDbfNull(c.field, text), c.null) << c.field.offset;
     }
 }
 
@@ -106,7 +104,7 @@ TEST(DbfRow, NumberTextsLoseTheirPaddingZerosAndKeepEveryStoredDigit) {
     };
     for (const auto& c : cases) {
         std::string scratch;
-        EXPECT_EQ(TrimmedNumberText(c.stored, scratch), c.shown) << c.stored;
+        EXPECT_EQ(dbf::TrimmedNumberText(c.stored, scratch), c.shown) << c.stored;
     }
 }
 

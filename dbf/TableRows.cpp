@@ -1,13 +1,13 @@
-#include "cartography/TableRows.h"
+#include "dbf/TableRows.h"
 
 #include <algorithm>
 #include <optional>
 #include <vector>
 
+#include "dbf/DbfHeader.h"
 #include "io/ReadFile.h"
-#include "shp/DbfHeader.h"
 
-namespace cartography {
+namespace dbf {
 
 namespace {
 
@@ -16,41 +16,41 @@ constexpr std::size_t kBlockBytes = std::size_t{1} << 20;
 }  // namespace
 
 bool ForEachTableRow(const std::string& dbfPath,
-                     const std::function<void(std::uint32_t, std::string_view)>& visit,
-                     std::uint32_t& rows) {
-    rows = 0;
+                     const std::function<bool(std::uint32_t, std::string_view)>& visit) {
     if (dbfPath.empty()) {
         return false;
     }
-    const std::optional<shp::DbfHeader> header = shp::ReadDbfHeader(dbfPath);
+    const std::optional<DbfHeader> header = ReadDbfHeader(dbfPath);
     io::CReadFile file;
     if (!header || !file.Open(dbfPath)) {
         return false;
     }
-    const std::uint32_t records = header->claimedRecords;
-    const std::uint32_t headerBytes = header->headerBytes;
+    const std::uint32_t records = RowsHeld(*header, file.Size());
     const std::uint32_t rowBytes = header->rowBytes;
-    if (rowBytes == 0) {
+    if (records == 0) {
         return true;
     }
     const std::size_t rowsPerBlock = std::max<std::size_t>(1, kBlockBytes / rowBytes);
     std::vector<char> block(rowsPerBlock * rowBytes);
+    std::uint32_t row = 0;
     for (std::uint64_t first = 0; first < records; first += rowsPerBlock) {
         const std::uint64_t wanted = std::min<std::uint64_t>(rowsPerBlock, records - first);
         const std::int64_t got =
-            file.ReadUpTo(headerBytes + first * rowBytes, block.data(), wanted * rowBytes);
+            file.ReadUpTo(header->headerBytes + first * rowBytes, block.data(), wanted * rowBytes);
         if (got < 0) {
             return false;
         }
         const std::uint64_t whole = static_cast<std::uint64_t>(got) / rowBytes;
         for (std::uint64_t r = 0; r < whole; ++r) {
-            visit(rows++, std::string_view(block.data() + r * rowBytes, rowBytes));
+            if (!visit(row++, std::string_view(block.data() + r * rowBytes, rowBytes))) {
+                return true;
+            }
         }
         if (whole < wanted) {
-            break;
+            break;  // the file was shortened while it was read
         }
     }
     return true;
 }
 
-}  // namespace cartography
+}  // namespace dbf
