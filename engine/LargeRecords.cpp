@@ -44,14 +44,7 @@ bool CLargeRecords::PartStartOf(const AcceptedRecord& record, std::int32_t part,
         start = record.layout.vertexCount;
         return true;
     }
-    const unsigned char* bytes =
-        m_window.Get(record.offset + record.layout.partStarts + 4ull * part, 4);
-    if (bytes == nullptr) {
-        Fail();
-        return false;
-    }
-    start = static_cast<std::int32_t>(shp::LittleEndian32(bytes));
-    return true;
+    return WordAt(record.offset + record.layout.partStarts + 4ull * part, start);
 }
 
 bool CLargeRecords::PartTypeOf(const AcceptedRecord& record, std::int32_t part,
@@ -60,13 +53,16 @@ bool CLargeRecords::PartTypeOf(const AcceptedRecord& record, std::int32_t part,
         type = SHPP_RING;
         return true;
     }
-    const unsigned char* bytes =
-        m_window.Get(record.offset + record.layout.partTypes + 4ull * part, 4);
+    return WordAt(record.offset + record.layout.partTypes + 4ull * part, type);
+}
+
+bool CLargeRecords::WordAt(std::uint64_t offset, std::int32_t& word) {
+    const unsigned char* bytes = m_window.Get(offset, 4);
     if (bytes == nullptr) {
         Fail();
         return false;
     }
-    type = static_cast<std::int32_t>(shp::LittleEndian32(bytes));
+    word = static_cast<std::int32_t>(shp::LittleEndian32(bytes));
     return true;
 }
 

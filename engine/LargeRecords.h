@@ -48,6 +48,8 @@ private:
 
     bool PartStartOf(const AcceptedRecord& record, std::int32_t part, std::int32_t& start);
     bool PartTypeOf(const AcceptedRecord& record, std::int32_t part, std::int32_t& type);
+    // The little-endian 32-bit word at offset of the .shp.
+    bool WordAt(std::uint64_t offset, std::int32_t& word);
     void Fail();
 
     CShapefileSource& m_source;
