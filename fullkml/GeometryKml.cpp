@@ -56,9 +56,11 @@ void AppendPoint(const ShapeArrays& shape, CoordinateFormat format, int index, s
 }
 
 void AppendLine(const ShapeArrays& shape, CoordinateFormat format, const RingSpan& part,
-                std::string& out) {
+                std::string& out, bool reverse = false) {
     AppendLineHead(shape.z != nullptr, out, shape.extruded);
-    AppendCoordinateLines(format, shape.x, shape.y, shape.z, part.start, part.count, false, out);
+    AppendCoordinateLines(format, shape.x, shape.y, shape.z,
+                          reverse ? part.start + part.count - 1 : part.start, part.count, reverse,
+                          out);
     AppendLineTail(out);
 }
 
@@ -68,10 +70,16 @@ bool SameVertex(const ShapeArrays& shape, int a, int b) {
 }
 
 // A boundary counter-clockwise (outer) or clockwise (hole) as KML asks, closed.
+// Whether the ring is written against the order of its vertices: an outer boundary runs
+// counter-clockwise, a hole clockwise.
+bool WrittenReversed(const ShapeArrays& shape, const RingSpan& ring, bool counterClockwise) {
+    const double area = TwiceSignedArea(shape.x, shape.y, ring);
+    return counterClockwise ? area < 0 : area > 0;
+}
+
 void AppendRing(const ShapeArrays& shape, CoordinateFormat format, const RingSpan& ring,
                 bool counterClockwise, std::string_view boundary, std::string& out) {
-    const double area = TwiceSignedArea(shape.x, shape.y, ring);
-    const bool reverse = counterClockwise ? area < 0 : area > 0;
+    const bool reverse = WrittenReversed(shape, ring, counterClockwise);
     const int last = ring.start + ring.count - 1;
     out.append("<").append(boundary).append(">\r\n<LinearRing>\r\n");
     out.append(kCoordinatesHead);
@@ -119,10 +127,21 @@ void AppendOneOrMany(std::size_t count, bool multi, std::string& out, AppendOne 
     }
 }
 
-// A polygon's piece: its rings' polygons and its outline lines in one MultiGeometry. Extruded,
-// the polygons are the roof alone and the outline lines the walls, so that no wall stands
-// along the edges the piece was cut at.
+// A polygon's piece: its rings' polygons and its outline lines in one MultiGeometry.
 void AppendOutlinedPolygons(const ShapeArrays& shape, CoordinateFormat format, std::string& out) {
+    if (PartSpans(shape).empty()) {
+        return;
+    }
+    out.append(kMultiGeometryHead);
+    AppendOutlinedPartsKml(shape, format, out);
+    out.append(kMultiGeometryTail);
+}
+
+}  // namespace
+
+// Extruded, the polygons are the roof alone and the outline lines the walls, so that no wall
+// stands along the edges the piece was cut at.
+void AppendOutlinedPartsKml(const ShapeArrays& shape, CoordinateFormat format, std::string& out) {
     const int ringParts = std::clamp(shape.outlineFrom, 0, std::max(shape.partCount, 0));
     ShapeArrays rings = shape;
     rings.partCount = ringParts;
@@ -132,21 +151,27 @@ void AppendOutlinedPolygons(const ShapeArrays& shape, CoordinateFormat format, s
     lines.partStarts = shape.partStarts + ringParts;
     lines.partCount = shape.partCount - ringParts;
     const std::vector<RingSpan> ringSpans = PartSpans(rings);
-    const std::vector<RingSpan> lineSpans = PartSpans(lines);
-    if (ringSpans.empty() && lineSpans.empty()) {
-        return;
-    }
-    out.append(kMultiGeometryHead);
-    for (const RingGroup& group : GroupRings(shape.x, shape.y, ringSpans)) {
+    const std::vector<RingGroup> groups = GroupRings(shape.x, shape.y, ringSpans);
+    // The outline runs the way its rings are written where they are all turned (as a
+    // shapefile's clockwise outer rings and counter-clockwise holes are): its lines last to
+    // first, each end to start, so that its text repeats theirs, which in a KMZ then costs a
+    // few bytes.
+    bool turned = !groups.empty();
+    for (const RingGroup& group : groups) {
         AppendPolygon(shape, format, ringSpans, group, out, shape.extruded);
+        turned = turned && WrittenReversed(shape, ringSpans[group.outer], true);
+        for (const int hole : group.holes) {
+            turned = turned && WrittenReversed(shape, ringSpans[hole], false);
+        }
+    }
+    std::vector<RingSpan> lineSpans = PartSpans(lines);
+    if (turned) {
+        std::reverse(lineSpans.begin(), lineSpans.end());
     }
     for (const RingSpan& line : lineSpans) {
-        AppendLine(shape, format, line, out);
+        AppendLine(shape, format, line, out, turned);
     }
-    out.append(kMultiGeometryTail);
 }
-
-}  // namespace
 
 void AppendPointKml(CoordinateFormat format, double x, double y, const double* z, std::string& out,
                     bool extruded) {

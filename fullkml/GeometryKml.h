@@ -41,4 +41,8 @@ inline constexpr std::string_view kMultiGeometryTail = "</MultiGeometry>\r\n";
 // null shape, a shape without vertices or a multipatch (which has no KML geometry of its own).
 void AppendGeometryKml(const ShapeArrays& shape, CoordinateFormat format, std::string& out);
 
+// Of a polygon's piece (outlineFrom at 0 or more): its rings' polygons, then its outline as
+// LineStrings, without the MultiGeometry around them, so that several pieces can share one.
+void AppendOutlinedPartsKml(const ShapeArrays& shape, CoordinateFormat format, std::string& out);
+
 }  // namespace fullkml

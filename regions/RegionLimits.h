@@ -31,6 +31,11 @@ struct RegionLimits {
     // geometry, must already show.
     double exactViewMetres = 300;
     double viewPixels = 1920;
+    // A leaf writes a polygon's piece of more vertices than this (two thirds of it with
+    // altitudes) in groups of at most this many, each group's fill followed by its outline
+    // lines: the outline repeats the fill's vertices, and deflate finds a repeat only within
+    // 32 KiB of text, some 800 vertices of 40 bytes (or 530 of 60 with altitudes).
+    std::size_t groupVertices = 1536;
 };
 
 // Metres per degree of latitude (WGS 84 mean).

@@ -4,6 +4,8 @@
 #include <array>
 #include <cmath>
 #include <iterator>
+#include <memory>
+#include <new>
 #include <utility>
 
 #include "regions/RunTasks.h"
@@ -23,7 +25,28 @@ struct Vertex {
         return v[0] != o.v[0] ? v[0] < o.v[0] : v[1] != o.v[1] ? v[1] < o.v[1] : v[2] < o.v[2];
     }
 };
-using Path = std::vector<Vertex>;
+// Leaves the elements a resize adds unwritten: the cut writes every vertex of a half or of a
+// joined run in its place, on the workers, which then take the page faults too, where
+// zeroing them first would take them all on one thread.
+template <typename T>
+struct UnwrittenAllocator : std::allocator<T> {
+    template <typename U>
+    struct rebind {
+        using other = UnwrittenAllocator<U>;
+    };
+    UnwrittenAllocator() = default;
+    template <typename U>
+    explicit UnwrittenAllocator(const UnwrittenAllocator<U>& /*other*/) noexcept {}
+    template <typename U>
+    void construct(U* at) noexcept {
+        ::new (static_cast<void*>(at)) U;
+    }
+    template <typename U, typename... Args>
+    void construct(U* at, Args&&... args) {
+        ::new (static_cast<void*>(at)) U(std::forward<Args>(args)...);
+    }
+};
+using Path = std::vector<Vertex, UnwrittenAllocator<Vertex>>;
 
 struct Piece {
     std::vector<Path> rings;  // open: the closing vertex is added when the piece is written
@@ -166,6 +189,11 @@ struct SplitRange {
 void SplitLineRange(const Path& line, std::size_t from, std::size_t to, int axis, double at,
                     SplitRange& split) {
     std::array<Path, 2>& runs = split.open;
+    // A range's first runs are most often most of it: room for all of it up front spares
+    // their growth its copies (pages never written cost nothing).
+    for (Path& run : runs) {
+        run.reserve(to - from + 1);
+    }
     const auto end = [&](std::size_t side) {
         if (!split.closed[side]) {
             split.head[side] = std::move(runs[side]);
@@ -205,13 +233,61 @@ void SplitLineRange(const Path& line, std::size_t from, std::size_t to, int axis
     }
 }
 
-// more after path, taken whole where path is empty.
-void Join(Path& path, Path& more) {
-    if (path.empty()) {
-        path = std::move(more);
-    } else {
-        path.insert(path.end(), more.begin(), more.end());
+// Joins the runs that the ranges of a split line give one side, in order: a run that goes on
+// past a range's end continues with the next range's head. Each joined run is allocated once,
+// at its size, and copied into on up to workers threads; a run of one range is moved whole.
+void JoinRuns(std::vector<SplitRange>& ranges, std::size_t side, std::vector<Path>& out,
+              unsigned workers) {
+    std::vector<std::vector<Path*>> joined;
+    std::vector<Path*> carried;
+    const auto emit = [&](std::vector<Path*>& parts) {
+        std::size_t size = 0;
+        for (const Path* part : parts) {
+            size += part->size();
+        }
+        if (size >= 2) {
+            joined.push_back(std::move(parts));
+        }
+        parts.clear();
+    };
+    for (SplitRange& range : ranges) {
+        carried.push_back(range.closed[side] ? &range.head[side] : &range.open[side]);
+        if (!range.closed[side]) {
+            continue;
+        }
+        emit(carried);
+        for (Path& run : range.runs[side]) {
+            carried.push_back(&run);
+            emit(carried);
+        }
+        carried.push_back(&range.open[side]);
     }
+    emit(carried);
+    struct Copy {
+        Path* from;
+        Path* to;
+        std::size_t at;
+    };
+    std::vector<Copy> copies;
+    const std::size_t first = out.size();
+    out.resize(first + joined.size());
+    for (std::size_t j = 0; j < joined.size(); ++j) {
+        Path& to = out[first + j];
+        if (joined[j].size() == 1) {
+            to = std::move(*joined[j].front());
+            continue;
+        }
+        std::size_t size = 0;
+        for (Path* part : joined[j]) {
+            copies.push_back({part, &to, size});
+            size += part->size();
+        }
+        to.resize(size);
+    }
+    RunTasks(copies.size(), workers, [&](std::size_t c) {
+        std::copy(copies[c].from->begin(), copies[c].from->end(),
+                  copies[c].to->begin() + static_cast<std::ptrdiff_t>(copies[c].at));
+    });
 }
 
 void SplitLine(const Path& line, int axis, double at, std::vector<Path>& low,
@@ -221,28 +297,8 @@ void SplitLine(const Path& line, int axis, double at, std::vector<Path>& low,
     RunTasks(ranges.size(), workers, [&](std::size_t r) {
         SplitLineRange(line, starts[r], starts[r + 1], axis, at, ranges[r]);
     });
-    std::vector<Path>* out[2] = {&low, &high};
-    for (std::size_t side = 0; side < 2; ++side) {
-        Path carried;
-        const auto emit = [&](Path& run) {
-            if (run.size() >= 2) {
-                out[side]->push_back(std::move(run));
-            }
-        };
-        for (SplitRange& range : ranges) {
-            if (!range.closed[side]) {
-                Join(carried, range.open[side]);
-                continue;
-            }
-            Join(carried, range.head[side]);
-            emit(carried);
-            for (Path& run : range.runs[side]) {
-                emit(run);
-            }
-            carried = std::move(range.open[side]);
-        }
-        emit(carried);
-    }
+    JoinRuns(ranges, 0, low, workers);
+    JoinRuns(ranges, 1, high, workers);
 }
 
 void Split(const Piece& piece, int axis, double at, Piece& low, Piece& high, unsigned workers) {
@@ -460,6 +516,33 @@ std::vector<ShapePiece> CutShape(const fullkml::ShapeArrays& shape, const CutGri
         std::move(some.begin(), some.end(), std::back_inserter(pieces));
     }
     return pieces;
+}
+
+std::vector<ShapePiece> CutPieceGroups(const fullkml::ShapeArrays& piece, const CutGrid& grid,
+                                       int level, std::uint32_t column, std::uint32_t row) {
+    Cell cell;
+    cell.level = level;
+    cell.column = column;
+    cell.row = row;
+    for (int part = 0; part < piece.partCount; ++part) {
+        const int start = piece.partStarts[part];
+        const int end = part + 1 < piece.partCount ? piece.partStarts[part + 1] : piece.vertexCount;
+        if (end <= start) {
+            continue;
+        }
+        Path path = PathOf(piece, start, end);
+        if (part >= piece.outlineFrom) {
+            cell.piece.lines.push_back(std::move(path));
+            continue;
+        }
+        DropRepeats(path, true);  // written closed, held open
+        if (path.size() >= 3) {
+            cell.piece.rings.push_back(std::move(path));
+        }
+    }
+    std::vector<ShapePiece> groups;
+    CCutter(grid, true, piece.z != nullptr).Cut(std::move(cell), groups);
+    return groups;
 }
 
 }  // namespace regions

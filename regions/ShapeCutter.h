@@ -43,4 +43,14 @@ struct ShapePiece {
 std::vector<ShapePiece> CutShape(const fullkml::ShapeArrays& shape, const CutGrid& grid,
                                  unsigned workers = 1);
 
+// How many levels below its own cell a polygon's piece is cut into groups at most.
+inline constexpr int kGroupLevels = 6;
+
+// A polygon's piece (rings, then its outline lines from piece.outlineFrom on) cut to the cell
+// at level, column, row, cut further down the same grid (to grid.deepest at most) until each
+// group holds at most grid.limit vertices: each group's rings and the outline lines in its
+// cell, the groups' fills meeting exactly as the pieces' do.
+std::vector<ShapePiece> CutPieceGroups(const fullkml::ShapeArrays& piece, const CutGrid& grid,
+                                       int level, std::uint32_t column, std::uint32_t row);
+
 }  // namespace regions

@@ -10,6 +10,7 @@
 
 #include "fullkml/FullRecordFormatter.h"
 #include "fullkml/GeometryKml.h"
+#include "regions/LeafPieces.h"
 #include "regions/RunTasks.h"
 #include "regions/ShapeSpill.h"
 #include "regions/Simplify.h"
@@ -62,9 +63,10 @@ void AppendNetworkLink(const TileNames& names, const Tile& from, const Tile& to,
 }
 
 // An extruded shape stands at its height above the ground in place of its altitudes, as in
-// the native document.
+// the native document. leaf: the sources of a leaf's exact text, else null.
 void AppendPlacemark(const SpilledShape& shape, fullkml::ShapeArrays geometry,
-                     fullkml::CoordinateFormat format, std::string& out) {
+                     fullkml::CoordinateFormat format, std::string& out,
+                     const TileSources* leaf = nullptr) {
     out.append(shape.head);
     std::vector<double> heights;
     if (shape.extruded) {
@@ -72,7 +74,11 @@ void AppendPlacemark(const SpilledShape& shape, fullkml::ShapeArrays geometry,
         geometry.z = heights.data();
         geometry.extruded = true;
     }
-    fullkml::AppendGeometryKml(geometry, format, out);
+    if (leaf != nullptr) {
+        AppendLeafGeometryKml(shape, geometry, leaf->plan, leaf->limits, format, out);
+    } else {
+        fullkml::AppendGeometryKml(geometry, format, out);
+    }
     fullkml::CFullRecordFormatter::AppendPlacemarkTail(out);
 }
 
@@ -128,7 +134,8 @@ bool AppendExact(const TileSources& sources, std::vector<std::uint32_t> shapes, 
         if (!ReadShape(sources, entry, bytes, shape)) {
             return false;
         }
-        AppendPlacemark(shape, shape.Arrays(), sources.document.Options().coordinates, out);
+        AppendPlacemark(shape, shape.Arrays(), sources.document.Options().coordinates, out,
+                        &sources);
         vertices += shape.x.size();
     }
     return true;

@@ -183,35 +183,37 @@ TEST(GeometryKmlTest, PolygonWithAltitudeTurnsTheZValuesWithTheRing) {
 }
 
 // A polygon's piece: its rings as Polygons and its outline parts as LineStrings in one
-// MultiGeometry; extruded, the walls stand along the outline only, the Polygon is the roof.
+// MultiGeometry, the outline running as the turned ring is written (its lines last to first,
+// each end to start); extruded, the walls stand along the outline only, the Polygon is the roof.
 TEST(GeometryKmlTest, OutlinedPiecesDrawTheirOutlineAsLines) {
-    const std::vector<int> starts = {0, 5};
-    const std::vector<double> x = {0, 0, 1, 1, 0, 0, 0, 1};
-    const std::vector<double> y = {0, 1, 1, 0, 0, 0, 1, 1};
-    const std::vector<double> heights(8, 10);
+    const std::vector<int> starts = {0, 5, 7};
+    const std::vector<double> x = {0, 0, 1, 1, 0, 0, 0, 0, 1};
+    const std::vector<double> y = {0, 1, 1, 0, 0, 0, 1, 1, 1};
+    const std::vector<double> heights(9, 10);
     ShapeArrays piece;
     piece.shapeType = SHPT_POLYGON;
     piece.partStarts = starts.data();
-    piece.partCount = 2;
+    piece.partCount = 3;
     piece.outlineFrom = 1;
     piece.x = x.data();
     piece.y = y.data();
-    piece.vertexCount = 8;
+    piece.vertexCount = 9;
     std::string flat;
     AppendGeometryKml(piece, {}, flat);
+    const std::string line = "<LineString>\n<tessellate>1</tessellate>\n<coordinates>\n";
     EXPECT_EQ(flat,
-              WithCrLf(Multi(Polygon({{0, 0}, {1, 0}, {1, 1}, {0, 1}, {0, 0}}) +
-                             "<LineString>\n<tessellate>1</tessellate>\n<coordinates>\n" +
-                             Lines({{0, 0}, {0, 1}, {1, 1}}) + "</coordinates>\n</LineString>\n")));
+              WithCrLf(Multi(Polygon({{0, 0}, {1, 0}, {1, 1}, {0, 1}, {0, 0}}) + line +
+                             Lines({{1, 1}, {0, 1}}) + "</coordinates>\n</LineString>\n" + line +
+                             Lines({{0, 1}, {0, 0}}) + "</coordinates>\n</LineString>\n")));
     piece.z = heights.data();
     piece.extruded = true;
     std::string extruded;
     AppendGeometryKml(piece, {}, extruded);
-    const std::size_t line = extruded.find("<LineString>");
-    ASSERT_NE(line, std::string::npos);
-    EXPECT_EQ(extruded.find("<extrude>"), extruded.find("<extrude>", line));
+    const std::size_t wall = extruded.find("<LineString>");
+    ASSERT_NE(wall, std::string::npos);
+    EXPECT_EQ(extruded.find("<extrude>"), extruded.find("<extrude>", wall));
     EXPECT_NE(extruded.find("<altitudeMode>relativeToGround"), std::string::npos);
-    EXPECT_LT(extruded.find("<altitudeMode>relativeToGround"), line);
+    EXPECT_LT(extruded.find("<altitudeMode>relativeToGround"), wall);
 }
 
 TEST(GeometryKmlTest, PartStartsOutsideTheVerticesAreClamped) {

@@ -57,13 +57,18 @@ Region ReadRegion(const xmlNode* region) {
     return r;
 }
 
+bool IsPiece(const xmlNode* placemark) {
+    const std::string style = Text(Child(placemark, "styleUrl"));
+    const std::string suffix = kPieceStyleSuffix;
+    return style.size() > suffix.size() &&
+           style.compare(style.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
 std::string Balloon(const xmlNode* placemark) {
     std::string balloon = Text(Child(placemark, "name"));
     std::string style = Text(Child(placemark, "styleUrl"));
-    const std::string suffix = kPieceStyleSuffix;
-    if (style.size() > suffix.size() &&
-        style.compare(style.size() - suffix.size(), suffix.size(), suffix) == 0) {
-        style.resize(style.size() - suffix.size());
+    if (IsPiece(placemark)) {
+        style.resize(style.size() - std::string(kPieceStyleSuffix).size());
     }
     balloon.append("|").append(style);
     const xmlNode* data = Child(placemark, "ExtendedData");
@@ -80,8 +85,9 @@ std::string Balloon(const xmlNode* placemark) {
 }
 
 // Appends the tuples of one coordinates element's text to doc, as keep asks.
-void CollectTuples(const std::string& text, Keep keep, TileDoc& doc) {
+void CollectTuples(const std::string& text, Keep keep, bool fill, TileDoc& doc) {
     doc.runStarts.push_back(doc.vertices);
+    doc.fillRuns.push_back(fill);
     const char* at = text.c_str();
     const char* const end = at + text.size();
     const auto space = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
@@ -112,12 +118,15 @@ void CollectTuples(const std::string& text, Keep keep, TileDoc& doc) {
     }
 }
 
-// Every tuple below node, and the placemarks.
-void Collect(const xmlNode* node, Keep keep, TileDoc& doc) {
+// Every tuple below node, and the placemarks. piece: node lies in a polygon's piece; fill: in
+// its rings.
+void Collect(const xmlNode* node, Keep keep, TileDoc& doc, bool piece = false, bool fill = false) {
     for (const xmlNode* c = node->children; c != nullptr; c = c->next) {
         if (Is(c, "Placemark")) {
             ++doc.placemarks;
             doc.balloons.push_back(Balloon(c));
+            Collect(c, keep, doc, IsPiece(c), false);
+            continue;
         }
         if (Is(c, "styleUrl")) {
             doc.styleUrls.push_back(Text(c));
@@ -129,10 +138,10 @@ void Collect(const xmlNode* node, Keep keep, TileDoc& doc) {
             ++doc.timed;
         }
         if (Is(c, "coordinates")) {
-            CollectTuples(Text(c), keep, doc);
+            CollectTuples(Text(c), keep, fill, doc);
             continue;
         }
-        Collect(c, keep, doc);
+        Collect(c, keep, doc, piece, fill || (piece && Is(c, "LinearRing")));
     }
 }
 
@@ -241,12 +250,17 @@ void Load(const Archive& archive, const std::string& name, const View& view, Vie
     }
 }
 
-// Calls segment(lon0, lat0, lon1, lat1) for each segment of each run of doc, and for a run of
-// one tuple (a point) with both ends at it.
+// Calls segment(lon0, lat0, lon1, lat1) for each segment of each run of doc but the rings of
+// polygons' pieces, and for a run of one tuple (a point) with both ends at it. A piece's
+// outline lines draw its shape's boundary; its rings' edges along the cells it was cut at
+// lie inside the fill, which covers them.
 template <typename Segment>
 void ForEachSegment(const TileDoc& doc, Segment segment) {
     const std::size_t tuples = doc.points.size() / 2;
     for (std::size_t run = 0; run < doc.runStarts.size(); ++run) {
+        if (run < doc.fillRuns.size() && doc.fillRuns[run]) {
+            continue;
+        }
         const std::size_t end =
             std::min(run + 1 < doc.runStarts.size() ? doc.runStarts[run + 1] : tuples, tuples);
         for (std::size_t i = doc.runStarts[run]; i < end; ++i) {

@@ -44,6 +44,9 @@ struct TileDoc {
     std::vector<double> points;
     // Where each coordinates element (a point, a line, a ring) starts, in tuples.
     std::vector<std::size_t> runStarts;
+    // Of each run (where set): whether it is a ring of a polygon's piece (its fill; its outline
+    // lines draw its boundary).
+    std::vector<bool> fillRuns;
     std::size_t vertices = 0;
     std::size_t placemarks = 0;
     // Of each placemark, what a click on it shows and how it is styled: its name, its styleUrl
