@@ -1,14 +1,16 @@
 // KMZ against plain KML through the engine on the 20-million-vertex polyline file, on every
 // core and on two workers, with the chunks deflated by zlib (level 1) and by ISA-L (levels 0
 // to 3), and GDAL's LIBKML driver against the engine on a 100,000-vertex file (when ogr2ogr
-// is on PATH). The .kmz should be at least 3.1 x smaller than the .kml and take at most 1.1 x
+// is on PATH). The .kmz should be at least 4.88 x smaller than the .kml and take at most 1.1 x
 // its time at the default workers, 1.5 x on two CPUs (taskset -c 0,1); ogr2ogr should be at
-// least 50 x slower.
-// BM_DeflateChunks compresses the .kml's bytes in chunks of the engine's size on one thread
-// with zlib, ISA-L and libdeflate; libdeflate compresses whole buffers only, each ending in a
-// final block, so its chunks could not join into one stream: it is measured, not used.
+// least 50 x slower. BM_KmzChunkBytes makes the archive from chunks of several sizes.
+// BM_DeflateChunks compresses the .kml's bytes in chunks of the engine's default size on one
+// thread with zlib, ISA-L and libdeflate; libdeflate compresses whole buffers only, each ending
+// in a final block, so its chunks could not join into one stream: it is measured, not used.
+// BM_PrimedChunks measures what priming each chunk with the end of the one before would give.
 
 #include <benchmark/benchmark.h>
+#include <isa-l/igzip_lib.h>
 #include <libdeflate.h>
 
 #include <algorithm>
@@ -59,10 +61,13 @@ constexpr Deflate kDeflates[] = {{kmz::DeflateLibrary::Zlib, 1},
                                  {kmz::DeflateLibrary::Isal, 2},
                                  {kmz::DeflateLibrary::Isal, 3}};
 
+// chunkBytes 0: the engine's choice (the archive's preferred size for a KMZ).
 void Convert(const std::string& shp, const std::string& out, unsigned workers, bool kmz,
-             Deflate deflate = {kmz::kKmzDeflateLibrary, kmz::kKmzDeflateLevel}) {
+             Deflate deflate = {kmz::kKmzDeflateLibrary, kmz::kKmzDeflateLevel},
+             std::size_t chunkBytes = 0) {
     engine::EngineSettings settings;
     settings.workers = workers;
+    settings.chunkBytes = chunkBytes;
     engine::EnginePlugins plugins;
     kmz::CKmzEncoderFactory encoder(deflate.level, deflate.library);
     kmz::CKmzSinkFactory sink(deflate.level);
@@ -109,6 +114,23 @@ void BM_BigKmz(benchmark::State& state) {
     RunConversions(state, bench::BigPolylineShapefile(), true);
 }
 
+// The archive on the default workers with chunks of state.range(0) KiB of .shp bytes: the
+// engine's default is 64, an archive's kKmzChunkBytes.
+void BM_KmzChunkBytes(benchmark::State& state) {
+    const std::string& shp = bench::BigPolylineShapefile();
+    const std::string out = OutputBeside(shp, ".chunks.kmz");
+    const auto chunkBytes = static_cast<std::size_t>(state.range(0)) << 10;
+    for (auto _ : state) {
+        state.PauseTiming();
+        fs::remove(out);
+        state.ResumeTiming();
+        Convert(shp, out, 0, true, {kmz::kKmzDeflateLibrary, kmz::kKmzDeflateLevel}, chunkBytes);
+    }
+    const std::uintmax_t bytes = fs::file_size(out);
+    state.counters["out_bytes"] = static_cast<double>(bytes);
+    fs::remove(out);
+}
+
 // 1,000 records of 100 vertices.
 const std::string& SmallPolylineShapefile() {
     static const std::string path = bench::PolylineShapefile(1000);
@@ -137,22 +159,26 @@ void BM_SmallOgr2OgrLibkml(benchmark::State& state) {
     }
 }
 
-// The .kml of the big file cut as the engine cuts it (chunks of about 90 KiB of text), each
-// chunk compressed on its own on this thread. Argument: 0 zlib, 1 ISA-L, 2 libdeflate, all at
-// level 1.
-void BM_DeflateChunks(benchmark::State& state) {
+// The .kml of the big file, written on first use.
+std::string BigKmlText() {
     const std::string& shp = bench::BigPolylineShapefile();
     const std::string kml = OutputBeside(shp, ".chunks.kml");
     if (!fs::exists(kml)) {
         Convert(shp, kml, 0, false);
     }
     std::string text(fs::file_size(kml), '\0');
-    {
-        std::FILE* file = std::fopen(kml.c_str(), "rb");
-        const std::size_t got = std::fread(text.data(), 1, text.size(), file);
-        std::fclose(file);
-        text.resize(got);
-    }
+    std::FILE* file = std::fopen(kml.c_str(), "rb");
+    const std::size_t got = std::fread(text.data(), 1, text.size(), file);
+    std::fclose(file);
+    text.resize(got);
+    return text;
+}
+
+// The .kml of the big file cut as the engine cuts it (chunks of about 90 KiB of text), each
+// chunk compressed on its own on this thread. Argument: 0 zlib, 1 ISA-L, 2 libdeflate, all at
+// level 1.
+void BM_DeflateChunks(benchmark::State& state) {
+    const std::string text = BigKmlText();
     constexpr std::size_t kChunk = 90 << 10;
     kmz::CChunkDeflater zlib(1);
     kmz::CIsalChunkDeflater isal(1);
@@ -186,6 +212,50 @@ void BM_DeflateChunks(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
 }
 
+// The .kml of the big file in chunks of state.range(0) KiB of text, each deflated by ISA-L at
+// the archive's level with the last state.range(1) KiB of the chunk before it as its
+// dictionary, as pigz primes its blocks (0: no dictionary, as the archive's chunks are).
+// Priming buys ratio with time: ISA-L hashes the whole dictionary first.
+void BM_PrimedChunks(benchmark::State& state) {
+    const std::string text = BigKmlText();
+    const auto chunk = static_cast<std::size_t>(state.range(0)) << 10;
+    const auto dictionary = static_cast<std::size_t>(state.range(1)) << 10;
+    std::vector<std::uint8_t> levelBuffer(ISAL_DEF_LVL2_DEFAULT);
+    std::vector<std::uint8_t> out(chunk + chunk / 8 + 1024);
+    std::uint64_t compressed = 0;
+    for (auto _ : state) {
+        compressed = 0;
+        isal_zstream stream{};
+        isal_deflate_init(&stream);
+        for (std::size_t at = 0; at < text.size(); at += chunk) {
+            isal_deflate_reset(&stream);
+            stream.level = kmz::kKmzDeflateLevel;
+            stream.level_buf = levelBuffer.data();
+            stream.level_buf_size = static_cast<std::uint32_t>(levelBuffer.size());
+            stream.gzip_flag = IGZIP_DEFLATE;
+            stream.flush = SYNC_FLUSH;
+            auto* data = reinterpret_cast<std::uint8_t*>(const_cast<char*>(text.data()));
+            const std::size_t primed = std::min(dictionary, at);
+            if (primed > 0) {
+                isal_deflate_set_dict(&stream, data + at - primed,
+                                      static_cast<std::uint32_t>(primed));
+            }
+            stream.next_in = data + at;
+            stream.avail_in = static_cast<std::uint32_t>(std::min(chunk, text.size() - at));
+            stream.next_out = out.data();
+            stream.avail_out = static_cast<std::uint32_t>(out.size());
+            if (isal_deflate(&stream) != COMP_OK || stream.avail_in != 0) {
+                state.SkipWithError("ISA-L did not deflate a chunk");
+                return;
+            }
+            compressed += out.size() - stream.avail_out;
+        }
+    }
+    state.counters["kml_per_deflated"] =
+        static_cast<double>(text.size()) / static_cast<double>(compressed);
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+
 // Arguments: workers, 0 meaning one per core; for the archive, the deflater (kDeflates).
 // On a machine others share, the fastest of five runs is the steadiest figure of what the
 // conversion itself costs; the summary gives it beside the medians.
@@ -205,7 +275,20 @@ BENCHMARK(BM_BigKmz)
     ->Iterations(1)
     ->Repetitions(5)
     ->ComputeStatistics("fastest", Fastest);
+BENCHMARK(BM_KmzChunkBytes)
+    ->Arg(64)
+    ->Arg(128)
+    ->Arg(192)
+    ->Arg(256)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(5)
+    ->ComputeStatistics("fastest", Fastest);
 BENCHMARK(BM_DeflateChunks)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_PrimedChunks)
+    ->ArgsProduct({{90, 180}, {0, 8, 32}})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 BENCHMARK(BM_SmallKmz)->Args({0, -1})->Unit(benchmark::kMillisecond)->Repetitions(5);
 BENCHMARK(BM_SmallOgr2OgrLibkml)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
 
@@ -232,7 +315,7 @@ void PrintSummary(const std::map<std::string, double>& medians,
                            "ISA-L level 3"};
     std::printf(
         "\nKMZ against KML of the 20-million-vertex file (goal: at most 1.1 x the time at "
-        "the default workers, 1.5 x on two CPUs, at least 3.1:1; default deflater: %s level "
+        "the default workers, 1.5 x on two CPUs, at least 4.88:1; default deflater: %s level "
         "%d)\n",
         kmz::kKmzDeflateLibrary == kmz::DeflateLibrary::Isal ? "ISA-L" : "zlib",
         kmz::kKmzDeflateLevel);

@@ -29,9 +29,9 @@
 #include "engine/Engine.h"
 #include "engine/UsableCores.h"
 #include "fullkml/FullKmlFormat.h"
+#include "fuzz/RegionWalker.h"
 #include "kmz/KmzOutput.h"
 #include "regions/RegionsConversion.h"
-#include "tests/regions/RegionWalker.h"
 
 namespace {
 

@@ -10,6 +10,7 @@
 // parts: the encoder (cartography/GroupedEncoder.h), the sinks over the shared spool
 // (cartography/SpooledGroupSink.h).
 
+#include <cstddef>
 #include <memory>
 
 #include "cartography/StyledPlacemarks.h"
@@ -25,6 +26,9 @@ public:
     // inner: the encoder of the output (borrowed); null for the bytes as they are.
     explicit CGroupedEncoderFactory(engine::IChunkEncoderFactory* inner) : m_pInner(inner) {}
     std::unique_ptr<engine::IChunkEncoder> NewEncoder() override;
+    std::size_t PreferredChunkBytes() const override {
+        return m_pInner != nullptr ? m_pInner->PreferredChunkBytes() : 0;
+    }
     // An encoder of the output itself, for the folders' text.
     std::unique_ptr<engine::IChunkEncoder> NewInnerEncoder();
 

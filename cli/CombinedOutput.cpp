@@ -40,6 +40,7 @@ public:
     std::unique_ptr<engine::IChunkEncoder> NewEncoder() override {
         return std::make_unique<CPartEncoder>(m_inner.NewEncoder());
     }
+    std::size_t PreferredChunkBytes() const override { return m_inner.PreferredChunkBytes(); }
 
 private:
     engine::IChunkEncoderFactory& m_inner;

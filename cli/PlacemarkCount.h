@@ -3,6 +3,7 @@
 // the formatter wrote it, before any compression, and hands it on to the encoder it wraps.
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string_view>
@@ -19,6 +20,9 @@ public:
     // inner: the encoder that writes the chunks, or null for the bytes as they are. Borrowed.
     explicit CPlacemarkCounterFactory(engine::IChunkEncoderFactory* inner) : m_pInner(inner) {}
     std::unique_ptr<engine::IChunkEncoder> NewEncoder() override;
+    std::size_t PreferredChunkBytes() const override {
+        return m_pInner != nullptr ? m_pInner->PreferredChunkBytes() : 0;
+    }
     // The placemarks of every chunk encoded so far, on every worker.
     std::uint64_t Placemarks() const { return m_nPlacemarks.load(std::memory_order_relaxed); }
 

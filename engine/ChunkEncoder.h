@@ -2,6 +2,7 @@
 // The chunk encoder extension point: turns one formatted chunk into the bytes that go to the
 // output (as they are, or compressed), on the worker that formatted it.
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
@@ -40,6 +41,9 @@ public:
     virtual ~IChunkEncoderFactory() = default;
     // One per worker, from the thread that starts the conversion.
     virtual std::unique_ptr<IChunkEncoder> NewEncoder() = 0;
+    // The .shp bytes per chunk the encoder works best on, for a conversion whose settings
+    // leave the size to the engine; 0 when any size does.
+    virtual std::size_t PreferredChunkBytes() const { return 0; }
 };
 
 // Hands the formatted bytes on unchanged: the plain document.

@@ -33,6 +33,14 @@ unsigned WorkerCount(const EngineSettings& settings) {
     return UsableCores();
 }
 
+std::size_t ChunkBytes(const EngineSettings& settings, const IChunkEncoderFactory& encoder) {
+    if (settings.chunkBytes > 0) {
+        return settings.chunkBytes;
+    }
+    const std::size_t preferred = encoder.PreferredChunkBytes();
+    return preferred > 0 ? preferred : kDefaultChunkBytes;
+}
+
 std::size_t ChunksInFlight(const EngineSettings& settings, unsigned workers) {
     if (settings.chunksInFlight > 0) {
         return settings.chunksInFlight;
@@ -131,7 +139,7 @@ EngineReport ConvertWithEngine(const std::string& shpPath, const std::string& ou
         (plugins.transform != nullptr && !plugins.transform->Prepare(info, reason))) {
         return report::FailedReport(EngineOutcome::InputNotReadable, reason);
     }
-    CChunkReader reader(source, needs, settings.chunkBytes);
+    CChunkReader reader(source, needs, ChunkBytes(settings, *plugins.encoder));
     if (needs.recordOrder && reader.CanFollowAnyOrder()) {
         std::vector<std::int32_t> order = plugins.format->RecordOrder();
         if (!order.empty() && !reader.FollowOrder(std::move(order))) {

@@ -19,13 +19,17 @@
 
 namespace engine {
 
+// 64 KiB hold at most 4096 vertices, which format to 2.6 MiB even with the longest
+// coordinates.
+inline constexpr std::size_t kDefaultChunkBytes = std::size_t{64} << 10;
+
 struct EngineSettings {
     // Worker threads; 0 means one per core this process may run on (UsableCores).
     unsigned workers = 0;
     // Bytes of .shp records per chunk; a record larger than this is cut into vertex ranges of
-    // about this many bytes, each a chunk of its own. 64 KiB hold at most 4096 vertices, which
-    // format to 2.6 MiB even with the longest coordinates.
-    std::size_t chunkBytes = std::size_t{64} << 10;
+    // about this many bytes, each a chunk of its own. 0 means the encoder's preferred size,
+    // else kDefaultChunkBytes.
+    std::size_t chunkBytes = 0;
     // Chunks read but not yet written, at most; 0 means twice the workers plus two, from 24
     // up to 32.
     std::size_t chunksInFlight = 0;

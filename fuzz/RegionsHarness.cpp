@@ -41,11 +41,11 @@
 #include "engine/Engine.h"
 #include "fullkml/FullKmlFormat.h"
 #include "fuzz/KmzArchive.h"
+#include "fuzz/RegionWalker.h"
 #include "fuzz/ScratchDir.h"
 #include "fuzz/XmlCheck.h"
 #include "regions/RegionsConversion.h"
 #include "regions/TileStyling.h"
-#include "tests/regions/RegionWalker.h"
 
 namespace {
 

@@ -2,6 +2,7 @@
 // The chunk encoder of a KMZ document: each worker deflates the chunks it formatted, so
 // compression runs on every core.
 
+#include <cstddef>
 #include <memory>
 
 #include "engine/ChunkEncoder.h"
@@ -18,12 +19,18 @@ enum class DeflateLibrary { Zlib, Isal };
 inline constexpr DeflateLibrary kKmzDeflateLibrary = DeflateLibrary::Isal;
 inline constexpr int kKmzDeflateLevel = 2;
 
+// Chunks twice the engine's default: each chunk's deflate starts with no history and builds
+// its own code tables, which on coordinate text costs a twentieth of the output at 64 KiB
+// and more in time, with as many hand-offs to the writer (see kmz_bench's BM_KmzChunkBytes).
+inline constexpr std::size_t kKmzChunkBytes = std::size_t{128} << 10;
+
 class CKmzEncoderFactory final : public engine::IChunkEncoderFactory {
 public:
     explicit CKmzEncoderFactory(int level = kKmzDeflateLevel,
                                 DeflateLibrary library = kKmzDeflateLibrary)
         : m_nLevel(level), m_nLibrary(library) {}
     std::unique_ptr<engine::IChunkEncoder> NewEncoder() override;
+    std::size_t PreferredChunkBytes() const override { return kKmzChunkBytes; }
 
 private:
     int m_nLevel;

@@ -17,9 +17,9 @@
 #include <unordered_set>
 #include <vector>
 
+#include "fuzz/RegionWalker.h"
 #include "tests/cli/ConverterTest.h"
 #include "tests/kmz/ZipReadBack.h"
-#include "tests/regions/RegionWalker.h"
 #include "tests/support/DbfFixtures.h"
 #include "tests/support/KmlValidator.h"
 #include "tests/support/ShapeFixtures.h"

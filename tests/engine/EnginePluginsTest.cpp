@@ -113,6 +113,9 @@ public:
 // Brackets every chunk with its place, so the document shows how it was cut.
 class CMarkingEncoderFactory final : public engine::IChunkEncoderFactory {
 public:
+    explicit CMarkingEncoderFactory(std::size_t preferredChunkBytes = 0)
+        : m_nPreferred(preferredChunkBytes) {}
+    std::size_t PreferredChunkBytes() const override { return m_nPreferred; }
     std::unique_ptr<engine::IChunkEncoder> NewEncoder() override {
         struct Marking final : engine::IChunkEncoder {
             void Encode(engine::CByteBuffer& formatted, engine::ChunkPlace place,
@@ -125,6 +128,9 @@ public:
         };
         return std::make_unique<Marking>();
     }
+
+private:
+    std::size_t m_nPreferred;
 };
 
 void WritePointsWithTable(const TempDir& dir) {
@@ -225,6 +231,29 @@ void WriteLinesWithShortTable(const TempDir& dir) {
     }
     testsupport::WriteShapefile(dir.File("lines.shp"), SHPT_ARC, lines);
     testsupport::WriteDbf(dir.File("lines.dbf"), {{"NAME", 'C', 4, 0}}, rows);
+}
+
+// A conversion that leaves the chunk size to the engine cuts at the size its encoder prefers,
+// or at the default; a size the settings give wins over the encoder's.
+TEST(EnginePlugins, ChunksTakeTheEncodersSizeUnlessTheSettingsGiveOne) {
+    TempDir dir;
+    WriteLinesWithShortTable(dir);
+    const auto cut = [&](std::size_t preferred, std::size_t chunkBytes) {
+        CListingFormat format;
+        CMarkingEncoderFactory marking(preferred);
+        const engine::EnginePlugins plugins{&format, nullptr, &marking, nullptr};
+        EXPECT_EQ(engine::ConvertWithEngine(dir.File("lines.shp"), dir.File("out.txt"),
+                                            {2, chunkBytes, 0}, plugins)
+                      .outcome,
+                  engine::EngineOutcome::Completed);
+        return ReadFileBytes(dir.File("out.txt"));
+    };
+    const std::string small = cut(0, 200);
+    const std::string whole = cut(0, 1 << 20);
+    ASSERT_NE(small, whole);
+    EXPECT_EQ(cut(200, 0), small);
+    EXPECT_EQ(cut(200, 1 << 20), whole);
+    EXPECT_EQ(cut(0, 0), cut(0, engine::kDefaultChunkBytes));
 }
 
 // Records in another order than the file's come in that order, each with its own row (none

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,7 @@ TEST(ConcurrentKmzEngine, DocKmlIsThePlainDocument) {
     const std::vector<Case> cases = {
         {"one record", 1, 3, {}},
         {"many chunks on four workers", 600, 20000, {.workers = 4, .chunkBytes = 4096}},
+        {"the archive's own chunks on three workers", 600, 20000, {.workers = 3}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -61,6 +63,28 @@ TEST(ConcurrentKmzEngine, DocKmlIsThePlainDocument) {
         EXPECT_EQ(report.size, document.size());
         EXPECT_TRUE(ReadFileBytes(extracted) == document) << "doc.kml differs from the .kml";
         EXPECT_TRUE(kmztest::UnzipTestsClean(kmz));
+    }
+}
+
+// The chunks are cut by bytes and deflated on their own, so that the archive, time stamp
+// aside, is the same whichever workers took them.
+TEST(ConcurrentKmzEngine, ArchiveIsTheSameOnAnyWorkers) {
+    TempDir dir;
+    const std::string shp = dir.File("lines.shp");
+    testsupport::WriteShapefile(shp, SHPT_ARC, enginetest::MixedLineShapes(3000, 40000));
+    const auto archive = [&](unsigned workers) {
+        CKmzEncoderFactory encoder;
+        CKmzSinkFactory sink(kKmzDeflateLevel, std::time_t{1700000000});
+        const engine::EnginePlugins plugins{nullptr, nullptr, &encoder, &sink};
+        const std::string kmz = dir.File("lines" + std::to_string(workers) + ".kmz");
+        EXPECT_EQ(engine::ConvertWithEngine(shp, kmz, {.workers = workers}, plugins).outcome,
+                  engine::EngineOutcome::Completed);
+        return ReadFileBytes(kmz);
+    };
+    const std::string one = archive(1);
+    EXPECT_FALSE(one.empty());
+    for (const unsigned workers : {2u, 5u}) {
+        EXPECT_TRUE(archive(workers) == one) << workers << " workers";
     }
 }
 

@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "fuzz/RegionWalker.h"
 #include "regions/ShapeCutter.h"
 #include "regions/VertexArrays.h"
-#include "tests/regions/RegionWalker.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The walker's coverage measure: the screen cells a line meets, whether it has many vertices
 // or few.
 
-#include "tests/regions/RegionWalker.h"
+#include "fuzz/RegionWalker.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "tests/regions/RegionWalker.h"
+#include "fuzz/RegionWalker.h"
 
 #include <libxml/parser.h>
 #include <libxml/tree.h>
@@ -345,15 +345,21 @@ Archive ReadArchive(const std::string& path, Keep keep) {
             const auto target = archive.docs.find(file);
             if (hash == std::string::npos || target == archive.docs.end() ||
                 target->second.styleIds.count(url.substr(hash + 1)) == 0) {
-                archive.problems.push_back(name + " names the style " + url +
-                                           ", which is not in the archive");
+                archive.problems.push_back(name);
+                archive.problems.back()
+                    .append(" names the style ")
+                    .append(url)
+                    .append(", which is not in the archive");
             }
         }
         for (const std::string& icon : doc.icons) {
             if (std::find(archive.entries.begin(), archive.entries.end(), icon) ==
                 archive.entries.end()) {
-                archive.problems.push_back(name + " names the icon " + icon +
-                                           ", which is not in the archive");
+                archive.problems.push_back(name);
+                archive.problems.back()
+                    .append(" names the icon ")
+                    .append(icon)
+                    .append(", which is not in the archive");
             }
         }
     }
