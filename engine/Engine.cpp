@@ -56,13 +56,6 @@ public:
     }
 };
 
-EngineReport Refused(EngineOutcome outcome, std::string reason = {}) {
-    EngineReport report;
-    report.outcome = outcome;
-    report.reason = std::move(reason);
-    return report;
-}
-
 std::string UntransformedLine(std::int64_t records) {
     return std::to_string(records) + (records == 1 ? " shape has" : " shapes have") +
            " points outside the coordinate transformation's domain";
@@ -127,9 +120,9 @@ EngineReport ConvertWithEngine(const std::string& shpPath, const std::string& ou
     CShapefileSource source;
     switch (source.Open(shpPath, needs)) {
         case SourceOpen::NotFound:
-            return Refused(EngineOutcome::InputNotFound);
+            return report::FailedReport(EngineOutcome::InputNotFound);
         case SourceOpen::NotReadable:
-            return Refused(EngineOutcome::InputNotReadable, source.Reason());
+            return report::FailedReport(EngineOutcome::InputNotReadable, source.Reason());
         case SourceOpen::Opened:
             break;
     }
@@ -137,22 +130,23 @@ EngineReport ConvertWithEngine(const std::string& shpPath, const std::string& ou
     info.dbfPath = io::ExistingCompanion(shpPath, ".dbf");
     info.prjPath = io::ExistingCompanion(shpPath, ".prj");
     if (report::WouldOverwriteInput(shpPath, outputPath)) {
-        return Refused(EngineOutcome::OutputNotWritten, report::OverwriteRefusedReason(outputPath));
+        return report::FailedReport(EngineOutcome::OutputNotWritten,
+                                    report::OverwriteRefusedReason(outputPath));
     }
 
     std::string reason;
     if (!plugins.format->Prepare(info, reason) ||
         (plugins.transform != nullptr && !plugins.transform->Prepare(info, reason))) {
-        return Refused(EngineOutcome::InputNotReadable, reason);
+        return report::FailedReport(EngineOutcome::InputNotReadable, reason);
     }
     CChunkReader reader(source, needs, ChunkBytes(settings, *plugins.encoder));
     if (needs.recordOrder && reader.CanFollowAnyOrder()) {
         std::vector<std::int32_t> order = plugins.format->RecordOrder();
         if (!order.empty() && !reader.FollowOrder(std::move(order))) {
-            return Refused(EngineOutcome::OutputNotWritten,
-                           "cannot write " + outputPath +
-                               ": the format's order of the records "
-                               "does not list each record once");
+            return report::FailedReport(EngineOutcome::OutputNotWritten,
+                                        "cannot write " + outputPath +
+                                            ": the format's order of the records "
+                                            "does not list each record once");
         }
     }
     // A transform with nothing to do for this input takes no part at all.
@@ -160,12 +154,12 @@ EngineReport ConvertWithEngine(const std::string& shpPath, const std::string& ou
     const unsigned workerCount = WorkerCount(settings);
     std::vector<std::unique_ptr<CChunkWorker>> workers;
     if (!MakeWorkers(plugins, transforms, workerCount, workers, reason)) {
-        return Refused(EngineOutcome::InputNotReadable, reason);
+        return report::FailedReport(EngineOutcome::InputNotReadable, reason);
     }
     if (transforms) {
         std::unique_ptr<IVertexTransform> check = plugins.transform->NewTransform(reason);
         if (!check) {
-            return Refused(EngineOutcome::InputNotReadable, reason);
+            return report::FailedReport(EngineOutcome::InputNotReadable, reason);
         }
         reader.CheckLargeRecordsWith(std::move(check));
     }
@@ -175,8 +169,8 @@ EngineReport ConvertWithEngine(const std::string& shpPath, const std::string& ou
 
     std::unique_ptr<IOutputSink> sink = plugins.sink->NewSink();
     if (!sink->Open(outputPath)) {
-        return Refused(EngineOutcome::OutputNotWritten,
-                       report::NotWrittenReason(outputPath, sink->ErrorNumber()));
+        return report::FailedReport(EngineOutcome::OutputNotWritten,
+                                    report::NotWrittenReason(outputPath, sink->ErrorNumber()));
     }
     const std::uint64_t total = source.Shp().Size();
     CByteBudget ownBudget(kBytesInFlight);
@@ -191,18 +185,18 @@ EngineReport ConvertWithEngine(const std::string& shpPath, const std::string& ou
     workers.clear();
     if (run.result == PipelineResult::ReadFailed) {
         sink->Abandon();
-        return Refused(EngineOutcome::InputNotReadable, run.reason);
+        return report::FailedReport(EngineOutcome::InputNotReadable, run.reason);
     }
     if (run.result == PipelineResult::Failed) {
         sink->Abandon();
-        return Refused(EngineOutcome::OutputNotWritten,
-                       "cannot write " + outputPath + ": " + run.reason);
+        return report::FailedReport(EngineOutcome::OutputNotWritten,
+                                    "cannot write " + outputPath + ": " + run.reason);
     }
     if (run.result == PipelineResult::WriteFailed || !sink->Commit()) {
         const int error = sink->ErrorNumber();
         sink->Abandon();
-        return Refused(EngineOutcome::OutputNotWritten,
-                       report::NotWrittenReason(outputPath, error));
+        return report::FailedReport(EngineOutcome::OutputNotWritten,
+                                    report::NotWrittenReason(outputPath, error));
     }
     EngineReport report;
     // The reader's count already holds the large records it found untransformable.

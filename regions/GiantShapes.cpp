@@ -1,12 +1,11 @@
 #include "regions/GiantShapes.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <unordered_map>
 
+#include "io/PositionalIo.h"
 #include "regions/ShapeCutter.h"
 #include "regions/ShapeSpill.h"
 #include "regions/TileTree.h"
@@ -20,23 +19,6 @@ namespace {
 constexpr std::size_t kPiledPieceParts = 8;
 // What the plan reckons a vertex costs in a tile's KML.
 constexpr std::uint64_t kSpilledBytesPerVertex = 40;
-
-bool WriteAt(int fd, const std::string& bytes, std::uint64_t offset, int& error) {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t wrote =
-            pwrite(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(offset + done));
-        if (wrote < 0 && errno == EINTR) {
-            continue;
-        }
-        if (wrote <= 0) {
-            error = wrote < 0 ? errno : 0;
-            return false;
-        }
-        done += static_cast<std::size_t>(wrote);
-    }
-    return true;
-}
 
 ShapeEntry EntryOf(const ShapePiece& piece, const SpilledShape& shape, std::size_t headBytes) {
     ShapeEntry entry;
@@ -162,7 +144,8 @@ CutOutcome CutGiantShapes(int fd, std::vector<ShapeEntry>& entries, const Region
             record.clear();
             AppendSpillRecord(shape, head.View(), piece.Arrays(shape.shapeType), piece.level,
                               piece.column, piece.row, record);
-            if (!WriteAt(fd, record, end, outcome.error)) {
+            outcome.error = io::WriteFullyAt(fd, end, record);
+            if (outcome.error != 0) {
                 outcome.written = false;
                 return outcome;
             }
