@@ -6,7 +6,9 @@
 // compresses together with their neighbours in the output. Both sinks write each folder as it comes
 // while the records come folder by folder, the archive's deflated pieces as much as the plain
 // file's bytes; the folders that come out of their order wait in a temporary file until the
-// end, when they are written in their place.
+// end, when they are written in their place. The factories here assemble the output from its
+// parts: the encoder (cartography/GroupedEncoder.h), the sinks over the shared spool
+// (cartography/SpooledGroupSink.h).
 
 #include <cstddef>
 #include <memory>

@@ -132,8 +132,8 @@ std::vector<std::int32_t> CStyledPlacemarks::RecordsInLayoutOrder(std::int32_t r
     return order;
 }
 
-std::vector<ArchiveFile> CStyledPlacemarks::IconFiles() const {
-    std::vector<ArchiveFile> files;
+std::vector<kmz::ZipStoredFile> CStyledPlacemarks::IconFiles() const {
+    std::vector<kmz::ZipStoredFile> files;
     if (m_parts.icons == PointIcons::ClassFiles) {
         for (std::size_t c = 0; c < m_parts.colors.classes.size(); ++c) {
             files.push_back(

@@ -13,6 +13,7 @@
 #include "cartography/Classification.h"
 #include "cartography/StyleSheet.h"
 #include "fullkml/PlacemarkStyling.h"
+#include "kmz/ZipStoredFile.h"
 
 namespace cartography {
 
@@ -40,12 +41,6 @@ struct StyledParts {
     PointIcons icons = PointIcons::None;
 };
 
-// A file an archive holds beside the document: an icon its styles name.
-struct ArchiveFile {
-    std::string name;
-    std::string bytes;
-};
-
 class CStyledPlacemarks final : public fullkml::IPlacemarkStyling {
 public:
     explicit CStyledPlacemarks(StyledParts parts) : m_parts(std::move(parts)) {}
@@ -71,7 +66,7 @@ public:
     std::vector<std::int32_t> RecordsInLayoutOrder(std::int32_t records) const;
     bool HasFolders() const { return !m_parts.layout.empty(); }
     // The icons the styles name inside the archive; none outside one.
-    std::vector<ArchiveFile> IconFiles() const;
+    std::vector<kmz::ZipStoredFile> IconFiles() const;
 
 private:
     void AppendTime(std::string_view row, std::string& out) const;

@@ -30,10 +30,8 @@ namespace {
 
 // A failure of the program's own (an allocation) is not the input's fault.
 report::ConversionReport NotWritten(const std::string& output, const std::string& why) {
-    report::ConversionReport report;
-    report.outcome = report::ConversionOutcome::OutputNotWritten;
-    report.reason = "cannot write " + output + ": " + why;
-    return report;
+    return report::FailedReport(report::ConversionOutcome::OutputNotWritten,
+                                "cannot write " + output + ": " + why);
 }
 
 // Transformed longitudes and latitudes to 0.1 mm.
@@ -134,8 +132,7 @@ JobResult CEngineJobs::Convert(std::size_t job) {
         const std::string reason =
             io::UnreadableCompanionReason(io::CompanionPath(what.input, ".dbf"));
         if (!reason.empty()) {
-            report.outcome = report::ConversionOutcome::InputNotReadable;
-            report.reason = reason;
+            report = report::FailedReport(report::ConversionOutcome::InputNotReadable, reason);
             return result;
         }
     }

@@ -5,13 +5,8 @@ namespace cli {
 namespace {
 
 std::vector<kmz::ZipStoredFile> IconsOf(const cartography::CCartography& cartography) {
-    std::vector<kmz::ZipStoredFile> files;
-    if (const cartography::CStyledPlacemarks* styling = cartography.Styling()) {
-        for (cartography::ArchiveFile& file : styling->IconFiles()) {
-            files.push_back({std::move(file.name), std::move(file.bytes)});
-        }
-    }
-    return files;
+    const cartography::CStyledPlacemarks* styling = cartography.Styling();
+    return styling != nullptr ? styling->IconFiles() : std::vector<kmz::ZipStoredFile>();
 }
 
 }  // namespace

@@ -10,21 +10,10 @@
 #include "spatial/DbfAttributeTable.h"
 #include "spatial/ShpFileLayer.h"
 
-namespace {
-
-report::ConversionReport Report(report::ConversionOutcome outcome, std::string reason = {}) {
-    report::ConversionReport report;
-    report.outcome = outcome;
-    report.reason = std::move(reason);
-    return report;
-}
-
-}  // namespace
-
 report::ConversionReport ConvertShapefile(const std::string& shpPath, const std::string& kmlPath,
                                           HWND progressWindow) {
     if (!io::FileExists(shpPath)) {
-        return Report(report::ConversionOutcome::InputNotFound);
+        return report::FailedReport(report::ConversionOutcome::InputNotFound);
     }
     auto layer = std::make_unique<CShpFileLayer>("shp", shpPath);
     const bool cancel = false;
@@ -37,11 +26,11 @@ report::ConversionReport ConvertShapefile(const std::string& shpPath, const std:
                 reason = io::UnreadableCompanionReason(io::CompanionPath(shpPath, extension));
             }
         }
-        return Report(report::ConversionOutcome::InputNotReadable, std::move(reason));
+        return report::FailedReport(report::ConversionOutcome::InputNotReadable, std::move(reason));
     }
     if (report::WouldOverwriteInput(shpPath, kmlPath)) {
-        return Report(report::ConversionOutcome::OutputNotWritten,
-                      report::OverwriteRefusedReason(kmlPath));
+        return report::FailedReport(report::ConversionOutcome::OutputNotWritten,
+                                    report::OverwriteRefusedReason(kmlPath));
     }
     Extent area{0.0, 0.0, 0.0, 0.0};
     layer->Load(&area, &cancel, progressWindow, 1);

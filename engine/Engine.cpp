@@ -56,13 +56,6 @@ public:
     }
 };
 
-EngineReport Refused(EngineOutcome outcome, std::string reason = {}) {
-    EngineReport report;
-    report.outcome = outcome;
-    report.reason = std::move(reason);
-    return report;
-}
-
 std::string UntransformedLine(std::int64_t records) {
     return std::to_string(records) + (records == 1 ? " shape has" : " shapes have") +
            " points outside the coordinate transformation's domain";
@@ -129,9 +122,9 @@ EngineReport ConvertWithEngine(const std::string& shpPath, const std::string& ou
     CShapefileSource source;
     switch (source.Open(shpPath, needs)) {
         case SourceOpen::NotFound:
-            return Refused(EngineOutcome::InputNotFound);
+            return report::FailedReport(EngineOutcome::InputNotFound);
         case SourceOpen::NotReadable:
-            return Refused(EngineOutcome::InputNotReadable, source.Error());
+            return report::FailedReport(EngineOutcome::InputNotReadable, source.Error());
         case SourceOpen::Opened:
             break;
     }
@@ -139,7 +132,8 @@ EngineReport ConvertWithEngine(const std::string& shpPath, const std::string& ou
     info.dbfPath = io::ExistingCompanion(shpPath, ".dbf");
     info.prjPath = io::ExistingCompanion(shpPath, ".prj");
     if (report::WouldOverwriteInput(shpPath, outputPath)) {
-        return Refused(EngineOutcome::OutputNotWritten, report::OverwriteRefusedReason(outputPath));
+        return report::FailedReport(EngineOutcome::OutputNotWritten,
+                                    report::OverwriteRefusedReason(outputPath));
     }
 
     outcome::Status prepared = plugins.format->Prepare(info);
@@ -147,16 +141,16 @@ EngineReport ConvertWithEngine(const std::string& shpPath, const std::string& ou
         prepared = plugins.transform->Prepare(info);
     }
     if (!prepared) {
-        return Refused(EngineOutcome::InputNotReadable, prepared.Error().reason);
+        return report::FailedReport(EngineOutcome::InputNotReadable, prepared.Error().reason);
     }
     CChunkReader reader(source, needs, ChunkBytes(settings, *plugins.encoder));
     if (needs.recordOrder && reader.CanFollowAnyOrder()) {
         std::vector<std::int32_t> order = plugins.format->RecordOrder();
         if (!order.empty() && !reader.FollowOrder(std::move(order))) {
-            return Refused(EngineOutcome::OutputNotWritten,
-                           "cannot write " + outputPath +
-                               ": the format's order of the records "
-                               "does not list each record once");
+            return report::FailedReport(EngineOutcome::OutputNotWritten,
+                                        "cannot write " + outputPath +
+                                            ": the format's order of the records "
+                                            "does not list each record once");
         }
     }
     // A transform with nothing to do for this input takes no part at all.
@@ -164,13 +158,13 @@ EngineReport ConvertWithEngine(const std::string& shpPath, const std::string& ou
     const unsigned workerCount = WorkerCount(settings);
     std::vector<std::unique_ptr<CChunkWorker>> workers;
     if (outcome::Status made = MakeWorkers(plugins, transforms, workerCount, workers); !made) {
-        return Refused(EngineOutcome::InputNotReadable, made.Error().reason);
+        return report::FailedReport(EngineOutcome::InputNotReadable, made.Error().reason);
     }
     if (transforms) {
         outcome::Result<std::unique_ptr<IVertexTransform>> check =
             plugins.transform->NewTransform();
         if (!check) {
-            return Refused(EngineOutcome::InputNotReadable, check.Error().reason);
+            return report::FailedReport(EngineOutcome::InputNotReadable, check.Error().reason);
         }
         reader.CheckLargeRecordsWith(std::move(check).Value());
     }
@@ -180,8 +174,8 @@ EngineReport ConvertWithEngine(const std::string& shpPath, const std::string& ou
 
     std::unique_ptr<IOutputSink> sink = plugins.sink->NewSink();
     if (!sink->Open(outputPath)) {
-        return Refused(EngineOutcome::OutputNotWritten,
-                       report::NotWrittenReason(outputPath, sink->Error()));
+        return report::FailedReport(EngineOutcome::OutputNotWritten,
+                                    report::NotWrittenReason(outputPath, sink->Error()));
     }
     const std::uint64_t total = source.Shp().Size();
     CByteBudget ownBudget(kBytesInFlight);
@@ -196,18 +190,18 @@ EngineReport ConvertWithEngine(const std::string& shpPath, const std::string& ou
     workers.clear();
     if (run.result == PipelineResult::ReadFailed) {
         sink->Abandon();
-        return Refused(EngineOutcome::InputNotReadable, run.reason);
+        return report::FailedReport(EngineOutcome::InputNotReadable, run.reason);
     }
     if (run.result == PipelineResult::Failed) {
         sink->Abandon();
-        return Refused(EngineOutcome::OutputNotWritten,
-                       "cannot write " + outputPath + ": " + run.reason);
+        return report::FailedReport(EngineOutcome::OutputNotWritten,
+                                    "cannot write " + outputPath + ": " + run.reason);
     }
     if (run.result == PipelineResult::WriteFailed || !sink->Commit()) {
         const int error = sink->Error();
         sink->Abandon();
-        return Refused(EngineOutcome::OutputNotWritten,
-                       report::NotWrittenReason(outputPath, error));
+        return report::FailedReport(EngineOutcome::OutputNotWritten,
+                                    report::NotWrittenReason(outputPath, error));
     }
     EngineReport report;
     // The reader's count already holds the large records it found untransformable.

@@ -17,14 +17,14 @@ double SortKey(double low, double high) {
 
 }  // namespace
 
-void Box::Cover(const Box& other) {
-    xmin = std::min(xmin, other.xmin);
-    ymin = std::min(ymin, other.ymin);
-    xmax = std::max(xmax, other.xmax);
-    ymax = std::max(ymax, other.ymax);
+void Cover(Extent& box, const Extent& other) {
+    box.xmin = std::min(box.xmin, other.xmin);
+    box.ymin = std::min(box.ymin, other.ymin);
+    box.xmax = std::max(box.xmax, other.xmax);
+    box.ymax = std::max(box.ymax, other.ymax);
 }
 
-CBoxTree::CBoxTree(const std::vector<Box>& boxes, const std::vector<int>& ids) {
+CBoxTree::CBoxTree(const std::vector<Extent>& boxes, const std::vector<int>& ids) {
     m_entries.reserve(boxes.size());
     for (std::size_t i = 0; i < boxes.size(); ++i) {
         m_entries.push_back({boxes[i], ids[i]});
@@ -48,11 +48,10 @@ CBoxTree::CBoxTree(const std::vector<Box>& boxes, const std::vector<int>& ids) {
     }
     std::vector<Node> level;
     for (std::size_t at = 0; at < m_entries.size(); at += kFanOut) {
-        Node node{{},
-                  static_cast<std::uint32_t>(at),
+        Node node{kNoBox, static_cast<std::uint32_t>(at),
                   static_cast<std::uint32_t>(std::min(at + kFanOut, m_entries.size()))};
         for (std::uint32_t e = node.first; e < node.end; ++e) {
-            node.box.Cover(m_entries[e].box);
+            Cover(node.box, m_entries[e].box);
         }
         level.push_back(node);
     }
@@ -61,11 +60,10 @@ CBoxTree::CBoxTree(const std::vector<Box>& boxes, const std::vector<int>& ids) {
         const std::vector<Node>& below = m_levels.back();
         std::vector<Node> above;
         for (std::size_t at = 0; at < below.size(); at += kFanOut) {
-            Node node{{},
-                      static_cast<std::uint32_t>(at),
+            Node node{kNoBox, static_cast<std::uint32_t>(at),
                       static_cast<std::uint32_t>(std::min(at + kFanOut, below.size()))};
             for (std::uint32_t n = node.first; n < node.end; ++n) {
-                node.box.Cover(below[n].box);
+                Cover(node.box, below[n].box);
             }
             above.push_back(node);
         }
@@ -73,7 +71,7 @@ CBoxTree::CBoxTree(const std::vector<Box>& boxes, const std::vector<int>& ids) {
     }
 }
 
-std::vector<int> CBoxTree::Containing(const Box& inner) const {
+std::vector<int> CBoxTree::Containing(const Extent& inner) const {
     std::vector<int> found;
     if (m_entries.empty()) {
         return found;
@@ -94,13 +92,13 @@ std::vector<int> CBoxTree::Containing(const Box& inner) const {
         const Visit visit = stack.back();
         stack.pop_back();
         const Node& node = m_levels[visit.level][visit.node];
-        if (!node.box.Contains(inner)) {
+        if (!Contains(node.box, inner)) {
             continue;
         }
         for (std::uint32_t child = node.first; child < node.end; ++child) {
             if (visit.level > 0) {
                 stack.push_back({visit.level - 1, child});
-            } else if (m_entries[child].box.Contains(inner)) {
+            } else if (Contains(m_entries[child].box, inner)) {
                 found.push_back(m_entries[child].id);
             }
         }

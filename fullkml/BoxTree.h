@@ -6,37 +6,39 @@
 #include <limits>
 #include <vector>
 
+#include "spatial/SpatialTypes.h"
+
 namespace fullkml {
 
-struct Box {
-    double xmin = std::numeric_limits<double>::infinity();
-    double ymin = std::numeric_limits<double>::infinity();
-    double xmax = -std::numeric_limits<double>::infinity();
-    double ymax = -std::numeric_limits<double>::infinity();
+// The box of nothing yet, which every box it covers widens.
+inline constexpr Extent kNoBox{
+    std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity(),
+    -std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity()};
 
-    // False whenever a bound is NaN.
-    bool Contains(const Box& other) const {
-        return other.xmin >= xmin && other.xmax <= xmax && other.ymin >= ymin && other.ymax <= ymax;
-    }
-    void Cover(const Box& other);
-};
+// Whether outer holds inner; false whenever a bound is NaN.
+inline bool Contains(const Extent& outer, const Extent& inner) {
+    return inner.xmin >= outer.xmin && inner.xmax <= outer.xmax && inner.ymin >= outer.ymin &&
+           inner.ymax <= outer.ymax;
+}
+// Widens box to cover other too.
+void Cover(Extent& box, const Extent& other);
 
 class CBoxTree {
 public:
     // ids[i] names boxes[i] in the answers.
-    CBoxTree(const std::vector<Box>& boxes, const std::vector<int>& ids);
+    CBoxTree(const std::vector<Extent>& boxes, const std::vector<int>& ids);
 
     // The ids of the boxes that contain inner, in ascending order.
-    std::vector<int> Containing(const Box& inner) const;
+    std::vector<int> Containing(const Extent& inner) const;
 
 private:
     struct Node {
-        Box box;
+        Extent box;
         std::uint32_t first;  // children: nodes (or entries, on the lowest level) [first, end)
         std::uint32_t end;
     };
     struct Entry {
-        Box box;
+        Extent box;
         int id;
     };
 

@@ -11,11 +11,11 @@ namespace {
 
 struct RingFacts {
     double area;  // twice the signed area
-    Box box;
+    Extent box;
 };
 
-Box BoxOf(const double* x, const double* y, const RingSpan& ring) {
-    Box box;
+Extent BoxOf(const double* x, const double* y, const RingSpan& ring) {
+    Extent box = kNoBox;
     for (int i = ring.start; i < ring.start + ring.count; ++i) {
         box.xmin = std::min(box.xmin, x[i]);
         box.xmax = std::max(box.xmax, x[i]);
@@ -95,7 +95,7 @@ std::vector<RingGroup> GroupRings(const double* x, const double* y,
     // Candidates for each hole come from a tree of the outer rings' boxes, in ring order, so
     // that the smallest containing ring (the first of equal ones) wins as if every ring had
     // been tried.
-    std::vector<Box> outerBoxes;
+    std::vector<Extent> outerBoxes;
     std::vector<int> outerIds;
     for (std::size_t r = 0; r < rings.size(); ++r) {
         if (!isHole(r)) {

@@ -152,8 +152,9 @@ private:
         for (const std::string& name : names) {
             expected += name + ' ';
         }
-        if (m_dir.ListEntries() != expected) {
-            Fail("the conversion left files other than its output: " + m_dir.ListEntries());
+        if (fuzzsupport::ListEntries(m_dir) != expected) {
+            Fail("the conversion left files other than its output: " +
+                 fuzzsupport::ListEntries(m_dir));
         }
     }
 

@@ -278,7 +278,7 @@ public:
     }
 
     std::string File(const std::string& name) const { return m_dir.File(name); }
-    std::string Entries() const { return m_dir.ListEntries(); }
+    std::string Entries() const { return fuzzsupport::ListEntries(m_dir); }
     const regions::RegionLimits& Limits() const { return m_limits; }
 
 private:

@@ -1,37 +1,14 @@
 #include "fuzz/ScratchDir.h"
 
-#include <stdlib.h>
-
-#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
-#include <vector>
 
 namespace fuzzsupport {
 
-ScratchDir::ScratchDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "sendaro-fuzz-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) {
-        std::perror("mkdtemp");
-        std::abort();
-    }
-    m_path = pattern;
-}
-
-ScratchDir::~ScratchDir() {
-    std::error_code ignored;
-    std::filesystem::remove_all(m_path, ignored);
-}
-
-std::string ScratchDir::ListEntries() const {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(m_path)) {
-        names.push_back(entry.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
+std::string ListEntries(const ScratchDir& dir) {
     std::string joined;
-    for (const auto& name : names) {
+    for (const std::string& name : testsupport::FolderEntries(dir.Path())) {
         joined += name + ' ';
     }
     return joined;

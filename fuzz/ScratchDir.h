@@ -1,26 +1,17 @@
 #pragma once
-// A private folder made with mkdtemp for one harness run, removed with everything in it.
+// The harnesses' private folder for one run, removed with everything in it (the tests' own
+// temporary folder), and the bytes of the files in it.
 
-#include <filesystem>
 #include <string>
+
+#include "tests/support/TempDir.h"
 
 namespace fuzzsupport {
 
-class ScratchDir {
-public:
-    ScratchDir();
-    ~ScratchDir();
-    ScratchDir(const ScratchDir&) = delete;
-    ScratchDir& operator=(const ScratchDir&) = delete;
+using ScratchDir = testsupport::TempDir;
 
-    // The full path of a file name inside the folder.
-    std::string File(const std::string& name) const { return (m_path / name).string(); }
-    // The names of the folder's entries, sorted.
-    std::string ListEntries() const;
-
-private:
-    std::filesystem::path m_path;
-};
+// The names of the folder's entries, sorted, each followed by a space.
+std::string ListEntries(const ScratchDir& dir);
 
 void WriteBytes(const std::string& path, const std::string& bytes);
 // Reads the whole file into bytes; false when it cannot be opened.

@@ -69,8 +69,8 @@ void CheckOutcome(const std::vector<std::string>& messages, const ScratchDir& di
         }
         Fail("the messages are not one of the allowed sequences");
     }
-    if (dir.ListEntries() != ExpectedEntries(bundle, haveOutput)) {
-        std::fprintf(stderr, "left behind: %s\n", dir.ListEntries().c_str());
+    if (fuzzsupport::ListEntries(dir) != ExpectedEntries(bundle, haveOutput)) {
+        std::fprintf(stderr, "left behind: %s\n", fuzzsupport::ListEntries(dir).c_str());
         Fail("the conversion left files other than its output");
     }
 }

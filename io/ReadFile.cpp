@@ -7,6 +7,7 @@
 #include <cerrno>
 
 #include "io/Companions.h"
+#include "io/PositionalIo.h"
 #include "platform/ErrorText.h"
 
 namespace io {
@@ -43,25 +44,16 @@ std::int64_t CReadFile::ReadUpTo(std::uint64_t offset, void* out, std::size_t co
     }
     const std::size_t wanted =
         static_cast<std::size_t>(std::min<std::uint64_t>(count, m_nSize - offset));
-    auto* bytes = static_cast<char*>(out);
-    std::size_t done = 0;
-    while (done < wanted) {
-        const ssize_t got =
-            ::pread(m_nFd, bytes + done, wanted - done, static_cast<off_t>(offset + done));
-        if (got < 0 && errno == EINTR) {
-            continue;
-        }
-        if (got < 0) {
-            m_strError = ErrorText(errno);
-            return -1;
-        }
-        if (got == 0) {
-            m_strError = "the file became shorter while it was read";
-            return -1;
-        }
-        done += static_cast<std::size_t>(got);
+    const std::int64_t got = ReadFullyAt(m_nFd, offset, out, wanted);
+    if (got < 0) {
+        m_strError = ErrorText(errno);
+        return -1;
     }
-    return static_cast<std::int64_t>(done);
+    if (got < static_cast<std::int64_t>(wanted)) {
+        m_strError = "the file became shorter while it was read";
+        return -1;
+    }
+    return got;
 }
 
 }  // namespace io

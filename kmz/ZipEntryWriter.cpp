@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <climits>
 
+#include "io/PositionalIo.h"
 #include "kmz/ChunkDeflater.h"
 #include "kmz/ZipTime.h"
 
@@ -98,20 +99,10 @@ bool CZipEntryWriter::Write(std::string_view bytes) {
 
 // Writes at an offset: the end, or a field written before and filled in now.
 bool CZipEntryWriter::WriteAt(std::uint64_t offset, std::string_view bytes) {
-    while (m_bGood && !bytes.empty()) {
-        const ssize_t written =
-            offset <= static_cast<std::uint64_t>(LLONG_MAX)
-                ? ::pwrite(m_nDescriptor, bytes.data(), bytes.size(), static_cast<off_t>(offset))
-                : -1;
-        if (written < 0 && errno == EINTR) {
-            continue;
+    if (m_bGood) {
+        if (const int failed = io::WriteFullyAt(m_nDescriptor, offset, bytes)) {
+            Fail(failed);
         }
-        if (written <= 0) {
-            Fail(written < 0 ? errno : EIO);
-            break;
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(written));
-        offset += static_cast<std::uint64_t>(written);
     }
     return m_bGood;
 }

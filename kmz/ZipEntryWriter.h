@@ -10,13 +10,9 @@
 #include <string_view>
 #include <vector>
 
-namespace kmz {
+#include "kmz/ZipStoredFile.h"
 
-// A small file stored beside the document in the archive (an icon the document names).
-struct ZipStoredFile {
-    std::string name;
-    std::string bytes;
-};
+namespace kmz {
 
 class CZipEntryWriter {
 public:

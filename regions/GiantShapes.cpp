@@ -1,13 +1,11 @@
 #include "regions/GiantShapes.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <unordered_map>
 
-#include "platform/Result.h"
+#include "io/PositionalIo.h"
 #include "regions/ShapeCutter.h"
 #include "regions/ShapeSpill.h"
 #include "regions/TileTree.h"
@@ -21,23 +19,6 @@ namespace {
 constexpr std::size_t kPiledPieceParts = 8;
 // What the plan reckons a vertex costs in a tile's KML.
 constexpr std::uint64_t kSpilledBytesPerVertex = 40;
-
-// A failure's error is the errno, 0 for a write that moved nothing.
-outcome::Status WriteAt(int fd, const std::string& bytes, std::uint64_t offset) {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t wrote =
-            pwrite(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(offset + done));
-        if (wrote < 0 && errno == EINTR) {
-            continue;
-        }
-        if (wrote <= 0) {
-            return outcome::Failure{{}, wrote < 0 ? errno : 0};
-        }
-        done += static_cast<std::size_t>(wrote);
-    }
-    return {};
-}
 
 ShapeEntry EntryOf(const ShapePiece& piece, const SpilledShape& shape, std::size_t headBytes) {
     ShapeEntry entry;
@@ -163,9 +144,9 @@ CutOutcome CutGiantShapes(int fd, std::vector<ShapeEntry>& entries, const Region
             record.clear();
             AppendSpillRecord(shape, head.View(), piece.Arrays(shape.shapeType), piece.level,
                               piece.column, piece.row, record);
-            if (const auto wrote = WriteAt(fd, record, end); !wrote) {
+            outcome.error = io::WriteFullyAt(fd, end, record);
+            if (outcome.error != 0) {
                 outcome.written = false;
-                outcome.error = wrote.Error().error;
                 return outcome;
             }
             ShapeEntry entry = EntryOf(piece, shape, head.text.size());

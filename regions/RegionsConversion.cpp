@@ -26,13 +26,6 @@ namespace regions {
 
 namespace {
 
-report::ConversionReport Failed(report::ConversionOutcome outcome, std::string reason) {
-    report::ConversionReport report;
-    report.outcome = outcome;
-    report.reason = std::move(reason);
-    return report;
-}
-
 // The spill mapped read-only for the index and the tiles to read; nothing when it cannot be.
 class CMappedSpill {
 public:
@@ -95,14 +88,6 @@ public:
 private:
     std::chrono::steady_clock::time_point m_last = std::chrono::steady_clock::now();
 };
-
-std::vector<kmz::ZipStoredFile> StoredIcons(const cartography::CStyledPlacemarks& styling) {
-    std::vector<kmz::ZipStoredFile> files;
-    for (cartography::ArchiveFile& file : styling.IconFiles()) {
-        files.push_back({std::move(file.name), std::move(file.bytes)});
-    }
-    return files;
-}
 
 // One progress through the reading pass and then the tiles, in the engine's units: the bytes
 // of the input read, then as many again for every kTileShare of the tiles written.
@@ -189,15 +174,15 @@ report::ConversionReport ConvertTiles(const std::string& shpPath, const std::str
               ? IndexSpill(spill->Descriptor(), entries)
               : IndexSpill(mapped.Bytes(), entries, spill->RecordStarts(), workers))) {
         output.Abandon();
-        return Failed(report::ConversionOutcome::OutputNotWritten,
-                      report::NotWrittenReason(kmzPath, 0));
+        return report::FailedReport(report::ConversionOutcome::OutputNotWritten,
+                                    report::NotWrittenReason(kmzPath, 0));
     }
     timings.index = clock.Lap();
     const CutOutcome cut = CutGiantShapes(spill->Descriptor(), entries, settings.limits, workers);
     if (!cut.written) {
         output.Abandon();
-        return Failed(report::ConversionOutcome::OutputNotWritten,
-                      report::NotWrittenReason(kmzPath, cut.error));
+        return report::FailedReport(report::ConversionOutcome::OutputNotWritten,
+                                    report::NotWrittenReason(kmzPath, cut.error));
     }
     // The pieces of cut shapes lie past the end of the first mapping.
     std::optional<CMappedSpill> grown;
@@ -229,7 +214,7 @@ report::ConversionReport ConvertTiles(const std::string& shpPath, const std::str
                               legend,
                               names};
     std::vector<kmz::ZipStoredFile> icons =
-        styling != nullptr ? StoredIcons(*styling) : std::vector<kmz::ZipStoredFile>();
+        styling != nullptr ? styling->IconFiles() : std::vector<kmz::ZipStoredFile>();
     ArchiveResult written;
     if (tree != nullptr) {
         written =
@@ -248,12 +233,12 @@ report::ConversionReport ConvertTiles(const std::string& shpPath, const std::str
     }
     if (!written.written) {
         output.Abandon();
-        return Failed(report::ConversionOutcome::OutputNotWritten,
-                      report::NotWrittenReason(kmzPath, written.error));
+        return report::FailedReport(report::ConversionOutcome::OutputNotWritten,
+                                    report::NotWrittenReason(kmzPath, written.error));
     }
     if (tree == nullptr && !output.Commit()) {
-        return Failed(report::ConversionOutcome::OutputNotWritten,
-                      report::NotWrittenReason(kmzPath, output.Error()));
+        return report::FailedReport(report::ConversionOutcome::OutputNotWritten,
+                                    report::NotWrittenReason(kmzPath, output.Error()));
     }
     return report;
 }

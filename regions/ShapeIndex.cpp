@@ -8,6 +8,7 @@
 #include <limits>
 #include <numeric>
 
+#include "io/PositionalIo.h"
 #include "platform/ErrorText.h"
 #include "regions/RunTasks.h"
 #include "regions/SpillCodec.h"
@@ -45,8 +46,8 @@ private:
             const std::size_t old = m_buffer.size();
             const std::size_t want = std::max(kBlock, count - old);
             m_buffer.resize(old + want);
-            const ssize_t got =
-                pread(m_fd, m_buffer.data() + old, want, static_cast<off_t>(m_nOffset + old));
+            const std::int64_t got =
+                io::ReadFullyAt(m_fd, m_nOffset + old, m_buffer.data() + old, want);
             if (got < 0) {
                 m_nError = errno;
                 m_buffer.resize(old);
@@ -240,16 +241,7 @@ outcome::Status IndexSpill(std::string_view bytes, std::vector<ShapeEntry>& entr
 
 bool ReadSpill(int fd, std::uint64_t offset, std::uint64_t length, std::string& out) {
     out.resize(length);
-    std::uint64_t done = 0;
-    while (done < length) {
-        const ssize_t got =
-            pread(fd, out.data() + done, length - done, static_cast<off_t>(offset + done));
-        if (got <= 0) {
-            return false;
-        }
-        done += static_cast<std::uint64_t>(got);
-    }
-    return true;
+    return io::ReadFullyAt(fd, offset, out.data(), length) == static_cast<std::int64_t>(length);
 }
 
 }  // namespace regions

@@ -1,6 +1,5 @@
 #include "regions/ShapeSpill.h"
 
-#include <fcntl.h>
 #include <shapefil.h>
 #include <unistd.h>
 
@@ -10,7 +9,7 @@
 
 #include "dbf/DbfRow.h"
 #include "fullkml/FullRecordFormatter.h"
-#include "io/PathHelpers.h"
+#include "io/ScratchStream.h"
 #include "regions/VertexArrays.h"
 #include "shp/ShapeTypes.h"
 
@@ -157,13 +156,9 @@ bool CSpillSink::Open(const std::string& path) {
     }
     // Unnamed, so that nothing is left of it whatever ends the program; beside the output,
     // where there is room for the archive, else in the system's temporary folder.
-    const int fd = open(io::GetFolder(path).c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-    m_pSpill = fd >= 0 ? fdopen(fd, "w+b") : std::tmpfile();
+    m_pSpill = io::OpenScratchStream(path);
     if (m_pSpill == nullptr) {
         m_nError = errno;
-        if (fd >= 0) {
-            close(fd);
-        }
         if (m_pOutput != nullptr) {
             m_pOutput->Abandon();
         }

@@ -4,6 +4,13 @@
 
 namespace report {
 
+ConversionReport FailedReport(ConversionOutcome outcome, std::string reason) {
+    ConversionReport report;
+    report.outcome = outcome;
+    report.reason = std::move(reason);
+    return report;
+}
+
 std::vector<std::string_view> OutcomeMessages(ConversionOutcome outcome) {
     switch (outcome) {
         case ConversionOutcome::Completed:

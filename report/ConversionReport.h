@@ -29,6 +29,9 @@ struct ConversionReport {
     std::vector<std::string> notes;
 };
 
+// The report of a conversion that stopped short: outcome and reason, no records counted.
+ConversionReport FailedReport(ConversionOutcome outcome, std::string reason = {});
+
 // The fixed message texts that tell the outcome, in the order they are shown: a problem line
 // (if any), then "Completed" for every outcome that passed the input checks.
 std::vector<std::string_view> OutcomeMessages(ConversionOutcome outcome);

@@ -5,7 +5,7 @@
 
 #include "io/PathHelpers.h"
 #include "shp/ExactOpen.h"
-#include "shp/RecordRanges.h"
+#include "shp/RecordAcceptance.h"
 #include "shp/ShapefileFormat.h"
 #include "spatial/ShpGeometry.h"
 
@@ -119,27 +119,22 @@ std::optional<std::uint64_t> CShpFileLayer::HeaderContentBytes(int record) {
     return shp::HeaderContentBytes(header);
 }
 
-// The record's shape, or null when it is damaged. A record may not reuse the bytes of one
-// read before it: an index pointing many entries at one large record would otherwise
-// multiply the work and memory of a small file without bound. The bytes of a record that
-// turned out damaged count as read too, since shapelib reads them all before it refuses
-// the record. Only the bytes actually decoded count, so an index entry that overstates a
-// length does not make the next record look reused.
-SHPObject* CShpFileLayer::ReadRecord(int record, shp::CRecordRanges& read) {
-    const std::uint64_t measured =
-        shp::MeasuredRecordBytes(m_hSHP->panRecSize[record], HeaderContentBytes(record));
-    const shp::RecordByteRange range = shp::RecordRange(m_hSHP->panRecOffset[record], measured);
-    if (read.Overlaps(range.begin, range.end)) {
+// The record's shape, or null when it is damaged (shp/RecordAcceptance.h). The bytes of a
+// record that turned out damaged count as read too, since shapelib reads them all before it
+// refuses the record.
+SHPObject* CShpFileLayer::ReadRecord(int record, shp::CRecordAcceptance& acceptance) {
+    const std::optional<shp::RecordByteRange> range = acceptance.Claim(
+        m_hSHP->panRecOffset[record], m_hSHP->panRecSize[record], HeaderContentBytes(record));
+    if (!range) {
         return nullptr;
     }
-    read.Insert(range.begin, range.end);
-    // shapelib decodes as many bytes as the index gives; measured never exceeds that.
-    m_hSHP->panRecSize[record] = static_cast<unsigned int>(measured);
+    // shapelib decodes as many bytes as the index gives; the measured bytes never exceed that.
+    m_hSHP->panRecSize[record] = static_cast<unsigned int>(shp::ContentBytes(*range));
     SHPObject* shape = SHPReadObject(m_hSHP, record);
     // shapelib read the whole record when it lies inside the file; otherwise (it accepts a
     // record 8 bytes short at the end) the stream stands somewhere else.
     m_nStreamPosition =
-        shape != nullptr && range.end <= m_nFileBytes ? range.end : kUnknownPosition;
+        shape != nullptr && range->end <= m_nFileBytes ? range->end : kUnknownPosition;
     return shape;
 }
 
@@ -157,12 +152,12 @@ int CShpFileLayer::LoadAll(const bool* cancel, HWND progressWindow) {
     const int count = m_hSHP->nRecords;
     const int step = std::max(count / kProgressSteps, 1);
     int posted = 0;
-    shp::CRecordRanges read;
+    shp::CRecordAcceptance acceptance;
     for (int i = 0; i < count; ++i) {
         if (cancel != nullptr && *cancel) {
             break;
         }
-        if (SHPObject* shape = ReadRecord(i, read)) {
+        if (SHPObject* shape = ReadRecord(i, acceptance)) {
             store->Add(new CShpGeometry(i, kind, shape));
         } else {
             ++m_nSkippedRecords;

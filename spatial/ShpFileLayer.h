@@ -17,7 +17,7 @@
 constexpr UINT WM_LOAD_PROGRESS = WM_USER + 1001;
 
 namespace shp {
-class CRecordRanges;
+class CRecordAcceptance;
 }  // namespace shp
 
 class CShpFileLayer : public CShapeLayer {
@@ -52,7 +52,7 @@ public:
 private:
     void Close();
     std::optional<std::uint64_t> HeaderContentBytes(int record);
-    SHPObject* ReadRecord(int record, shp::CRecordRanges& read);
+    SHPObject* ReadRecord(int record, shp::CRecordAcceptance& acceptance);
 
     SHPHandle m_hSHP;
     std::int32_t m_nEntities;

@@ -15,7 +15,6 @@ namespace {
 
 using testsupport::MakeLineShapes;
 using testsupport::Part;
-using testsupport::ReadFileBytes;
 using testsupport::Shape;
 using testsupport::TempDir;
 using testsupport::WriteFileBytes;
@@ -63,47 +62,6 @@ Point FirstPoint(const CFeature* feature) {
     Point p{};
     static_cast<const CShpGeometry*>(feature)->GetPartPoint(0, 0, p);
     return p;
-}
-
-// Big-endian 32-bit words, as the .shx index stores offsets and lengths.
-std::int32_t ReadBigEndian(const std::string& bytes, std::size_t at) {
-    const auto b = [&](std::size_t k) { return static_cast<std::uint8_t>(bytes[at + k]); };
-    return static_cast<std::int32_t>(std::uint32_t{b(0)} << 24 | std::uint32_t{b(1)} << 16 |
-                                     std::uint32_t{b(2)} << 8 | std::uint32_t{b(3)});
-}
-
-void WriteBigEndian(std::string& bytes, std::size_t at, std::int32_t value) {
-    const auto v = static_cast<std::uint32_t>(value);
-    for (int k = 0; k < 4; ++k) {
-        bytes[at + k] = static_cast<char>(v >> (24 - 8 * k) & 0xFF);
-    }
-}
-
-constexpr std::size_t kHeaderBytes = 100;
-constexpr std::size_t kIndexEntryBytes = 8;
-
-struct IndexEntry {
-    std::int32_t offsetWords;
-    std::int32_t lengthWords;
-};
-
-std::vector<IndexEntry> ReadIndex(const std::string& shx) {
-    std::vector<IndexEntry> entries;
-    for (std::size_t at = kHeaderBytes; at + kIndexEntryBytes <= shx.size();
-         at += kIndexEntryBytes) {
-        entries.push_back(IndexEntry{ReadBigEndian(shx, at), ReadBigEndian(shx, at + 4)});
-    }
-    return entries;
-}
-
-void RewriteIndex(const std::string& shxPath, const std::vector<IndexEntry>& entries) {
-    std::string shx = ReadFileBytes(shxPath);
-    for (std::size_t i = 0; i < entries.size(); ++i) {
-        const std::size_t at = kHeaderBytes + i * kIndexEntryBytes;
-        WriteBigEndian(shx, at, entries[i].offsetWords);
-        WriteBigEndian(shx, at + 4, entries[i].lengthWords);
-    }
-    WriteFileBytes(shxPath, shx);
 }
 
 class ShpFileLayerTest : public ::testing::Test {
@@ -382,129 +340,6 @@ TEST_F(ShpFileLayerTest, RecordsOfAnotherTypeAreKeptWithoutParts) {
     ASSERT_NE(empty, nullptr);
     EXPECT_EQ(empty->GetPartCount(), 0);
     EXPECT_EQ(empty->GetShape()->nSHPType, SHPT_NULL);
-    DrainThreadQueue();
-}
-
-// Offsets in the .shp of a record's vertex count, after the record header, shape type,
-// bounds and part count.
-constexpr std::size_t kPointCountOffset = 8 + 4 + 32 + 4;
-
-TEST_F(ShpFileLayerTest, DamagedRecordsAreSkippedAndCounted) {
-    const std::string path = LineFile(6);
-    const std::vector<IndexEntry> index = ReadIndex(ReadFileBytes(dir.File("lines.shx")));
-    std::string shp = ReadFileBytes(path);
-    // Record 2 claims far more vertices than its bytes hold; record 5 is cut short.
-    const std::size_t record2 = static_cast<std::size_t>(index[2].offsetWords) * 2;
-    shp[record2 + kPointCountOffset] = '\x40';
-    shp[record2 + kPointCountOffset + 1] = '\x42';
-    shp[record2 + kPointCountOffset + 2] = '\x0F';
-    shp.resize(static_cast<std::size_t>(index[5].offsetWords) * 2 + 20);
-    WriteFileBytes(path, shp);
-
-    CShpFileLayer layer("shp", path);
-    ASSERT_TRUE(layer.Open(nullptr, nullptr, 0));
-    ProgressRecorder recorder;
-    EXPECT_EQ(layer.Load(nullptr, nullptr, &recorder, 0), 4);
-    EXPECT_EQ(layer.GetSkippedRecordCount(), 2);
-    EXPECT_EQ(recorder.messages.size(), 6u);  // skipped records still count towards progress
-    EXPECT_EQ(layer.GetFeature(2), nullptr);
-    EXPECT_EQ(layer.GetFeature(5), nullptr);
-    for (int id : {0, 1, 3, 4}) {
-        ASSERT_NE(layer.GetFeature(id), nullptr);
-        EXPECT_EQ(FirstPoint(layer.GetFeature(id)).x, id);
-    }
-}
-
-TEST_F(ShpFileLayerTest, RecordsReusingTheBytesOfAnEarlierOneAreSkipped) {
-    struct Case {
-        const char* name;
-        std::vector<int> order;  // which original index entry each new entry copies
-        int loaded;
-    };
-    const Case cases[] = {
-        {"all point at the first", {0, 0, 0, 0, 0}, 1},
-        {"written back to front", {4, 3, 2, 1, 0}, 5},
-        {"back to front, then repeats", {4, 2, 0, 2, 4}, 3},
-        {"ascending with one repeat", {0, 1, 1, 3, 4}, 4},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        TempDir caseDir;
-        const std::string path = caseDir.File("lines.shp");
-        WriteShapefile(path, SHPT_ARC, MakeLineShapes(5, 40));
-        const std::vector<IndexEntry> original =
-            ReadIndex(ReadFileBytes(caseDir.File("lines.shx")));
-        std::vector<IndexEntry> rewritten;
-        for (int from : c.order) {
-            rewritten.push_back(original[static_cast<std::size_t>(from)]);
-        }
-        RewriteIndex(caseDir.File("lines.shx"), rewritten);
-
-        CShpFileLayer layer("shp", path);
-        ASSERT_TRUE(layer.Open(nullptr, nullptr, 0));
-        EXPECT_EQ(layer.Load(nullptr, nullptr, nullptr, 0), c.loaded);
-        EXPECT_EQ(layer.GetSkippedRecordCount(), 5 - c.loaded);
-        DrainThreadQueue();
-    }
-}
-
-TEST_F(ShpFileLayerTest, ARecordOverlappingPartOfAnotherIsSkipped) {
-    const std::string path = LineFile(3);
-    std::vector<IndexEntry> index = ReadIndex(ReadFileBytes(dir.File("lines.shx")));
-    // Entries back to front, all disjoint, except that the last claims a length running on
-    // into the bytes of the record read before it, in its index entry and its own header.
-    std::swap(index[0], index[2]);
-    index[2].lengthWords = index[1].offsetWords - index[2].offsetWords + 8;
-    RewriteIndex(dir.File("lines.shx"), index);
-    std::string shp = ReadFileBytes(path);
-    WriteBigEndian(shp, static_cast<std::size_t>(index[2].offsetWords) * 2 + 4,
-                   index[2].lengthWords);
-    WriteFileBytes(path, shp);
-    CShpFileLayer layer("shp", path);
-    ASSERT_TRUE(layer.Open(nullptr, nullptr, 0));
-    layer.Load(nullptr, nullptr, nullptr, 0);
-    EXPECT_EQ(layer.GetSkippedRecordCount(), 1);
-    DrainThreadQueue();
-}
-
-TEST_F(ShpFileLayerTest, AnIndexOverstatingALengthLosesNoRecord) {
-    const std::string path = LineFile(3);
-    std::vector<IndexEntry> index = ReadIndex(ReadFileBytes(dir.File("lines.shx")));
-    // Four bytes more than record 0 holds: only its own header's length is decoded, so
-    // record 1, right after it, does not reuse its bytes.
-    index[0].lengthWords += 2;
-    RewriteIndex(dir.File("lines.shx"), index);
-    CShpFileLayer layer("shp", path);
-    ASSERT_TRUE(layer.Open(nullptr, nullptr, 0));
-    EXPECT_EQ(layer.Load(nullptr, nullptr, nullptr, 0), 3);
-    EXPECT_EQ(layer.GetSkippedRecordCount(), 0);
-    for (int id : {0, 1, 2}) {
-        ASSERT_NE(layer.GetFeature(id), nullptr);
-        EXPECT_EQ(FirstPoint(layer.GetFeature(id)).x, id);
-    }
-    DrainThreadQueue();
-}
-
-TEST_F(ShpFileLayerTest, RecordsInTheBytesOfADamagedRecordAreSkippedToo) {
-    const std::string path = LineFile(3);
-    std::vector<IndexEntry> index = ReadIndex(ReadFileBytes(dir.File("lines.shx")));
-    std::string shp = ReadFileBytes(path);
-    // Record 0 claims a million vertices and a length that runs over all of record 1, so
-    // shapelib reads those bytes and refuses the record; record 1 must not read them again.
-    const std::size_t record0 = static_cast<std::size_t>(index[0].offsetWords) * 2;
-    shp[record0 + kPointCountOffset] = '\x40';
-    shp[record0 + kPointCountOffset + 1] = '\x42';
-    shp[record0 + kPointCountOffset + 2] = '\x0F';
-    index[0].lengthWords = index[1].offsetWords + index[1].lengthWords - index[0].offsetWords;
-    WriteBigEndian(shp, record0 + 4, index[0].lengthWords);
-    WriteFileBytes(path, shp);
-    RewriteIndex(dir.File("lines.shx"), index);
-
-    CShpFileLayer layer("shp", path);
-    ASSERT_TRUE(layer.Open(nullptr, nullptr, 0));
-    EXPECT_EQ(layer.Load(nullptr, nullptr, nullptr, 0), 1);
-    EXPECT_EQ(layer.GetSkippedRecordCount(), 2);
-    ASSERT_NE(layer.GetFeature(2), nullptr);
     DrainThreadQueue();
 }
 

@@ -1,5 +1,5 @@
 #pragma once
-// A private temporary folder for one test, removed with everything in it.
+// A private temporary folder for one test or fuzz harness run, removed with everything in it.
 
 #include <filesystem>
 #include <string>
