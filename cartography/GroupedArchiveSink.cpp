@@ -46,10 +46,10 @@ private:
     bool PlaceText(std::string_view text) override { return Gather(text); }
     bool PlaceSpooled(const GroupFrame& frame, std::uint64_t spoolOffset) override {
         m_read.resize(frame.length);
-        const std::int64_t got =
+        const outcome::Result<std::size_t> got =
             io::ReadFullyAt(SpoolDescriptor(), spoolOffset, m_read.data(), m_read.size());
-        if (got != static_cast<std::int64_t>(m_read.size())) {
-            SetError(got < 0 ? errno : EIO);
+        if (!got || got.Value() != m_read.size()) {
+            SetError(got ? EIO : got.Error().error);
             return false;
         }
         return PassFrame(frame, std::string_view(m_read.data(), m_read.size()));

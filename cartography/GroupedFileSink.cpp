@@ -76,14 +76,14 @@ private:
         const bool seekable = ::fstat(output, &info) == 0 && S_ISREG(info.st_mode);
         std::vector<char> buffer(kCopyBytes);
         for (const Piece& piece : m_pieces) {
-            const int failed =
+            const outcome::Status placed =
                 piece.length == 0
                     ? (seekable ? io::WriteFullyAt(output, piece.outputOffset, piece.text)
                                 : io::WriteFully(output, piece.text))
                     : io::CopyFullyAt(SpoolDescriptor(), piece.spoolOffset, output,
                                       piece.outputOffset, piece.length, seekable, buffer);
-            if (failed != 0) {
-                SetError(failed);
+            if (!placed) {
+                SetError(placed.Error().error);
                 return false;
             }
         }

@@ -17,8 +17,12 @@ bool Addressable(std::uint64_t offset, std::size_t count) {
 }
 
 // Writes with write (at offset, or at the position when there is none) until done.
+outcome::Status Failed(int error) {
+    return outcome::Failure{{}, error};
+}
+
 template <typename WriteFn>
-int WriteAll(std::string_view bytes, WriteFn&& write) {
+outcome::Status WriteAll(std::string_view bytes, WriteFn&& write) {
     std::uint64_t done = 0;
     while (!bytes.empty()) {
         const ssize_t wrote = write(bytes, done);
@@ -26,20 +30,20 @@ int WriteAll(std::string_view bytes, WriteFn&& write) {
             continue;
         }
         if (wrote <= 0) {
-            return wrote < 0 ? errno : EIO;
+            return Failed(wrote < 0 ? errno : EIO);
         }
         bytes.remove_prefix(static_cast<std::size_t>(wrote));
         done += static_cast<std::uint64_t>(wrote);
     }
-    return 0;
+    return {};
 }
 
 }  // namespace
 
-std::int64_t ReadFullyAt(int fd, std::uint64_t offset, void* out, std::size_t count) {
+outcome::Result<std::size_t> ReadFullyAt(int fd, std::uint64_t offset, void* out,
+                                         std::size_t count) {
     if (!Addressable(offset, count)) {
-        errno = EOVERFLOW;
-        return -1;
+        return outcome::Failure{{}, EOVERFLOW};
     }
     auto* bytes = static_cast<char*>(out);
     std::size_t done = 0;
@@ -50,33 +54,33 @@ std::int64_t ReadFullyAt(int fd, std::uint64_t offset, void* out, std::size_t co
             continue;
         }
         if (got < 0) {
-            return -1;
+            return outcome::Failure{{}, errno};
         }
         if (got == 0) {
             break;
         }
         done += static_cast<std::size_t>(got);
     }
-    return static_cast<std::int64_t>(done);
+    return done;
 }
 
-int WriteFullyAt(int fd, std::uint64_t offset, std::string_view bytes) {
+outcome::Status WriteFullyAt(int fd, std::uint64_t offset, std::string_view bytes) {
     if (!Addressable(offset, bytes.size())) {
-        return EFBIG;
+        return Failed(EFBIG);
     }
     return WriteAll(bytes, [&](std::string_view rest, std::uint64_t done) {
         return ::pwrite(fd, rest.data(), rest.size(), static_cast<off_t>(offset + done));
     });
 }
 
-int WriteFully(int fd, std::string_view bytes) {
+outcome::Status WriteFully(int fd, std::string_view bytes) {
     return WriteAll(bytes, [&](std::string_view rest, std::uint64_t /*done*/) {
         return ::write(fd, rest.data(), rest.size());
     });
 }
 
-int CopyFullyAt(int in, std::uint64_t from, int out, std::uint64_t to, std::uint64_t length,
-                bool seekable, std::vector<char>& buffer) {
+outcome::Status CopyFullyAt(int in, std::uint64_t from, int out, std::uint64_t to,
+                            std::uint64_t length, bool seekable, std::vector<char>& buffer) {
     std::uint64_t done = 0;
     while (seekable && done < length) {
         auto source = static_cast<off64_t>(from + done);
@@ -91,18 +95,21 @@ int CopyFullyAt(int in, std::uint64_t from, int out, std::uint64_t to, std::uint
     while (done < length) {
         const auto want =
             static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), length - done));
-        const std::int64_t got = ReadFullyAt(in, from + done, buffer.data(), want);
-        if (got <= 0) {
-            return got < 0 ? errno : EIO;
+        const outcome::Result<std::size_t> got = ReadFullyAt(in, from + done, buffer.data(), want);
+        if (!got) {
+            return got.Error();
         }
-        const std::string_view bytes(buffer.data(), static_cast<std::size_t>(got));
-        if (const int failed =
-                seekable ? WriteFullyAt(out, to + done, bytes) : WriteFully(out, bytes)) {
-            return failed;
+        if (got.Value() == 0) {
+            return Failed(EIO);
         }
-        done += static_cast<std::uint64_t>(got);
+        const std::string_view bytes(buffer.data(), got.Value());
+        if (auto wrote = seekable ? WriteFullyAt(out, to + done, bytes) : WriteFully(out, bytes);
+            !wrote) {
+            return wrote;
+        }
+        done += got.Value();
     }
-    return 0;
+    return {};
 }
 
 }  // namespace io

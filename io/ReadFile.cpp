@@ -44,16 +44,16 @@ std::int64_t CReadFile::ReadUpTo(std::uint64_t offset, void* out, std::size_t co
     }
     const std::size_t wanted =
         static_cast<std::size_t>(std::min<std::uint64_t>(count, m_nSize - offset));
-    const std::int64_t got = ReadFullyAt(m_nFd, offset, out, wanted);
-    if (got < 0) {
-        m_strError = ErrorText(errno);
+    const outcome::Result<std::size_t> got = ReadFullyAt(m_nFd, offset, out, wanted);
+    if (!got) {
+        m_strError = ErrorText(got.Error().error);
         return -1;
     }
-    if (got < static_cast<std::int64_t>(wanted)) {
+    if (got.Value() < wanted) {
         m_strError = "the file became shorter while it was read";
         return -1;
     }
-    return got;
+    return static_cast<std::int64_t>(got.Value());
 }
 
 }  // namespace io

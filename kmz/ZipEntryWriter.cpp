@@ -100,8 +100,8 @@ bool CZipEntryWriter::Write(std::string_view bytes) {
 // Writes at an offset: the end, or a field written before and filled in now.
 bool CZipEntryWriter::WriteAt(std::uint64_t offset, std::string_view bytes) {
     if (m_bGood) {
-        if (const int failed = io::WriteFullyAt(m_nDescriptor, offset, bytes)) {
-            Fail(failed);
+        if (const outcome::Status wrote = io::WriteFullyAt(m_nDescriptor, offset, bytes); !wrote) {
+            Fail(wrote.Error().error);
         }
     }
     return m_bGood;

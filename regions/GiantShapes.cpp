@@ -144,8 +144,8 @@ CutOutcome CutGiantShapes(int fd, std::vector<ShapeEntry>& entries, const Region
             record.clear();
             AppendSpillRecord(shape, head.View(), piece.Arrays(shape.shapeType), piece.level,
                               piece.column, piece.row, record);
-            outcome.error = io::WriteFullyAt(fd, end, record);
-            if (outcome.error != 0) {
+            if (const auto wrote = io::WriteFullyAt(fd, end, record); !wrote) {
+                outcome.error = wrote.Error().error;
                 outcome.written = false;
                 return outcome;
             }

@@ -46,15 +46,15 @@ private:
             const std::size_t old = m_buffer.size();
             const std::size_t want = std::max(kBlock, count - old);
             m_buffer.resize(old + want);
-            const std::int64_t got =
+            const outcome::Result<std::size_t> got =
                 io::ReadFullyAt(m_fd, m_nOffset + old, m_buffer.data() + old, want);
-            if (got < 0) {
-                m_nError = errno;
+            if (!got) {
+                m_nError = got.Error().error;
                 m_buffer.resize(old);
                 return false;
             }
-            m_buffer.resize(old + static_cast<std::size_t>(got));
-            if (got == 0) {
+            m_buffer.resize(old + got.Value());
+            if (got.Value() == 0) {
                 return false;
             }
         }
@@ -241,7 +241,8 @@ outcome::Status IndexSpill(std::string_view bytes, std::vector<ShapeEntry>& entr
 
 bool ReadSpill(int fd, std::uint64_t offset, std::uint64_t length, std::string& out) {
     out.resize(length);
-    return io::ReadFullyAt(fd, offset, out.data(), length) == static_cast<std::int64_t>(length);
+    const outcome::Result<std::size_t> got = io::ReadFullyAt(fd, offset, out.data(), length);
+    return got && got.Value() == length;
 }
 
 }  // namespace regions

@@ -39,6 +39,11 @@ private:
     std::vector<int> m_fds;
 };
 
+// The errno a failed step carries, 0 for success.
+int ErrorOf(const outcome::Status& status) {
+    return status.Ok() ? 0 : status.Error().error;
+}
+
 TEST_F(PositionalIo, ReadsStopOnlyWhereTheFileEnds) {
     const int fd = OpenFile("ten", "0123456789");
     struct Case {
@@ -51,24 +56,27 @@ TEST_F(PositionalIo, ReadsStopOnlyWhereTheFileEnds) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.offset);
         std::string out(c.count, '\0');
-        const std::int64_t got = io::ReadFullyAt(fd, c.offset, out.data(), c.count);
-        ASSERT_EQ(got, static_cast<std::int64_t>(c.read.size()));
+        const outcome::Result<std::size_t> got = io::ReadFullyAt(fd, c.offset, out.data(), c.count);
+        ASSERT_TRUE(got.Ok());
+        ASSERT_EQ(got.Value(), c.read.size());
         EXPECT_EQ(out.substr(0, c.read.size()), c.read);
     }
     char byte = 0;
-    errno = 0;
-    EXPECT_EQ(io::ReadFullyAt(-1, 0, &byte, 1), -1);
-    EXPECT_EQ(errno, EBADF);
+    const outcome::Result<std::size_t> bad = io::ReadFullyAt(-1, 0, &byte, 1);
+    ASSERT_FALSE(bad.Ok());
+    EXPECT_EQ(bad.Error().error, EBADF);
 }
 
 TEST_F(PositionalIo, WritesLandAtTheirOffsetsOrTellWhy) {
     const int fd = OpenFile("out", "abcdef");
-    EXPECT_EQ(io::WriteFullyAt(fd, 2, "XY"), 0);
-    EXPECT_EQ(io::WriteFullyAt(fd, 8, "end"), 0);  // past the end: a hole of zeros before it
+    EXPECT_EQ(ErrorOf(io::WriteFullyAt(fd, 2, "XY")), 0);
+    EXPECT_EQ(ErrorOf(io::WriteFullyAt(fd, 8, "end")),
+              0);  // past the end: a hole of zeros before it
     EXPECT_EQ(ReadFileBytes(dir.File("out")), std::string("abXYef\0\0end", 11));
-    EXPECT_EQ(io::WriteFullyAt(-1, 0, "x"), EBADF);
-    EXPECT_EQ(io::WriteFullyAt(fd, std::numeric_limits<std::uint64_t>::max() - 1, "x"), EFBIG);
-    EXPECT_EQ(io::WriteFully(-1, "x"), EBADF);
+    EXPECT_EQ(ErrorOf(io::WriteFullyAt(-1, 0, "x")), EBADF);
+    EXPECT_EQ(ErrorOf(io::WriteFullyAt(fd, std::numeric_limits<std::uint64_t>::max() - 1, "x")),
+              EFBIG);
+    EXPECT_EQ(ErrorOf(io::WriteFully(-1, "x")), EBADF);
 }
 
 // Into a regular file at an offset (by the kernel), and into a pipe through a buffer smaller
@@ -77,12 +85,12 @@ TEST_F(PositionalIo, CopiesARangeIntoFilesAndPipes) {
     const int spool = OpenFile("spool", "----payload----");
     const int target = OpenFile("target", "0123456789");
     std::vector<char> buffer(3);
-    EXPECT_EQ(io::CopyFullyAt(spool, 4, target, 2, 7, true, buffer), 0);
+    EXPECT_EQ(ErrorOf(io::CopyFullyAt(spool, 4, target, 2, 7, true, buffer)), 0);
     EXPECT_EQ(ReadFileBytes(dir.File("target")), "01payload9");
 
     int pipe[2] = {-1, -1};
     ASSERT_EQ(::pipe(pipe), 0);
-    EXPECT_EQ(io::CopyFullyAt(spool, 4, pipe[1], 0, 7, false, buffer), 0);
+    EXPECT_EQ(ErrorOf(io::CopyFullyAt(spool, 4, pipe[1], 0, 7, false, buffer)), 0);
     ::close(pipe[1]);
     std::string piped;
     char bytes[16];
@@ -92,7 +100,7 @@ TEST_F(PositionalIo, CopiesARangeIntoFilesAndPipes) {
     ::close(pipe[0]);
     EXPECT_EQ(piped, "payload");
 
-    EXPECT_EQ(io::CopyFullyAt(spool, 10, target, 0, 50, true, buffer), EIO);
+    EXPECT_EQ(ErrorOf(io::CopyFullyAt(spool, 10, target, 0, 50, true, buffer)), EIO);
 }
 
 }  // namespace
